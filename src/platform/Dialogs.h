@@ -1,0 +1,54 @@
+#pragma once
+// The one seam through which every window talks to the person: message boxes, questions,
+// input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
+// implementation; tests install a scripted one that records every message and answers from a queue.
+#include <string>
+
+class QDialog;
+
+enum class MsgButtons { OK, YesNo };
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+enum class MsgResult { OK, Yes, No };
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+
+    // An empty title means the program's own title, "Quizloom".
+    virtual MsgResult MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK,
+                             const std::string& title = {}, MsgIcon icon = MsgIcon::None) = 0;
+    // Returns the text typed; Cancel returns an empty string, as the windows expect.
+    virtual std::string InputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& preset = {}) = 0;
+    // Filters in Qt's form ("Zip files (*.zip)"). An empty result means the dialog was cancelled.
+    virtual std::string GetOpenFileName(const std::string& title, const std::string& folder,
+                                        const std::string& filter) = 0;
+    virtual std::string GetSaveFileName(const std::string& title, const std::string& folder,
+                                        const std::string& presetName, const std::string& filter) = 0;
+    // Shows the dialog modally and returns when it has closed.
+    virtual void ShowModal(QDialog& dialog) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+};
+
+// The installed implementation. Installing nullptr is allowed only at shutdown.
+IDialogs& Dialogs();
+void InstallDialogs(IDialogs* dialogs);
+
+// Convenience for the common "OK" message box.
+inline void MsgBox(const std::string& text, const std::string& title = {},
+                   MsgIcon icon = MsgIcon::None) {
+    Dialogs().MsgBox(text, MsgButtons::OK, title, icon);
+}
+inline bool AskYesNo(const std::string& text, const std::string& title,
+                     MsgIcon icon = MsgIcon::Question) {
+    return Dialogs().MsgBox(text, MsgButtons::YesNo, title, icon) == MsgResult::Yes;
+}
+
+// Shows the wait cursor for the lifetime of the object, also when a failure unwinds.
+class WaitCursor {
+public:
+    WaitCursor() { Dialogs().SetWaitCursor(true); }
+    ~WaitCursor() { Dialogs().SetWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};

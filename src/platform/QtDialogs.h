@@ -1,0 +1,26 @@
+#pragma once
+// The program's dialogs: real Qt message boxes, input boxes and file dialogs.
+#include "Dialogs.h"
+
+class QWidget;
+
+class QtDialogs : public IDialogs {
+public:
+    // Dialogs open above this window (the frame); may be null.
+    void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title,
+                     MsgIcon icon) override;
+    std::string InputBox(const std::string& prompt, const std::string& title,
+                         const std::string& preset) override;
+    std::string GetOpenFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+    std::string GetSaveFileName(const std::string& title, const std::string& folder,
+                                const std::string& presetName, const std::string& filter) override;
+    void ShowModal(QDialog& dialog) override;
+    void SetWaitCursor(bool on) override;
+
+private:
+    QWidget* parent_ = nullptr;
+    int waitDepth_ = 0;
+};

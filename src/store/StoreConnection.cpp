@@ -1,0 +1,188 @@
+#include "StoreConnection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string EngineMessage(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw StoreError(EngineMessage(db));
+    Statement stmt(raw);
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(raw))
+        throw StoreError("Wrong number of parameters for: " + sql);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        const auto& v = params[i].Raw();
+        if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(raw, index);
+        else if (auto n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(raw, index, *n);
+        else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(raw, index, *d);
+        else {
+            const auto& s = std::get<std::string>(v);
+            rc = sqlite3_bind_text(raw, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) throw StoreError(EngineMessage(db));
+    }
+    return stmt;
+}
+
+StoreValue ColumnValue(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: return StoreValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return StoreValue(sqlite3_column_double(stmt, col));
+    case SQLITE_NULL: return StoreValue();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return StoreValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+    }
+    }
+}
+
+std::unique_ptr<StoreConnection> theStore;
+
+}  // namespace
+
+std::int32_t StoreValue::AsLong() const {
+    if (auto n = std::get_if<std::int64_t>(&v_)) {
+        if (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
+            throw StoreError("Overflow");
+        return static_cast<std::int32_t>(*n);
+    }
+    if (auto d = std::get_if<double>(&v_)) {
+        const double r = std::nearbyint(*d);  // rounds halves to even
+        if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
+            throw StoreError("Overflow");
+        return static_cast<std::int32_t>(r);
+    }
+    if (auto s = std::get_if<std::string>(&v_)) {
+        std::int32_t out = 0;
+        auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+        if (ec == std::errc() && end == s->data() + s->size()) return out;
+        throw StoreError("Type mismatch");
+    }
+    throw StoreError("Invalid use of Null");
+}
+
+std::string StoreValue::AsString() const {
+    if (auto s = std::get_if<std::string>(&v_)) return *s;
+    if (auto n = std::get_if<std::int64_t>(&v_)) return std::to_string(*n);
+    if (auto d = std::get_if<double>(&v_)) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);
+        return std::string(buf, end);
+    }
+    throw StoreError("Invalid use of Null");
+}
+
+Recordset::Recordset(std::vector<std::string> columns, std::vector<std::vector<StoreValue>> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+void Recordset::MoveNext() {
+    if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
+    ++pos_;
+}
+
+const StoreValue& Recordset::Fields(const std::string& name) const {
+    if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (EqualNoCase(columns_[c], name)) return rows_[pos_][c];
+    throw StoreError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+void Recordset::Close() {
+    closed_ = true;
+    rows_.clear();
+}
+
+StoreConnection::StoreConnection(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = EngineMessage(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    try {
+        // Reading the schema proves the file is a database; each table must be there.
+        for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions", "History"}) {
+            Recordset rs = Query("Select count(*) as n from sqlite_master where type = 'table' and name = ? collate nocase",
+                                 {StoreValue(table)});
+            if (rs.Fields("n").AsLong() != 1) throw StoreError(std::string("Table missing: ") + table);
+        }
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+StoreConnection::~StoreConnection() { sqlite3_close(db_); }
+
+Recordset StoreConnection::Query(const std::string& sql, const StoreParams& params) {
+    Statement stmt = Prepare(db_, sql, params);
+    const int columnCount = sqlite3_column_count(stmt.get());
+    std::vector<std::string> columns;
+    columns.reserve(static_cast<std::size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c) columns.emplace_back(sqlite3_column_name(stmt.get(), c));
+    std::vector<std::vector<StoreValue>> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw StoreError(EngineMessage(db_));
+        auto& row = rows.emplace_back();
+        row.reserve(static_cast<std::size_t>(columnCount));
+        for (int c = 0; c < columnCount; ++c) row.push_back(ColumnValue(stmt.get(), c));
+    }
+    return Recordset(std::move(columns), std::move(rows));
+}
+
+void StoreConnection::Execute(const std::string& sql, const StoreParams& params) {
+    Statement stmt = Prepare(db_, sql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw StoreError(EngineMessage(db_));
+}
+
+std::int32_t StoreConnection::LastInsertKey() const {
+    return static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+void OpenStore(const std::filesystem::path& file) {
+    theStore.reset();
+    theStore = std::make_unique<StoreConnection>(file);
+}
+
+void CloseStore() { theStore.reset(); }
+
+bool StoreIsOpen() { return theStore != nullptr; }
+
+StoreConnection& Store() {
+    if (!theStore) throw StoreError("The question store is not open.");
+    return *theStore;
+}

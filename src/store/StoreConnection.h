@@ -1,0 +1,93 @@
+#pragma once
+// The question store: one SQLite connection, queries that return static read-only result sets,
+// and commands. Every text a person typed or a file supplied goes in as a bound parameter.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+// A failure of the store, carrying the engine's own description.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One value of a result set or one bound parameter.
+class StoreValue {
+public:
+    using Storage = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+    StoreValue() = default;
+    StoreValue(std::int64_t v) : v_(v) {}
+    StoreValue(std::int32_t v) : v_(static_cast<std::int64_t>(v)) {}
+    StoreValue(bool v) : v_(static_cast<std::int64_t>(v ? 1 : 0)) {}
+    StoreValue(double v) : v_(v) {}
+    StoreValue(std::string v) : v_(std::move(v)) {}
+    StoreValue(const char* v) : v_(std::string(v)) {}
+
+    bool IsNull() const { return std::holds_alternative<std::monostate>(v_); }
+    // Conversions as the windows read them; a Null (or a text that is no number) throws StoreError.
+    std::int32_t AsLong() const;
+    std::string AsString() const;
+    bool AsBool() const { return AsLong() != 0; }
+    const Storage& Raw() const { return v_; }
+
+private:
+    Storage v_;
+};
+
+using StoreParams = std::vector<StoreValue>;
+
+// A static snapshot of a query's rows: walk with Eof/MoveNext, read Fields(name).
+class Recordset {
+public:
+    Recordset() = default;
+    Recordset(std::vector<std::string> columns, std::vector<std::vector<StoreValue>> rows);
+
+    bool Eof() const { return closed_ || pos_ >= rows_.size(); }
+    void MoveNext();
+    // The value of a column of the current row; the name is matched without regard to case.
+    const StoreValue& Fields(const std::string& name) const;
+    std::int32_t RecordCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    void Close();
+
+    const std::vector<std::string>& Columns() const { return columns_; }
+
+private:
+    std::vector<std::string> columns_;
+    std::vector<std::vector<StoreValue>> rows_;
+    std::size_t pos_ = 0;
+    bool closed_ = false;
+};
+
+class StoreConnection {
+public:
+    // Opens an existing store read-write; never creates one. Throws StoreError when the file is
+    // missing, is not a SQLite database, or lacks one of the five tables.
+    explicit StoreConnection(const std::filesystem::path& file);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection&) = delete;
+    StoreConnection& operator=(const StoreConnection&) = delete;
+
+    Recordset Query(const std::string& sql, const StoreParams& params = {});
+    void Execute(const std::string& sql, const StoreParams& params = {});
+    // The key the last insert on this connection was given.
+    std::int32_t LastInsertKey() const;
+
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The program's single connection (opened by the frame at start-up, closed at exit).
+void OpenStore(const std::filesystem::path& file);
+void CloseStore();
+bool StoreIsOpen();
+// Throws StoreError when the store is not open.
+StoreConnection& Store();

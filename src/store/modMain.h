@@ -1,0 +1,76 @@
+#pragma once
+// The shared in-memory catalogue of the current assessment and the program-wide variables that
+// the windows hand results through.
+#include <cstdint>
+#include <string>
+
+#include "OneBasedList.h"
+
+struct AssessmentRec {
+    std::int32_t AssessmentNum = 0;
+    std::string AssessmentName;
+};
+
+struct TopicRec {
+    std::int32_t TopicID = 0;
+    std::string Topic;
+    std::string SelectedSubtopics = "0";  // decimal count of this topic's selected subtopics
+    std::int32_t SubtopicCount = 0;
+};
+
+struct SubtopicRec {
+    std::int32_t TopicID = 0;
+    std::int32_t SubtopicNum = 0;
+    std::string Subtopic;
+    bool Selected = true;
+};
+
+struct QuestionRec {
+    std::int32_t SOLIndex = 0;
+    std::int32_t PictureNum = 0;  // always equal to SOLIndex
+    std::int32_t TopicID = 0;
+    std::int32_t SubtopicNum = 0;
+    std::string Answer;
+    bool Selected = true;
+};
+
+namespace modMain {
+
+extern OneBasedList<AssessmentRec> AssessmentList;
+extern OneBasedList<TopicRec> TopicList;
+extern OneBasedList<SubtopicRec> SubtopicList;
+extern OneBasedList<QuestionRec> QuestionList;
+extern OneBasedList<QuestionRec> DeckQuestionList;
+
+extern std::int32_t CurrentAssessmentNum;
+extern std::int32_t LastAssessmentNum;
+extern std::int32_t SelectedQuestionCount;
+extern std::int32_t RequestedQuestionCount;
+extern std::int32_t BrowsePosition;
+
+extern bool TopicClickEnabled;
+extern bool SubtopicClickRecount;
+extern bool StartupDone;
+extern bool QuestionSaved;
+extern bool CatalogueChanged;
+extern bool NewInfoSubtopicOnly;
+extern bool NewInfoSaved;
+extern std::int32_t NewTopicID;
+extern std::int32_t NewSubtopicNum;
+extern std::string OverlayText;
+
+void LoadAssessments();
+void LoadTopics();
+void LoadSubtopics();
+void LoadQuestions();
+// The three loaders of the current assessment, in their order (only when it is greater than 0).
+void LoadCurrentAssessment();
+
+void SetSubtopicSelected(std::int32_t topicID, std::int32_t subtopicNum, bool selected);
+std::string TopicCaption(const QuestionRec& question);
+void SaveLastAssessment();
+
+// Back to the state at program start (all zero, false or empty); used between tests.
+void ResetState();
+
+}  // namespace modMain

@@ -1,0 +1,62 @@
+#pragma once
+// Dialogs for tests: every message is recorded (text, title, buttons) and every answer comes from
+// a queue. A dialog the test did not expect fails the test.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+
+struct RecordedMessage {
+    std::string text;
+    std::string title;
+    MsgButtons buttons = MsgButtons::OK;
+    bool operator==(const RecordedMessage&) const = default;
+};
+
+class ScriptedDialogs : public IDialogs {
+public:
+    ScriptedDialogs();   // installs itself
+    ~ScriptedDialogs() override;  // uninstalls; fails the test if answers were left unused
+
+    // Queue answers, consumed in order by the kind of dialog that asks.
+    void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
+    void AnswerNo() { yesNo_.push_back(MsgResult::No); }
+    void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
+    void AnswerFile(std::string path) { files_.push_back(std::move(path)); }
+    // Acts inside the next modal window while it is shown; the window should be closed by it.
+    void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
+
+    const std::vector<RecordedMessage>& Messages() const { return messages_; }
+    std::vector<std::string> MessageTexts() const;
+    void ClearMessages() { messages_.clear(); }
+    const std::vector<std::string>& InputPrompts() const { return inputPrompts_; }
+    int WaitCursorShown() const { return waitShown_; }
+    bool WaitCursorOn() const { return waitDepth_ > 0; }
+
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title,
+                     MsgIcon icon) override;
+    std::string InputBox(const std::string& prompt, const std::string& title,
+                         const std::string& preset) override;
+    std::string GetOpenFileName(const std::string& title, const std::string& folder,
+                                const std::string& filter) override;
+    std::string GetSaveFileName(const std::string& title, const std::string& folder,
+                                const std::string& presetName, const std::string& filter) override;
+    void ShowModal(QDialog& dialog) override;
+    void SetWaitCursor(bool on) override;
+
+    // What the last file dialog was opened with.
+    std::string lastFileTitle, lastFileFolder, lastFilePreset, lastFileFilter;
+    std::string lastInputPreset;
+
+private:
+    std::vector<RecordedMessage> messages_;
+    std::vector<std::string> inputPrompts_;
+    std::deque<MsgResult> yesNo_;
+    std::deque<std::string> inputs_;
+    std::deque<std::string> files_;
+    std::deque<std::function<void(QDialog&)>> modals_;
+    int waitShown_ = 0;
+    int waitDepth_ = 0;
+};

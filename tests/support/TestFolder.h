@@ -1,0 +1,30 @@
+#pragma once
+// A program folder of its own for one test: a fresh prepared store, an empty Files folder, and
+// Paths pointed at it. Removed afterwards.
+#include <filesystem>
+#include <string>
+
+class TestFolder {
+public:
+    // withStore = false gives an empty folder (for start-up failure tests).
+    explicit TestFolder(bool withStore = true, bool openStore = false);
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path Store() const { return path_ / "Quizloom.mdb"; }
+    std::filesystem::path Files() const { return path_ / "Files"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The prepared empty store made by the build.
+std::filesystem::path PreparedStore();
+// ../shared beside the repository (the corpus of screenshots lives there).
+std::filesystem::path SharedFolder();
+// Runs a statement directly on a store file (fixtures, and checks of what is really stored).
+void ExecSql(const std::filesystem::path& store, const std::string& sql);
+// The first column of the first row of a query, as text ("" for no row, "NULL" for Null).
+std::string QueryScalar(const std::filesystem::path& store, const std::string& sql);
