@@ -1,0 +1,10 @@
+#include "ChildWindows.h"
+
+#include "frmAbout.h"
+#include "frmAssessment.h"
+#include "frmTutorial.h"
+
+void RegisterChildWindows(frmAssessment& frame) {
+    frame.RegisterChild(ChildId::Tutorial, [] { return new frmTutorial; });
+    frame.RegisterChild(ChildId::About, [] { return new frmAbout; });
+}

@@ -1,0 +1,114 @@
+#include "frmAssessment.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "Dialogs.h"
+#include "Paths.h"
+#include "StoreConnection.h"
+
+namespace {
+struct MenuEntry {
+    ChildId id;
+    const char* name;
+    const char* caption;
+};
+// Menu order as the teacher sees it.
+constexpr MenuEntry kMenu[] = {
+    {ChildId::Main, "mnuCreate", "Create PowerPoints"},
+    {ChildId::Manage, "mnuManageAssessments", "Manage Assessments"},
+    {ChildId::Export, "mnuExport", "Export Assessment"},
+    {ChildId::Import, "mnuImport", "Import Assessment"},
+    {ChildId::Tutorial, "mnuTutorial", "Tutorial Videos"},
+    {ChildId::About, "mnAbout", "About"},
+};
+// The order in which a menu command unloads the open windows.
+constexpr ChildId kUnloadOrder[] = {ChildId::Manage, ChildId::Main,  ChildId::Export,
+                                    ChildId::Import, ChildId::About, ChildId::Tutorial};
+}  // namespace
+
+frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmAssessment");
+    setWindowTitle("Quizloom");
+    mdi_ = new QMdiArea(this);
+    mdi_->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(mdi_);
+    for (const auto& entry : kMenu) {
+        QAction* action = menuBar()->addAction(entry.caption);
+        action->setObjectName(entry.name);
+        action->setEnabled(false);
+        const ChildId id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { LoadChild(id); });
+        SlotOf(id).action = action;
+    }
+    resize(1100, 780);
+}
+
+frmAssessment::~frmAssessment() { Form_Unload(); }
+
+bool frmAssessment::Form_Load() {
+    try {
+        OpenStore(Paths::StoreFile());
+        unloaded_ = false;
+        return true;
+    } catch (const std::exception&) {
+        MsgBox("Error:  Database not found", "Error");
+        return false;
+    }
+}
+
+void frmAssessment::Form_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    CloseChildWindows();
+    CloseStore();
+}
+
+void frmAssessment::RegisterChild(ChildId id, Factory factory) {
+    Slot& slot = SlotOf(id);
+    slot.factory = std::move(factory);
+    slot.action->setEnabled(static_cast<bool>(slot.factory));
+}
+
+void frmAssessment::LoadChild(ChildId id) {
+    CloseChildWindows();
+    Slot& slot = SlotOf(id);
+    if (!slot.factory) return;
+    slot.window = slot.factory();
+    slot.window->SetUnloadRequest([this, id] { UnloadChild(id); });
+    // A child window has no caption of its own: it fills the frame.
+    slot.sub = mdi_->addSubWindow(slot.window, Qt::FramelessWindowHint);
+    slot.sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    slot.window->Form_Load();
+    // Form_Load may have unloaded the window again (a window that closes itself on a failure).
+    if (slot.sub) slot.sub->showMaximized();
+}
+
+void frmAssessment::UnloadChild(ChildId id) {
+    Slot& slot = SlotOf(id);
+    if (!slot.window) return;
+    ChildWindow* window = slot.window;
+    QMdiSubWindow* sub = slot.sub;
+    slot.window = nullptr;
+    slot.sub = nullptr;
+    window->Form_Unload();
+    sub->hide();
+    mdi_->removeSubWindow(sub);
+    // Deferred: the window may be unloading itself from inside one of its own handlers.
+    sub->deleteLater();
+}
+
+ChildWindow* frmAssessment::Child(ChildId id) const { return SlotOf(id).window; }
+
+QAction* frmAssessment::MenuAction(ChildId id) const { return SlotOf(id).action; }
+
+void frmAssessment::CloseChildWindows() {
+    for (ChildId id : kUnloadOrder) UnloadChild(id);
+}
+
+void frmAssessment::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}

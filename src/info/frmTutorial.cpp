@@ -1,0 +1,13 @@
+#include "frmTutorial.h"
+
+#include <QLabel>
+
+#include "QuizloomConfig.h"
+
+frmTutorial::frmTutorial()
+    : InfoWindow("frmTutorial", "fraTutorial", "lblTutorial", QUIZLOOM_TUTORIAL_ADDRESS) {}
+
+void frmTutorial::Form_Load() {
+    label_->setText(
+        "Visit the following link to obtain access to several tutorial videos on how to use Quizloom software.");
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "InfoWindow.h"
+
+class frmTutorial : public InfoWindow {
+public:
+    frmTutorial();
+    void Form_Load() override;
+    QLabel* lblTutorial() const { return label_; }
+};
