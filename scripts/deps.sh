@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, whatever of Quizloom's Debian packages is missing. Quiet when nothing is.
+#   scripts/deps.sh          build and run dependencies
+#   scripts/deps.sh --test   the same plus what the tests need
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev
+          libgtest-dev)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(libjpeg62-turbo-dev libjpeg-turbo-progs poppler-utils zip unzip
+             libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

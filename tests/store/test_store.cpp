@@ -1,0 +1,179 @@
+// The question store over a real SQLite file made from the shipped schema.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ScriptedDialogs.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "TestFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int32_t Count(const std::string& sql) {
+    Recordset rs = Store().Query(sql);
+    return rs.RecordCount();
+}
+
+}  // namespace
+
+TEST(StoreOpen, RefusesWhatIsNotAStore) {
+    TestFolder folder(false);
+    const fs::path file = folder.Path() / "Quizloom.mdb";
+    // Missing file: never created by opening.
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+    EXPECT_FALSE(fs::exists(file));
+    // Zero bytes.
+    { std::ofstream(file).flush(); }
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+    // A text file.
+    { std::ofstream(file) << "This is not a database, just some text.\n"; }
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+    // A database lacking the tables.
+    fs::remove(file);
+    fs::copy_file(PreparedStore(), file);
+    ExecSql(file, "DROP TABLE History");
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+}
+
+TEST(StoreOpen, PreparedStoreHasOneHistoryRowAtZero) {
+    TestFolder folder(true, true);
+    Recordset rs = Store().Query(Sql::SelectHistory());
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields("lastid").AsLong(), 0);  // names match without regard to case
+    for (const char* table : {"Assessments", "Topics", "SubTopics", "Questions"})
+        EXPECT_EQ(Count(std::string("Select * from ") + table), 0) << table;
+}
+
+// Every statement runs; each one's effect is checked on the rows it touches.
+TEST(StoreStatements, EveryStatementRunsWithItsEffect) {
+    TestFolder folder(true, true);
+    StoreConnection& db = Store();
+
+    db.Execute(Sql::InsertAssessment(), {StoreValue("Maths")});
+    db.Execute(Sql::InsertAssessment(), {StoreValue("Geography")});
+    Recordset rs = db.Query(Sql::NewAssessmentKeyListing());
+    std::int32_t last = 0;
+    for (; !rs.Eof(); rs.MoveNext()) last = rs.Fields("AssessmentNum").AsLong();
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(db.Query(Sql::MaxAssessmentNum()).Fields("NewAssessmentNum").AsLong(), 2);
+
+    db.Execute(Sql::InsertTopic(1), {StoreValue("Fractions")});
+    db.Execute(Sql::InsertTopic(1), {StoreValue("Decimals")});
+    EXPECT_EQ(db.Query(Sql::NewTopicKeyListing(1)).Fields("TopicID").AsLong(), 2);
+    EXPECT_EQ(db.Query(Sql::MaxTopicID()).Fields("MaxValue").AsLong(), 2);
+
+    db.Execute(Sql::InsertSubtopic(1, 1), {StoreValue("Adding")});
+    db.Execute(Sql::InsertSubtopic(2, 1), {StoreValue("Rounding")});
+    EXPECT_EQ(db.Query(Sql::NewSubtopicKeyListing(1)).Fields("SubtopicNum").AsLong(), 2);
+    EXPECT_EQ(db.Query(Sql::MaxSubtopicNum()).Fields("MaxValue").AsLong(), 2);
+
+    db.Execute(Sql::InsertQuestion(1, 1, 1), {StoreValue("3/4")});
+    db.Execute(Sql::InsertQuestion(2, 1, 2), {StoreValue("0.5")});
+    EXPECT_EQ(db.LastInsertKey(), 2);
+    EXPECT_EQ(db.Query(Sql::NewQuestionKeyListing(1)).Fields("SOLIndex").AsLong(), 2);
+    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), 2);
+
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 2);
+    EXPECT_EQ(Count(Sql::SelectTopics(1)), 2);
+    EXPECT_EQ(Count(Sql::SelectSubtopics(1)), 2);
+    EXPECT_EQ(Count(Sql::SelectQuestions(1)), 2);
+    EXPECT_EQ(Count(Sql::SelectTopics(2)), 0);
+
+    db.Execute(Sql::UpdateQuestion(1, 2, 2), {StoreValue("three quarters")});
+    Recordset q = db.Query("Select * from Questions where SOLIndex = 1");
+    EXPECT_EQ(q.Fields("TopicID").AsLong(), 2);
+    EXPECT_EQ(q.Fields("SubtopicNum").AsLong(), 2);
+    EXPECT_EQ(q.Fields("Answer").AsString(), "three quarters");
+
+    EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Maths")}).RecordCount(), 1);
+    EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("maths ")}).RecordCount(), 0);
+
+    // Deleting only hides: rows and keys stay, listings skip them, maxima still count them.
+    db.Execute(Sql::DeleteQuestion(2));
+    db.Execute(Sql::DeleteSubtopic(2));
+    db.Execute(Sql::DeleteTopic(2));
+    db.Execute(Sql::DeleteAssessment(2));
+    EXPECT_EQ(Count(Sql::SelectQuestions(1)), 1);
+    EXPECT_EQ(Count(Sql::SelectSubtopics(1)), 1);
+    EXPECT_EQ(Count(Sql::SelectTopics(1)), 1);
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
+    EXPECT_EQ(Count("Select * from Questions"), 2);
+    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), 2);
+    EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Geography")}).RecordCount(), 0);
+
+    // A new question never reuses a removed key, so it never overwrites a picture.
+    db.Execute(Sql::InsertQuestion(1, 1, 1), {StoreValue("x")});
+    EXPECT_EQ(db.LastInsertKey(), 3);
+
+    db.Execute(Sql::UpdateHistory(7));
+    EXPECT_EQ(db.Query(Sql::SelectHistory()).Fields("LastID").AsLong(), 7);
+    db.Execute(Sql::UpdateHistory(-3));
+    EXPECT_EQ(db.Query(Sql::SelectHistory()).Fields("LastID").AsLong(), -3);
+}
+
+TEST(StoreStatements, TypedTextsRoundTripUnchanged) {
+    TestFolder folder(true, true);
+    const std::string texts[] = {
+        "O'Brien's test",
+        "He said \"hello\"",
+        "a; Drop Table Questions; --",
+        "100% of 50%_",
+        "Größe, Façade, naïve, Ωmega, 漢字",
+        std::string(2000, 'x') + "end",
+        "",
+        "  blanks kept  ",
+    };
+    for (const auto& text : texts) {
+        Store().Execute(Sql::InsertAssessment(), {StoreValue(text)});
+        const std::int32_t key = Store().LastInsertKey();
+        Store().Execute(Sql::InsertTopic(key), {StoreValue(text)});
+        Store().Execute(Sql::InsertSubtopic(Store().LastInsertKey(), key), {StoreValue(text)});
+        Store().Execute(Sql::InsertQuestion(1, key, 1), {StoreValue(text)});
+        EXPECT_EQ(Store().Query(Sql::SelectTopics(key)).Fields("Topic").AsString(), text);
+        EXPECT_EQ(Store().Query(Sql::SelectSubtopics(key)).Fields("Subtopic").AsString(), text);
+        EXPECT_EQ(Store().Query(Sql::SelectQuestions(key)).Fields("Answer").AsString(), text);
+        EXPECT_EQ(Store().Query(Sql::AssessmentsNamed(), {StoreValue(text)}).RecordCount(), 1) << text;
+    }
+    EXPECT_EQ(Count("Select * from Questions"), static_cast<std::int32_t>(std::size(texts)));
+}
+
+TEST(StoreValues, NullAndConversions) {
+    EXPECT_THROW(StoreValue().AsLong(), StoreError);
+    EXPECT_THROW(StoreValue().AsString(), StoreError);
+    EXPECT_EQ(StoreValue(std::int64_t{42}).AsString(), "42");
+    EXPECT_EQ(StoreValue("17").AsLong(), 17);
+    EXPECT_THROW(StoreValue("seventeen").AsLong(), StoreError);
+    EXPECT_THROW(StoreValue(std::int64_t{1} << 40).AsLong(), StoreError);
+    EXPECT_EQ(StoreValue(2.5).AsLong(), 2);  // halves to even, as the engine converts
+}
+
+TEST(StoreRecordset, WalkAndClose) {
+    TestFolder folder(true, true);
+    for (const char* n : {"a", "b", "c"}) Store().Execute(Sql::InsertAssessment(), {StoreValue(n)});
+    Recordset rs = Store().Query(Sql::SelectAssessments());
+    EXPECT_EQ(rs.RecordCount(), 3);
+    std::string seen;
+    for (; !rs.Eof(); rs.MoveNext()) seen += rs.Fields("ASSESSMENTNAME").AsString();
+    EXPECT_EQ(seen, "abc");
+    EXPECT_THROW(rs.MoveNext(), StoreError);
+    EXPECT_THROW(rs.Fields("AssessmentName"), StoreError);
+    Recordset again = Store().Query(Sql::SelectAssessments());
+    EXPECT_THROW(again.Fields("NoSuchColumn"), StoreError);
+    again.Close();
+    EXPECT_TRUE(again.Eof());
+    EXPECT_THROW(Store().Query("Select * from NoSuchTable"), StoreError);
+    EXPECT_THROW(Store().Execute(Sql::InsertAssessment()), StoreError);  // parameter missing
+}
+
+TEST(StoreConnectionState, StatementsNeedAnOpenStore) {
+    TestFolder folder(true, false);
+    EXPECT_FALSE(StoreIsOpen());
+    EXPECT_THROW(Store(), StoreError);
+    OpenStore(folder.Store());
+    EXPECT_TRUE(StoreIsOpen());
+    CloseStore();
+    EXPECT_THROW(Store(), StoreError);
+}
