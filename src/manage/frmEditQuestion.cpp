@@ -1,0 +1,137 @@
+#include "frmEditQuestion.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "Dialogs.h"
+#include "ManageControls.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "modMain.h"
+
+using namespace modMain;
+using namespace ManageControls;
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);  // Enter in a box does not press a button
+    return button;
+}
+
+QComboBox* MakeChoiceList(QWidget* parent, const char* name, QRect where) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    combo->setGeometry(where);
+    return combo;
+}
+
+}  // namespace
+
+frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
+    : QDialog(parent), manage_(manage) {
+    setObjectName("frmEditQuestion");
+    setWindowTitle("Edit Question");
+    CreateControls();
+    connect(cboTopics, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) cboTopics_Click();
+    });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmEditQuestion::CreateControls() {
+    lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips(240, 240, 1200, 315));
+    cboTopics = MakeChoiceList(this, "cboTopics", Twips(1440, 210, 4560, 345));
+    lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips(240, 750, 1200, 315));
+    cboSubtopics = MakeChoiceList(this, "cboSubtopics", Twips(1440, 720, 4560, 345));
+    lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips(240, 1260, 1200, 315));
+    txtAnswer = new QLineEdit(this);
+    txtAnswer->setObjectName("txtAnswer");
+    txtAnswer->setGeometry(Twips(1440, 1230, 4560, 345));
+    cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1860, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1860, 1635, 450));
+    setFixedSize(Twips(0, 0, 6360, 2580).size());
+}
+
+void frmEditQuestion::Form_Load() {
+    QuestionSaved = false;
+    EditTopicID = manage_.TopicID.value_or(0);
+    LoadTopicChoices();
+    LoadSubtopicChoices();
+    if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound())
+        txtAnswer->setText(Q(DeckQuestionList[BrowsePosition].Answer));
+}
+
+void frmEditQuestion::LoadTopicChoices() {
+    int index = -1;
+    {
+        const QSignalBlocker block(cboTopics);
+        cboTopics->clear();
+        for (const auto& t : TopicList) cboTopics->addItem(Q(t.Topic), t.TopicID);
+        if (cboTopics->count() == 0) return;
+        index = manage_.TopicID ? cboTopics->findData(*manage_.TopicID) : -1;
+        if (index < 0) index = 0;
+        cboTopics->setCurrentIndex(index);
+    }
+    // Choosing the entry here has the same effect as the teacher choosing it.
+    cboTopics_Click();
+}
+
+void frmEditQuestion::LoadSubtopicChoices() {
+    const QSignalBlocker block(cboSubtopics);
+    cboSubtopics->clear();
+    for (const auto& s : SubtopicList)
+        if (s.TopicID == EditTopicID) cboSubtopics->addItem(Q(s.Subtopic), s.SubtopicNum);
+    if (cboSubtopics->count() == 0) {
+        cboSubtopics->setCurrentIndex(-1);
+        return;
+    }
+    int index = manage_.SubtopicNum ? cboSubtopics->findData(*manage_.SubtopicNum) : -1;
+    cboSubtopics->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void frmEditQuestion::cboTopics_Click() {
+    if (const auto key = SelectedKey(cboTopics)) EditTopicID = *key;
+    LoadSubtopicChoices();
+}
+
+void frmEditQuestion::cmdSave_Click() {
+    // Exactly empty only: an answer of blanks passes and is stored trimmed.
+    if (txtAnswer->text().isEmpty()) {
+        MsgBox("Cannot save because Answer is a required field.", "Save Error");
+        return;
+    }
+    if (!AskYesNo("Are you sure you want to save these changes to this question?", "Save?")) return;
+    try {
+        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
+            throw std::runtime_error("no question is being edited");
+        const std::int32_t solIndex = DeckQuestionList[BrowsePosition].SOLIndex;
+        const std::int32_t topicID = RequireKey(SelectedKey(cboTopics));
+        const std::int32_t subtopicNum = RequireKey(SelectedKey(cboSubtopics));
+        const std::string answer = TrimBlanks(S(txtAnswer->text()));
+        Store().Execute(Sql::UpdateQuestion(solIndex, topicID, subtopicNum), {answer});
+        MsgBox("The question was saved successfully.", "Question Saved");
+        QuestionSaved = true;
+        accept();
+    } catch (const std::exception&) {
+        MsgBox("There was an error saving the changes for this question.", "Save Error");
+    }
+}
+
+void frmEditQuestion::cmdCancel_Click() { reject(); }

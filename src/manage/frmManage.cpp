@@ -1,0 +1,494 @@
+#include "frmManage.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "Dialogs.h"
+#include "ManageControls.h"
+#include "Paths.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "frmEditQuestion.h"
+#include "modMain.h"
+
+using namespace modMain;
+using namespace ManageControls;
+
+frmManage::AddQuestionOpenerFn frmManage::AddQuestionOpener;
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    return button;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setGeometry(where);
+    return frame;
+}
+
+QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setGeometry(where);
+    return list;
+}
+
+}  // namespace
+
+frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
+    setObjectName("frmManage");
+    CreateControls();
+    ConnectHandlers();
+}
+
+void frmManage::CreateControls() {
+    fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips(120, 120, 8640, 1380));
+    cboAssessment = new QComboBox(fraAssessments);
+    cboAssessment->setObjectName("cboAssessment");
+    cboAssessment->setEditable(true);
+    cboAssessment->setInsertPolicy(QComboBox::NoInsert);
+    cboAssessment->setGeometry(Twips(240, 390, 4200, 345));
+    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
+                                  Twips(4620, 330, 1935, 450));
+    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
+                                     Twips(6660, 330, 1815, 450));
+    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
+                                   Twips(4620, 840, 3855, 450));
+
+    fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips(120, 1620, 4200, 4200));
+    lstTopics = MakeList(fraTopics, "lstTopics", Twips(180, 360, 3840, 3060));
+    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips(180, 3570, 1860, 450));
+    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips(2160, 3570, 1860, 450));
+
+    fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips(4560, 1620, 4200, 4200));
+    lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips(180, 360, 3840, 3060));
+    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
+                                Twips(180, 3570, 1860, 450));
+    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
+                                   Twips(2160, 3570, 1860, 450));
+
+    lblQuestions = new QLabel(this);
+    lblQuestions->setObjectName("lblQuestions");
+    lblQuestions->setGeometry(Twips(120, 5940, 4200, 300));
+
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips(9000, 120, 7560, 6600));
+    imgQuestion = new QLabel(fraQuestions);
+    imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
+    imgQuestion->setGeometry(Twips(180, 180, 7200, 5100));
+    lblQuestionCount = new QLabel(fraQuestions);
+    lblQuestionCount->setObjectName("lblQuestionCount");
+    lblQuestionCount->setAlignment(Qt::AlignCenter);
+    lblQuestionCount->setGeometry(Twips(2880, 5400, 1800, 300));
+    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips(180, 5880, 1740, 450));
+    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips(1995, 5880, 1740, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips(3825, 5880, 1740, 450));
+    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
+                                   Twips(5640, 5880, 1740, 450));
+
+    const QRect all = Twips(0, 0, 16680, 6840);
+    setMinimumSize(all.size());
+}
+
+void frmManage::ConnectHandlers() {
+    // Programmatic fills block these signals, so the handlers run only for the teacher's choices.
+    connect(cboAssessment, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) cboAssessment_Click();
+    });
+    connect(lstTopics, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) lstTopics_Click();
+    });
+    connect(lstSubtopics, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) lstSubtopics_Click();
+    });
+    const std::pair<QPushButton*, void (frmManage::*)()> buttons[] = {
+        {cmdAddAssessment, &frmManage::cmdAddAssessment_Click},
+        {cmdDeleteAssessment, &frmManage::cmdDeleteAssessment_Click},
+        {cmdAddNewQuestion, &frmManage::cmdAddNewQuestion_Click},
+        {cmdNewTopic, &frmManage::cmdNewTopic_Click},
+        {cmdDeleteTopic, &frmManage::cmdDeleteTopic_Click},
+        {cmdNewSubtopic, &frmManage::cmdNewSubtopic_Click},
+        {cmdDeleteSubtopic, &frmManage::cmdDeleteSubtopic_Click},
+        {cmdLeft, &frmManage::cmdLeft_Click},
+        {cmdRight, &frmManage::cmdRight_Click},
+        {cmdEditQuestion, &frmManage::cmdEditQuestion_Click},
+        {cmdDeleteQuestion, &frmManage::cmdDeleteQuestion_Click},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+// ---- Opening and closing ----
+
+void frmManage::Form_Load() {
+    ClearTopicAndSubtopicLists();
+    fraQuestions->hide();
+    cmdDeleteAssessment->setEnabled(true);
+    cmdAddNewQuestion->setEnabled(true);
+    cmdNewTopic->setEnabled(true);
+    cmdNewSubtopic->setEnabled(false);
+    cmdDeleteTopic->setEnabled(false);
+    cmdDeleteSubtopic->setEnabled(false);
+    HandlePictureButtons();
+    lblQuestions->clear();
+    LoadAssessments();
+    FillAssessmentList();
+    if (CurrentAssessmentNum < 1) {
+        cmdDeleteAssessment->setEnabled(false);
+        cmdAddNewQuestion->setEnabled(false);
+        cmdNewTopic->setEnabled(false);
+        cmdNewSubtopic->setEnabled(false);
+    } else {
+        LoadTopics();
+        LoadSubtopics();
+        LoadQuestions();
+        FillTopicList();
+    }
+}
+
+void frmManage::Form_Unload() { SaveLastAssessment(); }
+
+// ---- Filling the lists ----
+
+void frmManage::ClearTopicAndSubtopicLists() {
+    const QSignalBlocker topics(lstTopics);
+    const QSignalBlocker subtopics(lstSubtopics);
+    lstTopics->clear();
+    lstSubtopics->clear();
+}
+
+void frmManage::FillAssessmentList() {
+    const QSignalBlocker block(cboAssessment);
+    cboAssessment->clear();
+    for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+    if (AssessmentList.Empty()) return;
+    if (LastAssessmentNum < 1) {
+        // Nothing remembered: the first name is shown as the box's text, no entry chosen.
+        cboAssessment->setCurrentIndex(-1);
+        cboAssessment->setEditText(Q(AssessmentList[1].AssessmentName));
+        CurrentAssessmentNum = AssessmentList[1].AssessmentNum;
+        return;
+    }
+    int index = cboAssessment->findData(LastAssessmentNum);
+    if (index < 0) index = 0;
+    cboAssessment->setCurrentIndex(index);
+    CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
+}
+
+void frmManage::FillTopicList() {
+    {
+        const QSignalBlocker block(lstTopics);
+        lstTopics->clear();
+        for (const auto& t : TopicList) AddItem(lstTopics, t.Topic, t.TopicID);
+    }
+    cmdDeleteTopic->setEnabled(false);
+    cmdDeleteSubtopic->setEnabled(false);
+    cmdNewSubtopic->setEnabled(false);
+    BrowsePosition = 0;
+    fraQuestions->hide();
+}
+
+void frmManage::FillSubtopicList() {
+    {
+        const QSignalBlocker block(lstSubtopics);
+        lstSubtopics->clear();
+    }
+    cmdDeleteSubtopic->setEnabled(false);
+    lblQuestions->clear();
+    fraQuestions->hide();
+    BrowsePosition = 0;
+    HandlePictureButtons();
+    const auto topicID = SelectedKey(lstTopics);
+    if (!topicID) return;
+    const QSignalBlocker block(lstSubtopics);
+    for (auto& s : SubtopicList) {
+        if (s.TopicID != *topicID) continue;
+        AddItem(lstSubtopics, s.Subtopic, s.SubtopicNum);
+        s.Selected = false;
+    }
+}
+
+// ---- Assessments ----
+
+void frmManage::cboAssessment_Click() {
+    if (const auto key = SelectedKey(cboAssessment)) CurrentAssessmentNum = *key;
+    ClearTopicAndSubtopicLists();
+    lblQuestions->clear();
+    if (CurrentAssessmentNum > 0) {
+        LoadTopics();
+        LoadSubtopics();
+        LoadQuestions();
+        FillTopicList();
+    }
+}
+
+void frmManage::cmdAddAssessment_Click() {
+    // Used as typed: an assessment name keeps its blanks.
+    const std::string name =
+        Dialogs().InputBox("Please enter the name of the new assessment.", "New Assessment Name");
+    if (name.empty()) return;
+    try {
+        Store().Execute(Sql::InsertAssessment(), {name});
+        const std::int32_t newKey = Store().LastInsertKey();
+        {
+            const QSignalBlocker block(cboAssessment);
+            cboAssessment->clear();
+        }
+        CurrentAssessmentNum = newKey;
+        SaveLastAssessment();
+        Form_Load();
+        MsgBox(name + " successfully added.", "New Assessment Added");
+    } catch (const std::exception&) {
+        MsgBox("There was an error adding this assessment.", "Error");
+    }
+}
+
+void frmManage::cmdDeleteAssessment_Click() {
+    if (!AskYesNo("Are you sure that you want to delete this assessment library.  Selecting Yes will "
+                  "completely remove this assessment from the system.",
+                  "Delete Assessment?"))
+        return;
+    try {
+        Store().Execute(Sql::DeleteAssessment(CurrentAssessmentNum));
+        {
+            const QSignalBlocker block(cboAssessment);
+            cboAssessment->clear();
+        }
+        CurrentAssessmentNum = 0;
+        SaveLastAssessment();
+        Form_Load();
+        MsgBox("The assessment was successfully deleted.", "Assessment Deleted");
+    } catch (const std::exception&) {
+        MsgBox("There was an error deleting this assessment.", "Error");
+    }
+}
+
+void frmManage::cmdAddNewQuestion_Click() {
+    if (TopicList.Empty() || SubtopicList.Empty()) {
+        MsgBox("Cannot add a question until a topic and subtopic has been created.", "Add Error");
+        return;
+    }
+    if (!AddQuestionOpener) return;
+    AddQuestionOpener(Selection());
+    if (QuestionSaved || CatalogueChanged) cboAssessment_Click();
+}
+
+// ---- Topics ----
+
+void frmManage::lstTopics_Click() {
+    FillSubtopicList();
+    lblQuestions->clear();
+    cmdDeleteTopic->setEnabled(true);
+    cmdNewSubtopic->setEnabled(true);
+}
+
+void frmManage::cmdNewTopic_Click() {
+    if (CurrentAssessmentNum == 0) {
+        MsgBox("Cannot add a Topic until an Assessment has been created.", "Error");
+        return;
+    }
+    const std::string name =
+        TrimBlanks(Dialogs().InputBox("Please enter the name of the new topic.", "New Topic Name"));
+    if (name.empty()) return;
+    try {
+        Store().Execute(Sql::InsertTopic(CurrentAssessmentNum), {name});
+        LoadTopics();
+        LoadSubtopics();
+        LoadQuestions();
+        FillTopicList();
+        {
+            const QSignalBlocker block(lstSubtopics);
+            lstSubtopics->clear();
+        }
+        lblQuestions->clear();
+        MsgBox(name + " successfully added.", "New Topic Added");
+    } catch (const std::exception&) {
+        MsgBox("There was an error adding this topic.", "Error");
+    }
+}
+
+void frmManage::cmdDeleteTopic_Click() {
+    if (lstSubtopics->count() > 0) {
+        MsgBox("Cannot delete a topic that has subtopics.  You must delete delete all subtopics first.",
+               "Delete Error");
+        return;
+    }
+    if (!AskYesNo("Are you sure that you want to delete this topic?", "Delete Topic?")) return;
+    try {
+        Store().Execute(Sql::DeleteTopic(RequireKey(SelectedKey(lstTopics))));
+        LoadTopics();
+        FillTopicList();
+        MsgBox("The topic was deleted successfully.", "Topic Deleted");
+    } catch (const std::exception&) {
+        MsgBox("There was an error deleting this topic.", "Error");
+    }
+}
+
+// ---- Subtopics ----
+
+void frmManage::cmdNewSubtopic_Click() {
+    if (CurrentAssessmentNum == 0) {
+        MsgBox("Cannot add a Subtopic until an Assessment has been created.", "Error");
+        return;
+    }
+    const std::string name =
+        TrimBlanks(Dialogs().InputBox("Please enter the name of the new subtopic.", "New Topic Name"));
+    if (name.empty()) return;
+    try {
+        const std::int32_t topicID = RequireKey(SelectedKey(lstTopics));
+        Store().Execute(Sql::InsertSubtopic(topicID, CurrentAssessmentNum), {name});
+        LoadSubtopics();
+        lstTopics_Click();
+        MsgBox(name + " successfully added.", "New Topic Added");
+    } catch (const std::exception&) {
+        MsgBox("There was an error adding this topic.", "Error");
+    }
+}
+
+void frmManage::cmdDeleteSubtopic_Click() {
+    if (SelectedQuestionCount >= 1) {
+        MsgBox("You cannot delete a subtopic that has questions associated with it.  The questions for "
+               "this subtopic need to be changed to another subtopic or deleted.",
+               "Delete Error");
+        return;
+    }
+    if (!AskYesNo("Are you sure that you want to delete this subtopic?", "Delete Subtopic?")) return;
+    try {
+        Store().Execute(Sql::DeleteSubtopic(RequireKey(SelectedKey(lstSubtopics))));
+        LoadSubtopics();
+        FillSubtopicList();
+        MsgBox("The Subtopic was deleted successfully.", "Subtopic Deleted");
+    } catch (const std::exception&) {
+        MsgBox("There was an error deleting this subtopic.", "Error");
+    }
+}
+
+// ---- Question browser ----
+
+void frmManage::lstSubtopics_Click() {
+    const auto topicID = SelectedKey(lstTopics);
+    const auto subtopicNum = SelectedKey(lstSubtopics);
+    if (!topicID || !subtopicNum) return;
+    for (auto& s : SubtopicList) s.Selected = false;
+    SetSubtopicSelected(*topicID, *subtopicNum, true);
+    LoadQuestionBrowser();
+    cmdDeleteSubtopic->setEnabled(true);
+}
+
+bool frmManage::IsQuestionSelected(std::int32_t topicID, std::int32_t subtopicNum) const {
+    bool answer = false;
+    for (int i = 0; i < lstTopics->count(); ++i) {
+        const QListWidgetItem* item = lstTopics->item(i);
+        if (KeyOf(item) == topicID) {
+            answer = item->isSelected();
+            break;
+        }
+    }
+    if (!answer) return false;
+    // A question whose subtopic has no entry is listed under every subtopic of its topic.
+    for (const auto& s : SubtopicList)
+        if (s.SubtopicNum == subtopicNum && s.TopicID == topicID) return s.Selected;
+    return true;
+}
+
+void frmManage::UpdateCount2() {
+    SelectedQuestionCount = 0;
+    for (const auto& q : QuestionList)
+        if (q.Selected) ++SelectedQuestionCount;
+}
+
+void frmManage::LoadQuestionBrowser() {
+    for (auto& q : QuestionList) q.Selected = IsQuestionSelected(q.TopicID, q.SubtopicNum);
+    UpdateCount2();
+    lblQuestions->setText("Questions: " + QString::number(SelectedQuestionCount));
+    if (SelectedQuestionCount == 0) {
+        fraQuestions->hide();
+        BrowsePosition = 0;
+    } else {
+        fraQuestions->show();
+        DeckQuestionList.Clear();
+        for (const auto& q : QuestionList)
+            if (q.Selected) DeckQuestionList.Append(q);
+        ShowQuestionPicture(1);
+        BrowsePosition = 1;
+        ShowQuestionCounter();
+    }
+    HandlePictureButtons();
+}
+
+void frmManage::ShowQuestionPicture(std::int32_t position) {
+    QPixmap picture;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) {
+        const auto file = Paths::FindPictureFile(DeckQuestionList[position].PictureNum);
+        if (!file.empty()) picture.load(QString::fromStdString(file.string()));
+    }
+    if (picture.isNull()) {
+        imgQuestion->clear();
+        MsgBox("The picture file is missing from this picture.  Please delete this question.", "File Missing");
+        return;
+    }
+    imgQuestion->setPixmap(picture);
+}
+
+void frmManage::ShowQuestionCounter() {
+    lblQuestionCount->setText(QString::number(BrowsePosition) + " of " + QString::number(SelectedQuestionCount));
+}
+
+void frmManage::HandlePictureButtons() {
+    const std::int32_t p = BrowsePosition;
+    cmdLeft->setEnabled(p > 1);
+    cmdRight->setEnabled(p >= 1);
+    if (p == SelectedQuestionCount) cmdRight->setEnabled(false);
+}
+
+void frmManage::cmdLeft_Click() {
+    if (BrowsePosition > 1) --BrowsePosition;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+void frmManage::cmdRight_Click() {
+    if (BrowsePosition < SelectedQuestionCount) ++BrowsePosition;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+void frmManage::cmdDeleteQuestion_Click() {
+    if (!AskYesNo("Are you sure that you want to delete this question?", "Delete Question?")) return;
+    try {
+        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
+            throw std::runtime_error("no question is shown");
+        Store().Execute(Sql::DeleteQuestion(DeckQuestionList[BrowsePosition].SOLIndex));
+        LoadQuestions();
+        lstTopics_Click();
+        MsgBox("Question deleted successfully.", "Question Deleted");
+    } catch (const std::exception&) {
+        MsgBox("There was an error in deleting the question.", "Error");
+    }
+}
+
+void frmManage::cmdEditQuestion_Click() {
+    if (BrowsePosition <= 0) return;
+    frmEditQuestion dialog(Selection(), this);
+    Dialogs().ShowModal(dialog);
+    if (QuestionSaved) {
+        LoadQuestions();
+        lstTopics_Click();
+    }
+}
+
+ManageSelection frmManage::Selection() const { return {SelectedKey(lstTopics), SelectedKey(lstSubtopics)}; }

@@ -1,0 +1,86 @@
+#pragma once
+// The manage window: assessments, topics and subtopics on the left, the question browser of the
+// chosen subtopic on the right. Works on the shared catalogue of modMain and writes the store.
+#include <cstdint>
+#include <functional>
+
+#include "ChildWindow.h"
+#include "ManageSelection.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class frmManage : public ChildWindow {
+public:
+    // Opens the add-question window modally and returns once it has closed. Installed by the
+    // program once the add-question window exists; while it is empty "Add New Question" only
+    // runs its guard.
+    using AddQuestionOpenerFn = std::function<void(const ManageSelection&)>;
+    static AddQuestionOpenerFn AddQuestionOpener;
+
+    explicit frmManage(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    void Form_Unload() override;
+
+    // Handlers.
+    void cboAssessment_Click();
+    void cmdAddAssessment_Click();
+    void cmdDeleteAssessment_Click();
+    void cmdAddNewQuestion_Click();
+    void lstTopics_Click();
+    void cmdNewTopic_Click();
+    void cmdDeleteTopic_Click();
+    void lstSubtopics_Click();
+    void cmdNewSubtopic_Click();
+    void cmdDeleteSubtopic_Click();
+    void cmdLeft_Click();
+    void cmdRight_Click();
+    void cmdDeleteQuestion_Click();
+    void cmdEditQuestion_Click();
+
+    // Routines other windows may call.
+    void UpdateCount2();
+    void HandlePictureButtons();
+    ManageSelection Selection() const;
+
+    // Controls.
+    QGroupBox* fraAssessments = nullptr;
+    QComboBox* cboAssessment = nullptr;
+    QPushButton* cmdAddAssessment = nullptr;
+    QPushButton* cmdDeleteAssessment = nullptr;
+    QPushButton* cmdAddNewQuestion = nullptr;
+    QGroupBox* fraTopics = nullptr;
+    QListWidget* lstTopics = nullptr;
+    QPushButton* cmdNewTopic = nullptr;
+    QPushButton* cmdDeleteTopic = nullptr;
+    QGroupBox* fraSubtopics = nullptr;
+    QListWidget* lstSubtopics = nullptr;
+    QPushButton* cmdNewSubtopic = nullptr;
+    QPushButton* cmdDeleteSubtopic = nullptr;
+    QLabel* lblQuestions = nullptr;
+    QGroupBox* fraQuestions = nullptr;
+    QLabel* imgQuestion = nullptr;
+    QLabel* lblQuestionCount = nullptr;
+    QPushButton* cmdLeft = nullptr;
+    QPushButton* cmdRight = nullptr;
+    QPushButton* cmdEditQuestion = nullptr;
+    QPushButton* cmdDeleteQuestion = nullptr;
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+
+    void FillAssessmentList();
+    void FillTopicList();
+    void FillSubtopicList();
+    void ClearTopicAndSubtopicLists();
+
+    void LoadQuestionBrowser();
+    bool IsQuestionSelected(std::int32_t topicID, std::int32_t subtopicNum) const;
+    void ShowQuestionPicture(std::int32_t position);
+    void ShowQuestionCounter();
+};

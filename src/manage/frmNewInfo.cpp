@@ -1,0 +1,110 @@
+#include "frmNewInfo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Dialogs.h"
+#include "ManageControls.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "modMain.h"
+
+using namespace modMain;
+using namespace ManageControls;
+
+namespace {
+
+constexpr int kEnterKey = 13;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    return label;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(where);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);  // only Enter in the subtopic box saves
+    return button;
+}
+
+// The first row's key of a listing ordered by the key descending: the row just inserted.
+std::int32_t NewestKey(const std::string& sql, const char* column) {
+    Recordset rs = Store().Query(sql);
+    const std::int32_t key = rs.Fields(column).AsLong();
+    rs.Close();
+    return key;
+}
+
+}  // namespace
+
+frmNewInfo::frmNewInfo(const QComboBox* addQuestionTopics, QWidget* parent)
+    : QDialog(parent), addQuestionTopics_(addQuestionTopics) {
+    setObjectName("frmNewInfo");
+    setWindowTitle("New Topic and Subtopic");
+    CreateControls();
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(txtNewSubtopic, &QLineEdit::returnPressed, this, [this] { txtNewSubtopic_KeyPress(kEnterKey); });
+    Form_Load();
+}
+
+void frmNewInfo::CreateControls() {
+    lblNewTopic = MakeLabel(this, "lblNewTopic", "New Topic:", Twips(240, 270, 1440, 315));
+    txtNewTopic = MakeTextBox(this, "txtNewTopic", Twips(1680, 240, 4320, 345));
+    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New Subtopic:", Twips(240, 780, 1440, 315));
+    txtNewSubtopic = MakeTextBox(this, "txtNewSubtopic", Twips(1680, 750, 4320, 345));
+    cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1380, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1380, 1635, 450));
+    setFixedSize(Twips(0, 0, 6360, 2100).size());
+}
+
+void frmNewInfo::Form_Load() {
+    NewInfoSaved = false;
+    if (NewInfoSubtopicOnly) {
+        txtNewTopic->setText(addQuestionTopics_ ? addQuestionTopics_->currentText() : QString());
+        txtNewTopic->setEnabled(false);
+    }
+}
+
+void frmNewInfo::cmdSave_Click() {
+    const std::string topic = TrimBlanks(S(txtNewTopic->text()));
+    const std::string subtopic = TrimBlanks(S(txtNewSubtopic->text()));
+    if (topic.empty() || subtopic.empty()) {
+        MsgBox("You need to enter a topic and subtopic before saving.", "Save Error");
+        return;
+    }
+    try {
+        if (NewInfoSubtopicOnly) {
+            NewTopicID = RequireKey(SelectedKey(addQuestionTopics_));
+        } else {
+            Store().Execute(Sql::InsertTopic(CurrentAssessmentNum), {topic});
+            NewTopicID = NewestKey(Sql::NewTopicKeyListing(CurrentAssessmentNum), "TopicID");
+        }
+        Store().Execute(Sql::InsertSubtopic(NewTopicID, CurrentAssessmentNum), {subtopic});
+        NewSubtopicNum = NewestKey(Sql::NewSubtopicKeyListing(CurrentAssessmentNum), "SubtopicNum");
+        NewInfoSaved = true;
+        MsgBox("Saved successfully.", "New Info Added");
+        accept();
+    } catch (const std::exception&) {
+        MsgBox("There was an error adding this topic.", "Error");
+    }
+}
+
+void frmNewInfo::cmdCancel_Click() { reject(); }
+
+void frmNewInfo::txtNewSubtopic_KeyPress(int keyAscii) {
+    if (keyAscii == kEnterKey) cmdSave_Click();
+}
