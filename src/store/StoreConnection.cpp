@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,11 +10,14 @@
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+// Column names are ASCII; a locale-free fold keeps this lookup cheap, as it runs per field read.
+constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
 }
 
 std::string EngineMessage(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -48,77 +50,140 @@ Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params
     return stmt;
 }
 
-StoreValue ColumnValue(sqlite3_stmt* stmt, int col) {
+void AppendCell(sqlite3_stmt* stmt, int col, std::vector<Field::Cell>& cells, std::string& texts) {
+    Field::Cell& cell = cells.emplace_back();
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return StoreValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return StoreValue(sqlite3_column_double(stmt, col));
-    case SQLITE_NULL: return StoreValue();
+    case SQLITE_INTEGER:
+        cell.kind = Field::Kind::Integer;
+        cell.integer = sqlite3_column_int64(stmt, col);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Field::Kind::Real;
+        cell.real = sqlite3_column_double(stmt, col);
+        break;
+    case SQLITE_NULL: break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        return StoreValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+        cell.kind = Field::Kind::Text;
+        cell.offset = texts.size();
+        cell.length = static_cast<std::uint32_t>(length);
+        texts.append(text, length);
     }
     }
 }
+
+std::int32_t ToLong(std::int64_t n) {
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        throw StoreError("Overflow");
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t ToLong(double d) {
+    const double r = std::nearbyint(d);  // rounds halves to even
+    if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
+        throw StoreError("Overflow");
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t ToLong(std::string_view s) {
+    std::int32_t out = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec == std::errc() && end == s.data() + s.size()) return out;
+    throw StoreError("Type mismatch");
+}
+
+std::string RealText(double d) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, end);
+}
+
+[[noreturn]] void NullUsed() { throw StoreError("Invalid use of Null"); }
 
 std::unique_ptr<StoreConnection> theStore;
 
 }  // namespace
 
 std::int32_t StoreValue::AsLong() const {
-    if (auto n = std::get_if<std::int64_t>(&v_)) {
-        if (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
-            throw StoreError("Overflow");
-        return static_cast<std::int32_t>(*n);
-    }
-    if (auto d = std::get_if<double>(&v_)) {
-        const double r = std::nearbyint(*d);  // rounds halves to even
-        if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-            throw StoreError("Overflow");
-        return static_cast<std::int32_t>(r);
-    }
-    if (auto s = std::get_if<std::string>(&v_)) {
-        std::int32_t out = 0;
-        auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
-        if (ec == std::errc() && end == s->data() + s->size()) return out;
-        throw StoreError("Type mismatch");
-    }
-    throw StoreError("Invalid use of Null");
+    if (auto n = std::get_if<std::int64_t>(&v_)) return ToLong(*n);
+    if (auto d = std::get_if<double>(&v_)) return ToLong(*d);
+    if (auto t = std::get_if<std::string>(&v_)) return ToLong(std::string_view(*t));
+    NullUsed();
 }
 
 std::string StoreValue::AsString() const {
-    if (auto s = std::get_if<std::string>(&v_)) return *s;
+    if (auto t = std::get_if<std::string>(&v_)) return *t;
     if (auto n = std::get_if<std::int64_t>(&v_)) return std::to_string(*n);
-    if (auto d = std::get_if<double>(&v_)) {
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);
-        return std::string(buf, end);
-    }
-    throw StoreError("Invalid use of Null");
+    if (auto d = std::get_if<double>(&v_)) return RealText(*d);
+    NullUsed();
 }
 
-Recordset::Recordset(std::vector<std::string> columns, std::vector<std::vector<StoreValue>> rows)
-    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+std::int32_t Field::AsLong() const {
+    switch (cell_->kind) {
+    case Kind::Integer: return ToLong(cell_->integer);
+    case Kind::Real: return ToLong(cell_->real);
+    case Kind::Text: return ToLong(std::string_view(text_ + cell_->offset, cell_->length));
+    case Kind::Null: break;
+    }
+    NullUsed();
+}
+
+std::string Field::AsString() const {
+    switch (cell_->kind) {
+    case Kind::Text: return std::string(text_ + cell_->offset, cell_->length);
+    case Kind::Integer: return std::to_string(cell_->integer);
+    case Kind::Real: return RealText(cell_->real);
+    case Kind::Null: break;
+    }
+    NullUsed();
+}
+
+StoreValue Field::Value() const {
+    switch (cell_->kind) {
+    case Kind::Text: return StoreValue(AsString());
+    case Kind::Integer: return StoreValue(cell_->integer);
+    case Kind::Real: return StoreValue(cell_->real);
+    case Kind::Null: break;
+    }
+    return StoreValue();
+}
+
+Recordset::Recordset(std::vector<std::string> columns, std::vector<Field::Cell> cells, std::string texts)
+    : columns_(std::move(columns)),
+      cells_(std::move(cells)),
+      texts_(std::move(texts)),
+      rowCount_(columns_.empty() ? 0 : cells_.size() / columns_.size()) {}
 
 void Recordset::MoveNext() {
     if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
     ++pos_;
 }
 
-const StoreValue& Recordset::Fields(const std::string& name) const {
+Field Recordset::Fields(std::string_view name) const {
     if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
-    for (std::size_t c = 0; c < columns_.size(); ++c)
-        if (EqualNoCase(columns_[c], name)) return rows_[pos_][c];
+    const std::size_t n = columns_.size();
+    // Start at the column after the last one read: a loader's next read is usually there.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t c = (lastColumn_ + i) % n;
+        if (EqualNoCase(columns_[c], name)) {
+            lastColumn_ = c + 1;
+            return Field(cells_[pos_ * n + c], texts_.data());
+        }
+    }
     throw StoreError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
 void Recordset::Close() {
     closed_ = true;
-    rows_.clear();
+    cells_.clear();
+    texts_.clear();
 }
 
 StoreConnection::StoreConnection(const std::filesystem::path& file) {
     const std::string name = file.string();
-    const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses the connection, so the engine's own locking is not needed.
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = EngineMessage(db_);
         sqlite3_close(db_);
@@ -149,16 +214,15 @@ Recordset StoreConnection::Query(const std::string& sql, const StoreParams& para
     std::vector<std::string> columns;
     columns.reserve(static_cast<std::size_t>(columnCount));
     for (int c = 0; c < columnCount; ++c) columns.emplace_back(sqlite3_column_name(stmt.get(), c));
-    std::vector<std::vector<StoreValue>> rows;
+    std::vector<Field::Cell> cells;
+    std::string texts;
     for (;;) {
         const int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw StoreError(EngineMessage(db_));
-        auto& row = rows.emplace_back();
-        row.reserve(static_cast<std::size_t>(columnCount));
-        for (int c = 0; c < columnCount; ++c) row.push_back(ColumnValue(stmt.get(), c));
+        for (int c = 0; c < columnCount; ++c) AppendCell(stmt.get(), c, cells, texts);
     }
-    return Recordset(std::move(columns), std::move(rows));
+    return Recordset(std::move(columns), std::move(cells), std::move(texts));
 }
 
 void StoreConnection::Execute(const std::string& sql, const StoreParams& params) {

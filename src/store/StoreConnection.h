@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -43,25 +44,57 @@ private:
 
 using StoreParams = std::vector<StoreValue>;
 
-// A static snapshot of a query's rows: walk with Eof/MoveNext, read Fields(name).
+// One value of the current row of a result set, read as the windows read it. A Null (or a text
+// that is no number, read as a number) throws StoreError.
+class Field {
+public:
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text };
+    struct Cell {
+        Kind kind = Kind::Null;
+        std::uint32_t length = 0;  // text length
+        union {
+            std::int64_t integer;
+            double real;
+            std::uint64_t offset;  // text position in the result's text buffer
+        };
+        Cell() : integer(0) {}
+    };
+
+    Field(const Cell& cell, const char* text) : cell_(&cell), text_(text) {}
+    bool IsNull() const { return cell_->kind == Kind::Null; }
+    std::int32_t AsLong() const;
+    std::string AsString() const;
+    bool AsBool() const { return AsLong() != 0; }
+    StoreValue Value() const;
+
+private:
+    const Cell* cell_;
+    const char* text_;
+};
+
+// A static snapshot of a query's rows: walk with Eof/MoveNext, read Fields(name). Values are kept
+// in one flat array with the texts in one buffer, so a large listing costs few allocations.
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(std::vector<std::string> columns, std::vector<std::vector<StoreValue>> rows);
+    Recordset(std::vector<std::string> columns, std::vector<Field::Cell> cells, std::string texts);
 
-    bool Eof() const { return closed_ || pos_ >= rows_.size(); }
+    bool Eof() const { return closed_ || pos_ >= rowCount_; }
     void MoveNext();
     // The value of a column of the current row; the name is matched without regard to case.
-    const StoreValue& Fields(const std::string& name) const;
-    std::int32_t RecordCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    Field Fields(std::string_view name) const;
+    std::int32_t RecordCount() const { return static_cast<std::int32_t>(rowCount_); }
     void Close();
 
     const std::vector<std::string>& Columns() const { return columns_; }
 
 private:
     std::vector<std::string> columns_;
-    std::vector<std::vector<StoreValue>> rows_;
+    std::vector<Field::Cell> cells_;
+    std::string texts_;
+    std::size_t rowCount_ = 0;
     std::size_t pos_ = 0;
+    mutable std::size_t lastColumn_ = 0;  // the loaders read columns in a steady order
     bool closed_ = false;
 };
 

@@ -40,6 +40,7 @@ void LoadList(List& list, const std::string& sql, bool showEngineMessage, const 
     list.Clear();
     try {
         Recordset rs = Store().Query(sql);
+        list.Reserve(static_cast<std::size_t>(rs.RecordCount()));
         while (!rs.Eof()) {
             list.Append(fill(rs));
             rs.MoveNext();
