@@ -1,0 +1,309 @@
+// cJpeg construction, settings, and the file writer: marker segments and the one-piece save.
+#include "cJpeg.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+
+#ifndef QUIZLOOM_SOURCE_URL
+#define QUIZLOOM_SOURCE_URL "https://github.com/quizloom/quizloom"
+#endif
+
+namespace {
+
+constexpr int32_t kMaxCommentChars = 65533;
+
+// Decodes one UTF-8 character at s[i]; a malformed byte counts as one character of its own
+// and yields -1.
+int32_t NextCodePoint(const std::string& s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t b0 = byte(i);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
+        ++i;
+        return len == 1 ? b0 : -1;
+    }
+    int32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        const uint8_t b = byte(i + static_cast<size_t>(k));
+        if ((b >> 6) != 2) {
+            ++i;
+            return -1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += static_cast<size_t>(len);
+    return cp;
+}
+
+size_t CharacterCount(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) NextCodePoint(s, i);
+    return n;
+}
+
+// The one-byte code of a character in the Windows ANSI code page 1252, -1 when it has none.
+int32_t Ansi1252(int32_t cp) {
+    if (cp < 0) return -1;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return cp;
+    if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D) return cp;
+    static constexpr struct { int32_t cp; int32_t code; } kHigh[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
+    for (const auto& e : kHigh)
+        if (e.cp == cp) return e.code;
+    return -1;
+}
+
+// A name that exists and is not a folder (a link that leads nowhere counts as existing).
+bool FileExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(st)) return !std::filesystem::is_directory(st);
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
+
+// Writes the whole buffer into a new file; false when the name appeared meanwhile.
+bool WriteNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        JpegErrors::Raise(JpegErrors::kFileAccess, "Path/File access error");
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(name.c_str());  // ours: it did not exist before the call
+        JpegErrors::Raise(JpegErrors::kDeviceIo, "Device I/O error");
+    }
+    return true;
+}
+
+}  // namespace
+
+cJpeg::cJpeg() {
+    ZigZag = JpegTables::MakeZigZag();
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) zigZagByColumn_[static_cast<size_t>(u * 8 + v)] = static_cast<uint8_t>(ZigZag[u][v]);
+    LumBase = JpegTables::LuminanceBase(ZigZag);
+    ChromBase = JpegTables::ChrominanceBase(ZigZag);
+    DctScale = JpegTables::MakeDctScale();
+    SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
+    Quality(75);
+}
+
+void cJpeg::Quality(int32_t vData) {
+    if (vData < 1 || vData > 100) return;
+    quality_ = vData;
+    SetQualityTables(vData);
+}
+
+void cJpeg::SetQualityTables(int32_t q) {
+    const int32_t scale = JpegTables::QualityScale(q);
+    JpegTables::ScaleTable(LumBase, scale, QuantTables[0]);
+    JpegTables::ScaleTable(ChromBase, scale, QuantTables[1]);
+    JpegTables::PrepareDivisors(QuantTables[0], Precision_, DctScale, ZigZag);
+    JpegTables::PrepareDivisors(QuantTables[1], Precision_, DctScale, ZigZag);
+}
+
+void cJpeg::SetSamplingFrequencies(int32_t H1, int32_t V1, int32_t H2, int32_t V2, int32_t H3, int32_t V3) {
+    const auto valid = [](int32_t f) { return f >= 1 && f <= 4; };
+    const auto invalid = [] { JpegErrors::Raise(JpegErrors::kEncoder, "Invalid Sampling Value"); };
+    if (!valid(H1) || !valid(V1)) invalid();
+    std::vector<ComponentRec> comps;
+    if (H2 == 0 && V2 == 0 && H3 == 0 && V3 == 0) {
+        comps.resize(1);
+        comps[0].Hi = comps[0].Vi = 1;
+        comps[0].Tqi = 0;
+    } else {
+        if (!valid(H2) || !valid(V2) || !valid(H3) || !valid(V3)) invalid();
+        comps.resize(3);
+        const int32_t h[3] = {H1, H2, H3}, v[3] = {V1, V2, V3};
+        for (size_t c = 0; c < 3; ++c) {
+            comps[c].Hi = h[c];
+            comps[c].Vi = v[c];
+            comps[c].Tqi = c == 0 ? 0 : 1;
+        }
+    }
+    Components = std::move(comps);
+    ComponentCount_ = static_cast<int32_t>(Components.size());
+    MaxH = MaxV = 1;
+    for (const ComponentRec& c : Components) {
+        MaxH = std::max(MaxH, c.Hi);
+        MaxV = std::max(MaxV, c.Vi);
+    }
+}
+
+void cJpeg::Comment(const std::string& Value) {
+    if (CharacterCount(Value) > static_cast<size_t>(kMaxCommentChars))
+        JpegErrors::Raise(JpegErrors::kEncoder, "Illegal Comment Length");
+    comment_ = Value;
+}
+
+std::string cJpeg::IdentificationText() {
+    return std::string("JPEG Encoder Class\r\n") +
+           "Quizloom's own baseline JPEG encoder, written by the Quizloom project\r\n" +
+           "Source: " QUIZLOOM_SOURCE_URL;
+}
+
+// ---- the file ----------------------------------------------------------------------------
+
+int32_t cJpeg::SaveFile(const std::string& FileName) {
+    if (FileName.empty()) return 1;
+    if (FileExists(FileName)) return 2;
+    if (Components.empty()) JpegErrors::RaiseSubscript();
+    for (const ComponentRec& c : Components)
+        if (c.Coefs.empty()) JpegErrors::RaiseSubscript();
+
+    ScanList list;
+    for (int32_t c = 0; c < ComponentCount_; ++c) {
+        list.Component.push_back(c);
+        list.Td.push_back(c == 0 ? 0 : 1);
+        list.Ta.push_back(c == 0 ? 0 : 1);
+    }
+    struct ReleaseBuffer {
+        std::vector<uint8_t>& buf;
+        ~ReleaseBuffer() { std::vector<uint8_t>().swap(buf); }
+    } release{OutBuf};
+
+    const int64_t estimate = OptimizeHuffTables(list, 0, ComponentCount_ - 1);
+    const double r = std::nearbyint(static_cast<double>(estimate) * 1.3 + 1000.0 +
+                                    static_cast<double>(CharacterCount(comment_)));
+    OutBuf.assign(static_cast<size_t>(r) + 1, 0);
+    OutPos = 0;
+    BuildFile(list);
+    OutBuf.resize(static_cast<size_t>(OutPos));
+    if (!WriteNewFile(FileName, OutBuf)) return 2;
+    return 0;
+}
+
+void cJpeg::BuildFile(const ScanList& list) {
+    WriteMarker(0xD8);
+    WriteApp0();
+    if (!comment_.empty()) WriteComment(CommentBytes());
+    const std::string id = IdentificationText();
+    WriteComment(std::vector<uint8_t>(id.begin(), id.end()));
+    WriteDqt(OutPos, 0);
+    if (ComponentCount_ == 3) WriteDqt(OutPos, 1);
+    WriteSof0();
+    WriteDht(OutPos, 0, 0);
+    WriteDht(OutPos, 1, 0);
+    if (ComponentCount_ == 3) {
+        WriteDht(OutPos, 0, 1);
+        WriteDht(OutPos, 1, 1);
+    }
+    WriteScans(list, 0, ComponentCount_ - 1);
+    WriteMarker(0xD9);
+}
+
+void cJpeg::WriteByte(uint8_t b) {
+    if (OutPos < 0 || static_cast<size_t>(OutPos) >= OutBuf.size()) JpegErrors::RaiseSubscript();
+    OutBuf[static_cast<size_t>(OutPos++)] = b;
+}
+
+void cJpeg::WriteWord(int32_t w) {
+    if (w < 0 || w > 65535) JpegErrors::RaiseOverflow();
+    WriteByte(static_cast<uint8_t>(w >> 8));
+    WriteByte(static_cast<uint8_t>(w & 0xFF));
+}
+
+void cJpeg::WriteMarker(uint8_t marker) {
+    WriteByte(0xFF);
+    WriteByte(marker);
+}
+
+void cJpeg::WriteApp0() {
+    static constexpr uint8_t kApp0[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00,
+                                        0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    for (uint8_t b : kApp0) WriteByte(b);
+}
+
+std::vector<uint8_t> cJpeg::CommentBytes() const {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(comment_.size());
+    for (size_t i = 0; i < comment_.size();) {
+        const int32_t code = Ansi1252(NextCodePoint(comment_, i));
+        if (code < 0) JpegErrors::RaiseOverflow();  // no one-byte code
+        bytes.push_back(static_cast<uint8_t>(code));
+    }
+    return bytes;
+}
+
+void cJpeg::WriteComment(const std::vector<uint8_t>& text) {
+    if (text.empty()) return;
+    WriteMarker(0xFE);
+    WriteWord(static_cast<int32_t>(text.size()) + 2);
+    for (uint8_t b : text) WriteByte(b);
+}
+
+void cJpeg::WriteDqt(int32_t start, int32_t slot) {
+    if (OutPos < start + 4) {
+        OutPos = start;
+        WriteMarker(0xDB);
+        OutPos = start + 4;
+    }
+    const QuantTableRec& table = QuantTables[static_cast<size_t>(slot)];
+    const bool wide = std::any_of(table.Qk.begin(), table.Qk.end(), [](int16_t q) { return q > 255; });
+    if (wide && Precision_ != 12)
+        JpegErrors::Raise(JpegErrors::kEncoder, "Illegal precission in Quantization Table");
+    WriteByte(static_cast<uint8_t>((wide ? 16 : 0) + slot));
+    for (int16_t q : table.Qk) {
+        if (wide) WriteByte(static_cast<uint8_t>(static_cast<uint16_t>(q) >> 8));
+        WriteByte(static_cast<uint8_t>(q & 0xFF));
+    }
+    const int32_t end = OutPos;
+    OutPos = start + 2;
+    WriteWord(end - start - 2);
+    OutPos = end;
+}
+
+void cJpeg::WriteSof0() {
+    WriteMarker(0xC0);
+    WriteWord(8 + 3 * ComponentCount_);
+    WriteByte(static_cast<uint8_t>(Precision_));
+    WriteWord(ImageHeight_);
+    WriteWord(ImageWidth_);
+    WriteByte(static_cast<uint8_t>(ComponentCount_));
+    for (const ComponentRec& c : Components) {
+        WriteByte(static_cast<uint8_t>(c.Ci));
+        WriteByte(static_cast<uint8_t>(c.Hi * 16 + c.Vi));
+        WriteByte(static_cast<uint8_t>(c.Tqi));
+    }
+}
+
+void cJpeg::WriteDht(int32_t start, int32_t tableClass, int32_t slot) {
+    if (OutPos < start + 4) {
+        OutPos = start;
+        WriteMarker(0xC4);
+        OutPos = start + 4;
+    }
+    const HuffTableRec& table = (tableClass == 0 ? DcTables : AcTables)[static_cast<size_t>(slot)];
+    WriteByte(static_cast<uint8_t>(tableClass * 16 + slot));
+    int32_t symbols = 0;
+    for (uint8_t n : table.Bits) {
+        WriteByte(n);
+        symbols += n;
+    }
+    for (int32_t i = 0; i < symbols; ++i) WriteByte(table.HuffVal[static_cast<size_t>(i)]);
+    const int32_t end = OutPos;
+    OutPos = start + 2;
+    WriteWord(end - start - 2);
+    OutPos = end;
+}

@@ -1,0 +1,232 @@
+// Huffman table optimisation: one counting pass over the coefficients per table, optimal code
+// lengths limited to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C),
+// and the estimate of the entropy-coded size that sizes the output buffer.
+#include "cJpegHuffman.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "JpegError.h"
+#include "cJpeg.h"
+
+namespace JpegHuffman {
+
+uint64_t NonZeroMask(const int16_t* block) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+    return mask;
+#endif
+}
+
+void CountDcSingle(const std::vector<int16_t>& coefs, HuffFreq& freq) {
+    int32_t predictor = 0;
+    for (size_t p = 0; p < coefs.size(); p += 64) {
+        const int32_t dc = coefs[p];
+        ++freq[static_cast<size_t>(Category(dc - predictor))];
+        predictor = dc;
+    }
+}
+
+void CountDcInterleaved(const std::vector<int16_t>& coefs, HuffFreq& freq, const ScanGeometry& g) {
+    int32_t predictor = 0;
+    for (int32_t mcuRow = 0; mcuRow < g.McusY; ++mcuRow)
+        for (int32_t mcuCol = 0; mcuCol < g.McusX; ++mcuCol)
+            for (int32_t v = 0; v < g.Vi; ++v) {
+                const int32_t blockRow = mcuRow * g.Vi + v;
+                for (int32_t h = 0; h < g.Hi; ++h) {
+                    const int32_t blockCol = mcuCol * g.Hi + h;
+                    if (blockRow < g.BlocksY && blockCol < g.BlocksX) {
+                        const int32_t dc = coefs[64 * (static_cast<size_t>(blockRow) * static_cast<size_t>(g.BlocksX) +
+                                                       static_cast<size_t>(blockCol))];
+                        ++freq[static_cast<size_t>(Category(dc - predictor))];
+                        predictor = dc;
+                    } else {
+                        ++freq[0];  // padding: a difference of 0, predictor unchanged
+                    }
+                }
+            }
+}
+
+void CountAc(const std::vector<int16_t>& coefs, HuffFreq& freq) {
+    const int16_t* data = coefs.data();
+    for (size_t p = 0; p < coefs.size(); p += 64) {
+        const int16_t* block = data + p;
+        uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
+        int32_t last = 0;
+        while (nonZero != 0) {
+            const int32_t k = __builtin_ctzll(nonZero);
+            nonZero &= nonZero - 1;
+            int32_t run = k - last - 1;
+            while (run > 15) {
+                ++freq[0xF0];
+                run -= 16;
+            }
+            ++freq[static_cast<size_t>(run * 16 + Category(block[k]))];
+            last = k;
+        }
+        if (last != 63) ++freq[0x00];
+    }
+}
+
+void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
+    constexpr int kSymbols = 257;
+    int32_t codesize[kSymbols] = {};
+    int32_t others[kSymbols];
+    for (int i = 0; i < kSymbols; ++i) others[i] = -1;
+    freq[256] = 1;  // reserved: no real code is all 1-bits
+
+    for (;;) {
+        // The two least non-zero counts in one pass; ties go to the larger symbol.
+        int c1 = -1, c2 = -1;
+        int64_t v1 = 0, v2 = 0;
+        for (int i = 0; i < kSymbols; ++i) {
+            const int64_t f = freq[i];
+            if (f == 0) continue;
+            if (c1 < 0 || f <= v1) {
+                c2 = c1;
+                v2 = v1;
+                c1 = i;
+                v1 = f;
+            } else if (c2 < 0 || f <= v2) {
+                c2 = i;
+                v2 = f;
+            }
+        }
+        if (c2 < 0) break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        ++codesize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codesize[c1];
+        }
+        others[c1] = c2;
+        ++codesize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codesize[c2];
+        }
+    }
+
+    int32_t count[kSymbols] = {};
+    int32_t maxSize = 0;
+    for (int i = 0; i < kSymbols; ++i)
+        if (codesize[i] != 0) {
+            ++count[codesize[i]];
+            if (codesize[i] > maxSize) maxSize = codesize[i];
+        }
+
+    for (int i = maxSize; i >= 17; --i)
+        while (count[i] > 0) {
+            int j = i - 2;
+            while (count[j] == 0) --j;
+            count[i] -= 2;
+            count[i - 1] += 1;
+            count[j + 1] += 2;
+            count[j] -= 1;
+        }
+    if (maxSize > 16)
+        --count[16];
+    else
+        --count[maxSize];
+
+    for (int L = 1; L <= 16; ++L) table.Bits[static_cast<size_t>(L - 1)] = static_cast<uint8_t>(count[L]);
+    size_t k = 0;
+    for (int size = 1; size <= maxSize; ++size)
+        for (int s = 0; s < 256; ++s)
+            if (codesize[s] == size) table.HuffVal[k++] = static_cast<uint8_t>(s);
+}
+
+void BuildCodeTable(HuffTableRec& table, int32_t maxSymbol) {
+    const auto fail = [] { JpegErrors::Raise(JpegErrors::kEncoder, "Bad Huffman Table"); };
+    table.TopBit.fill(0);
+    table.Code.fill(-1);
+    table.Length.fill(0);
+    table.CodeBits.fill(0);
+    int32_t k = 0, code = 0, top = 1;
+    for (int L = 1; L <= 16; ++L) {
+        const int32_t n = table.Bits[static_cast<size_t>(L - 1)];
+        if (k + n > 256) fail();
+        for (int32_t i = 0; i < n; ++i) {
+            const int s = table.HuffVal[static_cast<size_t>(k)];
+            if (s > maxSymbol || table.Code[static_cast<size_t>(s)] >= 0) fail();
+            table.TopBit[static_cast<size_t>(s)] = top;
+            table.Code[static_cast<size_t>(s)] = code;
+            table.Length[static_cast<size_t>(s)] = static_cast<uint8_t>(L);
+            table.CodeBits[static_cast<size_t>(s)] = static_cast<uint16_t>(code);
+            ++code;
+            ++k;
+        }
+        top *= 2;
+        if (code >= top) fail();
+        code *= 2;
+    }
+    if (k == 0) fail();
+}
+
+}  // namespace JpegHuffman
+
+int64_t cJpeg::OptimizeHuffTables(const ScanList& list, int32_t first, int32_t last) {
+    using namespace JpegHuffman;
+    const size_t n = list.Component.size();
+    std::vector<bool> interleaved(n, false);
+    bool dcUsed[4] = {}, acUsed[4] = {};
+    for (const ScanGroup& g : GroupScans(list, first, last))
+        for (int32_t pos = g.First; pos <= g.Last; ++pos) {
+            const size_t p = static_cast<size_t>(pos);
+            dcUsed[list.Td[p]] = true;
+            acUsed[list.Ta[p]] = true;
+            interleaved[p] = g.Last > g.First;
+        }
+
+    int64_t bitTotal = 0;
+    for (int t = 0; t < 4; ++t) {
+        if (dcUsed[t]) {
+            HuffFreq freq{};
+            for (int32_t pos = first; pos <= last; ++pos) {
+                const size_t p = static_cast<size_t>(pos);
+                if (list.Td[p] != t) continue;
+                const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
+                if (interleaved[p])
+                    CountDcInterleaved(comp.Coefs, freq, Geometry(comp));
+                else
+                    CountDcSingle(comp.Coefs, freq);
+            }
+            GenerateCodeLengths(DcTables[t], freq);
+            BuildCodeTable(DcTables[t], Precision_ == 12 ? 15 : 11);
+            for (int s = 0; s <= 15; ++s)
+                if (freq[s] > 0) bitTotal += freq[s] * (CodeLength(DcTables[t], s) + s);
+        }
+        if (acUsed[t]) {
+            HuffFreq freq{};
+            for (int32_t pos = first; pos <= last; ++pos) {
+                const size_t p = static_cast<size_t>(pos);
+                if (list.Ta[p] != t) continue;
+                const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
+                CountAc(comp.Coefs, freq);
+                if (interleaved[p]) {
+                    const ScanGeometry g = Geometry(comp);
+                    freq[0x00] += static_cast<int64_t>(g.McusX) * g.Hi * g.McusY * g.Vi -
+                                  static_cast<int64_t>(g.BlocksX) * g.BlocksY;
+                }
+            }
+            GenerateCodeLengths(AcTables[t], freq);
+            BuildCodeTable(AcTables[t], 255);
+            for (int s = 0; s <= 255; ++s)
+                if (freq[s] > 0) bitTotal += freq[s] * (CodeLength(AcTables[t], s) + s % 16);
+        }
+    }
+    return (bitTotal + 7) / 8;
+}

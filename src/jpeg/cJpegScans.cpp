@@ -1,0 +1,257 @@
+// Scan layout and entropy coding: grouping of the components into scans, SOS headers, the MCU
+// walk with its padding blocks, the block coder and the bit writer.
+#include "cJpegScans.h"
+
+#include <cstring>
+
+#include "JpegError.h"
+#include "cJpeg.h"
+
+namespace {
+
+// Stores one byte, then a 00 after an FF; checked against the end of the buffer.
+inline void StoreByteChecked(uint8_t*& out, uint8_t* end, uint8_t b) {
+    if (out >= end) JpegErrors::RaiseSubscript();
+    *out++ = b;
+    if (b == 0xFF) {
+        if (out >= end) JpegErrors::RaiseSubscript();
+        *out++ = 0;
+    }
+}
+
+inline bool HasByteFF(uint32_t w) {
+    const uint32_t x = ~w;
+    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+}
+
+template <typename S>
+inline void EmitWord(S& s, uint32_t w) {
+    if (!HasByteFF(w) && s.end - s.out >= 4) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
+                                  static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
+        std::memcpy(s.out, bytes, 4);
+        s.out += 4;
+        return;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) StoreByteChecked(s.out, s.end, static_cast<uint8_t>(w >> shift));
+}
+
+// Appends len (0..32) bits; keeps fewer than 32 pending.
+template <typename S>
+inline void PutBits(S& s, uint32_t bits, int32_t len) {
+    s.acc = (s.acc << len) | bits;
+    s.count += len;
+    if (s.count >= 32) {
+        s.count -= 32;
+        EmitWord(s, static_cast<uint32_t>(s.acc >> s.count));
+    }
+}
+
+template <typename S>
+inline void PutSymbol(S& s, const HuffTableRec& t, int symbol) {
+    PutBits(s, t.CodeBits[symbol], t.Length[symbol]);
+}
+
+// Symbol code and the s low bits of value (value - 1 when negative) in one go.
+template <typename S>
+inline void PutSymbolAndValue(S& s, const HuffTableRec& t, int symbol, int32_t size, int32_t value) {
+    const uint32_t extra = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
+    PutBits(s, (static_cast<uint32_t>(t.CodeBits[symbol]) << size) | extra, t.Length[symbol] + size);
+}
+
+}  // namespace
+
+JpegBitWriter::State JpegBitWriter::Load() {
+    uint8_t* base = buffer_.data();
+    return State{acc_, count_, base + outPos_, base + buffer_.size()};
+}
+
+void JpegBitWriter::Store(const State& s) {
+    acc_ = s.acc;
+    count_ = s.count;
+    outPos_ = static_cast<int32_t>(s.out - buffer_.data());
+}
+
+void JpegBitWriter::WriteBits(int32_t T, int32_t v) {
+    if (T <= 0) return;
+    const int32_t len = __builtin_ctz(static_cast<uint32_t>(T)) + 1;
+    const uint32_t mask = len >= 32 ? 0xFFFFFFFFu : (1u << len) - 1u;
+    State s = Load();
+    PutBits(s, static_cast<uint32_t>(v) & mask, len);
+    Store(s);
+}
+
+void JpegBitWriter::FlushBits() {
+    State s = Load();
+    const int32_t pad = (8 - s.count % 8) % 8;
+    s.acc = (s.acc << pad) | ((1u << pad) - 1u);
+    s.count += pad;
+    while (s.count > 0) {
+        s.count -= 8;
+        StoreByteChecked(s.out, s.end, static_cast<uint8_t>(s.acc >> s.count));
+    }
+    s.acc = 0;
+    Store(s);
+}
+
+void JpegBitWriter::EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc,
+                                const HuffTableRec& ac) {
+    State s = Load();
+    const int32_t diff = block[0] - predictor;
+    predictor = block[0];
+    const int32_t dcSize = JpegHuffman::Category(diff);
+    PutSymbolAndValue(s, dc, dcSize, dcSize, diff);
+
+    uint64_t nonZero = JpegHuffman::NonZeroMask(block) & ~uint64_t{1};
+    int32_t last = 0;
+    while (nonZero != 0) {
+        const int32_t k = __builtin_ctzll(nonZero);
+        nonZero &= nonZero - 1;
+        int32_t run = k - last - 1;
+        while (run > 15) {
+            PutSymbol(s, ac, 0xF0);
+            run -= 16;
+        }
+        const int32_t v = block[k];
+        const int32_t size = JpegHuffman::Category(v);
+        PutSymbolAndValue(s, ac, run * 16 + size, size, v);
+        last = k;
+    }
+    if (last != 63) PutSymbol(s, ac, 0x00);
+    Store(s);
+}
+
+void JpegBitWriter::EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac) {
+    State s = Load();
+    PutSymbol(s, dc, 0);
+    PutSymbol(s, ac, 0x00);
+    Store(s);
+}
+
+// ---- scans -------------------------------------------------------------------------------
+
+std::vector<cJpeg::ScanGroup> cJpeg::GroupScans(const ScanList& list, int32_t first, int32_t last) const {
+    std::vector<ScanGroup> groups;
+    int32_t start = first, blocks = 0;
+    for (int32_t pos = first; pos <= last; ++pos) {
+        const ComponentRec& comp = Components[static_cast<size_t>(list.Component[static_cast<size_t>(pos)])];
+        blocks += comp.Hi * comp.Vi;
+        if (blocks > 10) {
+            if (pos > start) {
+                groups.push_back({start, pos - 1});  // this component starts the next group
+                start = pos;
+                blocks = comp.Hi * comp.Vi;
+                if (blocks > 10 || pos == last) {  // alone and too big, or the list ends
+                    groups.push_back({start, pos});
+                    start = pos + 1;
+                    blocks = 0;
+                }
+            } else {
+                groups.push_back({start, pos});
+                start = pos + 1;
+                blocks = 0;
+            }
+        } else if (pos == last || pos - start + 1 == 3) {
+            groups.push_back({start, pos});
+            start = pos + 1;
+            blocks = 0;
+        }
+    }
+    return groups;
+}
+
+ScanGeometry cJpeg::Geometry(const ComponentRec& comp) const {
+    ScanGeometry g;
+    g.Hi = comp.Hi;
+    g.Vi = comp.Vi;
+    const int64_t cw = (static_cast<int64_t>(comp.Hi) * ImageWidth_ + MaxH - 1) / MaxH;
+    const int64_t ch = (static_cast<int64_t>(comp.Vi) * ImageHeight_ + MaxV - 1) / MaxV;
+    g.BlocksX = static_cast<int32_t>((cw + 7) / 8);
+    g.BlocksY = static_cast<int32_t>((ch + 7) / 8);
+    g.McusX = static_cast<int32_t>((ImageWidth_ + 8 * MaxH - 1) / (8 * MaxH));
+    g.McusY = static_cast<int32_t>((ImageHeight_ + 8 * MaxV - 1) / (8 * MaxV));
+    return g;
+}
+
+void cJpeg::WriteScans(const ScanList& list, int32_t first, int32_t last) {
+    for (const ScanGroup& g : GroupScans(list, first, last)) {
+        if (g.First == g.Last)
+            WriteSingleScan(list, g.First);
+        else
+            WriteInterleavedScan(list, g.First, g.Last);
+    }
+}
+
+void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
+    const size_t p = static_cast<size_t>(pos);
+    const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
+    const HuffTableRec& dc = DcTables[static_cast<size_t>(list.Td[p])];
+    const HuffTableRec& ac = AcTables[static_cast<size_t>(list.Ta[p])];
+    WriteMarker(0xDA);
+    WriteWord(8);
+    WriteByte(1);
+    WriteByte(static_cast<uint8_t>(comp.Ci));
+    WriteByte(static_cast<uint8_t>(list.Td[p] * 16 + list.Ta[p]));
+    WriteByte(0);
+    WriteByte(63);
+    WriteByte(0);
+
+    JpegBitWriter bits(OutBuf, OutPos);
+    bits.ResetBits();
+    int32_t predictor = 0;
+    const size_t count = comp.Coefs.size() / 64;
+    const int16_t* coefs = comp.Coefs.data();
+    for (size_t b = 0; b < count; ++b) bits.EncodeBlock(coefs + 64 * b, predictor, dc, ac);
+    bits.FlushBits();
+}
+
+void cJpeg::WriteInterleavedScan(const ScanList& list, int32_t first, int32_t last) {
+    const int32_t ns = last - first + 1;
+    WriteMarker(0xDA);
+    WriteWord(2 * ns + 6);
+    WriteByte(static_cast<uint8_t>(ns));
+    for (int32_t pos = first; pos <= last; ++pos) {
+        const size_t p = static_cast<size_t>(pos);
+        WriteByte(static_cast<uint8_t>(Components[static_cast<size_t>(list.Component[p])].Ci));
+        WriteByte(static_cast<uint8_t>(list.Td[p] * 16 + list.Ta[p]));
+    }
+    WriteByte(0x00);
+    WriteByte(0x3F);
+    WriteByte(0x00);
+
+    struct Member {
+        const ComponentRec* comp;
+        ScanGeometry g;
+        const HuffTableRec* dc;
+        const HuffTableRec* ac;
+        int32_t predictor;
+    };
+    std::vector<Member> members;
+    for (int32_t pos = first; pos <= last; ++pos) {
+        const size_t p = static_cast<size_t>(pos);
+        const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
+        members.push_back({&comp, Geometry(comp), &DcTables[static_cast<size_t>(list.Td[p])],
+                           &AcTables[static_cast<size_t>(list.Ta[p])], 0});
+    }
+
+    JpegBitWriter bits(OutBuf, OutPos);
+    bits.ResetBits();
+    const ScanGeometry& grid = members.front().g;
+    for (int32_t mcuRow = 0; mcuRow < grid.McusY; ++mcuRow)
+        for (int32_t mcuCol = 0; mcuCol < grid.McusX; ++mcuCol)
+            for (Member& m : members)
+                for (int32_t v = 0; v < m.g.Vi; ++v) {
+                    const int32_t blockRow = mcuRow * m.g.Vi + v;
+                    for (int32_t h = 0; h < m.g.Hi; ++h) {
+                        const int32_t blockCol = mcuCol * m.g.Hi + h;
+                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX) {
+                            const size_t index = static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
+                                                 static_cast<size_t>(blockCol);
+                            bits.EncodeBlock(m.comp->Coefs.data() + 64 * index, m.predictor, *m.dc, *m.ac);
+                        } else {
+                            bits.EncodePaddingBlock(*m.dc, *m.ac);
+                        }
+                    }
+                }
+    bits.FlushBits();
+}

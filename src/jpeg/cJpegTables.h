@@ -1,0 +1,50 @@
+#pragma once
+// Quantisation tables, the float AAN forward DCT and the quantiser.
+#include <array>
+#include <cstdint>
+
+using ZigZagMap = std::array<std::array<int32_t, 8>, 8>;  // [column x][row y] -> 0..63
+using DctBlock = float[8][8];                              // [row y][column x]
+
+struct QuantTableRec {
+    std::array<int16_t, 64> Qk{};      // quantiser values, zig-zag order
+    std::array<float, 64> Divisors{};  // multipliers, zig-zag order
+    // The same multipliers laid out as the fast transform leaves its output ([u][v], u the
+    // horizontal frequency), so the quantiser can run straight down the block.
+    alignas(32) std::array<float, 64> DivisorsByColumn{};
+};
+
+namespace JpegTables {
+
+ZigZagMap MakeZigZag();
+// T.81 Annex K tables K.1 and K.2, in zig-zag order.
+std::array<int16_t, 64> LuminanceBase(const ZigZagMap& zigZag);
+std::array<int16_t, 64> ChrominanceBase(const ZigZagMap& zigZag);
+// s(0..7): the AAN output scale of each frequency.
+std::array<double, 8> MakeDctScale();
+
+// The scale S of a quality 1..100.
+int32_t QualityScale(int32_t quality);
+// One table entry for base value b and scale S: (b*S + 50) / 100, halves to even, kept in 1..255.
+int16_t ScaledEntry(int32_t base, int32_t scale);
+void ScaleTable(const std::array<int16_t, 64>& base, int32_t scale, QuantTableRec& table);
+
+// Fills the multipliers from Qk; raises "Bad Quantization Table" for an entry outside
+// 1..255 (1..65535 at precision 12).
+void PrepareDivisors(QuantTableRec& table, int32_t precision, const std::array<double, 8>& dctScale,
+                     const ZigZagMap& zigZag);
+
+// The transform in place: Block[v][u] becomes the coefficient of horizontal frequency u and
+// vertical frequency v, times 8 a(u) a(v).
+void ForwardDct(DctBlock& block);
+// Block (as ForwardDct leaves it) times Divisors, rounded halves to even, into coefs[p..p+63]
+// in zig-zag order; returns p + 64.
+int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const QuantTableRec& table,
+                      const ZigZagMap& zigZag);
+
+// ForwardDct and QuantizeBlock in one go, with the same arithmetic but without putting the
+// block back into row order. The block is left transposed.
+void TransformAndQuantize(DctBlock& block, const QuantTableRec& table, const uint8_t* zigZagByColumn,
+                          int16_t* out);
+
+}  // namespace JpegTables

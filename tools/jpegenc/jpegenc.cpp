@@ -1,0 +1,143 @@
+// jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
+//   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
+// The picture is read into a drawing-layer surface and sampled from there, as the program does.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cJpeg.h"
+#include "gdi/Gdi.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg\n");
+    return 2;
+}
+
+// Next header number of a PPM, skipping blanks and comments; -1 when there is none.
+long ReadHeaderNumber(std::FILE* f) {
+    int ch = std::fgetc(f);
+    for (;;) {
+        while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') ch = std::fgetc(f);
+        if (ch != '#') break;
+        while (ch != '\n' && ch != EOF) ch = std::fgetc(f);
+    }
+    if (ch < '0' || ch > '9') return -1;
+    long v = 0;
+    while (ch >= '0' && ch <= '9') {
+        v = v * 10 + (ch - '0');
+        if (v > 1000000) return -1;
+        ch = std::fgetc(f);
+    }
+    return v;  // the single blank after the number has been consumed
+}
+
+// A 24-bit surface holding the picture.
+struct Surface {
+    gdi::HDC dc = nullptr;
+    gdi::HBITMAP bitmap = nullptr;
+    gdi::HGDIOBJ previous = nullptr;
+    ~Surface() {
+        if (dc && previous) gdi::SelectObject(dc, previous);
+        if (bitmap) gdi::DeleteObject(bitmap);
+        if (dc) gdi::DeleteDC(dc);
+    }
+};
+
+bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "jpegenc: cannot open %s\n", path);
+        return false;
+    }
+    bool ok = false;
+    long maxval = 0;
+    if (std::fgetc(f) == 'P' && std::fgetc(f) == '6') {
+        width = ReadHeaderNumber(f);
+        height = ReadHeaderNumber(f);
+        maxval = ReadHeaderNumber(f);
+    }
+    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) {
+        std::fprintf(stderr, "jpegenc: %s is not an 8-bit binary PPM (P6) file\n", path);
+    } else if ((s.dc = gdi::CreateCompatibleDC(nullptr)) != nullptr) {
+        gdi::BITMAPINFO info{};
+        info.bmiHeader.biSize = 40;
+        info.bmiHeader.biWidth = static_cast<gdi::LONG>(width);
+        info.bmiHeader.biHeight = static_cast<gdi::LONG>(height);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        s.bitmap = gdi::CreateDIBSection(s.dc, &info, gdi::DIB_RGB_COLORS, &bits);
+        if (s.bitmap) {
+            s.previous = gdi::SelectObject(s.dc, s.bitmap);
+            const size_t rowBytes = gdi::DibRowBytes(static_cast<gdi::LONG>(width), 24);
+            const size_t used = static_cast<size_t>(width) * 3;
+            ok = true;
+            for (long y = 0; y < height && ok; ++y) {  // file rows top first, memory rows bottom first
+                uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(height - 1 - y) * rowBytes;
+                ok = std::fread(row, 1, used, f) == used;
+                for (size_t x = 0; x < used; x += 3) {
+                    std::swap(row[x], row[x + 2]);  // RGB to BGR
+                    if (maxval != 255)
+                        for (size_t k = 0; k < 3; ++k) row[x + k] = static_cast<uint8_t>((row[x + k] * 255 + maxval / 2) / maxval);
+                }
+            }
+            if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
+        }
+    }
+    if (!ok && !s.dc) std::fprintf(stderr, "jpegenc: cannot create a drawing surface\n");
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int quality = 75;
+    int f[6] = {2, 2, 1, 1, 1, 1};
+    std::string comment;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        if (opt == "-q") {
+            quality = std::atoi(value);
+        } else if (opt == "-s") {
+            if (std::sscanf(value, "%d,%d,%d,%d,%d,%d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) != 6) return Usage();
+        } else if (opt == "-c") {
+            comment = value;
+        } else {
+            return Usage();
+        }
+    }
+    if (argc - i != 2) return Usage();
+    const char* input = argv[i];
+    const char* output = argv[i + 1];
+
+    Surface surface;
+    long width = 0, height = 0;
+    if (!LoadPpm(input, surface, width, height)) return 1;
+    try {
+        cJpeg jpeg;
+        jpeg.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+        jpeg.Quality(quality);
+        jpeg.Comment(comment);
+        if (jpeg.SampleHDC(surface.dc, static_cast<int32_t>(width), static_cast<int32_t>(height), 0, 0) != 0) {
+            std::fprintf(stderr, "jpegenc: cannot create the sampling surface\n");
+            return 1;
+        }
+        const int32_t status = jpeg.SaveFile(output);
+        if (status == 2) {
+            std::fprintf(stderr, "jpegenc: %s exists; not replaced\n", output);
+            return 1;
+        }
+        if (status != 0) return Usage();
+    } catch (const JpegError& e) {
+        std::fprintf(stderr, "jpegenc: error %d: %s\n", e.Number(), e.Description().c_str());
+        return 1;
+    }
+    return 0;
+}
