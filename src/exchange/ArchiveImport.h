@@ -1,0 +1,65 @@
+#pragma once
+// Reading an unpacked exchange archive into the question store as a new assessment. Every row
+// gets a new key from this store; the keys in the archive only tie the records together and are
+// translated on the way in. Texts reach the store only as bound parameters.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "OneBasedList.h"
+
+struct ImportTopicRec {
+    std::int32_t OldTopicID = 0;
+    std::string Topic;
+    std::int32_t AssessmentNum = 0;
+    std::int32_t NewTopicID = 0;
+};
+
+struct ImportSubtopicRec {
+    std::int32_t OldTopicID = 0;
+    std::int32_t OldSubtopicNum = 0;
+    std::string Subtopic;
+    std::int32_t AssessmentNum = 0;
+    std::int32_t NewTopicID = 0;
+    std::int32_t NewSubtopicNum = 0;
+};
+
+struct ImportQuestionRec {
+    std::int32_t OldSOLIndex = 0;
+    std::int32_t OldTopicID = 0;
+    std::int32_t OldSubtopicNum = 0;
+    std::int32_t AssessmentNum = 0;
+    std::string Answer;
+    std::int32_t NewSOLIndex = 0;
+    std::int32_t NewTopicID = 0;
+    std::int32_t NewSubtopicNum = 0;
+};
+
+class cArchiveImport {
+public:
+    // The assessment name in AssessmentInfo.txt; nullopt when the file is missing or unreadable.
+    static std::optional<std::string> ReadAssessmentInfo(const std::filesystem::path& file);
+    // True when no available assessment has this name.
+    static bool CheckAssessmentName(const std::string& name);
+    // Inserts an available assessment and returns its key.
+    static std::int32_t AddAssessment(const std::string& name);
+
+    // Each inserts the records of one file and fills its list; throws on an unreadable record,
+    // a store error or (for questions) a missing picture. Pictures are found in the folder of
+    // questions.txt whatever the letter case of their names.
+    void LoadImportTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
+    void LoadImportSubTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
+    void LoadImportQuestions(std::int32_t assessmentNum, const std::filesystem::path& file);
+
+    // New key of an old one through the lists (the last match), 0 when there is none.
+    std::int32_t GetNewTopicID(std::int32_t oldTopicID) const;
+    std::int32_t GetNewSubTopicID(std::int32_t oldSubtopicNum) const;
+
+    OneBasedList<ImportTopicRec> ImportTopics;
+    OneBasedList<ImportSubtopicRec> ImportSubtopics;
+    OneBasedList<ImportQuestionRec> ImportQuestions;
+    std::int32_t TopicsImported = 0;
+    std::int32_t SubtopicsImported = 0;
+    std::int32_t QuestionsImported = 0;
+};

@@ -1,0 +1,373 @@
+#include "cZip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- packing ----
+
+// Reads one file for libzip while the archive is written, and reports when it has been read to
+// its end, which is when its entry is complete: one progress step per file, in list order.
+struct FileSource {
+    std::string path;
+    std::int32_t index = 0;
+    std::function<void(std::int32_t)> onDone;
+    int fd = -1;
+    bool reachedEnd = false;
+    bool reported = false;
+    zip_error_t error{};
+};
+
+zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* src = static_cast<FileSource*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_OPEN:
+        src->fd = ::open(src->path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (src->fd < 0) {
+            zip_error_set(&src->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        src->reachedEnd = false;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        ssize_t n;
+        do {
+            n = ::read(src->fd, data, len);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&src->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        if (n == 0) src->reachedEnd = true;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (src->fd >= 0) ::close(src->fd);
+        src->fd = -1;
+        if (src->reachedEnd && !src->reported) {
+            src->reported = true;
+            src->onDone(src->index);
+        }
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
+        if (!st) return -1;
+        struct stat sb;
+        if (::stat(src->path.c_str(), &sb) != 0) {
+            zip_error_set(&src->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(sb.st_size);
+        st->mtime = sb.st_mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&src->error, data, len);
+    case ZIP_SOURCE_FREE:
+        if (src->fd >= 0) ::close(src->fd);
+        zip_error_fini(&src->error);
+        delete src;
+        return 0;
+    default:
+        zip_error_set(&src->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+bool IsPicture(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+bool IsReadableFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
+}
+
+void ShowPackingProblem() {
+    MsgBox("There is a problem creating this export file.  Please try again.", "Export Error");
+}
+
+// ---- unpacking ----
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A name that could reach outside the target folder, or that no folder should hold.
+bool IsDangerousName(const std::string& name, std::size_t maxBytes) {
+    if (name.empty() || name.size() > maxBytes) return true;
+    if (name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+        return true;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return true;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        const std::string part = name.substr(start, slash - start);
+        if (part == "..") return true;
+        if (part == "." || (part.empty() && slash != name.size())) return true;
+        start = slash + 1;
+    }
+    return false;
+}
+
+// The kind of entry as the host that made it recorded: only Unix archives carry file types.
+enum class EntryKind { File, Directory, Other };
+EntryKind KindOf(zip_t* za, zip_uint64_t i, const std::string& name) {
+    if (!name.empty() && name.back() == '/') return EntryKind::Directory;
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFDIR) return EntryKind::Directory;
+        if (type != 0 && type != S_IFREG) return EntryKind::Other;
+    }
+    return EntryKind::File;
+}
+
+struct Candidate {
+    zip_uint64_t index;
+    std::string name;  // as stored
+    std::uint64_t declaredSize;
+};
+
+}  // namespace
+
+bool cZip::Fail(std::string why) {
+    lastError_ = std::move(why);
+    return false;
+}
+
+bool cZip::CreateEmptyZip(const fs::path& path, int& errorNumber) {
+    static const char kEmpty[22] = {'P', 'K', 5, 6};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    errorNumber = errno;
+    if (!out) return false;
+    out.write(kEmpty, sizeof kEmpty);
+    out.close();
+    errorNumber = errno;
+    return static_cast<bool>(out);
+}
+
+void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
+    ProgressFullWidth = static_cast<float>(progress.BackWidth());
+    ProgressMin = first;
+    ProgressRange = first == 1 ? last : std::abs(last - first) + (first < 1 ? 1 : 0);
+    ProgressPos = 1;
+}
+
+void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
+    ProgressPos = std::abs(index - ProgressMin) + 1;
+    if (ProgressRange <= 0) return;
+    progress.SetFaceWidth(static_cast<double>(ProgressFullWidth) * ProgressPos / ProgressRange);
+    progress.SetFaceCaption(std::to_string(static_cast<std::int64_t>(ProgressPos) * 100 / ProgressRange) + "%");
+    progress.ProcessPendingEvents();
+}
+
+bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
+    lastError_.clear();
+    int errorNumber = 0;
+    if (!CreateEmptyZip(zipFileName_, errorNumber)) {
+        MsgBox("Error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) +
+               ") in procedure AddFilesToZip of Modulo di classe clsZip");
+        return Fail("cannot create " + zipFileName_.string());
+    }
+    InitProgress(1, files.UBound(), progress);
+
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), 0, &zerr));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        MsgBox("Error " + std::to_string(zerr) + " (" + zip_error_strerror(&e) +
+               ") in procedure AddFilesToZip of Modulo di classe clsZip");
+        zip_error_fini(&e);
+        return Fail("cannot open the new archive");
+    }
+
+    bool callbackFailed = false;
+    auto onDone = [&](std::int32_t i) {
+        try {
+            StepProgress(i, progress);
+        } catch (...) {
+            callbackFailed = true;
+        }
+    };
+    for (std::int32_t i = 1; i <= files.UBound(); ++i) {
+        const fs::path& file = files[i];
+        if (!IsReadableFile(file)) {
+            ShowPackingProblem();
+            return Fail("cannot read " + file.string());
+        }
+        auto* state = new FileSource{file.string(), i, onDone};
+        zip_source_t* src = zip_source_function(za.get(), FileSourceCallback, state);
+        if (!src) {
+            delete state;
+            ShowPackingProblem();
+            return Fail(zip_strerror(za.get()));
+        }
+        const zip_int64_t idx = zip_file_add(za.get(), file.filename().c_str(), src, ZIP_FL_ENC_GUESS);
+        if (idx < 0) {
+            zip_source_free(src);
+            ShowPackingProblem();
+            return Fail(zip_strerror(za.get()));
+        }
+        // Pictures are JPEG data already: deflating them costs time and saves next to nothing.
+        const zip_int32_t method = IsPicture(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(idx), method, 0) != 0) {
+            ShowPackingProblem();
+            return Fail(zip_strerror(za.get()));
+        }
+    }
+    if (zip_close(za.get()) != 0) {
+        const std::string why = zip_strerror(za.get());
+        ShowPackingProblem();
+        return Fail(why);
+    }
+    za.release();
+    if (callbackFailed) {
+        ShowPackingProblem();
+        return Fail("progress display failed");
+    }
+    return true;
+}
+
+bool cZip::UnzipToFolder(const fs::path& folder) {
+    lastError_.clear();
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        std::string why = std::string("not a readable zip archive: ") + zip_error_strerror(&e);
+        zip_error_fini(&e);
+        return Fail(why);
+    }
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
+        return Fail("too many entries");
+
+    // Look at every entry before writing anything.
+    std::vector<Candidate> candidates;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return Fail("unreadable entry");
+        const std::string name = st.name;
+        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail("refused entry name: " + name);
+        const EntryKind kind = KindOf(za.get(), i, name);
+        if (kind == EntryKind::Other) return Fail("refused link or special file: " + name);
+        if (kind == EntryKind::Directory) continue;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return Fail("refused encrypted entry: " + name);
+        if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
+            (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+            return Fail("refused compression method of " + name);
+        if (name.rfind("__MACOSX/", 0) == 0) continue;
+        candidates.push_back({i, name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+    }
+
+    // One folder holding everything (an archive made by zipping a folder) is looked through.
+    std::string prefix;
+    if (!candidates.empty()) {
+        const std::string& first = candidates.front().name;
+        const std::size_t slash = first.find('/');
+        if (slash != std::string::npos) {
+            prefix = first.substr(0, slash + 1);
+            for (const Candidate& c : candidates)
+                if (c.name.compare(0, prefix.size(), prefix) != 0) prefix.clear();
+        }
+    }
+    std::vector<std::pair<Candidate, std::string>> plan;  // entry, file name in the folder
+    std::set<std::string> seen;
+    for (const Candidate& c : candidates) {
+        const std::string rest = c.name.substr(prefix.size());
+        if (rest.find('/') != std::string::npos) continue;  // deeper folders are not ours
+        if (!seen.insert(LowerAscii(rest)).second) return Fail("duplicate entry name: " + rest);
+        plan.emplace_back(c, rest);
+    }
+
+    std::vector<fs::path> written;
+    auto undo = [&] {
+        std::error_code ec;
+        for (const fs::path& p : written) fs::remove(p, ec);
+    };
+    std::uint64_t total = 0;
+    std::vector<char> buffer(1 << 16);
+    for (const auto& [entry, fileName] : plan) {
+        const fs::path target = folder / fileName;
+        const fs::path part = folder / (".unzip-" + std::to_string(entry.index) + ".part");
+        std::error_code ec;
+        fs::remove(part, ec);
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            undo();
+            return Fail("cannot create " + part.string() + ": " + std::strerror(errno));
+        }
+        std::string failure;
+        std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), entry.index, 0));
+        std::uint64_t size = 0;
+        if (!zf) failure = zip_strerror(za.get());
+        while (failure.empty()) {
+            const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
+            if (n < 0) {
+                failure = zip_file_strerror(zf.get());
+                break;
+            }
+            if (n == 0) break;
+            size += static_cast<std::uint64_t>(n);
+            total += static_cast<std::uint64_t>(n);
+            if (size > limits_.maxEntryBytes || total > limits_.maxTotalBytes) failure = "too large";
+            else if (size > entry.declaredSize) failure = "larger than declared";
+            else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
+                failure = std::string("write failed: ") + std::strerror(errno);
+        }
+        if (failure.empty() && size != entry.declaredSize) failure = "shorter than declared";
+        if (failure.empty() && zf && zip_fclose(zf.release()) != 0) failure = "damaged entry";
+        if (::close(fd) != 0 && failure.empty()) failure = std::string("write failed: ") + std::strerror(errno);
+        if (failure.empty()) {
+            fs::rename(part, target, ec);
+            if (ec) failure = ec.message();
+        }
+        if (!failure.empty()) {
+            fs::remove(part, ec);
+            undo();
+            return Fail(entry.name + ": " + failure);
+        }
+        written.push_back(target);
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Zip access of the exchange: packs a list of files into a new archive, with one progress step per
+// file, and unpacks an archive into a folder. Unpacking treats the archive as hostile input.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "OneBasedList.h"
+
+// The progress display of the calling window: a background of fixed width and a face drawn over
+// it whose width grows from the left and whose caption shows the percentage.
+class IZipProgress {
+public:
+    virtual ~IZipProgress() = default;
+    virtual double BackWidth() const = 0;
+    virtual void SetFaceWidth(double width) = 0;
+    virtual void SetFaceCaption(const std::string& caption) = 0;
+    // Lets the window repaint (pending events run once per file).
+    virtual void ProcessPendingEvents() = 0;
+};
+
+class cZip {
+public:
+    // What an archive may hold before it is refused; counted while reading.
+    struct Limits {
+        std::uint64_t maxEntries = 65535;
+        std::uint64_t maxEntryBytes = 32ull << 20;
+        std::uint64_t maxTotalBytes = 2ull << 30;
+        std::size_t maxNameBytes = 240;
+    };
+
+    const std::filesystem::path& ZipFileName() const { return zipFileName_; }
+    void ZipFileName(const std::filesystem::path& path) { zipFileName_ = path; }
+
+    // Creates the archive (replacing any file there) and adds each file under its own name, text
+    // files deflated and pictures stored. Shows its own failure message; false on failure.
+    bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
+
+    // Unpacks every plain top-level file of the archive into the folder (one common top-level
+    // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
+    // archive leaves none of its files behind. Shows nothing; false on failure, see LastError.
+    bool UnzipToFolder(const std::filesystem::path& folder);
+
+    void SetLimits(const Limits& limits) { limits_ = limits; }
+    // Why the last operation failed, for the record.
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    static bool CreateEmptyZip(const std::filesystem::path& path, int& errorNumber);
+    void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
+    void StepProgress(std::int32_t index, IZipProgress& progress);
+    bool Fail(std::string why);
+
+    std::filesystem::path zipFileName_;
+    std::int32_t ProgressMin = 0;
+    std::int32_t ProgressPos = 0;
+    std::int32_t ProgressRange = 0;
+    float ProgressFullWidth = 0;
+    Limits limits_;
+    std::string lastError_;
+};

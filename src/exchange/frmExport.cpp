@@ -1,0 +1,203 @@
+#include "frmExport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "Dialogs.h"
+#include "ExchangeArchive.h"
+#include "ExchangeFolder.h"
+#include "Paths.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "modMain.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace {
+constexpr const char* kExportFolderName = "Export";
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    return label;
+}
+
+fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
+}  // namespace
+
+frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
+    setObjectName("frmExport");
+    lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
+    cboAssessment = new QComboBox(this);
+    cboAssessment->setObjectName("cboAssessment");
+    cboAssessment->setEditable(false);
+    cboAssessment->setGeometry(24, 48, 360, 26);
+    cmdExport = new QPushButton("Export", this);
+    cmdExport->setObjectName("cmdExport");
+    cmdExport->setGeometry(400, 47, 100, 28);
+    lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
+    lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
+    lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblBack->setStyleSheet("background-color: white;");
+    lblFace = MakeLabel(this, "lblFace", QString(), {24, 120, 0, 22});
+    lblFace->setAlignment(Qt::AlignCenter);
+    lblFace->setStyleSheet("background-color: #1e5aa8; color: white;");
+    ShowProgress(false);
+
+    connect(cboAssessment, &QComboBox::currentIndexChanged, this, [this](int) { cboAssessment_Click(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
+}
+
+void frmExport::Form_Load() {
+    cboAssessment->blockSignals(true);
+    cboAssessment->clear();
+    cboAssessment->blockSignals(false);
+    ShowProgress(false);
+    LoadAssessmentInfo();
+    if (AssessmentList.Empty()) cmdExport->setEnabled(false);
+    else FillAssessmentList();
+}
+
+void frmExport::LoadAssessmentInfo() {
+    try {
+        AssessmentList.Clear();
+        Recordset rs = Store().Query(Sql::SelectAssessments());
+        while (!rs.Eof()) {
+            AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        MsgBox(e.what());
+        MsgBox("There was an error loading the assessments.", "Database Error");
+    }
+}
+
+void frmExport::FillAssessmentList() {
+    cboAssessment->blockSignals(true);
+    for (const AssessmentRec& a : AssessmentList)
+        cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
+    cboAssessment->setCurrentIndex(-1);
+    cboAssessment->blockSignals(false);
+    cboAssessment->setCurrentIndex(0);  // runs cboAssessment_Click
+}
+
+void frmExport::cboAssessment_Click() {
+    if (cboAssessment->currentIndex() >= 0) CurrentAssessmentNum = cboAssessment->currentData().toInt();
+    if (CurrentAssessmentNum > 0) LoadCurrentAssessment();
+}
+
+void frmExport::cmdExport_Click() {
+    const fs::path folder = FolderNamed(kExportFolderName);
+    ExchangeFolder::Prepare(folder);
+    try {
+        WriteTopicsFile(kExportFolderName);
+        WriteSubtopicsFile(kExportFolderName);
+        WriteQuestionsFile(kExportFolderName);
+        WriteAssessmentInfoFile(kExportFolderName);
+        ExportFiles.Clear();
+        for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
+                                 Exchange::AssessmentInfoFile})
+            ExportFiles.Append(folder / name);
+        CopyPictureFiles(kExportFolderName);
+        if (ExportAborted) {
+            UnloadMe();
+            return;
+        }
+        const std::string archive = AskArchivePath();
+        if (archive.empty()) {
+            ShowProgress(false);
+            return;
+        }
+        bool packed = false;
+        {
+            WaitCursor wait;
+            ShowProgress(true);
+            cZip zip;
+            zip.ZipFileName(archive);
+            packed = zip.AddFilesToZip(ExportFiles, *this);
+        }
+        if (packed) MsgBox("Export was successful.", "Export Complete");
+        ShowProgress(false);
+        ExchangeFolder::Empty(folder);
+    } catch (const std::exception&) {
+        MsgBox("There was an error creating this export file.", "Export Error");
+        ShowProgress(false);
+    }
+}
+
+void frmExport::WriteTopicsFile(const std::string& folderName) {
+    Exchange::WriteTopics(FolderNamed(folderName) / Exchange::TopicsFile, TopicList);
+}
+
+void frmExport::WriteSubtopicsFile(const std::string& folderName) {
+    Exchange::WriteSubtopics(FolderNamed(folderName) / Exchange::SubtopicsFile, SubtopicList);
+}
+
+void frmExport::WriteQuestionsFile(const std::string& folderName) {
+    Exchange::WriteQuestions(FolderNamed(folderName) / Exchange::QuestionsFile, QuestionList);
+}
+
+void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
+    Exchange::WriteAssessmentInfo(FolderNamed(folderName) / Exchange::AssessmentInfoFile,
+                                  cboAssessment->currentText().toStdString());
+}
+
+void frmExport::CopyPictureFiles(const std::string& folderName) {
+    const fs::path folder = FolderNamed(folderName);
+    for (const QuestionRec& q : QuestionList) {
+        const fs::path source = Paths::FindPictureFile(q.SOLIndex);
+        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
+        std::error_code ec;
+        if (source.empty() || !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec)) {
+            MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+                   "Please go to Manage Assessments and delete that question.",
+                   "File Missing");
+            ExportAborted = true;
+            return;
+        }
+        ExportFiles.Append(copy);
+    }
+}
+
+std::string frmExport::AskArchivePath() {
+    std::string path = Dialogs().GetSaveFileName("Save As", std::string(),
+                                                 cboAssessment->currentText().toStdString(),
+                                                 "Zip Files (*.zip)");
+    if (path.empty()) return path;
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".zip") return path;
+    // The dialog asked about the name as typed; the name with ".zip" may be another file.
+    path += ".zip";
+    std::error_code ec;
+    if (fs::exists(path, ec) &&
+        !AskYesNo(fs::path(path).filename().string() + " already exists.\r\nDo you want to replace it?",
+                  "Confirm Save As"))
+        return std::string();
+    return path;
+}
+
+void frmExport::ShowProgress(bool visible) {
+    lblBack->setVisible(visible);
+    lblFace->setVisible(visible);
+    if (!visible) {
+        lblFace->resize(0, lblFace->height());
+        lblFace->clear();
+    }
+}
+
+double frmExport::BackWidth() const { return lblBack->width(); }
+
+void frmExport::SetFaceWidth(double width) {
+    lblFace->resize(static_cast<int>(width + 0.5), lblFace->height());
+}
+
+void frmExport::SetFaceCaption(const std::string& caption) { lblFace->setText(QString::fromStdString(caption)); }
+
+void frmExport::ProcessPendingEvents() { QApplication::processEvents(); }

@@ -1,0 +1,52 @@
+#pragma once
+// The export window: writes one assessment with its available topics, subtopics, questions and
+// pictures into an exchange archive where the teacher chooses. Everything is staged in the export
+// folder first and then packed by cZip.
+#include <filesystem>
+#include <string>
+
+#include "ChildWindow.h"
+#include "OneBasedList.h"
+#include "cZip.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class frmExport : public ChildWindow, private IZipProgress {
+public:
+    explicit frmExport(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    void LoadAssessmentInfo();
+    void FillAssessmentList();
+    void cboAssessment_Click();
+    void cmdExport_Click();
+
+    // Each writes one record file into the folder of this name under the program folder.
+    void WriteTopicsFile(const std::string& folderName);
+    void WriteSubtopicsFile(const std::string& folderName);
+    void WriteQuestionsFile(const std::string& folderName);
+    void WriteAssessmentInfoFile(const std::string& folderName);
+    void CopyPictureFiles(const std::string& folderName);
+
+    QLabel* lblAssessment = nullptr;
+    QComboBox* cboAssessment = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblBack = nullptr;
+    QLabel* lblFace = nullptr;
+
+    OneBasedList<std::filesystem::path> ExportFiles;
+    bool ExportAborted = false;
+
+private:
+    // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
+    std::string AskArchivePath();
+    void ShowProgress(bool visible);
+
+    double BackWidth() const override;
+    void SetFaceWidth(double width) override;
+    void SetFaceCaption(const std::string& caption) override;
+    void ProcessPendingEvents() override;
+};

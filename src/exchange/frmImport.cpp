@@ -1,0 +1,118 @@
+#include "frmImport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "Dialogs.h"
+#include "ExchangeArchive.h"
+#include "ExchangeFolder.h"
+#include "Paths.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "cZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kNameTitle = "Assessment Name";
+
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void ShowImportError() { MsgBox("There was an error importing the file.", "Import Error"); }
+}  // namespace
+
+frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
+    setObjectName("frmImport");
+    cmdImport = new QPushButton("Import", this);
+    cmdImport->setObjectName("cmdImport");
+    cmdImport->setGeometry(24, 24, 100, 28);
+    lblMessage = new QLabel("Importing may take a couple of minutes.", this);
+    lblMessage->setObjectName("lblMessage");
+    lblMessage->setGeometry(24, 64, 400, 20);
+    connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+}
+
+void frmImport::cmdImport_Click() {
+    const fs::path folder = Paths::ImportFolder();
+    ExchangeFolder::Prepare(folder);
+    const std::string archive = Dialogs().GetOpenFileName("Open", std::string(), "Zip Files (*.zip)");
+    if (archive.empty()) return;
+
+    std::int32_t assessmentNum = 0;
+    try {
+        assessmentNum = UnpackAndName(archive);
+    } catch (const std::exception&) {
+        ShowImportError();
+        return;
+    }
+    if (assessmentNum == 0) {
+        ExchangeFolder::Empty(folder);
+        return;
+    }
+
+    try {
+        ImportRecords(assessmentNum);
+        MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
+                   "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
+                   "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
+               "Import Complete");
+        ExchangeFolder::Empty(folder);
+    } catch (const std::exception&) {
+        ShowImportError();
+        // The rows inserted so far stay; hiding the assessment keeps them out of every list.
+        try {
+            Store().Execute(Sql::DeleteAssessment(assessmentNum));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+std::int32_t frmImport::UnpackAndName(const fs::path& archive) {
+    cZip zip;
+    zip.ZipFileName(archive);
+    if (!zip.UnzipToFolder(Paths::ImportFolder())) throw std::runtime_error(zip.LastError());
+
+    const std::string archiveName = GetAssessmentInfo(ImportFile(Exchange::AssessmentInfoFile));
+    if (archiveName.empty()) return 0;
+    const std::string name = AskAssessmentName(archiveName);
+    if (name.empty()) return 0;
+    return AddAssessment(name);
+}
+
+std::string frmImport::AskAssessmentName(const std::string& preset) {
+    std::string name =
+        TrimBlanks(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
+    while (!name.empty() && !CheckAssessmentName(name)) {
+        name = TrimBlanks(Dialogs().InputBox(
+            "That assessment name already exists.  Please enter another assessment name.", kNameTitle, name));
+    }
+    return name;
+}
+
+void frmImport::ImportRecords(std::int32_t assessmentNum) {
+    LoadImportTopics(assessmentNum, ImportFile(Exchange::TopicsFile));
+    LoadImportSubTopics(assessmentNum, ImportFile(Exchange::SubtopicsFile));
+    LoadImportQuestions(assessmentNum, ImportFile(Exchange::QuestionsFile));
+}
+
+std::string frmImport::GetAssessmentInfo(const fs::path& file) {
+    std::optional<std::string> name = cArchiveImport::ReadAssessmentInfo(file);
+    if (!name) {
+        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.",
+               "Import Error");
+        return std::string();
+    }
+    return *name;
+}
+
+// Names in the archive are matched without regard to letter case; a missing file gives a path
+// that does not exist, which its reader reports.
+fs::path frmImport::ImportFile(const char* name) const {
+    const fs::path found = Paths::FindFileNoCase(Paths::ImportFolder(), name);
+    return found.empty() ? Paths::ImportFolder() / name : found;
+}
