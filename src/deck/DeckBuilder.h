@@ -1,0 +1,44 @@
+#pragma once
+// Building the presentation of the chosen questions through the presentation object model.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PresentationObjectModel.h"
+
+namespace DeckBuilder {
+
+// The two options of the create window that the build reads.
+struct DeckOptions {
+    bool IncludeTopic = true;  // optTopicYes
+    bool IncludeKey = true;    // optKeyYes
+};
+
+// Starts the presentation application (the "powerpoint.application" of the object model).
+using ApplicationFactory = std::function<std::shared_ptr<ppt::Application>()>;
+// Replaces how the application is started (tests install a recorder, the command line its own
+// writer); an empty factory restores the default: a .pptx in the Presentations folder.
+void SetApplicationFactory(ApplicationFactory factory);
+// Hands a saved presentation to the user's presentation program (installed by the windows).
+using PresentationOpener = std::function<void(const std::filesystem::path&)>;
+void SetPresentationOpener(PresentationOpener opener);
+
+// The application of the last build.
+extern std::shared_ptr<ppt::Application> PowerPointApp;
+
+// The default application: writes a .pptx into Paths::PresentationFolder() named after
+// the assessment and the time, then hands it to the opener. Throws when the folder is unusable.
+std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::string& assessmentName);
+
+// Builds the presentation of DeckQuestionList's chosen positions; reports failures itself.
+void CreatePresentation(const DeckOptions& options);
+// The slides, on an application that has an active presentation.
+void BuildSlides(ppt::Application& app, const DeckOptions& options);
+
+// The path of a question's picture as the builder asks for it.
+std::string PicturePath(std::int32_t pictureNum);
+
+extern const char* const kMissingPictureMessage;
+
+}  // namespace DeckBuilder

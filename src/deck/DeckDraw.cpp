@@ -1,0 +1,101 @@
+#include "DeckDraw.h"
+
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+
+namespace DeckDraw {
+
+void RandomSource::SeedFromClock() {
+    Seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+float RandomSource::Next() {
+    // 24 random bits give every float of [0, 1) on a 2^-24 grid; never 1.0.
+    return static_cast<float>(engine_() >> 40) * (1.0f / 16777216.0f);
+}
+
+RandomSource& Random() {
+    static RandomSource source;
+    return source;
+}
+
+bool IsQuestionSelected(const std::vector<TopicEntry>& topics, std::int32_t topicID,
+                        std::int32_t subtopicNum) {
+    bool result = false;
+    for (const auto& entry : topics) {
+        if (entry.TopicID == topicID) {
+            result = entry.On;
+            break;
+        }
+    }
+    if (!result) return false;
+    for (const auto& s : modMain::SubtopicList) {
+        if (s.TopicID == topicID && s.SubtopicNum == subtopicNum) return s.Selected;
+    }
+    return true;
+}
+
+namespace {
+std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+           static_cast<std::uint32_t>(b);
+}
+}  // namespace
+
+void MarkEligibleQuestions(const std::vector<TopicEntry>& topics) {
+    // First match wins, as in the scans of IsQuestionSelected.
+    std::unordered_map<std::int32_t, bool> topicOn;
+    topicOn.reserve(topics.size() * 2);
+    for (const auto& entry : topics) topicOn.try_emplace(entry.TopicID, entry.On);
+    std::unordered_map<std::uint64_t, bool> subtopicOn;
+    subtopicOn.reserve(static_cast<std::size_t>(modMain::SubtopicList.UBound()) * 2);
+    for (const auto& s : modMain::SubtopicList) subtopicOn.try_emplace(PairKey(s.TopicID, s.SubtopicNum), s.Selected);
+
+    for (auto& q : modMain::QuestionList) {
+        auto t = topicOn.find(q.TopicID);
+        bool result = t != topicOn.end() && t->second;
+        if (result) {
+            auto s = subtopicOn.find(PairKey(q.TopicID, q.SubtopicNum));
+            if (s != subtopicOn.end()) result = s->second;
+        }
+        q.Selected = result;
+    }
+}
+
+void FormDraw() {
+    auto& deck = modMain::DeckQuestionList;
+    deck.Clear();
+    deck.Reserve(static_cast<std::size_t>(std::max(modMain::SelectedQuestionCount, 0)));
+    for (const auto& q : modMain::QuestionList)
+        if (q.Selected) deck.Append(q);
+}
+
+void ShuffleDeck(RandomSource& random) {
+    auto& deck = modMain::DeckQuestionList;
+    const std::int32_t n = modMain::SelectedQuestionCount;
+    OneBasedList<QuestionRec> drawn;
+    drawn.Reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t i = 1; i <= n; ++i) {
+        std::int32_t r = 0;
+        do {
+            const double x = static_cast<double>(random.Next());
+            r = static_cast<std::int32_t>(std::floor(x * n + 1));
+        } while (!deck[r].Selected);
+        drawn.Append(deck[r]);
+        deck[r].Selected = false;
+    }
+    deck.Clear();
+    for (auto q : drawn) {
+        q.Selected = false;
+        deck.Append(std::move(q));
+    }
+}
+
+void ChooseFirst(std::int32_t count) {
+    auto& deck = modMain::DeckQuestionList;
+    for (std::int32_t i = 1; i <= count && i <= deck.UBound(); ++i) deck[i].Selected = true;
+}
+
+}  // namespace DeckDraw

@@ -1,0 +1,6 @@
+#include "PptxApplication.h"
+
+void PptxApplication::BuildFinished() {
+    ModelApplication::BuildFinished();
+    if (PresentationCount() > 0 && publisher_) publisher_(Document());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The fixed parts of every presentation we write: theme, slide master, blank layout and the
+// small property parts.
+#include <string>
+
+namespace Pptx::Parts {
+
+extern const char* const kNamespaces;  // xmlns:a, xmlns:r, xmlns:p
+std::string Theme();
+std::string SlideMaster();
+std::string SlideMasterRels();
+std::string BlankLayout();
+std::string BlankLayoutRels();
+std::string PresentationProperties();
+std::string ViewProperties();
+std::string TableStyles();
+// Text styles of nine levels, used by the master and as the presentation's default text style.
+std::string TextLevels(const char* sizeHundredths, const char* fontRole, bool bullets);
+
+}  // namespace Pptx::Parts

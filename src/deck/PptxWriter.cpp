@@ -1,0 +1,308 @@
+#include "PptxWriter.h"
+
+#include <zip.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+#include "PptxParts.h"
+
+namespace Pptx {
+
+namespace {
+const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// Length of the UTF-8 sequence starting at s[i], 0 when it is not a valid one.
+std::size_t Utf8Length(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d >> 6) != 0x2) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static const std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp == 0xFFFE || cp == 0xFFFF) return 0;  // not XML characters
+    return n;
+}
+
+std::string Emu(double points) { return std::to_string(ToEmu(points)); }
+std::string Extent(double points) { return std::to_string(std::max<std::int64_t>(0, ToEmu(points))); }
+
+std::string Xfrm(const SlideShape& s) {
+    return "<a:xfrm><a:off x=\"" + Emu(s.Left) + "\" y=\"" + Emu(s.Top) + "\"/><a:ext cx=\"" + Extent(s.Width) +
+           "\" cy=\"" + Extent(s.Height) + "\"/></a:xfrm>";
+}
+
+// One paragraph per line of the text, as PowerPoint splits TextRange.Text.
+std::string Paragraphs(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.empty()) out += "<a:p><a:endParaRPr lang=\"en-US\" dirty=\"0\"/></a:p>";
+        else out += "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + XmlText(line) + "</a:t></a:r></a:p>";
+        if (end == std::string::npos) break;
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return out;
+}
+
+std::string TextBoxXml(const SlideShape& s, int id) {
+    const std::string n = std::to_string(id);
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"TextBox " + std::to_string(id - 1) +
+           "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + Xfrm(s) +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>"
+           "<p:txBody><a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>" +
+           Paragraphs(s.Text) + "</p:txBody></p:sp>";
+}
+
+std::string PictureXml(const SlideShape& s, int id, const std::string& relId) {
+    const std::string file = s.Picture.FileName.substr(s.Picture.FileName.find_last_of("/\\") + 1);
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id - 1) +
+           "\" descr=\"" + XmlText(file) + "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>"
+           "</p:nvPicPr><p:blipFill><a:blip r:embed=\"" + relId + "\"/><a:stretch><a:fillRect/></a:stretch>"
+           "</p:blipFill><p:spPr>" + Xfrm(s) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+}
+
+std::string Rel(const std::string& id, const char* type, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + type + "\" Target=\"" + target + "\"/>";
+}
+std::string Rels(const std::string& body) {
+    return std::string(kDecl) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+           "</Relationships>";
+}
+
+std::string W3cNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+// The package under construction: part names with their bytes, kept alive until the zip is closed.
+class Package {
+public:
+    Package() {
+        zip_error_t error;
+        zip_error_init(&error);
+        source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (!source_) Fail("cannot create the package buffer");
+        zip_source_keep(source_);
+        archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
+        zip_error_fini(&error);
+        if (!archive_) {
+            zip_source_free(source_);
+            Fail("cannot open the package buffer");
+        }
+    }
+    ~Package() {
+        if (archive_) zip_discard(archive_);
+        if (source_) zip_source_free(source_);
+    }
+    void Add(const std::string& name, std::string data, bool compress = true) {
+        Add(name, std::make_shared<const std::string>(std::move(data)), compress);
+    }
+    void Add(const std::string& name, std::shared_ptr<const std::string> data, bool compress) {
+        keep_.push_back(data);
+        zip_source_t* s = zip_source_buffer(archive_, data->data(), data->size(), 0);
+        if (!s) Fail("cannot add " + name);
+        const zip_int64_t index = zip_file_add(archive_, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(s);
+            Fail("cannot add " + name);
+        }
+        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 compress ? 6 : 0);
+    }
+    std::string Finish() {
+        if (zip_close(archive_) != 0) Fail(zip_strerror(archive_));
+        archive_ = nullptr;
+        zip_stat_t st;
+        if (zip_source_stat(source_, &st) != 0 || zip_source_open(source_) != 0) Fail("cannot read the package");
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        const zip_int64_t got = zip_source_read(source_, bytes.data(), st.size);
+        zip_source_close(source_);
+        if (got != static_cast<zip_int64_t>(st.size)) Fail("cannot read the package");
+        return bytes;
+    }
+
+private:
+    [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("The presentation package: " + what); }
+    zip_source_t* source_ = nullptr;
+    zip_t* archive_ = nullptr;
+    std::deque<std::shared_ptr<const std::string>> keep_;
+};
+
+std::string ContentTypes(std::size_t slideCount) {
+    std::string s = std::string(kDecl) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+        "<Override PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/>"
+        "<Override PartName=\"/ppt/slideMasters/slideMaster1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml\"/>"
+        "<Override PartName=\"/ppt/slideLayouts/slideLayout1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml\"/>"
+        "<Override PartName=\"/ppt/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+        "<Override PartName=\"/ppt/presProps.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.presProps+xml\"/>"
+        "<Override PartName=\"/ppt/viewProps.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml\"/>"
+        "<Override PartName=\"/ppt/tableStyles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml\"/>"
+        "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+        "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+    for (std::size_t i = 1; i <= slideCount; ++i)
+        s += "<Override PartName=\"/ppt/slides/slide" + std::to_string(i) +
+             ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>";
+    return s + "</Types>";
+}
+
+std::string PresentationXml(std::size_t slideCount) {
+    std::string s = std::string(kDecl) + "<p:presentation " + Parts::kNamespaces + " saveSubsetFonts=\"1\">"
+                    "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
+    if (slideCount > 0) {
+        s += "<p:sldIdLst>";
+        for (std::size_t i = 1; i <= slideCount; ++i)
+            s += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
+        s += "</p:sldIdLst>";
+    }
+    s += "<p:sldSz cx=\"" + std::to_string(kSlideWidthEmu) + "\" cy=\"" + std::to_string(kSlideHeightEmu) +
+         "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>"
+         "<p:defaultTextStyle><a:defPPr><a:defRPr lang=\"en-US\"/></a:defPPr>" +
+         Parts::TextLevels("1800", "mn", false) + "</p:defaultTextStyle></p:presentation>";
+    return s;
+}
+
+std::string PresentationRels(std::size_t slideCount) {
+    std::string body = Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml");
+    for (std::size_t i = 1; i <= slideCount; ++i)
+        body += Rel("rId" + std::to_string(i + 1), "slide", "slides/slide" + std::to_string(i) + ".xml");
+    const std::size_t next = slideCount + 2;
+    body += Rel("rId" + std::to_string(next), "presProps", "presProps.xml");
+    body += Rel("rId" + std::to_string(next + 1), "viewProps", "viewProps.xml");
+    body += Rel("rId" + std::to_string(next + 2), "theme", "theme/theme1.xml");
+    body += Rel("rId" + std::to_string(next + 3), "tableStyles", "tableStyles.xml");
+    return Rels(body);
+}
+
+std::string RootRels() {
+    return Rels(Rel("rId1", "officeDocument", "ppt/presentation.xml") +
+                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>" +
+                Rel("rId3", "extended-properties", "docProps/app.xml"));
+}
+
+std::string CoreXml(const std::string& title) {
+    const std::string now = W3cNow();
+    return std::string(kDecl) +
+           "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+           "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<dc:title>" + XmlText(title) + "</dc:title><dc:creator>Quizloom</dc:creator>"
+           "<cp:lastModifiedBy>Quizloom</cp:lastModifiedBy><cp:revision>1</cp:revision>"
+           "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:created>"
+           "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:modified></cp:coreProperties>";
+}
+
+std::string AppXml(std::size_t slideCount) {
+    return std::string(kDecl) +
+           "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+           "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+           "<TotalTime>0</TotalTime><Application>Quizloom</Application><PresentationFormat>Widescreen</PresentationFormat>"
+           "<Slides>" + std::to_string(slideCount) + "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides>"
+           "<AppVersion>16.0000</AppVersion></Properties>";
+}
+}  // namespace
+
+std::int64_t ToEmu(double points) { return std::llround(points * static_cast<double>(kEmuPerPoint)); }
+
+std::string XmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = Utf8Length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for a broken byte
+            ++i;
+            continue;
+        }
+        const char c = text[i];
+        if (n == 1) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                case '\'': out += "&apos;"; break;
+                case '\t': case '\n': case '\r': out += c; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) out += ' ';  // XML 1.0 has no such characters
+                    else out += c;
+            }
+        } else {
+            out.append(text, i, n);
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string WritePackage(const PresentationDocument& document) {
+    const std::size_t slideCount = document.Slides.size();
+    Package package;
+    package.Add("[Content_Types].xml", ContentTypes(slideCount));
+    package.Add("_rels/.rels", RootRels());
+    package.Add("docProps/core.xml", CoreXml(document.Title));
+    package.Add("docProps/app.xml", AppXml(slideCount));
+    package.Add("ppt/presentation.xml", PresentationXml(slideCount));
+    package.Add("ppt/_rels/presentation.xml.rels", PresentationRels(slideCount));
+    package.Add("ppt/slideMasters/slideMaster1.xml", Parts::SlideMaster());
+    package.Add("ppt/slideMasters/_rels/slideMaster1.xml.rels", Parts::SlideMasterRels());
+    package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::BlankLayout());
+    package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Parts::BlankLayoutRels());
+    package.Add("ppt/theme/theme1.xml", Parts::Theme());
+    package.Add("ppt/presProps.xml", Parts::PresentationProperties());
+    package.Add("ppt/viewProps.xml", Parts::ViewProperties());
+    package.Add("ppt/tableStyles.xml", Parts::TableStyles());
+
+    int mediaNumber = 0;
+    for (std::size_t i = 0; i < slideCount; ++i) {
+        const SlideContent& slide = document.Slides[i];
+        std::string shapes;
+        std::string rels = Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
+        int shapeId = 2;
+        int relNumber = 2;
+        for (const SlideShape& shape : slide.Shapes) {
+            if (shape.kind == SlideShape::Kind::TextBox) {
+                shapes += TextBoxXml(shape, shapeId++);
+                continue;
+            }
+            // One media part per picture, even when the same file appears twice.
+            const std::string media = "image" + std::to_string(++mediaNumber) + ".jpeg";
+            const std::string relId = "rId" + std::to_string(relNumber++);
+            package.Add("ppt/media/" + media, shape.Picture.Bytes, false);
+            rels += Rel(relId, "image", "../media/" + media);
+            shapes += PictureXml(shape, shapeId++, relId);
+        }
+        const std::string n = std::to_string(i + 1);
+        package.Add("ppt/slides/slide" + n + ".xml",
+                    std::string(kDecl) + "<p:sld " + Parts::kNamespaces + "><p:cSld>" +
+                        "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                        "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+                        "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>" + shapes +
+                        "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
+        package.Add("ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels));
+    }
+    return package.Finish();
+}
+
+}  // namespace Pptx

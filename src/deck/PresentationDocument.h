@@ -1,0 +1,33 @@
+#pragma once
+// The presentation as the object model builds it: slides holding text boxes and embedded
+// pictures, in points. The .pptx writer serialises it; tests read it.
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PictureContent {
+    std::string FileName;                       // the file it was embedded from
+    std::shared_ptr<const std::string> Bytes;   // the JPEG file, embedded whole
+    int PixelWidth = 0;
+    int PixelHeight = 0;
+    double OwnWidth = 0;   // the picture's own size in points
+    double OwnHeight = 0;
+};
+
+struct SlideShape {
+    enum class Kind { TextBox, Picture };
+    Kind kind = Kind::TextBox;
+    float Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string Text;        // text boxes
+    PictureContent Picture;  // pictures
+};
+
+struct SlideContent {
+    int Layout = 12;
+    std::vector<SlideShape> Shapes;
+};
+
+struct PresentationDocument {
+    std::string Title;
+    std::vector<SlideContent> Slides;
+};

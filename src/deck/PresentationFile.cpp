@@ -1,0 +1,114 @@
+#include "PresentationFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace PresentationFile {
+
+namespace {
+constexpr std::size_t kMaxNameBytes = 100;
+
+bool Unsafe(unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
+}
+
+std::string Trim(std::string s) {
+    const auto keep = [](char c) { return c != ' ' && c != '.'; };
+    while (!s.empty() && !keep(s.back())) s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && !keep(s[start])) ++start;
+    return s.substr(start);
+}
+
+// Cuts at kMaxNameBytes without splitting a UTF-8 sequence.
+std::string Shorten(std::string s) {
+    if (s.size() <= kMaxNameBytes) return s;
+    std::size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return s.substr(0, cut);
+}
+
+[[noreturn]] void Fail(const std::string& what, const fs::path& path, int error) {
+    throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
+}
+
+// Writes all bytes to an open descriptor and closes it; false (errno set) on failure.
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = errno ? errno : EIO;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+}  // namespace
+
+std::string SafeStem(const std::string& assessmentName, std::chrono::system_clock::time_point when) {
+    std::string name;
+    for (char c : assessmentName) name += Unsafe(static_cast<unsigned char>(c)) ? '_' : c;
+    name = Trim(Shorten(Trim(name)));
+    if (name.empty()) name = "Presentation";
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &tm);
+    return name + " " + stamp;
+}
+
+void PrepareFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw std::runtime_error("The folder " + folder.string() + " cannot be created: " + ec.message());
+    if (!fs::is_directory(folder, ec)) throw std::runtime_error(folder.string() + " is not a folder.");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) Fail("Presentations cannot be saved in", folder, errno);
+}
+
+fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& bytes) {
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path path = folder / (n == 1 ? stem + ".pptx" : stem + " (" + std::to_string(n) + ").pptx");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            Fail("The presentation cannot be saved as", path, errno);
+        }
+        if (!WriteAll(fd, bytes)) {
+            const int e = errno;
+            ::unlink(path.c_str());
+            Fail("The presentation cannot be saved as", path, e);
+        }
+        return path;
+    }
+    throw std::runtime_error("No free file name for the presentation in " + folder.string());
+}
+
+void WriteReplacing(const fs::path& path, const std::string& bytes) {
+    fs::path temp = path;
+    temp += ".part-XXXXXX";
+    std::string pattern = temp.string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) Fail("The presentation cannot be saved as", path, errno);
+    ::fchmod(fd, 0644);
+    if (!WriteAll(fd, bytes) || ::rename(pattern.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(pattern.c_str());
+        Fail("The presentation cannot be saved as", path, e);
+    }
+}
+
+}  // namespace PresentationFile

@@ -1,0 +1,27 @@
+#pragma once
+// Where a finished presentation is saved: a file name made safe from the assessment name and
+// the time, written without ever replacing an existing file.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace PresentationFile {
+
+// "<name> YYYY-MM-DD HH-MM-SS": characters unsafe in file names (path separators, the Windows
+// reserved set, control characters) become "_", blanks and dots at the ends are trimmed, the
+// name is kept to a reasonable length; an empty name becomes "Presentation".
+std::string SafeStem(const std::string& assessmentName, std::chrono::system_clock::time_point when);
+
+// Creates the folder when missing; throws std::runtime_error when it cannot be used for writing.
+void PrepareFolder(const std::filesystem::path& folder);
+
+// Writes bytes as folder/stem.pptx, or "stem (2).pptx", "stem (3).pptx", ... when taken; the
+// file is created exclusively, so nothing is ever overwritten. Returns the path written; throws
+// std::runtime_error (leaving no partial file) when the write fails.
+std::filesystem::path WriteNew(const std::filesystem::path& folder, const std::string& stem,
+                               const std::string& bytes);
+
+// Writes bytes to exactly this path, replacing it atomically (a temporary file renamed over it).
+void WriteReplacing(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace PresentationFile

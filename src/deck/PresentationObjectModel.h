@@ -1,0 +1,82 @@
+#pragma once
+// The operations the slide builder asks of a presentation application, shaped like the
+// PowerPoint object model it was designed against. Two implementations: PresentationRecorder
+// (keeps every call, for tests) and PptxApplication (writes an Office Open XML file).
+// Positions and sizes are points from the slide's top-left corner.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ppt {
+
+enum MsoTriState : int { msoFalse = 0, msoTrue = -1 };
+enum MsoTextOrientation : int { msoTextOrientationHorizontal = 1 };
+enum MsoScaleFrom : int { msoScaleFromTopLeft = 0, msoScaleFromMiddle = 1, msoScaleFromBottomRight = 2 };
+enum PpSlideLayout : int { ppLayoutBlank = 12 };
+
+// Any failure of the application (a picture that cannot be read, a bad index, ...).
+class PresentationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Shape {
+public:
+    virtual ~Shape() = default;
+    // Shape.TextFrame.TextRange.Text = text
+    virtual void SetText(const std::string& text) = 0;
+    virtual void ScaleHeight(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
+    virtual void ScaleWidth(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
+};
+
+class Shapes {
+public:
+    virtual ~Shapes() = default;
+    virtual Shape& AddTextbox(MsoTextOrientation orientation, float left, float top, float width,
+                              float height) = 0;
+    // Width or Height -1: the picture's own size. Throws PresentationError when the file is
+    // missing or unreadable.
+    virtual Shape& AddPicture(const std::string& fileName, MsoTriState linkToFile,
+                              MsoTriState saveWithDocument, float left, float top, float width = -1,
+                              float height = -1) = 0;
+    // 1-based position in the slide's shape order.
+    virtual Shape& Item(int index) = 0;
+};
+
+class Slide {
+public:
+    virtual ~Slide() = default;
+    // The slide becomes the selection of the active window.
+    virtual void Select() = 0;
+};
+
+class Slides {
+public:
+    virtual ~Slides() = default;
+    virtual int Count() = 0;
+    virtual Slide& Add(int index, PpSlideLayout layout) = 0;
+    virtual Slide& Item(std::int16_t index) = 0;
+};
+
+class Presentation {
+public:
+    virtual ~Presentation() = default;
+    virtual Slides& GetSlides() = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    // Presentations.Add(WithWindow): the new presentation becomes the active one.
+    virtual Presentation& PresentationsAdd(MsoTriState withWindow) = 0;
+    virtual void SetVisible(MsoTriState visible) = 0;
+    virtual Presentation& ActivePresentation() = 0;
+    // ActiveWindow.Selection.SlideRange.Shapes: the shapes of the selected slide.
+    virtual Shapes& SelectionShapes() = 0;
+    // The build is over (normally or through its failure path). PowerPoint simply keeps the
+    // presentation on screen; a file-writing application saves it here and hands it to the
+    // user's presentation program.
+    virtual void BuildFinished() = 0;
+};
+
+}  // namespace ppt

@@ -1,0 +1,36 @@
+#pragma once
+// Small helpers shared by the presentation builder's tests.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeckBuilder.h"
+#include "PresentationRecorder.h"
+#include "modMain.h"
+
+// Writes a real baseline JPEG with libjpeg; densityUnit 0 = no resolution, 1 = dpi, 2 = dpcm.
+void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int densityUnit = 0,
+                   int xDensity = 1, int yDensity = 1, int seed = 0);
+
+// Installs a factory that hands out recorders and keeps the last one; restores the default.
+class RecorderInstall {
+public:
+    RecorderInstall();
+    ~RecorderInstall();
+    std::shared_ptr<PresentationRecorder> Last() const { return last_; }
+    int Created() const { return created_; }
+
+private:
+    std::shared_ptr<PresentationRecorder> last_;
+    int created_ = 0;
+};
+
+// Reads one entry of a zip file (empty optional-like: throws when missing).
+std::string ZipEntry(const std::filesystem::path& zipFile, const std::string& name);
+std::vector<std::string> ZipNames(const std::filesystem::path& zipFile);
+
+// Number of non-overlapping occurrences of needle in text.
+int CountOf(const std::string& text, const std::string& needle);
+
+QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer);

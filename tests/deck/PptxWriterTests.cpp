@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+#include <fstream>
+#include <regex>
+
+#include "DeckFixtures.h"
+#include "JpegInfo.h"
+#include "Paths.h"
+#include "PptxWriter.h"
+#include "PresentationFile.h"
+#include "ScriptedDialogs.h"
+#include "TestFolder.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace {
+std::vector<fs::path> Presentations() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Paths::PresentationFolder(), ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Builds a deck through the default (.pptx) application for the current catalogue.
+fs::path BuildDeck(bool topic, bool key) {
+    ScriptedDialogs dialogs;
+    const auto before = Presentations();
+    DeckBuilder::CreatePresentation({topic, key});
+    EXPECT_TRUE(dialogs.Messages().empty());
+    const auto after = Presentations();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    for (const auto& p : after)
+        if (std::find(before.begin(), before.end(), p) == before.end()) return p;
+    return {};
+}
+
+class PptxTest : public ::testing::Test {
+protected:
+    TestFolder folder{true, false};
+    void SetUp() override {
+        AssessmentList.Append({4, "Unit 3: Fractions"});
+        CurrentAssessmentNum = 4;
+        TopicList.Append({1, "Fractions", "0", 0});
+        SubtopicList.Append({1, 10, "Adding & <Subtracting>", true});
+    }
+    void AddQuestion(int sol, const std::string& answer) {
+        DeckQuestionList.Append(MakeQuestion(sol, 1, 10, answer));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
+    }
+};
+
+std::string Attr(const std::string& xml, const std::string& pattern) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex(pattern))) return "<none>";
+    return m[1];
+}
+}  // namespace
+
+TEST_F(PptxTest, PptxPartsRelationshipsAndContentTypes) {
+    WriteTestJpeg(Paths::NewPictureFile(1), 833, 569);
+    AddQuestion(1, "3/4");
+    AddQuestion(1, "the same picture again");  // two media parts, one per picture
+    const fs::path file = BuildDeck(true, true);
+    ASSERT_FALSE(file.empty());
+
+    const auto names = ZipNames(file);
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+                             "ppt/presentation.xml", "ppt/_rels/presentation.xml.rels",
+                             "ppt/slideMasters/slideMaster1.xml", "ppt/slideMasters/_rels/slideMaster1.xml.rels",
+                             "ppt/slideLayouts/slideLayout1.xml", "ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+                             "ppt/theme/theme1.xml", "ppt/slides/slide1.xml", "ppt/slides/slide2.xml",
+                             "ppt/slides/slide3.xml", "ppt/slides/_rels/slide1.xml.rels", "ppt/media/image1.jpeg",
+                             "ppt/media/image2.jpeg"})
+        EXPECT_NE(std::find(names.begin(), names.end(), part), names.end()) << part;
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("ppt/slides/slide", 0) == 0; }), 3);
+
+    // Every XML part is well-formed.
+    for (const auto& n : names) {
+        if (n.find(".xml") == std::string::npos && n.find(".rels") == std::string::npos) continue;
+        const std::string xml = ZipEntry(file, n);
+        QXmlStreamReader reader(QByteArray::fromStdString(xml));
+        while (!reader.atEnd()) reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << n << ": " << reader.errorString().toStdString();
+    }
+
+    const std::string types = ZipEntry(file, "[Content_Types].xml");
+    EXPECT_NE(types.find("<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"), std::string::npos);
+    EXPECT_EQ(types.find("image/jpg\""), std::string::npos);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(types.find("PartName=\"/ppt/slides/slide" + std::to_string(i) + ".xml\""), std::string::npos);
+
+    const std::string pres = ZipEntry(file, "ppt/presentation.xml");
+    EXPECT_NE(pres.find("<p:sldSz cx=\"12192000\" cy=\"6858000\"/>"), std::string::npos);
+    EXPECT_NE(pres.find("<p:notesSz "), std::string::npos);
+    EXPECT_NE(pres.find("<p:sldId id=\"256\" r:id=\"rId2\"/><p:sldId id=\"257\" r:id=\"rId3\"/><p:sldId id=\"258\" r:id=\"rId4\"/>"), std::string::npos);
+    EXPECT_NE(pres.find("<p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"), std::string::npos);
+    const std::string master = ZipEntry(file, "ppt/slideMasters/slideMaster1.xml");
+    EXPECT_NE(master.find("<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>"), std::string::npos);
+    EXPECT_NE(ZipEntry(file, "ppt/slideLayouts/slideLayout1.xml").find("type=\"blank\""), std::string::npos);
+    const std::string presRels = ZipEntry(file, "ppt/_rels/presentation.xml.rels");
+    EXPECT_NE(presRels.find("Target=\"slides/slide3.xml\""), std::string::npos);
+    EXPECT_NE(presRels.find("relationships/theme\" Target=\"theme/theme1.xml\""), std::string::npos);
+    const std::string theme = ZipEntry(file, "ppt/theme/theme1.xml");
+    EXPECT_EQ(CountOf(theme, "<a:srgbClr val=") - 1 /* shadow */ + CountOf(theme, "<a:sysClr "), 12);
+    EXPECT_EQ(CountOf(theme, "<a:ln w="), 3);
+    EXPECT_EQ(CountOf(theme, "<a:effectStyle>"), 3);
+
+    // Slide 2 reuses picture 1 but embeds its own copy.
+    const std::string rels2 = ZipEntry(file, "ppt/slides/_rels/slide2.xml.rels");
+    EXPECT_NE(rels2.find("Target=\"../slideLayouts/slideLayout1.xml\""), std::string::npos);
+    EXPECT_NE(rels2.find("Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"../media/image2.jpeg\""), std::string::npos);
+    std::ifstream pic(Paths::NewPictureFile(1), std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(pic)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ZipEntry(file, "ppt/media/image2.jpeg"), original);
+}
+
+TEST_F(PptxTest, PptxPositionsInEmuAndTextBoxDefaults) {
+    WriteTestJpeg(Paths::NewPictureFile(7), 833, 569);
+    AddQuestion(7, "x < y & \"z\"");
+    const fs::path file = BuildDeck(true, true);
+    const std::string slide = ZipEntry(file, "ppt/slides/slide1.xml");
+    // Caption (0, 0, 1000, 100), number (0, 40, 100, 100), picture (2, 70) at 833 x 569 px * 9525.
+    EXPECT_NE(slide.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700000\" cy=\"1270000\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<a:off x=\"0\" y=\"508000\"/><a:ext cx=\"1270000\" cy=\"1270000\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<a:off x=\"25400\" y=\"889000\"/><a:ext cx=\"7934325\" cy=\"5419725\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<p:cNvPr id=\"2\" name=\"TextBox 1\"/><p:cNvSpPr txBox=\"1\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<p:cNvPr id=\"4\" name=\"Picture 3\""), std::string::npos);
+    EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"), 2);
+    EXPECT_EQ(CountOf(slide, "<a:noFill/>"), 2);
+    EXPECT_NE(slide.find("<a:t>Fractions - Adding &amp; &lt;Subtracting&gt;</a:t>"), std::string::npos);
+    EXPECT_NE(slide.find("<a:t>#1</a:t>"), std::string::npos);
+    // No font, size or colour of our own on the slides.
+    for (const char* own : {" sz=", "<a:latin", "<a:solidFill", "b=\"1\""}) EXPECT_EQ(slide.find(own), std::string::npos) << own;
+    const std::string key = ZipEntry(file, "ppt/slides/slide2.xml");
+    EXPECT_NE(key.find("<a:t>Answer Key</a:t>"), std::string::npos);
+    EXPECT_NE(key.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"3810000\" cy=\"1270000\"/>"), std::string::npos);
+    EXPECT_NE(key.find("<a:off x=\"0\" y=\"254000\"/>"), std::string::npos);
+    EXPECT_NE(key.find("<a:t>1) x &lt; y &amp; &quot;z&quot;</a:t>"), std::string::npos);
+}
+
+// A JPEG with a resolution of its own keeps its printed size (144 dpi: 0.5 pt per pixel); one
+// in dots per centimetre is converted; one without gets 0.75 pt per pixel.
+TEST_F(PptxTest, PptxPictureSizeFollowsTheJfifDensity) {
+    struct Case { int unit, x, y; std::int64_t cx, cy; };
+    const Case cases[] = {{0, 1, 1, 200 * 9525, 100 * 9525},
+                          {1, 144, 144, 200 * 6350, 100 * 6350},
+                          {1, 72, 144, 200 * 12700, 100 * 6350},
+                          {2, 50, 50, 1440000, 720000}};  // 127 dpi: 200 px = 200/127 in
+    int sol = 20;
+    for (const auto& c : cases) {
+        WriteTestJpeg(Paths::NewPictureFile(++sol), 200, 100, c.unit, c.x, c.y);
+        AddQuestion(sol, "a");
+    }
+    const fs::path file = BuildDeck(false, false);
+    for (int i = 0; i < 4; ++i) {
+        const std::string slide = ZipEntry(file, "ppt/slides/slide" + std::to_string(i + 1) + ".xml");
+        const std::string pic = slide.substr(slide.find("<p:pic>"));
+        EXPECT_EQ(Attr(pic, "cx=\"(\\d+)\""), std::to_string(cases[i].cx)) << i;
+        EXPECT_EQ(Attr(pic, "cy=\"(\\d+)\""), std::to_string(cases[i].cy)) << i;
+        EXPECT_EQ(Attr(pic, "<a:off x=\"(\\d+)\" y=\"635000\"/>"), "25400") << i;
+    }
+}
+
+TEST_F(PptxTest, PptxNeverOverwritesAndNamesSafely) {
+    AssessmentList[1].AssessmentName = "Term 1/2: \"Final\"? <A|B>*";
+    WriteTestJpeg(Paths::NewPictureFile(1), 10, 10);
+    AddQuestion(1, "a");
+    const fs::path first = BuildDeck(false, false);
+    const fs::path second = BuildDeck(false, false);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), Paths::PresentationFolder());
+    const std::string name = first.filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(Term 1_2_ _Final__ _A_B__ \d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \(2\))?\.pptx)"))) << name;
+    EXPECT_GT(fs::file_size(first), 0u);
+    EXPECT_GT(fs::file_size(second), 0u);
+}
+
+TEST(Pptx, PptxSafeStemEdgeCases) {
+    const auto t = std::chrono::system_clock::now();
+    EXPECT_EQ(PresentationFile::SafeStem("", t).rfind("Presentation ", 0), 0u);
+    EXPECT_EQ(PresentationFile::SafeStem(" .. ", t).rfind("Presentation ", 0), 0u);
+    EXPECT_EQ(PresentationFile::SafeStem("../../etc", t).rfind("_.._etc ", 0), 0u);
+    const std::string longName(300, 'x');
+    EXPECT_LE(PresentationFile::SafeStem(longName, t).size(), 100u + 20u);
+}
+
+TEST(Pptx, PptxUnwritableFolderFailsBeforeTheBuild) {
+    TestFolder folder(true, false);
+    std::ofstream(folder.Path() / "Presentations") << "a file where the folder should be";
+    DeckQuestionList.Append(MakeQuestion(1, 1, 1, "x"));
+    DeckQuestionList[1].Selected = true;
+    ScriptedDialogs dialogs;
+    DeckBuilder::CreatePresentation({true, true});
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, "Error");
+    EXPECT_NE(dialogs.Messages()[0].text.find("Presentations"), std::string::npos);
+}
+
+TEST(Pptx, PptxXmlTextEscapesAndRepairs) {
+    EXPECT_EQ(Pptx::XmlText("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
+    EXPECT_EQ(Pptx::XmlText("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(Pptx::XmlText("bad\xFF!"), "bad\xEF\xBF\xBD!");
+    EXPECT_EQ(Pptx::XmlText(std::string("nul\x01", 4)), "nul ");
+}
+
+TEST(Pptx, PptxJpegInfoRejectsWhatIsNoJpeg) {
+    EXPECT_FALSE(ReadJpegInfo(""));
+    EXPECT_FALSE(ReadJpegInfo("\x89PNG\r\n\x1a\n"));
+    EXPECT_FALSE(ReadJpegInfo(std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11)));  // cut short
+}
