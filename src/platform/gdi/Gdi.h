@@ -186,7 +186,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 // destination may overlap. Both contexts must have a bitmap selected.
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
 // Scales the source rectangle into the destination rectangle under dst's stretch mode. A negative
-// width or height on one side mirrors the picture. Destination pixels whose source area lies
+// width or height on one side mirrors the picture; a rectangle with a negative extent covers
+// [x + w, x) (so x = width, w = -width mirrors a whole bitmap). Destination pixels whose source area lies
 // entirely outside the source bitmap are left unchanged.
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
                 DWORD rop);
