@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 // Keeps an address box selectable while discarding every key that would change it (characters,
@@ -56,9 +57,14 @@ InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labe
     inner->addWidget(txtLink);
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
-    auto* outer = new QVBoxLayout(this);
+    // A small form in the frame's top-left corner, as an information window should be.
+    auto* column = new QWidget(this);
+    column->setFixedWidth(520);
+    auto* outer = new QVBoxLayout(column);
     outer->addWidget(frame_);
     outer->addWidget(cmdOK, 0, Qt::AlignRight);
-    outer->addStretch();
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
+    page->addStretch();
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 }
