@@ -107,11 +107,11 @@ void frmManage::ConnectHandlers() {
     connect(cboAssessment, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) cboAssessment_Click();
     });
-    connect(lstTopics, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) lstTopics_Click();
+    connect(lstTopics, &QListWidget::itemSelectionChanged, this, [this] {
+        if (SelectedKey(lstTopics)) lstTopics_Click();
     });
-    connect(lstSubtopics, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) lstSubtopics_Click();
+    connect(lstSubtopics, &QListWidget::itemSelectionChanged, this, [this] {
+        if (SelectedKey(lstSubtopics)) lstSubtopics_Click();
     });
     const std::pair<QPushButton*, void (frmManage::*)()> buttons[] = {
         {cmdAddAssessment, &frmManage::cmdAddAssessment_Click},
