@@ -1,0 +1,16 @@
+#pragma once
+// Writes a question picture as the JPEG file of its question: through an image surface into the
+// encoder, sampling factors 2x2, 1x1, 1x1 and quality 75.
+#include <QImage>
+#include <filesystem>
+#include <stdexcept>
+
+// A picture that could not be written; the message says which step failed.
+class PictureWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws PictureWriteError (or the encoder's own error) on any failure; never leaves a working
+// bitmap behind.
+void WriteQuestionPicture(const QImage& picture, const std::filesystem::path& file);

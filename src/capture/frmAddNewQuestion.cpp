@@ -1,0 +1,409 @@
+#include "frmAddNewQuestion.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "Dialogs.h"
+#include "Twips.h"
+#include "frmNewInfo.h"
+#include "modMain.h"
+
+using Twips::Place;
+
+namespace {
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
+    auto* w = new T(QString::fromUtf8(caption), parent);
+    w->setObjectName(name);
+    Place(w, left, top, width, height);
+    return w;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                    int height) {
+    auto* b = Make<QPushButton>(parent, name, caption, left, top, width, height);
+    b->setAutoDefault(false);  // Enter in the answer box must not press a button
+    return b;
+}
+
+QScrollBar* ScrollBar(QWidget* parent, const char* name, Qt::Orientation o, int left, int top, int width,
+                      int height) {
+    auto* s = new QScrollBar(o, parent);
+    s->setObjectName(name);
+    Place(s, left, top, width, height);
+    s->setSingleStep(100);
+    s->setPageStep(500);
+    s->setRange(0, 0);
+    s->hide();
+    return s;
+}
+
+// The picture on the clipboard: a bitmap, or an image file copied in a file manager. Null when
+// there is none.
+QImage ClipboardPicture() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data) return {};
+    if (data->hasImage()) {
+        QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) return image;
+    }
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) continue;
+            QImage image(url.toLocalFile());
+            if (!image.isNull()) return image;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
+    : QDialog(parent), manage_(manage) {
+    setObjectName("frmAddNewQuestion");
+    setWindowTitle("Add New Question");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    BuildControls();
+}
+
+void frmAddNewQuestion::BuildControls() {
+    lblTopic = Make<QLabel>(this, "lblTopic", "Topic:", 240, 915, 735, 375);
+    cboTopics = new QComboBox(this);
+    cboTopics->setObjectName("cboTopics");
+    Place(cboTopics, 960, 840, 4095, 315);
+    lblSubTopic = Make<QLabel>(this, "lblSubTopic", "Subtopic:", 240, 1470, 735, 375);
+    cboSubtopics = new QComboBox(this);
+    cboSubtopics->setObjectName("cboSubtopics");
+    Place(cboSubtopics, 960, 1395, 4095, 315);
+    lblAnswer = Make<QLabel>(this, "lblAnswer", "Answer:", 240, 1995, 735, 375);
+    txtAnswer = new QLineEdit(this);
+    txtAnswer->setObjectName("txtAnswer");
+    Place(txtAnswer, 960, 1875, 3975, 375);
+    cmdNewTopic = Button(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
+    cmdNewSubtopic = Button(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
+    cmdSave = Button(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
+    cmdCancel = Button(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
+
+    fraPictureControls = Make<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
+    QWidget* g = fraPictureControls;
+    cmdCrop = Button(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
+    cmdErase = Button(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
+    cmdText = Button(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
+    cmdUp = Button(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
+    cmdMoveLeft = Button(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
+    cmdCenter = Button(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
+    cmdRight = Button(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
+    cmdDown = Button(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
+    fraPictureControls->hide();
+
+    picCropped = new PictureBox(this);
+    picCropped->setObjectName("picCropped");
+    Place(picCropped, 5520, 240, 12495, 8535);
+    picCropped->SetSizeTwips(12495, 8535);
+    picQuestion = new PictureBox(picCropped);
+    picQuestion->setObjectName("picQuestion");
+    picQuestion->SetAutoSize(true);
+    picQuestion->MoveTwips(0, 0);
+    picQuestion->SetSizeTwips(12495, 8535);
+    VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
+    HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
+    cmdPaste = Button(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
+    lblPrintScreen = Make<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
+                                  9120, 4335, 375);
+    lblHelp = Make<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
+                           9120, 5055, 375);
+    // The two buffers are never shown; they only hold pictures.
+    picSaved = new PictureBox(this);
+    picSaved->setObjectName("picSaved");
+    picSaved->SetAutoSize(true);
+    picSaved->hide();
+    picTemp = new PictureBox(this);
+    picTemp->setObjectName("picTemp");
+    picTemp->hide();
+
+    connect(cboTopics, &QComboBox::activated, this, [this] { cboTopics_Click(); });
+    connect(cmdNewTopic, &QPushButton::clicked, this, [this] { cmdNewTopic_Click(); });
+    connect(cmdNewSubtopic, &QPushButton::clicked, this, [this] { cmdNewSubtopic_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdPaste, &QPushButton::clicked, this, [this] { cmdPaste_Click(); });
+    connect(cmdCrop, &QPushButton::clicked, this, [this] { cmdCrop_Click(); });
+    connect(cmdCenter, &QPushButton::clicked, this, [this] { cmdCenter_Click(); });
+    connect(cmdErase, &QPushButton::clicked, this, [this] { cmdErase_Click(); });
+    connect(cmdText, &QPushButton::clicked, this, [this] { cmdText_Click(); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { cmdDown_Click(); });
+    connect(cmdMoveLeft, &QPushButton::clicked, this, [this] { cmdMoveLeft_Click(); });
+    connect(cmdRight, &QPushButton::clicked, this, [this] { cmdRight_Click(); });
+    connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
+    connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScroll_Change(); });
+    picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
+    picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
+    picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
+}
+
+void frmAddNewQuestion::ShowAddNewQuestion(const ManageSelection& manage, QWidget* parent) {
+    frmAddNewQuestion window(manage, parent);
+    window.Form_Load();
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+    Dialogs().ShowModal(window);
+}
+
+void frmAddNewQuestion::Form_Load() {
+    modMain::QuestionSaved = false;
+    // The four picture areas are white from the start (PictureBox's own background).
+    FillTopicCombo();
+    if (manage_.TopicID) {
+        SelectTopicItem(*manage_.TopicID);
+    } else if (cboTopics->count() > 0) {
+        cboTopics->setCurrentIndex(0);
+        cboTopics_Click();
+    }
+    txtAnswer->setText("");
+    Drawing = FrameShown = FreshFrame = MovingFrame = FirstMove = false;
+    fraPictureControls->hide();
+    modMain::CatalogueChanged = false;
+}
+
+// Topics and subtopics -----------------------------------------------------------------------
+
+void frmAddNewQuestion::FillTopicCombo() {
+    cboTopics->clear();
+    for (const TopicRec& topic : modMain::TopicList) {
+        int subtopics = 0;
+        for (const SubtopicRec& s : modMain::SubtopicList) {
+            if (s.TopicID == topic.TopicID) ++subtopics;
+        }
+        if (subtopics >= 1) cboTopics->addItem(QString::fromStdString(topic.Topic), topic.TopicID);
+    }
+}
+
+void frmAddNewQuestion::cboTopics_Click() {
+    if (cboTopics->currentIndex() >= 0) SelectedTopicID = cboTopics->currentData().toInt();
+    FillSubtopicCombo();
+}
+
+void frmAddNewQuestion::FillSubtopicCombo() {
+    cboSubtopics->clear();
+    for (const SubtopicRec& s : modMain::SubtopicList) {
+        if (s.TopicID == SelectedTopicID) cboSubtopics->addItem(QString::fromStdString(s.Subtopic), s.SubtopicNum);
+    }
+    if (manage_.SubtopicNum) {
+        SelectSubtopicItem(*manage_.SubtopicNum);
+    } else if (cboSubtopics->count() > 0) {
+        cboSubtopics->setCurrentIndex(0);
+    }
+}
+
+namespace {
+
+// The last entry whose item data equals the key, else the first; -1 for an empty box.
+int MatchingEntry(const QComboBox* box, std::int32_t key) {
+    int chosen = box->count() > 0 ? 0 : -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).toInt() == key) chosen = i;
+    }
+    return chosen;
+}
+
+}  // namespace
+
+void frmAddNewQuestion::SelectTopicItem(std::int32_t topicID) {
+    const int entry = MatchingEntry(cboTopics, topicID);
+    if (entry < 0) return;
+    cboTopics->setCurrentIndex(entry);
+    cboTopics_Click();
+}
+
+void frmAddNewQuestion::SelectSubtopicItem(std::int32_t subtopicNum) {
+    const int entry = MatchingEntry(cboSubtopics, subtopicNum);
+    if (entry >= 0) cboSubtopics->setCurrentIndex(entry);
+}
+
+namespace {
+
+void ShowNewInfo(const QComboBox* topics, QWidget* parent) {
+    frmNewInfo dialog(topics, parent);
+    dialog.Form_Load();
+    Dialogs().ShowModal(dialog);
+}
+
+}  // namespace
+
+void frmAddNewQuestion::cmdNewTopic_Click() {
+    modMain::NewInfoSubtopicOnly = false;
+    ShowNewInfo(cboTopics, this);
+    if (!modMain::NewInfoSaved) return;
+    cboTopics->clear();
+    cboSubtopics->clear();
+    modMain::LoadTopics();
+    modMain::LoadSubtopics();
+    FillTopicCombo();
+    SelectTopicItem(modMain::NewTopicID);
+    SelectSubtopicItem(modMain::NewSubtopicNum);
+    modMain::CatalogueChanged = true;
+}
+
+void frmAddNewQuestion::cmdNewSubtopic_Click() {
+    modMain::NewInfoSubtopicOnly = true;
+    ShowNewInfo(cboTopics, this);
+    if (!modMain::NewInfoSaved) return;
+    cboSubtopics->clear();
+    modMain::LoadSubtopics();
+    FillSubtopicCombo();
+    SelectSubtopicItem(modMain::NewSubtopicNum);
+    modMain::CatalogueChanged = true;
+}
+
+void frmAddNewQuestion::cmdCancel_Click() { reject(); }
+
+// Paste and scrolling ------------------------------------------------------------------------
+
+void frmAddNewQuestion::cmdPaste_Click() {
+    RemoveShownFrame();
+    fraPictureControls->hide();
+    Drawing = false;
+    const QImage pasted = ClipboardPicture();
+    if (pasted.isNull()) {
+        MsgBox("A question needs to be copied before it can be pasted.", "Paste Error");
+        return;
+    }
+    picQuestion->ClearPicture();
+    HScroll->setValue(0);
+    VScroll->setValue(0);
+    picQuestion->MoveTwips(0, 0);
+    picQuestion->SetPicture(pasted);
+    const std::int32_t w = std::max(picQuestion->ScaleWidth(), picCropped->ScaleWidth());
+    const std::int32_t h = std::max(picQuestion->ScaleHeight(), picCropped->ScaleHeight());
+    if (w != picQuestion->ScaleWidth() || h != picQuestion->ScaleHeight()) {
+        picQuestion->SetSizeTwips(w, h);
+        // The white margin belongs to the picture, so every edit and the save see the whole canvas.
+        picQuestion->CommitImage();
+    }
+    picSaved->SetPicture(picQuestion->Image());
+    UpdateScrollBars();
+}
+
+void frmAddNewQuestion::UpdateScrollBars() {
+    picQuestion->MoveTwips(0, 0);
+    const std::int32_t extraW = picQuestion->OuterWidth() - picCropped->OuterWidth();
+    const std::int32_t extraH = picQuestion->OuterHeight() - picCropped->OuterHeight();
+    // Bars whose range does not change hide and show without scrolling the canvas.
+    HScroll->setValue(0);
+    HScroll->setRange(0, std::max(extraW, 0));
+    HScroll->setVisible(extraW > 0);
+    VScroll->setValue(0);
+    VScroll->setRange(0, std::max(extraH, 0));
+    VScroll->setVisible(extraH > 0);
+}
+
+void frmAddNewQuestion::HScroll_Change() { picQuestion->MoveTwips(-HScroll->value(), picQuestion->TopTwips()); }
+void frmAddNewQuestion::VScroll_Change() { picQuestion->MoveTwips(picQuestion->LeftTwips(), -VScroll->value()); }
+
+// The selection frame ------------------------------------------------------------------------
+
+void frmAddNewQuestion::ToggleFrame() { picQuestion->InvertBox(FrameX1, FrameY1, FrameX2, FrameY2); }
+void frmAddNewQuestion::ToggleDragOutline() { picQuestion->InvertBox(DragX1, DragY1, DragX2, DragY2); }
+
+void frmAddNewQuestion::RemoveShownFrame() {
+    if (!FrameShown) return;
+    FrameShown = false;
+    ToggleFrame();
+}
+
+void frmAddNewQuestion::NormaliseFrame() {
+    if (FrameX1 > FrameX2) std::swap(FrameX1, FrameX2);
+    if (FrameY1 > FrameY2) std::swap(FrameY1, FrameY2);
+}
+
+void frmAddNewQuestion::picQuestion_MouseDown(int, std::int32_t x, std::int32_t y) {
+    if (FrameShown && FrameX1 <= x && x <= FrameX2 && FrameY1 <= y && y <= FrameY2) {
+        FirstMove = true;
+        MovingFrame = true;
+        GrabDX = std::abs(FrameX1 - x);
+        GrabDY = std::abs(FrameY1 - y);
+        DragX1 = x - GrabDX;
+        DragY1 = y - GrabDY;
+        DragX2 = DragX1 + (FrameX2 - FrameX1);
+        DragY2 = DragY1 + (FrameY2 - FrameY1);
+        return;
+    }
+    RemoveShownFrame();
+    // The background copy is taken before the new frame's first point is drawn, so that point
+    // never reappears when a moved piece uncovers it.
+    picSaved->SetPicture(picQuestion->Image());
+    fraPictureControls->show();
+    Drawing = true;
+    FrameX1 = FrameX2 = x;
+    FrameY1 = FrameY2 = y;
+    ToggleFrame();
+}
+
+void frmAddNewQuestion::picQuestion_MouseMove(int, std::int32_t x, std::int32_t y) {
+    if (MovingFrame) {
+        if (!FirstMove) ToggleDragOutline();
+        FirstMove = false;
+        DragX1 = x - GrabDX;
+        DragY1 = y - GrabDY;
+        DragX2 = DragX1 + (FrameX2 - FrameX1);
+        DragY2 = DragY1 + (FrameY2 - FrameY1);
+        ToggleDragOutline();
+    } else if (Drawing) {
+        ToggleFrame();
+        FrameX2 = x;
+        FrameY2 = y;
+        ToggleFrame();
+    }
+}
+
+void frmAddNewQuestion::picQuestion_MouseUp(int, std::int32_t, std::int32_t) {
+    if (MovingFrame) {
+        MovingFrame = false;
+        // A drag outline that came back to the frame's own place is still drawn over it; it
+        // goes first, or it would stay on the picture.
+        if (!FirstMove) ToggleDragOutline();
+        if (DragX1 == FrameX1 && DragY1 == FrameY1) {
+            FrameShown = false;
+            ToggleFrame();
+            fraPictureControls->hide();
+        } else {
+            MoveSelection(Drop);
+        }
+    } else if (Drawing) {
+        Drawing = false;
+        FreshFrame = true;
+        if (FrameX1 == FrameX2 && FrameY1 == FrameY2) {
+            // The single point drawn by the press goes as well.
+            ToggleFrame();
+            FrameShown = false;
+            fraPictureControls->hide();
+        } else {
+            FrameShown = true;
+            // The outline is redrawn at the clamped place: one drawn past the left or top edge
+            // would otherwise leave a line at the edge when it is removed.
+            ToggleFrame();
+            NormaliseFrame();
+            FrameX1 = std::max(FrameX1, 0);
+            FrameY1 = std::max(FrameY1, 0);
+            FrameX2 = std::min(FrameX2, picQuestion->ScaleWidth());
+            FrameY2 = std::min(FrameY2, picQuestion->ScaleHeight());
+            ToggleFrame();
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The add-question window: paste a screenshot, frame the part that matters, crop, move, erase,
+// add text, choose topic and subtopic, type the answer and save the question with its picture.
+#include <QDialog>
+#include <cstdint>
+
+#include "ManageSelection.h"
+#include "PictureBox.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+class frmAddNewQuestion : public QDialog {
+public:
+    // manage: what the manage window has selected in its topic and subtopic lists.
+    explicit frmAddNewQuestion(ManageSelection manage = {}, QWidget* parent = nullptr);
+
+    // Opens a fresh window modally over the manage window and returns when it has closed.
+    static void ShowAddNewQuestion(const ManageSelection& manage, QWidget* parent = nullptr);
+
+    void Form_Load();
+
+    void cboTopics_Click();
+    void cmdNewTopic_Click();
+    void cmdNewSubtopic_Click();
+    void cmdCancel_Click();
+    void cmdPaste_Click();
+    void cmdSave_Click();
+    void HScroll_Change();
+    void VScroll_Change();
+    void picQuestion_MouseDown(int button, std::int32_t x, std::int32_t y);
+    void picQuestion_MouseMove(int button, std::int32_t x, std::int32_t y);
+    void picQuestion_MouseUp(int button, std::int32_t x, std::int32_t y);
+    void cmdCrop_Click();
+    void cmdCenter_Click();
+    void cmdUp_Click();
+    void cmdRight_Click();
+    void cmdDown_Click();
+    void cmdMoveLeft_Click();
+    void cmdErase_Click();
+    void cmdText_Click();
+
+    // Controls.
+    QLabel* lblTopic;
+    QComboBox* cboTopics;
+    QLabel* lblSubTopic;
+    QComboBox* cboSubtopics;
+    QLabel* lblAnswer;
+    QLineEdit* txtAnswer;
+    QPushButton* cmdNewTopic;
+    QPushButton* cmdNewSubtopic;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QGroupBox* fraPictureControls;
+    QPushButton* cmdCrop;
+    QPushButton* cmdErase;
+    QPushButton* cmdText;
+    QPushButton* cmdUp;
+    QPushButton* cmdMoveLeft;
+    QPushButton* cmdCenter;
+    QPushButton* cmdRight;
+    QPushButton* cmdDown;
+    PictureBox* picCropped;  // the viewport
+    PictureBox* picQuestion;  // the canvas, inside the viewport
+    QScrollBar* VScroll;
+    QScrollBar* HScroll;
+    QPushButton* cmdPaste;
+    QLabel* lblPrintScreen;
+    QLabel* lblHelp;
+    PictureBox* picSaved;  // background copy while a piece floats
+    PictureBox* picTemp;   // the piece being moved
+
+    // Window state.
+    std::int32_t SelectedTopicID = 0;
+    std::int32_t FrameX1 = 0, FrameY1 = 0, FrameX2 = 0, FrameY2 = 0;
+    bool Drawing = false;
+    bool FrameShown = false;
+    bool FreshFrame = false;
+    bool MovingFrame = false;
+    bool FirstMove = false;
+    std::int32_t DragX1 = 0, DragY1 = 0, DragX2 = 0, DragY2 = 0;
+    std::int32_t GrabDX = 0, GrabDY = 0;
+
+    // Direction codes of MoveSelection.
+    enum Direction { MoveUp = 1, MoveRight = 2, MoveDown = 3, MoveLeft = 4, Drop = 5, Erase = 6 };
+    void MoveSelection(int direction);
+
+private:
+    void BuildControls();
+    void FillTopicCombo();
+    void FillSubtopicCombo();
+    void SelectTopicItem(std::int32_t topicID);
+    void SelectSubtopicItem(std::int32_t subtopicNum);
+    void UpdateScrollBars();
+
+    void ToggleFrame();      // draws or removes the frame outline (the same invert drawing)
+    void ToggleDragOutline();
+    void RemoveShownFrame();  // when shown: FrameShown = false and the outline removed
+    void NormaliseFrame();
+    void KeepFrameInView(int direction);
+
+    bool SaveChecksPass();
+    void SaveQuestion();
+    QImage ViewportPicture();
+
+    ManageSelection manage_;
+};

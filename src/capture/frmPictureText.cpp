@@ -1,0 +1,184 @@
+#include "frmPictureText.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "Dialogs.h"
+#include "PictureBox.h"
+#include "Twips.h"
+#include "modMain.h"
+
+using Twips::Place;
+
+namespace {
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
+    auto* w = new T(QString::fromUtf8(caption), parent);
+    w->setObjectName(name);
+    Place(w, left, top, width, height);
+    return w;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                    int height) {
+    auto* b = Make<QPushButton>(parent, name, caption, left, top, width, height);
+    b->setAutoDefault(false);  // Enter belongs to the text box
+    return b;
+}
+
+std::string TrimBlanks(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
+    setObjectName("frmPictureText");
+    setWindowTitle("Create Text");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Twips::ToPx(12375), Twips::ToPx(6210));
+    BuildControls();
+    ConnectHandlers();
+}
+
+void frmPictureText::BuildControls() {
+    fraFont = Make<QGroupBox>(this, "fraFont", "Font", 360, 240, 2415, 3135);
+    optArial = Make<QRadioButton>(fraFont, "optArial", "Arial", 240, 240, 1935, 495);
+    optCalibri = Make<QRadioButton>(fraFont, "optCalibri", "Calibri", 240, 600, 1935, 495);
+    optCourier = Make<QRadioButton>(fraFont, "optCourier", "Courier", 240, 960, 1935, 495);
+    optCourierNew = Make<QRadioButton>(fraFont, "optCourierNew", "Courier New", 240, 1320, 1935, 495);
+    optMSSansSerif = Make<QRadioButton>(fraFont, "optMSSansSerif", "MS Sans Serif", 240, 1680, 1935, 495);
+    optTimesNewRoman = Make<QRadioButton>(fraFont, "optTimesNewRoman", "Times New Roman", 240, 2040, 1935, 495);
+    optVerdana = Make<QRadioButton>(fraFont, "optVerdana", "Verdana", 240, 2400, 1935, 495);
+
+    fraFontStyle = Make<QGroupBox>(this, "fraFontStyle", "Font Style", 3000, 240, 2415, 3135);
+    chkBold = Make<QCheckBox>(fraFontStyle, "chkBold", "Bold", 240, 360, 1575, 375);
+    chkItalic = Make<QCheckBox>(fraFontStyle, "chkItalic", "Italic", 240, 720, 1575, 495);
+    chkUnderline = Make<QCheckBox>(fraFontStyle, "chkUnderline", "Underline", 240, 1200, 1575, 375);
+
+    fraFontSize = Make<QGroupBox>(this, "fraFontSize", "Font Size", 5760, 240, 2415, 3135);
+    lstFontSize = new QListWidget(fraFontSize);
+    lstFontSize->setObjectName("lstFontSize");
+    Place(lstFontSize, 120, 360, 2175, 2595);
+    for (int size = 6; size <= 40; size += 2) lstFontSize->addItem(QString::number(size));
+
+    cmdAddText = Button(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
+    cmdCancel = Button(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
+    lblTextToAdd = Make<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
+    txtText = new QLineEdit(this);
+    txtText->setObjectName("txtText");
+    Place(txtText, 1440, 3840, 9855, 405);
+    lblSample = Make<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
+}
+
+void frmPictureText::ConnectHandlers() {
+    const std::pair<QRadioButton*, void (frmPictureText::*)()> options[] = {
+        {optArial, &frmPictureText::optArial_Click},
+        {optCalibri, &frmPictureText::optCalibri_Click},
+        {optCourier, &frmPictureText::optCourier_Click},
+        {optCourierNew, &frmPictureText::optCourierNew_Click},
+        {optMSSansSerif, &frmPictureText::optMSSansSerif_Click},
+        {optTimesNewRoman, &frmPictureText::optTimesNewRoman_Click},
+        {optVerdana, &frmPictureText::optVerdana_Click},
+    };
+    for (const auto& [option, handler] : options) {
+        connect(option, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on) (this->*handler)();
+        });
+    }
+    connect(chkBold, &QCheckBox::toggled, this, [this] { chkBold_Click(); });
+    connect(chkItalic, &QCheckBox::toggled, this, [this] { chkItalic_Click(); });
+    connect(chkUnderline, &QCheckBox::toggled, this, [this] { chkUnderline_Click(); });
+    connect(lstFontSize, &QListWidget::currentRowChanged, this, [this] { lstFontSize_Click(); });
+    connect(cmdAddText, &QPushButton::clicked, this, [this] { cmdAddText_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(txtText, &QLineEdit::returnPressed, this, [this] { txtText_KeyPress(13); });
+}
+
+void frmPictureText::Form_Load() {
+    modMain::OverlayText = "";
+    // The controls are set quietly and each handler runs once, so the canvas and the sample
+    // start plain whatever the previous opening left.
+    for (QObject* o : std::initializer_list<QObject*>{optMSSansSerif, chkBold, chkItalic, chkUnderline, lstFontSize}) {
+        o->blockSignals(true);
+    }
+    optMSSansSerif->setChecked(true);
+    chkBold->setChecked(false);
+    chkItalic->setChecked(false);
+    chkUnderline->setChecked(false);
+    const auto ten = lstFontSize->findItems("10", Qt::MatchExactly);
+    lstFontSize->setCurrentItem(ten.first());
+    for (QObject* o : std::initializer_list<QObject*>{optMSSansSerif, chkBold, chkItalic, chkUnderline, lstFontSize}) {
+        o->blockSignals(false);
+    }
+    optMSSansSerif_Click();
+    chkBold_Click();
+    chkItalic_Click();
+    chkUnderline_Click();
+    lstFontSize_Click();
+}
+
+void frmPictureText::SetFontName(QRadioButton* option) {
+    canvas_.Font().Name = option->text();
+    ShowSampleFont();
+}
+
+void frmPictureText::ShowSampleFont() {
+    CanvasFont sample = canvas_.Font();
+    lblSample->setFont(sample.ToQFont());
+}
+
+void frmPictureText::optArial_Click() { SetFontName(optArial); }
+void frmPictureText::optCalibri_Click() { SetFontName(optCalibri); }
+void frmPictureText::optCourier_Click() { SetFontName(optCourier); }
+void frmPictureText::optCourierNew_Click() { SetFontName(optCourierNew); }
+void frmPictureText::optMSSansSerif_Click() { SetFontName(optMSSansSerif); }
+void frmPictureText::optTimesNewRoman_Click() { SetFontName(optTimesNewRoman); }
+void frmPictureText::optVerdana_Click() { SetFontName(optVerdana); }
+
+void frmPictureText::chkBold_Click() {
+    canvas_.Font().Bold = chkBold->isChecked();
+    ShowSampleFont();
+}
+
+void frmPictureText::chkItalic_Click() {
+    canvas_.Font().Italic = chkItalic->isChecked();
+    ShowSampleFont();
+}
+
+void frmPictureText::chkUnderline_Click() {
+    canvas_.Font().Underline = chkUnderline->isChecked();
+    ShowSampleFont();
+}
+
+void frmPictureText::lstFontSize_Click() {
+    const QListWidgetItem* item = lstFontSize->currentItem();
+    if (!item) return;
+    canvas_.Font().Size = item->text().toInt();
+    ShowSampleFont();
+}
+
+void frmPictureText::cmdAddText_Click() {
+    const std::string text = TrimBlanks(txtText->text().toStdString());
+    if (text.empty()) {
+        MsgBox("Please enter the text you would like to add.", "Missing Text");
+        return;
+    }
+    modMain::OverlayText = text;
+    accept();
+}
+
+void frmPictureText::txtText_KeyPress(int keyAscii) {
+    if (keyAscii == 13) cmdAddText_Click();
+}
+
+void frmPictureText::cmdCancel_Click() { reject(); }
