@@ -209,3 +209,28 @@ TEST(GdiPlgBlt, ClipsAndRefusesWhatItCannotDo) {
     EXPECT_EQ(PlgBlt(dst.dc, ok, src.dc, 0, 0, 4, 4, src.bm, 0, 0), 0) << "masks are not supported";
     EXPECT_NE(PlgBlt(dst.dc, ok, src.dc, 2, 2, 4, 4, nullptr, 0, 0), 0) << "source beyond its bitmap is skipped";
 }
+
+TEST(GdiConvert, NearestEntryOfAnArbitraryTableOverManyColours) {
+    // Enough distinct colours to leave the small cache behind; each result must be the entry at
+    // the least distance, the lowest such index on ties.
+    std::mt19937 rng(11);
+    std::vector<RGBQUAD> table(256);
+    for (auto& q : table) q = RGBQUAD{BYTE(rng() & 0xF0), BYTE(rng() & 0xF8), BYTE(rng()), 0};
+    const int W = 100, H = 60;
+    Dib src(W, H, 24);
+    src.Randomise(12);
+    Dib dst(W, H, 8, table);
+    ASSERT_NE(BitBlt(dst.dc, 0, 0, W, H, src.dc, 0, 0, SRCCOPY), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Rgb c = src.Get(x, y);
+            int best = 0, bestDist = 1 << 30;
+            for (int i = 0; i < 256; ++i) {
+                const int dr = table[i].rgbRed - c.r, dg = table[i].rgbGreen - c.g, db = table[i].rgbBlue - c.b;
+                const int d = dr * dr + dg * dg + db * db;
+                if (d < bestDist) { bestDist = d; best = i; }
+            }
+            const int got = static_cast<const BYTE*>(dst.bits)[static_cast<std::size_t>(H - 1 - y) * W + x];
+            ASSERT_EQ(got, best) << "at " << x << "," << y;
+        }
+}

@@ -2,6 +2,7 @@
 #include "gdi/GdiInternal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace gdi {
@@ -11,25 +12,62 @@ namespace gdi {
 NearestEntry::NearestEntry(const RGBQUAD* table, UINT count) : cache_(kSlots) {
     colours_.reserve(count);
     for (UINT i = 0; i < count; ++i) colours_.push_back(QuadToRgb(table[i]));
+    greyRamp_ = count == 256;
+    for (UINT i = 0; i < count && greyRamp_; ++i) greyRamp_ = colours_[i] == i * 0x010101u;
 }
 
-std::uint32_t NearestEntry::Search(std::uint32_t rgb) const {
+std::uint32_t NearestEntry::SearchAmong(std::uint32_t rgb, const std::uint32_t* candidates, std::size_t n) const {
     const int b = static_cast<int>(rgb & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
               r = static_cast<int>((rgb >> 16) & 0xFF);
     std::uint32_t best = 0;
     int bestDist = 1 << 30;
-    for (std::size_t i = 0; i < colours_.size(); ++i) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = candidates ? candidates[k] : static_cast<std::uint32_t>(k);
         const std::uint32_t c = colours_[i];
         const int db = static_cast<int>(c & 0xFF) - b, dg = static_cast<int>((c >> 8) & 0xFF) - g,
                   dr = static_cast<int>((c >> 16) & 0xFF) - r;
         const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDist) {
+        if (d < bestDist) {  // strict: among equals the lowest index wins (candidates are ascending)
             bestDist = d;
-            best = static_cast<std::uint32_t>(i);
+            best = i;
             if (d == 0) break;
         }
     }
     return best;
+}
+
+std::uint32_t NearestEntry::Search(std::uint32_t rgb) {
+    if (cellFirst_.empty() && colours_.size() > 16 && ++misses_ > 256) BuildGrid();
+    if (cellFirst_.empty()) return SearchAmong(rgb, nullptr, colours_.size());
+    const std::uint32_t cell = (((rgb >> 20) & 0xF) << 8) | (((rgb >> 12) & 0xF) << 4) | ((rgb >> 4) & 0xF);
+    return SearchAmong(rgb, cellEntries_.data() + cellFirst_[cell], cellFirst_[cell + 1] - cellFirst_[cell]);
+}
+
+void NearestEntry::BuildGrid() {
+    // An entry can be nearest to some colour of a cell only if its least distance to the cell is
+    // no more than the smallest greatest distance of any entry to that cell.
+    auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    auto minGap = [](int v, int lo) { return v < lo ? lo - v : (v > lo + 15 ? v - (lo + 15) : 0); };
+    auto maxGap = [](int v, int lo) { return std::max(std::abs(v - lo), std::abs(v - (lo + 15))); };
+    cellFirst_.assign(4097, 0);
+    std::vector<int> lower(colours_.size());
+    for (std::uint32_t cell = 0; cell < 4096; ++cell) {
+        const int r0 = static_cast<int>((cell >> 8) & 0xF) * 16, g0 = static_cast<int>((cell >> 4) & 0xF) * 16,
+                  b0 = static_cast<int>(cell & 0xF) * 16;
+        int bound = 1 << 30;
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const std::uint32_t c = colours_[i];
+            const int r = channel(c, 16), g = channel(c, 8), b = channel(c, 0);
+            const int hiR = maxGap(r, r0), hiG = maxGap(g, g0), hiB = maxGap(b, b0);
+            const int loR = minGap(r, r0), loG = minGap(g, g0), loB = minGap(b, b0);
+            bound = std::min(bound, hiR * hiR + hiG * hiG + hiB * hiB);
+            lower[i] = loR * loR + loG * loG + loB * loB;
+        }
+        cellFirst_[cell] = static_cast<std::uint32_t>(cellEntries_.size());
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            if (lower[i] <= bound) cellEntries_.push_back(static_cast<std::uint32_t>(i));
+    }
+    cellFirst_[4096] = static_cast<std::uint32_t>(cellEntries_.size());
 }
 
 Converter::Converter(const BitmapObject& src, const BitmapObject& dst) : src_(src), dst_(dst) {

@@ -144,6 +144,10 @@ class NearestEntry {
 public:
     NearestEntry(const RGBQUAD* table, UINT count);
     std::uint32_t operator()(std::uint32_t rgb) {
+        if (greyRamp_) {
+            // Entry i is (i, i, i): the nearest is the rounded mean (a third never ties).
+            return ((rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF) + 1) / 3;
+        }
         Slot& s = cache_[(rgb ^ (rgb >> 12)) & (kSlots - 1)];
         if (s.key != rgb) {
             s.key = rgb;
@@ -158,9 +162,16 @@ private:
         std::uint32_t key = 0xFFFFFFFFu;  // no colour has the top byte set
         std::uint32_t index = 0;
     };
-    std::uint32_t Search(std::uint32_t rgb) const;
+    std::uint32_t Search(std::uint32_t rgb);
+    std::uint32_t SearchAmong(std::uint32_t rgb, const std::uint32_t* candidates, std::size_t n) const;
+    void BuildGrid();
     std::vector<std::uint32_t> colours_;
     std::vector<Slot> cache_;
+    // After many misses: per 16x16x16 cell of colour space, the only entries that can be nearest.
+    std::size_t misses_ = 0;
+    bool greyRamp_ = false;
+    std::vector<std::uint32_t> cellFirst_;
+    std::vector<std::uint32_t> cellEntries_;
 };
 
 // Turns values of one bitmap into values of another (same colour, or the nearest one).
