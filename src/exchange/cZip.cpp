@@ -282,6 +282,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
 
     // Look at every entry before writing anything.
     std::vector<Candidate> candidates;
+    std::uint64_t declaredTotal = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
@@ -297,7 +298,13 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
             return Fail("refused compression method of " + name);
         if (name.rfind("__MACOSX/", 0) == 0) continue;
-        candidates.push_back({i, name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+        const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        // Honest headers of an oversized archive are refused before anything is written; lying
+        // ones are caught by the counts while reading.
+        declaredTotal += declared;
+        if (declared > limits_.maxEntryBytes || declaredTotal > limits_.maxTotalBytes)
+            return Fail("too large: " + name);
+        candidates.push_back({i, name, declared});
     }
 
     // One folder holding everything (an archive made by zipping a folder) is looked through.

@@ -1,0 +1,348 @@
+// The import window on real archives and a real store: names, keys, pictures, failures and
+// hostile archives.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ExchangeFixture.h"
+#include "Paths.h"
+#include "frmImport.h"
+#include "modMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const RecordedMessage kImportError{"There was an error importing the file.", "Import Error"};
+const RecordedMessage kNotAnArchive{
+    "This file does not appear to be a compatiable export file.  Import will be aborted.", "Import Error"};
+const char* kFirstPrompt = "What do you want to call the import assessment?";
+const char* kTakenPrompt = "That assessment name already exists.  Please enter another assessment name.";
+
+std::string Completion(int topics, int subtopics, int questions) {
+    return "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(topics) +
+           "\r\nSubtopics Imported: " + std::to_string(subtopics) +
+           "\r\nQuestions Imported: " + std::to_string(questions);
+}
+
+class ImportWindow : public ExchangeFixture {
+protected:
+    frmImport window;
+
+    // Two topics, three subtopics, three questions with pictures, keys far from this store's.
+    ArchiveSpec Small() {
+        ArchiveSpec a;
+        a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
+        a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n";
+        a.questions = "900,40,\"3/4\",70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n";
+        a.info = "\"Grade 5\"\r\n";
+        a.pictures = {{"900.jpg", SampleJpeg(1)}, {"901.jpg", SampleJpeg(2)}, {"902.jpg", SampleJpeg(3)}};
+        return a;
+    }
+    fs::path Write(const ArchiveSpec& spec, const std::string& name = "in.zip") {
+        const fs::path p = archives / name;
+        MakeZip(p, spec.Entries());
+        return p;
+    }
+    void Import(const fs::path& archive) {
+        dialogs.AnswerFile(archive.string());
+        window.cmdImport_Click();
+    }
+    std::vector<std::string> ImportFolderFiles() const {
+        return fs::exists(Paths::ImportFolder()) ? TreeOf(Paths::ImportFolder()) : std::vector<std::string>{};
+    }
+};
+
+TEST_F(ImportWindow, ImportsWithNewKeysAndTranslatedLinks) {
+    AddAssessmentRow("Existing");  // keys of this store start elsewhere than the archive's
+    const ArchiveSpec spec = Small();
+    dialogs.AnswerInput("  Grade 5 copy  ");
+    Import(Write(spec));
+
+    ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+    EXPECT_EQ(dialogs.lastInputPreset, "Grade 5");
+    const std::string a = Scalar("select AssessmentNum from Assessments where AssessmentName = 'Grade 5 copy'");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(Rows("select t.Topic, s.Subtopic, q.Answer from Questions q join Subtopics s on s.SubtopicNum = "
+                   "q.SubtopicNum join Topics t on t.TopicID = q.TopicID and t.TopicID = s.TopicID where "
+                   "q.AssessmentNum = " + a + " and s.AssessmentNum = " + a + " and t.AssessmentNum = " + a +
+                   " order by q.SOLIndex"),
+              (std::vector<std::string>{"Fractions|Adding|3/4", "Fractions|Halves|1/2", "Maps|Rivers|Nile"}));
+    int i = 0;
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions) {
+        EXPECT_NE(q.NewSOLIndex, q.OldSOLIndex);
+        EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(q.NewSOLIndex)), SampleJpeg(++i));
+    }
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(Count("select count(*) from Questions where SOLIndex >= 900"), 0);
+    EXPECT_TRUE(ImportFolderFiles().empty());
+}
+
+TEST_F(ImportWindow, AnArchiveAsWindowsMakesItImports) {
+    // The Windows shell's zip folders: deflate, names without the UTF-8 flag, DOS attributes,
+    // texts in Windows-1252, everything inside the folder that was zipped.
+    ArchiveSpec spec = Small();
+    spec.topics = "40,\"Caf\xe9 \x80 Stra\xdf" "e\"\r\n41,\"Maps\"\r\n";
+    spec.info = "\"Fran\xe7" "ais\"\r\n";
+    spec.folder = "Export";
+    const fs::path p = archives / "windows.zip";
+    MakeZip(p, spec.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec&) {
+        zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_DOS, 0x20);
+    });
+    ASSERT_EQ(RunQuiet("zipinfo " + Quote(p) + " | grep -q fat"), 0) << "entries should look made on Windows";
+    dialogs.AnswerInput("Fran\u00e7ais");
+    Import(p);
+    EXPECT_EQ(dialogs.lastInputPreset, "Fran\u00e7ais");
+    ASSERT_EQ(dialogs.Messages().back().title, "Import Complete");
+    EXPECT_EQ(Count("select count(*) from Topics where Topic = 'Caf\u00e9 \u20ac Stra\u00dfe'"), 1);
+}
+
+TEST_F(ImportWindow, EntryNamesAreMatchedWithoutRegardToCase) {
+    ArchiveSpec spec = Small();
+    MakeZip(archives / "case.zip",
+            {{"TOPICS.TXT", spec.topics}, {"SubTopics.txt", spec.subtopics}, {"Questions.Txt", spec.questions},
+             {"assessmentinfo.txt", spec.info}, {"900.JPG", SampleJpeg(1)}, {"901.Jpg", SampleJpeg(2)},
+             {"902.jpg", SampleJpeg(3)}});
+    dialogs.AnswerInput("Cases");
+    Import(archives / "case.zip");
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+}
+
+TEST_F(ImportWindow, CancelledDialogChangesNothing) {
+    dialogs.AnswerFile("");
+    window.cmdImport_Click();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(Count("select count(*) from Assessments"), 0);
+}
+
+TEST_F(ImportWindow, ZipWithoutAssessmentInfoIsNotAnArchive) {
+    MakeZip(archives / "other.zip", {{"holiday.jpg", SampleJpeg(1)}, {"notes.txt", "hello"}});
+    Import(archives / "other.zip");
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kNotAnArchive}));
+    EXPECT_EQ(Count("select count(*) from Assessments"), 0);
+    EXPECT_TRUE(ImportFolderFiles().empty());
+}
+
+TEST_F(ImportWindow, ImportFolderIsEmptiedBeforehand) {
+    fs::create_directories(Paths::ImportFolder());
+    WriteFileBytes(Paths::ImportFolder() / "AssessmentInfo.txt", "\"left from last time\"\r\n");
+    MakeZip(archives / "other.zip", {{"notes.txt", "hello"}});
+    Import(archives / "other.zip");
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kNotAnArchive}));
+}
+
+TEST_F(ImportWindow, NamePrompts) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> answers;
+        bool imported;
+        std::string storedName;
+    } cases[] = {
+        {"cancel", {""}, false, ""},
+        {"blanks only", {"   "}, false, ""},
+        {"taken, then cancel", {"Taken", ""}, false, ""},
+        {"taken twice, then free", {"Taken", " Taken ", "Free"}, true, "Free"},
+        {"removed name is free", {"Removed"}, true, "Removed"},
+    };
+    AddAssessmentRow("Taken");
+    AddAssessmentRow("Removed", false);
+    const fs::path archive = Write(Small());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.ClearMessages();
+        const int before = Count("select count(*) from Assessments");
+        for (const std::string& a : c.answers) dialogs.AnswerInput(a);
+        const std::size_t promptsBefore = dialogs.InputPrompts().size();
+        Import(archive);
+        std::vector<std::string> prompts(dialogs.InputPrompts().begin() + promptsBefore, dialogs.InputPrompts().end());
+        std::vector<std::string> expected{kFirstPrompt};
+        for (std::size_t i = 1; i < c.answers.size(); ++i) expected.push_back(kTakenPrompt);
+        EXPECT_EQ(prompts, expected);
+        EXPECT_EQ(Count("select count(*) from Assessments"), before + (c.imported ? 1 : 0));
+        if (c.imported) {
+            EXPECT_EQ(Count("select count(*) from Assessments where Available = 1 and AssessmentName = '" +
+                            c.storedName + "'"), 1);
+            EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+        } else {
+            EXPECT_EQ(dialogs.Messages().size(), c.answers.size()) << "only the prompts";
+        }
+        EXPECT_TRUE(ImportFolderFiles().empty());
+    }
+    // The re-asked prompt is preset with the last answer.
+    EXPECT_EQ(dialogs.lastInputPreset, "Grade 5");
+}
+
+TEST_F(ImportWindow, RepeatedPromptIsPresetWithTheLastAnswer) {
+    AddAssessmentRow("Taken");
+    dialogs.AnswerInput(" Taken ");
+    dialogs.AnswerInput("");
+    Import(Write(Small()));
+    EXPECT_EQ(dialogs.lastInputPreset, "Taken");
+}
+
+TEST_F(ImportWindow, TwiceUnderTwoNamesGivesTwoIndependentAssessments) {
+    const fs::path archive = Write(Small());
+    dialogs.AnswerInput("First");
+    Import(archive);
+    dialogs.AnswerInput("Second");
+    Import(archive);
+    EXPECT_EQ(Count("select count(*) from Assessments"), 2);
+    EXPECT_EQ(Count("select count(distinct AssessmentNum) from Questions"), 2);
+    EXPECT_EQ(Count("select count(distinct TopicID) from Questions"), 4);
+    EXPECT_EQ(Count("select count(distinct SOLIndex) from Questions"), 6);
+    EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 6u);
+}
+
+TEST_F(ImportWindow, OrphanSubtopicsAndQuestionsAreStoredWithZero) {
+    ArchiveSpec spec = Small();
+    spec.subtopics += "99,\"Lost topic\",73\r\n";
+    spec.questions += "903,41,\"Lost subtopic\",88\r\n";
+    spec.pictures["903.jpg"] = SampleJpeg(4);
+    dialogs.AnswerInput("Orphans");
+    Import(Write(spec));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 4, 4), "Import Complete"}));
+    EXPECT_EQ(Scalar("select TopicID from Subtopics where Subtopic = 'Lost topic'"), "0");
+    EXPECT_EQ(Scalar("select SubtopicNum from Questions where Answer = 'Lost subtopic'"), "0");
+    EXPECT_NE(Scalar("select TopicID from Questions where Answer = 'Lost subtopic'"), "0");
+}
+
+TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
+    ArchiveSpec spec = Small();
+    spec.pictures.erase("901.jpg");
+    dialogs.AnswerInput("Broken");
+    Import(Write(spec));
+    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_EQ(Scalar("select Available from Assessments where AssessmentName = 'Broken'"), "0");
+    // Up to and including the question whose picture failed.
+    EXPECT_EQ(Rows("select Answer from Questions order by SOLIndex"), (std::vector<std::string>{"3/4", "1/2"}));
+    modMain::LoadAssessments();
+    EXPECT_EQ(modMain::AssessmentList.UBound(), 0);
+}
+
+TEST_F(ImportWindow, AnUnreadableRecordUndoesTheAssessment) {
+    ArchiveSpec spec = Small();
+    spec.subtopics = "40,\"Adding\",seventy\r\n";
+    dialogs.AnswerInput("Bad record");
+    Import(Write(spec));
+    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
+}
+
+TEST_F(ImportWindow, CompletionMessageOfTwoTopicsFiveSubtopicsFortyQuestions) {
+    ArchiveSpec spec;
+    spec.info = "\"Forty\"\r\n";
+    spec.topics = "1,\"T1\"\r\n2,\"T2\"\r\n";
+    for (int s = 1; s <= 5; ++s) spec.subtopics += std::to_string(s <= 2 ? 1 : 2) + ",\"S" + std::to_string(s) + "\"," + std::to_string(s) + "\r\n";
+    const std::string jpeg = SampleJpeg(7);
+    for (int q = 1; q <= 40; ++q) {
+        const int s = 1 + q % 5;
+        spec.questions += std::to_string(q) + "," + (s <= 2 ? "1" : "2") + ",\"A" + std::to_string(q) + "\"," + std::to_string(s) + "\r\n";
+        spec.pictures[std::to_string(q) + ".jpg"] = jpeg;
+    }
+    dialogs.AnswerInput("Forty");
+    Import(Write(spec));
+    ASSERT_EQ(dialogs.Messages().back().text,
+              "Import was successful.\r\n\r\nTopics Imported: 2\r\nSubtopics Imported: 5\r\nQuestions Imported: 40");
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+}
+
+// ---- hostile archives ----
+
+struct Hostile {
+    const char* label;
+    std::function<void(const fs::path& zip, const ArchiveSpec& valid)> make;
+};
+
+std::string AbsoluteTarget() { return "/tmp/quizloom-abs-" + std::to_string(::getpid()) + ".txt"; }
+
+std::vector<ZipEntrySpec> With(const ArchiveSpec& valid, std::vector<ZipEntrySpec> extra) {
+    std::vector<ZipEntrySpec> entries = valid.Entries();
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+const Hostile kHostile[] = {
+    {"../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"../escaped.txt", "x"}})); }},
+    {"/abs", [](auto& z, auto& v) { MakeZip(z, With(v, {{AbsoluteTarget(), "x"}})); }},
+    {"..\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"..\\escaped.txt", "x"}})); }},
+    {"C:\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"C:\\escaped.txt", "x"}})); }},
+    {"folder/../../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"Export/../../escaped.txt", "x"}})); }},
+    {"link entry",
+     [](auto& z, auto& v) {
+         MakeZip(z, With(v, {{"link.txt", "/etc/passwd"}}), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
+             if (e.name == "link.txt")
+                 zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+         });
+     }},
+    {"duplicate names",
+     [](auto& z, auto& v) {
+         MakeZip(z, With(v, {{"topics.tx_", "1,\"Other\"\r\n"}}));
+         ASSERT_EQ(PatchBytes(z, "topics.tx_", "topics.txt"), 2);
+     }},
+    {"names differing in case", [](auto& z, auto& v) { MakeZip(z, With(v, {{"TOPICS.TXT", "1,\"Other\"\r\n"}})); }},
+    {"entry larger than declared",
+     [](auto& z, auto& v) {
+         ArchiveSpec big = v;
+         big.questions += std::string(5000, ' ');
+         MakeZip(z, big.Entries());
+         PatchDeclaredSize(z, "questions.txt", 10);
+     }},
+    {"zip bomb", [](auto& z, auto& v) { MakeZip(z, With(v, {{"bomb.jpg", std::string(40u << 20, '\0')}})); }},
+    {"zip bomb with a lying header",
+     [](auto& z, auto& v) {
+         MakeZip(z, With(v, {{"bomb.jpg", std::string(40u << 20, '\0')}}));
+         PatchDeclaredSize(z, "bomb.jpg", 1000);
+     }},
+    {"truncated file",
+     [](auto& z, auto& v) {
+         MakeZip(z, v.Entries());
+         const std::string bytes = ReadFileBytes(z);
+         WriteFileBytes(z, bytes.substr(0, bytes.size() / 2));
+     }},
+    {"text file renamed .zip", [](auto& z, auto&) { WriteFileBytes(z, "1,\"Fractions\"\r\nnot a zip file\r\n"); }},
+    {"encrypted entry",
+     [](auto& z, auto& v) {
+         MakeZip(z, v.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
+             if (e.name == "questions.txt") zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, "secret");
+         });
+     }},
+    {"LZMA entry",
+     [](auto& z, auto& v) {
+         // This libzip cannot write LZMA; the method recorded in the headers is what is refused.
+         MakeZip(z, With(v, {{"extra.bin", "lzma data", ZIP_CM_STORE}}));
+         PatchMethod(z, "extra.bin", ZIP_CM_LZMA);
+     }},
+};
+
+TEST_F(ImportWindow, HostileArchivesAreRefused) {
+    const ArchiveSpec valid = Small();
+    for (const Hostile& h : kHostile) {
+        SCOPED_TRACE(h.label);
+        const fs::path zip = archives / "hostile.zip";
+        h.make(zip, valid);
+        const auto outsideImport = [&] {
+            std::vector<std::string> tree = TreeOf(tf.Path());
+            std::erase_if(tree, [](const std::string& p) { return p == "Import"; });
+            return tree;
+        };
+        const std::vector<std::string> before = outsideImport();
+        dialogs.ClearMessages();
+        Import(zip);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kImportError}));
+        EXPECT_TRUE(ImportFolderFiles().empty());
+        EXPECT_EQ(outsideImport(), before);
+        EXPECT_FALSE(fs::exists(tf.Path().parent_path() / "escaped.txt"));
+        EXPECT_FALSE(fs::exists(AbsoluteTarget()));
+        EXPECT_EQ(Count("select count(*) from Assessments"), 0);
+        EXPECT_EQ(Count("select count(*) from Topics"), 0);
+        fs::remove(zip);
+    }
+}
+
+TEST_F(ImportWindow, TheValidBaseOfTheHostileArchivesImports) {
+    // So that each refusal above comes from what was added, not from the base.
+    dialogs.AnswerInput("Base");
+    Import(Write(Small()));
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+}
+
+}  // namespace

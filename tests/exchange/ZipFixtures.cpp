@@ -1,0 +1,155 @@
+#include "ZipFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+void MakeZip(const fs::path& file, const std::vector<ZipEntrySpec>& entries,
+             const std::function<void(zip_t*, zip_uint64_t, const ZipEntrySpec&)>& tweak) {
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) throw std::runtime_error("zip_open failed");
+    for (const ZipEntrySpec& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+        const zip_int64_t idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_GUESS);
+        if (idx < 0) throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(za));
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);
+        if (tweak) tweak(za, static_cast<zip_uint64_t>(idx), e);
+    }
+    if (zip_close(za) != 0) throw std::runtime_error(std::string("zip_close: ") + zip_strerror(za));
+}
+
+std::string ReadFileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int PatchBytes(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string bytes = ReadFileBytes(file);
+    int count = 0;
+    for (std::size_t pos = bytes.find(from); pos != std::string::npos; pos = bytes.find(from, pos + to.size())) {
+        bytes.replace(pos, from.size(), to);
+        ++count;
+    }
+    WriteFileBytes(file, bytes);
+    return count;
+}
+
+namespace {
+void Put32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::uint16_t Get16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+}  // namespace
+
+namespace {
+// Calls patch(bytes, offset of the header, true for a local header) for both headers of an entry.
+void PatchHeaders(const fs::path& file, const std::string& name,
+                  const std::function<void(std::string&, std::size_t, bool)>& patch) {
+    std::string bytes = ReadFileBytes(file);
+    int patched = 0;
+    const std::string local("PK\3\4", 4), central("PK\1\2", 4);
+    for (std::size_t pos = 0; (pos = bytes.find("PK", pos)) != std::string::npos; ++pos) {
+        if (bytes.compare(pos, 4, local) == 0 && Get16(bytes, pos + 26) == name.size() &&
+            bytes.compare(pos + 30, name.size(), name) == 0) {
+            patch(bytes, pos, true);
+            ++patched;
+        } else if (bytes.compare(pos, 4, central) == 0 && Get16(bytes, pos + 28) == name.size() &&
+                   bytes.compare(pos + 46, name.size(), name) == 0) {
+            patch(bytes, pos, false);
+            ++patched;
+        }
+    }
+    if (patched != 2) throw std::runtime_error("PatchHeaders: headers of " + name + " not found");
+    WriteFileBytes(file, bytes);
+}
+}  // namespace
+
+void PatchMethod(const fs::path& file, const std::string& name, std::uint16_t method) {
+    PatchHeaders(file, name, [&](std::string& bytes, std::size_t at, bool local) {
+        const std::size_t field = at + (local ? 8 : 10);
+        bytes[field] = static_cast<char>(method & 0xFF);
+        bytes[field + 1] = static_cast<char>(method >> 8);
+    });
+}
+
+void PatchDeclaredSize(const fs::path& file, const std::string& name, std::uint32_t size) {
+    PatchHeaders(file, name, [&](std::string& bytes, std::size_t at, bool local) {
+        Put32(bytes, at + (local ? 22 : 24), size);
+    });
+}
+
+std::vector<std::string> EntryNames(const fs::path& file) {
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) throw std::runtime_error("EntryNames: cannot open " + file.string());
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        names.emplace_back(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
+    zip_discard(za);
+    return names;
+}
+
+std::string EntryData(const fs::path& file, const std::string& name) {
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+    if (!za) throw std::runtime_error("EntryData: cannot open");
+    zip_file_t* zf = zip_fopen(za, name.c_str(), 0);
+    if (!zf) {
+        zip_discard(za);
+        throw std::runtime_error("EntryData: no entry " + name);
+    }
+    std::string out;
+    char buf[8192];
+    for (zip_int64_t n; (n = zip_fread(zf, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    zip_fclose(zf);
+    zip_discard(za);
+    return out;
+}
+
+zip_int32_t EntryMethod(const fs::path& file, const std::string& name) {
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+    zip_stat_t st;
+    const int rc = za ? zip_stat(za, name.c_str(), 0, &st) : -1;
+    if (za) zip_discard(za);
+    if (rc != 0) throw std::runtime_error("EntryMethod: no entry " + name);
+    return static_cast<zip_int32_t>(st.comp_method);
+}
+
+std::vector<std::string> TreeOf(const fs::path& root) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        out.push_back(fs::relative(it->path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int RunQuiet(const std::string& command) {
+    const int rc = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string Quote(const fs::path& p) {
+    std::string quoted = "'";
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
+}
