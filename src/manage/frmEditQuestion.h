@@ -1,7 +1,8 @@
 #pragma once
 // The edit-question dialog: changes the topic, subtopic and answer of the question the manage
 // window's browser shows (DeckQuestionList at BrowsePosition). Shown modally through
-// Dialogs().ShowModal; on return QuestionSaved is true exactly when a change was written.
+// Dialogs().ShowModal; it prepares itself (Form_Load) when constructed. On return QuestionSaved is
+// true exactly when a change was written.
 #include <QDialog>
 #include <cstdint>
 

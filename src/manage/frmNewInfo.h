@@ -1,7 +1,8 @@
 #pragma once
 // The new topic and subtopic dialog, opened modally (Dialogs().ShowModal) from the add-question
-// window. Before opening, that window sets modMain::NewInfoSubtopicOnly; afterwards it reads
-// NewInfoSaved, NewTopicID and NewSubtopicNum.
+// window. The dialog prepares itself when it is constructed, so that window sets
+// modMain::NewInfoSubtopicOnly before constructing it; afterwards it reads NewInfoSaved,
+// NewTopicID and NewSubtopicNum.
 //   NewInfoSubtopicOnly false: a topic and its first subtopic are created.
 //   NewInfoSubtopicOnly true: only a subtopic is created, under the topic chosen in the
 //   add-question window's topic box (its text is shown, its selected entry's item data is the
