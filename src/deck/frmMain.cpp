@@ -1,0 +1,422 @@
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+
+#include "Dialogs.h"
+#include "PresentationViewer.h"
+#include "frmSelect.h"
+#include "modMain.h"
+
+using namespace modMain;
+
+namespace {
+std::int32_t KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
+
+QListWidgetItem* NewEntry(const std::string& text, std::int32_t key) {
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setData(Qt::UserRole, key);
+    return item;
+}
+
+QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption, const char* yesName,
+                         const char* noName, QRadioButton*& no) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* row = new QHBoxLayout(box);
+    auto* yes = new QRadioButton("Yes", box);
+    yes->setObjectName(yesName);
+    no = new QRadioButton("No", box);
+    no->setObjectName(noName);
+    row->addWidget(yes);
+    row->addWidget(no);
+    into->addWidget(box);
+    return yes;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// Flips inCode for the lifetime of the guard.
+struct InCode {
+    bool& flag;
+    bool saved;
+    explicit InCode(bool& f) : flag(f), saved(f) { flag = true; }
+    ~InCode() { flag = saved; }
+};
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : ChildWindow(parent) {
+    setObjectName("frmMain");
+    BuildControls();
+    InstallPresentationViewer();
+}
+
+frmMain::~frmMain() {
+    if (review_) delete review_.data();
+}
+
+void frmMain::BuildControls() {
+    auto* grid = new QGridLayout(this);
+
+    auto* fraAssessment = new QGroupBox("Assessments", this);
+    fraAssessment->setObjectName("fraAssessment");
+    cboAssessment = new QComboBox(fraAssessment);
+    cboAssessment->setObjectName("cboAssessment");
+    cboAssessment->setEditable(true);
+    cboAssessment->setInsertPolicy(QComboBox::NoInsert);
+    (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
+    grid->addWidget(fraAssessment, 0, 0, 1, 2);
+
+    auto* fraTopics = new QGroupBox("Topics", this);
+    fraTopics->setObjectName("fraTopics");
+    auto* topics = new QVBoxLayout(fraTopics);
+    lstTopics = new QListWidget(fraTopics);
+    lstTopics->setObjectName("lstTopics");
+    lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
+    topics->addWidget(lstTopics);
+    auto* topicButtons = new QHBoxLayout;
+    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "Select All"));
+    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "Clear All"));
+    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "Select All Subtopics"));
+    topics->addLayout(topicButtons);
+    grid->addWidget(fraTopics, 1, 0);
+
+    auto* fraSubtopics = new QGroupBox("SubTopics", this);
+    fraSubtopics->setObjectName("fraSubtopics");
+    auto* subtopics = new QVBoxLayout(fraSubtopics);
+    lstSubtopics = new QListWidget(fraSubtopics);
+    lstSubtopics->setObjectName("lstSubtopics");
+    lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
+    subtopics->addWidget(lstSubtopics);
+    auto* subButtons = new QHBoxLayout;
+    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Select All"));
+    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Clear All"));
+    subtopics->addLayout(subButtons);
+    grid->addWidget(fraSubtopics, 1, 1);
+
+    auto* options = new QVBoxLayout;
+    optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
+    optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
+    optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
+    auto* fraOrder = new QGroupBox("PowerPoint Questions Needed", this);
+    fraOrder->setObjectName("fraOrder");
+    auto* order = new QHBoxLayout(fraOrder);
+    lblQuestionNum = new QLabel("Number of  Questions:", fraOrder);
+    lblQuestionNum->setObjectName("lblQuestionNum");
+    txtQuestions = new QLineEdit(fraOrder);
+    txtQuestions->setObjectName("txtQuestions");
+    order->addWidget(lblQuestionNum);
+    order->addWidget(txtQuestions);
+    options->addWidget(fraOrder);
+    cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
+    options->addWidget(cmdCreate);
+    lblMessage = new QLabel("Questions Selected:", this);
+    lblMessage->setObjectName("lblMessage");
+    lblQuestionCount = new QLabel("0", this);
+    lblQuestionCount->setObjectName("lblQuestionCount");
+    QFont big = lblQuestionCount->font();
+    big.setBold(true);
+    big.setPointSize(24);
+    lblQuestionCount->setFont(big);
+    options->addWidget(lblMessage);
+    options->addWidget(lblQuestionCount);
+    options->addStretch();
+    grid->addLayout(options, 0, 2, 2, 1);
+
+    connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) { cboAssessment_Click(i); });
+    connect(lstTopics->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!inCode_) lstTopics_Click();
+    });
+    connect(lstSubtopics->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& on, const QItemSelection& off) {
+                if (inCode_) return;
+                for (const auto& range : {on, off})
+                    for (const QModelIndex& index : range.indexes()) lstSubtopics_Click(index.row());
+            });
+    connect(cmdSelectAllTopics, &QPushButton::clicked, this, [this] { cmdSelectAllTopics_Click(); });
+    connect(cmdClearAllTopics, &QPushButton::clicked, this, [this] { cmdClearAllTopics_Click(); });
+    connect(cmdSelectAllSub, &QPushButton::clicked, this, [this] { cmdSelectAllSub_Click(); });
+    connect(cmdSelectAllSubTopics, &QPushButton::clicked, this, [this] { cmdSelectAllSubTopics_Click(); });
+    connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
+    connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
+}
+
+void frmMain::Form_Load() {
+    if (!StartupDone) {
+        DeckDraw::Random().SeedFromClock();
+        StartupDone = true;
+    }
+    TopicClickEnabled = true;
+    SubtopicClickRecount = true;
+    LoadAssessments();
+    FillAssessmentList();
+    if (CurrentAssessmentNum > 0) {
+        LoadCurrentAssessment();
+        FillTopicList();
+    }
+    optKeyYes->setChecked(true);
+    optTopicYes->setChecked(true);
+    optSelectYes->setChecked(true);
+}
+
+void frmMain::Form_Unload() {
+    // A review left open would work on a draw this window no longer owns.
+    if (review_) review_->close();
+    SaveLastAssessment();
+}
+
+void frmMain::FillAssessmentList() {
+    {
+        InCode guard(inCode_);
+        cboAssessment->clear();
+        for (const auto& a : AssessmentList)
+            cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
+    }
+    if (AssessmentList.Empty()) return;
+    const int found = LastAssessmentNum < 1 ? -1 : cboAssessment->findData(LastAssessmentNum);
+    if (found < 0) {
+        cboAssessment->setEditText(QString::fromStdString(AssessmentList[1].AssessmentName));
+        CurrentAssessmentNum = AssessmentList[1].AssessmentNum;
+        return;
+    }
+    cboAssessment->setCurrentIndex(found);
+    cboAssessment_Click(found);
+    CurrentAssessmentNum = cboAssessment->itemData(found).toInt();
+}
+
+void frmMain::cboAssessment_Click(int index) {
+    if (index >= 0) CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
+    if (CurrentAssessmentNum <= 0) return;
+    LoadCurrentAssessment();
+    {
+        InCode guard(inCode_);
+        lstTopics->clear();
+        lstSubtopics->clear();
+    }
+    FillTopicList();
+    RefreshSelection();
+}
+
+void frmMain::FillTopicList() {
+    {
+        InCode guard(inCode_);
+        lstTopics->clear();
+        for (const auto& t : TopicList)
+            lstTopics->addItem(NewEntry(t.Topic + " (" + std::to_string(t.SubtopicCount) + ")", t.TopicID));
+    }
+    cmdSelectAllTopics_Click();
+}
+
+bool frmMain::FocusedTopicKey(std::int32_t& key) const {
+    const QListWidgetItem* item = lstTopics->currentItem();
+    if (!item) return false;
+    key = KeyOf(item);
+    return true;
+}
+
+void frmMain::FillSubtopicList() {
+    InCode guard(inCode_);
+    lstSubtopics->clear();
+    std::int32_t topic = 0;
+    if (!FocusedTopicKey(topic)) return;
+    for (const auto& s : SubtopicList) {
+        if (s.TopicID != topic) continue;
+        auto* item = NewEntry(s.Subtopic, s.SubtopicNum);
+        lstSubtopics->addItem(item);
+        item->setSelected(s.Selected);
+    }
+}
+
+std::vector<DeckDraw::TopicEntry> frmMain::TopicEntries() const {
+    std::vector<DeckDraw::TopicEntry> entries;
+    entries.reserve(static_cast<std::size_t>(lstTopics->count()));
+    for (int i = 0; i < lstTopics->count(); ++i) entries.push_back({KeyOf(lstTopics->item(i)), lstTopics->item(i)->isSelected()});
+    return entries;
+}
+
+void frmMain::RefreshSelection() {
+    DeckDraw::MarkEligibleQuestions(TopicEntries());
+    UpdateTopicCounts();
+    txtQuestions->setText(QString::number(SelectedQuestionCount));
+}
+
+void frmMain::UpdateTopicCounts() {
+    std::int32_t selected = 0;
+    for (const auto& q : QuestionList) selected += q.Selected ? 1 : 0;
+    SelectedQuestionCount = selected;
+    lblQuestionCount->setText(QString::number(SelectedQuestionCount));
+
+    std::unordered_map<std::int32_t, std::pair<std::int32_t, std::int32_t>> counts;  // topic -> (all, on)
+    for (const auto& s : SubtopicList) {
+        auto& c = counts[s.TopicID];
+        ++c.first;
+        c.second += s.Selected ? 1 : 0;
+    }
+    for (auto& t : TopicList) {
+        const auto c = counts.find(t.TopicID);
+        t.SubtopicCount = c == counts.end() ? 0 : c->second.first;
+        t.SelectedSubtopics = std::to_string(c == counts.end() ? 0 : c->second.second);
+    }
+
+    TopicClickEnabled = false;
+    const int focused = lstTopics->currentRow();
+    {
+        InCode guard(inCode_);
+        for (int i = 0; i < lstTopics->count() && i < TopicList.UBound(); ++i) {
+            const TopicRec& t = TopicList[i + 1];
+            lstTopics->item(i)->setText(QString::fromStdString(t.Topic + " (" + t.SelectedSubtopics + " of " +
+                                                               std::to_string(t.SubtopicCount) + " topics)"));
+        }
+    }
+    if (focused >= 0) FocusTopic(focused);
+    TopicClickEnabled = true;
+}
+
+void frmMain::FocusTopic(int row) {
+    {
+        InCode guard(inCode_);
+        lstTopics->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    }
+    lstTopics_Click();
+}
+
+void frmMain::SwitchTopic(int row, bool on) {
+    {
+        InCode guard(inCode_);
+        lstTopics->item(row)->setSelected(on);
+    }
+    lstTopics_Click();
+}
+
+void frmMain::SwitchSubtopic(int row, bool on) {
+    {
+        InCode guard(inCode_);
+        lstSubtopics->item(row)->setSelected(on);
+    }
+    lstSubtopics_Click(row);
+}
+
+void frmMain::lstTopics_Click() {
+    if (!TopicClickEnabled) return;
+    SubtopicClickRecount = false;
+    FillSubtopicList();
+    RefreshSelection();
+    SubtopicClickRecount = true;
+}
+
+void frmMain::lstSubtopics_Click(int row) {
+    std::int32_t topic = 0;
+    QListWidgetItem* item = lstSubtopics->item(row);
+    if (!item || !FocusedTopicKey(topic)) return;
+    SetSubtopicSelected(topic, KeyOf(item), item->isSelected());
+    if (SubtopicClickRecount) RefreshSelection();
+}
+
+void frmMain::cmdSelectAllTopics_Click() {
+    for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, true);
+    if (lstTopics->count() > 0) FocusTopic(0);
+}
+
+void frmMain::cmdClearAllTopics_Click() {
+    for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, false);
+}
+
+void frmMain::cmdSelectAllSub_Click() {
+    for (auto& s : SubtopicList) s.Selected = true;
+    FillSubtopicList();
+    if (lstTopics->count() > 0) FocusTopic(0);
+}
+
+void frmMain::cmdSelectAllSubTopics_Click() {
+    std::int32_t topic = 0;
+    if (!FocusedTopicKey(topic)) return;
+    for (int i = 0; i < lstSubtopics->count(); ++i) {
+        SetSubtopicSelected(topic, KeyOf(lstSubtopics->item(i)), true);
+        SwitchSubtopic(i, true);
+    }
+    if (lstSubtopics->count() > 0) {
+        {
+            InCode guard(inCode_);
+            lstSubtopics->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        }
+        lstSubtopics_Click(0);
+    }
+}
+
+void frmMain::cmdClearAllSubTopics_Click() {
+    std::int32_t topic = 0;
+    if (!FocusedTopicKey(topic)) return;
+    for (int i = 0; i < lstSubtopics->count(); ++i) {
+        SetSubtopicSelected(topic, KeyOf(lstSubtopics->item(i)), false);
+        SwitchSubtopic(i, false);
+    }
+}
+
+frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::int32_t& count) {
+    // A plain decimal number, optionally signed, with a fraction or an exponent ("3.5", "1e2");
+    // blanks around it are allowed.
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return NumberCheck::NotANumber;
+    const std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return NumberCheck::NotANumber;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') return NumberCheck::NotANumber;
+    if (errno == ERANGE && std::isinf(value)) return NumberCheck::Invalid;
+    // Beyond 32 bits cannot be a number of questions.
+    if (!(value > std::numeric_limits<std::int32_t>::min() - 0.5 && value < std::numeric_limits<std::int32_t>::max() + 0.5))
+        return NumberCheck::Invalid;
+    std::fesetround(FE_TONEAREST);  // halves go to the even neighbour
+    count = static_cast<std::int32_t>(std::nearbyint(value));
+    return NumberCheck::Ok;
+}
+
+void frmMain::cmdCreate_Click() {
+    if (SelectedQuestionCount == 0) {
+        MsgBox("There are no questions selected.", "No Questions");
+        return;
+    }
+    std::int32_t requested = 0;
+    const NumberCheck check = ParseQuestionCount(txtQuestions->text().toStdString(), requested);
+    if (check == NumberCheck::NotANumber) {
+        MsgBox("Please enter a number for the number of questions.", "Error");
+        return;
+    }
+    if (check == NumberCheck::Invalid || requested < 1 || requested > SelectedQuestionCount) {
+        MsgBox("Invalid number of questions.", "Error");
+        return;
+    }
+    RequestedQuestionCount = requested;
+    DeckDraw::FormDraw();
+    DeckDraw::ShuffleDeck();
+    if (optSelectNo->isChecked()) {
+        DeckDraw::ChooseFirst(RequestedQuestionCount);
+        DeckBuilder::CreatePresentation(Options());
+        return;
+    }
+    review_ = new frmSelect(*this);
+    review_->show();
+    setEnabled(false);
+    review_->Form_Load();
+}
+
+DeckBuilder::DeckOptions frmMain::Options() const { return {optTopicYes->isChecked(), optKeyYes->isChecked()}; }

@@ -1,0 +1,84 @@
+#pragma once
+// The create-presentation window: choose the assessment, switch topics and subtopics on and
+// off, watch the eligible count, set the options and the number of questions, and build.
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "ChildWindow.h"
+#include "DeckBuilder.h"
+#include "DeckDraw.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class frmSelect;
+
+class frmMain : public ChildWindow {
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    void Form_Load() override;
+    void Form_Unload() override;
+
+    // Handlers, public so that the review window and tests can drive the window as a user would.
+    void cboAssessment_Click(int index);
+    void lstTopics_Click();
+    void lstSubtopics_Click(int row);
+    void cmdSelectAllTopics_Click();
+    void cmdClearAllTopics_Click();
+    void cmdSelectAllSub_Click();
+    void cmdSelectAllSubTopics_Click();
+    void cmdClearAllSubTopics_Click();
+    void cmdCreate_Click();
+
+    // The options the slide builder reads.
+    DeckBuilder::DeckOptions Options() const;
+    // The open review window, if any.
+    frmSelect* ReviewWindow() const { return review_; }
+
+    // "Create PowerPoint"'s reading of the number box: the count asked for, or the refusal.
+    enum class NumberCheck { Ok, NotANumber, Invalid };
+    static NumberCheck ParseQuestionCount(const std::string& text, std::int32_t& count);
+
+private:
+    void BuildControls();
+    void FillAssessmentList();
+    void FillTopicList();
+    void FillSubtopicList();
+    void RefreshSelection();
+    void UpdateTopicCounts();
+    std::vector<DeckDraw::TopicEntry> TopicEntries() const;
+    bool FocusedTopicKey(std::int32_t& key) const;
+    void SwitchTopic(int row, bool on);
+    void SwitchSubtopic(int row, bool on);
+    void FocusTopic(int row);
+
+    QComboBox* cboAssessment = nullptr;
+    QListWidget* lstTopics = nullptr;
+    QListWidget* lstSubtopics = nullptr;
+    QPushButton* cmdSelectAllTopics = nullptr;
+    QPushButton* cmdClearAllTopics = nullptr;
+    QPushButton* cmdSelectAllSub = nullptr;
+    QPushButton* cmdSelectAllSubTopics = nullptr;
+    QPushButton* cmdClearAllSubTopics = nullptr;
+    QRadioButton* optSelectYes = nullptr;
+    QRadioButton* optSelectNo = nullptr;
+    QRadioButton* optTopicYes = nullptr;
+    QRadioButton* optTopicNo = nullptr;
+    QRadioButton* optKeyYes = nullptr;
+    QRadioButton* optKeyNo = nullptr;
+    QLabel* lblQuestionNum = nullptr;
+    QLineEdit* txtQuestions = nullptr;
+    QPushButton* cmdCreate = nullptr;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblQuestionCount = nullptr;
+
+    // True while the window itself changes a list, so that only real clicks reach the handlers.
+    bool inCode_ = false;
+    QPointer<frmSelect> review_;
+};

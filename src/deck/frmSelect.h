@@ -1,0 +1,47 @@
+#pragma once
+// The review window: shows the shuffled draw one question at a time and lets the teacher
+// include or exclude each until enough are chosen, then builds the presentation from them.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class frmMain;
+
+class frmSelect : public QWidget {
+public:
+    // The create window that opened the review; it is enabled again when the review closes.
+    explicit frmSelect(frmMain& owner);
+
+    void Form_Load();
+    void cmdInclude_Click();
+    void cmdExclude_Click();
+    void cmdCreate_Click();
+    void cmdCancel_Click();
+
+    std::int32_t ReviewIndex = 0;
+    std::int32_t IncludedCount = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    // Picture, then topic caption and answer of a position; false (after the message) when the
+    // picture cannot be loaded.
+    bool ShowPosition(std::int32_t position);
+    void ShowCounts(std::int32_t leftToView);
+    void DecisionMade();
+
+    QPointer<frmMain> owner_;
+    QLabel* imgQuestion = nullptr;
+    QLabel* lblTopicDescription = nullptr;
+    QLabel* lblAnswer = nullptr;
+    QLabel* lblCount1 = nullptr;
+    QLabel* lblCount2 = nullptr;
+    QPushButton* cmdInclude = nullptr;
+    QPushButton* cmdExclude = nullptr;
+    QPushButton* cmdCreate = nullptr;
+    QPushButton* cmdCancel = nullptr;
+};

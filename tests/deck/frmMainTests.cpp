@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <set>
+
+#include "DeckWindowFixture.h"
+
+using namespace modMain;
+
+std::string DeckWindowTest::Text(const char* name) const {
+    QWidget* w = Find(name);
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+    return {};
+}
+void DeckWindowTest::Click(const char* name) const { Find<QAbstractButton>(name)->click(); }
+
+TEST_F(DeckWindowTest, frmMainCaptionsAndOpeningState) {
+    Open();
+    const std::pair<const char*, const char*> captions[] = {
+        {"cmdSelectAllTopics", "Select All"}, {"cmdClearAllTopics", "Clear All"},
+        {"cmdSelectAllSub", "Select All Subtopics"}, {"cmdSelectAllSubTopics", "Select All"},
+        {"cmdClearAllSubTopics", "Clear All"}, {"optSelectYes", "Yes"}, {"optSelectNo", "No"},
+        {"lblQuestionNum", "Number of  Questions:"}, {"cmdCreate", "Create PowerPoint"},
+        {"lblMessage", "Questions Selected:"}};
+    for (const auto& [name, caption] : captions) EXPECT_EQ(Text(name), caption) << name;
+    for (const char* frame : {"fraAssessment", "fraTopics", "fraSubtopics", "fraOrder"}) Find(frame);
+    for (const char* yes : {"optSelectYes", "optTopicYes", "optKeyYes"}) EXPECT_TRUE(Find<QRadioButton>(yes)->isChecked());
+    EXPECT_TRUE(StartupDone);
+    EXPECT_EQ(CurrentAssessmentNum, 1);
+    EXPECT_EQ(Find<QComboBox>("cboAssessment")->currentText().toStdString(), "Math");
+    EXPECT_EQ(Texts(Topics()), (std::vector<std::string>{"Fractions (5 of 5 topics)", "Decimals (1 of 1 topics)"}));
+    EXPECT_EQ(States(Topics()), (std::vector<bool>{true, true}));
+    EXPECT_EQ(Topics()->currentRow(), 0);
+    EXPECT_EQ(Texts(Subtopics()), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
+    EXPECT_EQ(Text("lblQuestionCount"), "10");
+    EXPECT_EQ(Text("txtQuestions"), "10");
+    const QFont f = Find<QLabel>("lblQuestionCount")->font();
+    EXPECT_TRUE(f.bold());
+    EXPECT_EQ(f.pointSize(), 24);
+}
+
+TEST_F(DeckWindowTest, frmMainCountedEntriesFollowSubtopicClicks) {
+    Open();
+    for (int row : {0, 2, 4}) ClickItem(Subtopics(), row);  // F1, F3, F5 off
+    EXPECT_EQ(Texts(Topics())[0], "Fractions (2 of 5 topics)");
+    // Questions on F1 (1, 6), F3 (3, 8), F5 (5) are out: 10 - 5.
+    EXPECT_EQ(Text("lblQuestionCount"), "5");
+    EXPECT_EQ(SelectedQuestionCount, 5);
+    EXPECT_FALSE(QuestionList[1].Selected);
+    EXPECT_TRUE(QuestionList[2].Selected);
+
+    // A topic without subtopics in the other assessment.
+    auto* combo = Find<QComboBox>("cboAssessment");
+    combo->setCurrentIndex(1);
+    window->cboAssessment_Click(1);
+    EXPECT_EQ(CurrentAssessmentNum, 2);
+    EXPECT_EQ(Texts(Topics()), std::vector<std::string>{"Cells (0 of 0 topics)"});
+    EXPECT_EQ(Text("txtQuestions"), "0");
+}
+
+TEST_F(DeckWindowTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
+    Open();
+    ClickItem(Subtopics(), 1);  // F2 off: question 2 and 7 out
+    EXPECT_EQ(SelectedQuestionCount, 8);
+    ClickItem(Topics(), 0);     // Fractions off: all eight Fractions questions out
+    EXPECT_FALSE(Topics()->item(0)->isSelected());
+    EXPECT_EQ(SelectedQuestionCount, 2);
+    EXPECT_EQ(Texts(Topics())[0], "Fractions (4 of 5 topics)");
+    ClickItem(Topics(), 0);     // on again: F2 is still off
+    EXPECT_EQ(SelectedQuestionCount, 8);
+    EXPECT_EQ(States(Subtopics()), (std::vector<bool>{true, false, true, true, true}));
+    ClickItem(Topics(), 1);     // Decimals off, and focused: its subtopic shows
+    EXPECT_EQ(Texts(Subtopics()), std::vector<std::string>{"D1"});
+    EXPECT_EQ(SelectedQuestionCount, 6);
+}
+
+TEST_F(DeckWindowTest, frmMainListButtons) {
+    Open();
+    Click("cmdClearAllTopics");
+    EXPECT_EQ(States(Topics()), (std::vector<bool>{false, false}));
+    EXPECT_EQ(Text("txtQuestions"), "0");
+    Click("cmdSelectAllTopics");
+    EXPECT_EQ(SelectedQuestionCount, 10);
+    Click("cmdClearAllSubTopics");  // of the focused topic, Fractions
+    EXPECT_EQ(Texts(Topics())[0], "Fractions (0 of 5 topics)");
+    EXPECT_EQ(SelectedQuestionCount, 2);
+    Click("cmdSelectAllSubTopics");
+    EXPECT_EQ(Texts(Topics())[0], "Fractions (5 of 5 topics)");
+    EXPECT_EQ(SelectedQuestionCount, 10);
+    // Select All Subtopics reaches the subtopics of every topic.
+    ClickItem(Topics(), 1);
+    ClickItem(Topics(), 1);  // Decimals focused, still on
+    ClickItem(Subtopics(), 0);  // D1 off
+    ClickItem(Topics(), 0);
+    ClickItem(Topics(), 0);  // Fractions focused again
+    Click("cmdClearAllSubTopics");
+    EXPECT_EQ(SelectedQuestionCount, 0);
+    Click("cmdSelectAllSub");
+    EXPECT_EQ(SelectedQuestionCount, 10);
+    EXPECT_EQ(Topics()->currentRow(), 0);
+    EXPECT_EQ(Texts(Topics()), (std::vector<std::string>{"Fractions (5 of 5 topics)", "Decimals (1 of 1 topics)"}));
+}
+
+TEST_F(DeckWindowTest, frmMainRecountOverwritesTheNumberBox) {
+    Open();
+    auto* box = Find<QLineEdit>("txtQuestions");
+    box->clear();
+    QTest::keyClicks(box, "3");
+    EXPECT_EQ(Text("txtQuestions"), "3");
+    ClickItem(Subtopics(), 0);
+    EXPECT_EQ(Text("txtQuestions"), "8");
+}
+
+struct NumberCase {
+    const char* text;
+    const char* message;  // nullptr: accepted
+    int requested;
+};
+
+TEST_F(DeckWindowTest, frmMainNumberParsingTable) {
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    const NumberCase cases[] = {
+        {"3.5", nullptr, 4}, {"2.5", nullptr, 2}, {" 4 ", nullptr, 4}, {"1e1", nullptr, 10}, {"10", nullptr, 10},
+        {"0", "Invalid number of questions.", 0}, {"-1", "Invalid number of questions.", 0},
+        {"0.4", "Invalid number of questions.", 0}, {"11", "Invalid number of questions.", 0},
+        {"1e2", "Invalid number of questions.", 0}, {"99999999999", "Invalid number of questions.", 0},
+        {"", "Please enter a number for the number of questions.", 0},
+        {"abc", "Please enter a number for the number of questions.", 0},
+        {"3 4", "Please enter a number for the number of questions.", 0},
+        {"0x5", "Please enter a number for the number of questions.", 0},
+        {"inf", "Please enter a number for the number of questions.", 0},
+    };
+    auto* box = Find<QLineEdit>("txtQuestions");
+    for (const auto& c : cases) {
+        dialogs->ClearMessages();
+        RequestedQuestionCount = -7;
+        const int built = recorder.Created();
+        box->setText(c.text);
+        Click("cmdCreate");
+        if (c.message) {
+            ASSERT_EQ(dialogs->Messages().size(), 1u) << c.text;
+            EXPECT_EQ(dialogs->Messages()[0].text, c.message) << c.text;
+            EXPECT_EQ(dialogs->Messages()[0].title, "Error") << c.text;
+            EXPECT_EQ(recorder.Created(), built) << c.text;
+            EXPECT_EQ(RequestedQuestionCount, -7) << c.text;  // refusals change nothing
+        } else {
+            EXPECT_TRUE(dialogs->Messages().empty()) << c.text;
+            EXPECT_EQ(RequestedQuestionCount, c.requested) << c.text;
+            ASSERT_EQ(recorder.Created(), built + 1) << c.text;
+            // The questions plus one key slide (two when 25 or more).
+            EXPECT_EQ(recorder.Last()->Document().Slides.size(), static_cast<std::size_t>(c.requested + 1)) << c.text;
+        }
+    }
+}
+
+TEST_F(DeckWindowTest, frmMainNoEligibleQuestionsRefused) {
+    Open();
+    Click("cmdClearAllTopics");
+    Click("cmdCreate");
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text, "There are no questions selected.");
+    EXPECT_EQ(dialogs->Messages()[0].title, "No Questions");
+    EXPECT_EQ(recorder.Created(), 0);
+}
+
+TEST_F(DeckWindowTest, frmMainBuildsARandomSampleOfTheEligible) {
+    Open();
+    ClickItem(Topics(), 1);  // Decimals off: questions 9, 10 out
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    Find<QRadioButton>("optKeyNo")->setChecked(true);
+    Find<QRadioButton>("optTopicNo")->setChecked(true);
+    Find<QLineEdit>("txtQuestions")->setText("5");
+    Click("cmdCreate");
+    const auto& slides = recorder.Last()->Document().Slides;
+    ASSERT_EQ(slides.size(), 5u);
+    std::set<std::string> pictures;
+    for (const auto& s : slides) {
+        ASSERT_EQ(s.Shapes.size(), 2u);  // no caption
+        const std::string file = std::filesystem::path(s.Shapes[1].Picture.FileName).filename().string();
+        EXPECT_TRUE(file != "9.jpg" && file != "10.jpg") << file;
+        pictures.insert(file);
+    }
+    EXPECT_EQ(pictures.size(), 5u);
+    EXPECT_EQ(DeckQuestionList.UBound(), 8);
+    EXPECT_TRUE(window->isEnabled());  // the window stays open and usable
+}
+
+TEST_F(DeckWindowTest, frmMainHistoryPointingToARemovedAssessment) {
+    ExecSql(folder.Store(), "insert into Assessments (AssessmentName, Available) values ('Gone', 0)");
+    ExecSql(folder.Store(), "update History set LastID = 3");
+    Open();
+    EXPECT_EQ(Find<QComboBox>("cboAssessment")->currentText().toStdString(), "Math");
+    EXPECT_EQ(CurrentAssessmentNum, 1);
+    EXPECT_EQ(Topics()->count(), 2);
+    EXPECT_EQ(SelectedQuestionCount, 10);
+}
+
+TEST_F(DeckWindowTest, frmMainRemembersTheAssessmentOnClosing) {
+    ExecSql(folder.Store(), "update History set LastID = 2");
+    Open();
+    EXPECT_EQ(CurrentAssessmentNum, 2);
+    EXPECT_EQ(Find<QComboBox>("cboAssessment")->currentText().toStdString(), "Science");
+    auto* combo = Find<QComboBox>("cboAssessment");
+    combo->setCurrentIndex(0);
+    window->cboAssessment_Click(0);
+    EXPECT_EQ(Topics()->count(), 2);
+    window->Form_Unload();
+    EXPECT_EQ(QueryScalar(folder.Store(), "select LastID from History"), "1");
+}

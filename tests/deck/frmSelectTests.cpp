@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "DeckWindowFixture.h"
+
+using namespace modMain;
+
+namespace {
+class ReviewTest : public DeckWindowTest {
+protected:
+    QPointer<frmSelect> review;
+
+    // Opens the review window for `wanted` of the ten questions.
+    void StartReview(int wanted) {
+        Open();
+        window->findChild<QLineEdit*>("txtQuestions")->setText(QString::number(wanted));
+        window->findChild<QAbstractButton*>("cmdCreate")->click();
+        review = window->ReviewWindow();
+        ASSERT_TRUE(review);
+    }
+    void Press(const char* name) {
+        ASSERT_TRUE(review) << "the review window is already closed";
+        review->findChild<QPushButton*>(name)->click();
+    }
+    std::string Label(const char* name) const { return review->findChild<QLabel*>(name)->text().toStdString(); }
+    bool Closed() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return review.isNull();
+    }
+    std::vector<std::string> SlidePictures() const {
+        std::vector<std::string> out;
+        if (!recorder.Last()) return out;
+        for (const auto& s : recorder.Last()->Document().Slides)
+            for (const auto& shape : s.Shapes)
+                if (shape.kind == SlideShape::Kind::Picture) out.push_back(shape.Picture.FileName);
+        return out;
+    }
+    std::string PictureOf(int position) const { return DeckBuilder::PicturePath(DeckQuestionList[position].PictureNum); }
+};
+}  // namespace
+
+TEST_F(ReviewTest, frmSelectOpensOnTheDrawWithItsCounters) {
+    StartReview(3);
+    EXPECT_EQ(review->windowTitle().toStdString(), "Select Questions");
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_EQ(Label("lblCount1"), "Questions Selected: 0");
+    EXPECT_EQ(Label("lblCount2"), "Questions Left to View: 10");
+    EXPECT_EQ(Label("lblAnswer"), "Answer: " + DeckQuestionList[1].Answer);
+    EXPECT_EQ(Label("lblTopicDescription"), TopicCaption(DeckQuestionList[1]));
+    EXPECT_FALSE(review->findChild<QLabel*>("imgQuestion")->pixmap().isNull());
+    for (const auto& q : DeckQuestionList) EXPECT_FALSE(q.Selected);
+    Press("cmdExclude");
+    EXPECT_EQ(Label("lblCount2"), "Questions Left to View: 9");
+    EXPECT_EQ(Label("lblAnswer"), "Answer: " + DeckQuestionList[2].Answer);
+    Press("cmdInclude");
+    EXPECT_EQ(Label("lblCount1"), "Questions Selected: 1");
+    EXPECT_EQ(Label("lblCount2"), "Questions Left to View: 8");
+}
+
+TEST_F(ReviewTest, frmSelectThreeOfTenIncludeExcludeIncludeInclude) {
+    StartReview(3);
+    const std::vector<std::string> expected = {PictureOf(1), PictureOf(3), PictureOf(4)};
+    Press("cmdInclude");
+    Press("cmdExclude");
+    Press("cmdInclude");
+    EXPECT_FALSE(Closed());
+    Press("cmdInclude");
+    EXPECT_TRUE(Closed());
+    ASSERT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(SlidePictures(), expected);
+    const auto& slides = recorder.Last()->Document().Slides;
+    ASSERT_EQ(slides.size(), 4u);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(slides[s].Shapes[1].Text, "#" + std::to_string(s + 1));
+    EXPECT_EQ(slides[3].Shapes[2].Text, "2) " + DeckQuestionList[3].Answer);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(dialogs->Messages().empty());
+}
+
+TEST_F(ReviewTest, frmSelectExcludingEveryQuestionBuildsNothing) {
+    StartReview(3);
+    for (int i = 1; i <= 9; ++i) Press("cmdExclude");
+    EXPECT_FALSE(Closed());
+    Press("cmdExclude");
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(recorder.Created(), 0);
+    EXPECT_TRUE(dialogs->Messages().empty());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(ReviewTest, frmSelectCreateAtOnceBuildsNothing) {
+    StartReview(3);
+    Press("cmdCreate");
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(recorder.Created(), 0);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(ReviewTest, frmSelectCreateAfterTwoIncludesBuildsThoseTwo) {
+    StartReview(5);
+    const std::vector<std::string> expected = {PictureOf(1), PictureOf(2)};
+    Press("cmdInclude");
+    Press("cmdInclude");
+    Press("cmdCreate");  // the third question, on show, is not included
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(SlidePictures(), expected);
+    for (int i = 3; i <= 10; ++i) EXPECT_FALSE(DeckQuestionList[i].Selected) << i;
+}
+
+TEST_F(ReviewTest, frmSelectCancelAndCloseBoxBuildNothingAndLeaveTheCreateWindowAsItWas) {
+    Open();
+    ClickItem(Subtopics(), 0);  // F1 off: 8 eligible
+    window->findChild<QRadioButton*>("optKeyNo")->setChecked(true);
+    window->findChild<QAbstractButton*>("cmdCreate")->click();
+    review = window->ReviewWindow();
+    Press("cmdCancel");
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(recorder.Created(), 0);
+    EXPECT_EQ(States(Subtopics()), (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_TRUE(window->findChild<QRadioButton*>("optKeyNo")->isChecked());
+    EXPECT_EQ(window->findChild<QLineEdit*>("txtQuestions")->text().toStdString(), "8");
+
+    window->findChild<QAbstractButton*>("cmdCreate")->click();
+    review = window->ReviewWindow();
+    ASSERT_TRUE(review);
+    review->close();  // the close box
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(recorder.Created(), 0);
+}
+
+TEST_F(ReviewTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
+    Open();
+    // Every picture gone: whatever the shuffle puts first is missing.
+    for (int i = 1; i <= 10; ++i) std::filesystem::remove(Paths::NewPictureFile(i));
+    window->findChild<QAbstractButton*>("cmdCreate")->click();
+    review = window->ReviewWindow();
+    ASSERT_TRUE(review);
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].text,
+              "One of the questions you have selected is missing the picture file.  Please go to Manage Assessments "
+              "and delete the question that is missing the picture file.");
+    EXPECT_EQ(dialogs->Messages()[0].title, "File Missing");
+    for (const char* b : {"cmdCreate", "cmdExclude", "cmdInclude"}) EXPECT_FALSE(review->findChild<QPushButton*>(b)->isEnabled()) << b;
+    EXPECT_TRUE(review->findChild<QPushButton*>("cmdCancel")->isEnabled());
+    EXPECT_EQ(Label("lblCount1"), "");
+    EXPECT_EQ(Label("lblAnswer"), "");
+    Press("cmdCancel");
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(ReviewTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
+    StartReview(5);
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].PictureNum));
+    Press("cmdInclude");
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(recorder.Created(), 0);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(ReviewTest, frmSelectClosedWhenTheCreateWindowUnloads) {
+    StartReview(3);
+    window->Form_Unload();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(recorder.Created(), 0);
+}
