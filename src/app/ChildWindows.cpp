@@ -2,6 +2,9 @@
 
 #include "frmAbout.h"
 #include "frmAssessment.h"
+#include "frmExport.h"
+#include "frmImport.h"
+#include "frmMain.h"
 #include "frmManage.h"
 #include "frmTutorial.h"
 
@@ -9,4 +12,7 @@ void RegisterChildWindows(frmAssessment& frame) {
     frame.RegisterChild(ChildId::Tutorial, [] { return new frmTutorial; });
     frame.RegisterChild(ChildId::About, [] { return new frmAbout; });
     frame.RegisterChild(ChildId::Manage, [] { return new frmManage; });
+    frame.RegisterChild(ChildId::Main, [] { return new frmMain; });
+    frame.RegisterChild(ChildId::Export, [] { return new frmExport; });
+    frame.RegisterChild(ChildId::Import, [] { return new frmImport; });
 }

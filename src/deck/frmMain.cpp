@@ -420,3 +420,5 @@ void frmMain::cmdCreate_Click() {
 }
 
 DeckBuilder::DeckOptions frmMain::Options() const { return {optTopicYes->isChecked(), optKeyYes->isChecked()}; }
+
+frmSelect* frmMain::ReviewWindow() const { return review_.data(); }

@@ -39,7 +39,7 @@ public:
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
     // The open review window, if any.
-    frmSelect* ReviewWindow() const { return review_; }
+    frmSelect* ReviewWindow() const;
 
     // "Create PowerPoint"'s reading of the number box: the count asked for, or the refusal.
     enum class NumberCheck { Ok, NotANumber, Invalid };
