@@ -11,10 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QUrl>
 
 #include "Dialogs.h"
 #include "Twips.h"
+#include "frmManage.h"
 #include "frmNewInfo.h"
 #include "modMain.h"
 
@@ -49,10 +53,9 @@ QScrollBar* ScrollBar(QWidget* parent, const char* name, Qt::Orientation o, int 
     return s;
 }
 
-// The picture on the clipboard: a bitmap, or an image file copied in a file manager. Null when
-// there is none.
-QImage ClipboardPicture() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
+// The picture a clipboard or drop carries: a bitmap, or an image file copied in a file manager.
+// Null when there is none.
+QImage PictureFromMime(const QMimeData* data) {
     if (!data) return {};
     if (data->hasImage()) {
         QImage image = qvariant_cast<QImage>(data->imageData());
@@ -151,6 +154,13 @@ void frmAddNewQuestion::BuildControls() {
     connect(cmdRight, &QPushButton::clicked, this, [this] { cmdRight_Click(); });
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
     connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScroll_Change(); });
+    setAcceptDrops(true);
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, [this] { UndoEdit(); });
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        auto* redo = new QShortcut(keys, this);
+        connect(redo, &QShortcut::activated, this, [this] { RedoEdit(); });
+    }
     picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
     picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
     picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
@@ -163,6 +173,10 @@ void frmAddNewQuestion::ShowAddNewQuestion(const ManageSelection& manage, QWidge
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
     Dialogs().ShowModal(window);
+}
+
+void InstallAddNewQuestionOpener() {
+    frmManage::AddQuestionOpener = [](const ManageSelection& manage) { frmAddNewQuestion::ShowAddNewQuestion(manage); };
 }
 
 void frmAddNewQuestion::Form_Load() {
@@ -279,11 +293,19 @@ void frmAddNewQuestion::cmdPaste_Click() {
     RemoveShownFrame();
     fraPictureControls->hide();
     Drawing = false;
-    const QImage pasted = ClipboardPicture();
+    const QImage pasted = PictureFromMime(QApplication::clipboard()->mimeData());
     if (pasted.isNull()) {
         MsgBox("A question needs to be copied before it can be pasted.", "Paste Error");
         return;
     }
+    PastePicture(pasted);
+}
+
+void frmAddNewQuestion::PastePicture(const QImage& pasted) {
+    RemoveShownFrame();
+    fraPictureControls->hide();
+    Drawing = false;
+    RecordEdit();
     picQuestion->ClearPicture();
     HScroll->setValue(0);
     VScroll->setValue(0);
@@ -406,4 +428,39 @@ void frmAddNewQuestion::picQuestion_MouseUp(int, std::int32_t, std::int32_t) {
             ToggleFrame();
         }
     }
+}
+
+// Undo, redo and dropped pictures ---------------------------------------------------------------
+
+void frmAddNewQuestion::ShowHistoryPicture(const QImage& picture) {
+    RemoveShownFrame();
+    fraPictureControls->hide();
+    Drawing = MovingFrame = FreshFrame = false;
+    if (picture.isNull()) {
+        picQuestion->ClearPicture();
+        picQuestion->SetSizeTwips(picCropped->ScaleWidth(), picCropped->ScaleHeight());
+    } else {
+        picQuestion->SetPicture(picture);
+    }
+    picSaved->SetPicture(picQuestion->Image());
+    UpdateScrollBars();
+}
+
+void frmAddNewQuestion::UndoEdit() {
+    if (history_.CanUndo()) ShowHistoryPicture(history_.Undo(picQuestion->Picture()));
+}
+
+void frmAddNewQuestion::RedoEdit() {
+    if (history_.CanRedo()) ShowHistoryPicture(history_.Redo(picQuestion->Picture()));
+}
+
+void frmAddNewQuestion::dragEnterEvent(QDragEnterEvent* e) {
+    if (!PictureFromMime(e->mimeData()).isNull()) e->acceptProposedAction();
+}
+
+void frmAddNewQuestion::dropEvent(QDropEvent* e) {
+    const QImage picture = PictureFromMime(e->mimeData());
+    if (picture.isNull()) return;
+    e->acceptProposedAction();
+    PastePicture(picture);
 }

@@ -6,6 +6,7 @@
 
 #include "ManageSelection.h"
 #include "PictureBox.h"
+#include "PictureHistory.h"
 
 class QComboBox;
 class QGroupBox;
@@ -43,6 +44,13 @@ public:
     void cmdMoveLeft_Click();
     void cmdErase_Click();
     void cmdText_Click();
+
+    // Undo and redo of the picture edits (paste, crop, moves, erase, text); Ctrl+Z and Ctrl+Y or
+    // Ctrl+Shift+Z. Either leaves the picture without a frame.
+    void UndoEdit();
+    void RedoEdit();
+    // A picture that came by other means than the clipboard (dropped on the canvas), taken as a paste.
+    void PastePicture(const QImage& picture);
 
     // Controls.
     QLabel* lblTopic;
@@ -89,6 +97,10 @@ public:
     enum Direction { MoveUp = 1, MoveRight = 2, MoveDown = 3, MoveLeft = 4, Drop = 5, Erase = 6 };
     void MoveSelection(int direction);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
     void BuildControls();
     void FillTopicCombo();
@@ -107,5 +119,12 @@ private:
     void SaveQuestion();
     QImage ViewportPicture();
 
+    void RecordEdit() { history_.Record(picQuestion->Picture()); }
+    void ShowHistoryPicture(const QImage& picture);
+
     ManageSelection manage_;
+    PictureHistory history_;
 };
+
+// Makes the manage window's "Add New Question" open this window (the program calls it once).
+void InstallAddNewQuestionOpener();

@@ -29,6 +29,7 @@ void frmAddNewQuestion::cmdCrop_Click() {
     NormaliseFrame();
     const std::int32_t w = FrameX2 - FrameX1, h = FrameY2 - FrameY1;
     if (w == 0 || h == 0 || !picQuestion->HasPicture()) return;
+    RecordEdit();
     const std::int32_t cx = HalfToEven(picCropped->ScaleWidth() - w);
     const std::int32_t cy = HalfToEven(picCropped->ScaleHeight() - h);
 
@@ -66,6 +67,7 @@ void frmAddNewQuestion::MoveSelection(int direction) {
     Drawing = false;
     const std::int32_t w = FrameX2 - FrameX1, h = FrameY2 - FrameY1;
     if (w == 0 || h == 0 || !picQuestion->HasPicture()) return;
+    RecordEdit();
 
     std::int32_t nx = FrameX1, ny = FrameY1;
     switch (direction) {
@@ -146,6 +148,7 @@ void frmAddNewQuestion::cmdText_Click() {
     }
     if (modMain::OverlayText.empty()) return;
     RemoveShownFrame();
+    RecordEdit();
     picQuestion->PrintText(FrameX1, FrameY1, QString::fromStdString(modMain::OverlayText));
     picQuestion->CommitImage();
     fraPictureControls->hide();

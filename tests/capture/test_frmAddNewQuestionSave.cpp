@@ -1,0 +1,287 @@
+// Saving a new question against a real store and picture folder; the picture decoded with
+// libjpeg-turbo.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <cmath>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "CaptureTestSupport.h"
+#include "ScriptedDialogs.h"
+#include "StoreConnection.h"
+#include "TestFolder.h"
+#include "modMain.h"
+
+// After <cstdio>: the library header needs FILE and size_t.
+#include <jpeglib.h>
+
+using namespace capture_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DecodeError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+// The file decoded to RGB; a null image when libjpeg refuses it.
+QImage DecodeJpeg(const fs::path& file) {
+    FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return {};
+    jpeg_decompress_struct info;
+    DecodeError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<DecodeError*>(c->err)->jump, 1); };
+    QImage out;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(in);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, in);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    out = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(in);
+    return out.convertToFormat(QImage::Format_RGB32);
+}
+
+double Psnr(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) sum += d * d;
+        }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class CaptureSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ExecSql(tf.Store(), "insert into Assessments (AssessmentName, Available) values ('Grade 5', 1)");
+        ExecSql(tf.Store(), "insert into Topics (Topic, AssessmentNum, Available) values ('Fractions', 1, 1)");
+        ExecSql(tf.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (1, 'Halves', 1, 1)");
+        modMain::CurrentAssessmentNum = 1;
+        modMain::LoadTopics();
+        modMain::LoadSubtopics();
+        f.Form_Load();
+    }
+    std::string Count(const std::string& where) {
+        return QueryScalar(tf.Store(), "select count(*) from Questions where " + where);
+    }
+    const RecordedMessage SaveQuestion{"Are you sure you want to save this  question?", "Save?", MsgButtons::YesNo};
+    const RecordedMessage Saved{"The question was saved successfully.", "Question Saved", MsgButtons::OK};
+    const RecordedMessage SaveFailed{"There was an error saving the changes for this question.", "Save Error",
+                                     MsgButtons::OK};
+
+    TestFolder tf{true, true};
+    ScriptedDialogs dialogs;
+    frmAddNewQuestion f;
+};
+
+QImage Question() {
+    return QImage((SharedFolder() / "corpus" / "question-833x569.png").c_str()).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TEST_F(CaptureSaveTest, SavedQuestionHasOneRowAndAPictureOfTheViewportsSize) {
+    const QImage shot = Question();
+    ASSERT_EQ(shot.size(), QSize(ViewW, ViewH));
+    Paste(f, shot);
+    f.txtAnswer->setText("  3/4  ");
+    f.show();
+    dialogs.AnswerYes();
+    f.cmdSave->click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, Saved}));
+    EXPECT_EQ(Count("1"), "1");
+    EXPECT_EQ(QueryScalar(tf.Store(), "select Answer from Questions"), "3/4");
+    EXPECT_EQ(QueryScalar(tf.Store(), "select TopicID || ',' || SubtopicNum || ',' || AssessmentNum || ',' || "
+                                      "Available from Questions"),
+              "1,1,1,1");
+    const fs::path picture = tf.Files() / "1.jpg";
+    ASSERT_TRUE(fs::exists(picture));
+    const QImage decoded = DecodeJpeg(picture);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
+    EXPECT_GT(Psnr(decoded, shot), 30.0);
+    EXPECT_FALSE(fs::exists(tf.Files() / "temp.bmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tf.Files()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(modMain::QuestionSaved);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
+    const QImage desktop =
+        QImage((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
+    Paste(f, desktop);
+    f.HScroll->setValue(6000);
+    f.VScroll->setValue(3000);
+    ASSERT_EQ(f.picQuestion->pos(), QPoint(-400, -200));
+    f.txtAnswer->setText("b");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
+    ASSERT_EQ(decoded.size(), QSize(ViewW, ViewH));
+    // Desktop text at quality 75 with halved chrominance stays a little under 30 dB.
+    const double topLeft = Psnr(decoded, desktop.copy(0, 0, ViewW, ViewH));
+    const double shown = Psnr(decoded, desktop.copy(400, 200, ViewW, ViewH));
+    EXPECT_GT(topLeft, 27.0);
+    EXPECT_GT(topLeft, shown + 8.0) << "the part on screen is not what was stored";
+}
+
+TEST_F(CaptureSaveTest, CroppedPictureIsStoredWithoutTheFrameOutline) {
+    // White with one dark square; the frame's right and bottom lines fall on white.
+    QImage shot = White(1200, 800);
+    for (int y = 300; y < 400; ++y)
+        for (int x = 500; x < 600; ++x) shot.setPixel(x, y, qRgb(20, 40, 160));
+    Paste(f, shot);
+    DrawFrame(f, 450 * 15, 250 * 15, 650 * 15, 450 * 15);  // 200 x 200 around the square
+    f.cmdCrop_Click();
+    ASSERT_TRUE(f.FrameShown);
+    const QImage canvas = f.picQuestion->Picture();
+    f.txtAnswer->setText("square");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
+    ASSERT_EQ(decoded.size(), QSize(ViewW, ViewH));
+    EXPECT_GT(Psnr(decoded, canvas), 35.0);
+    // cx = (12495 - 3000) / 2 -> 4748 (pixel 317), cy = (8535 - 3000) / 2 -> 2768 (pixel 185): the
+    // outline would run through rows 185 and 385 and columns 317 and 517, all white here.
+    int darkOnOutline = 0;
+    for (int x = 317; x <= 517; ++x)
+        for (int y : {185, 385}) darkOnOutline += qGray(decoded.pixel(x, y)) < 200;
+    for (int y = 185; y <= 385; ++y)
+        for (int x : {317, 517}) darkOnOutline += qGray(decoded.pixel(x, y)) < 200;
+    EXPECT_EQ(darkOnOutline, 0);
+    EXPECT_LT(qGray(decoded.pixel(417, 285)), 100) << "the square is in the middle";
+}
+
+TEST_F(CaptureSaveTest, NoAtSaveStoresNothingAndRemovesTheFrame) {
+    Paste(f, Question());
+    DrawFrame(f, 1500, 1500, 3000, 3000);
+    f.txtAnswer->setText("x");
+    f.show();
+    dialogs.AnswerNo();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion}));
+    EXPECT_EQ(Count("1"), "0");
+    EXPECT_TRUE(fs::is_empty(tf.Files()));
+    EXPECT_FALSE(f.FrameShown);
+    EXPECT_TRUE(f.fraPictureControls->isHidden());
+    EXPECT_TRUE(SameImage(f.picQuestion->Image(), f.picQuestion->Picture())) << "no outline left";
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(modMain::QuestionSaved);
+}
+
+TEST_F(CaptureSaveTest, ChecksComeFirstAndStopTheSave) {
+    // No answer at all.
+    Paste(f, Question());
+    f.cmdSave_Click();
+    // A picture is missing (a fresh window), answer given.
+    frmAddNewQuestion g;
+    g.Form_Load();
+    g.txtAnswer->setText("5");
+    g.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{
+                  {"Cannot save because Answer is a required field.", "Save Error", MsgButtons::OK},
+                  {"Cannot save because the picture of the question is missing.  Please paste a picture before saving.",
+                   "Save Error", MsgButtons::OK}}));
+    EXPECT_EQ(Count("1"), "0");
+}
+
+TEST_F(CaptureSaveTest, BlanksOnlyAnswerIsSavedEmpty) {
+    Paste(f, Question());
+    f.txtAnswer->setText("   ");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), Saved);
+    EXPECT_EQ(QueryScalar(tf.Store(), "select Answer from Questions"), "");
+}
+
+TEST_F(CaptureSaveTest, AnswerGoesInAsTextNotAsStatement) {
+    Paste(f, Question());
+    f.txtAnswer->setText("it's 5'); drop table Questions; --");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(QueryScalar(tf.Store(), "select Answer from Questions"), "it's 5'); drop table Questions; --");
+}
+
+TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
+    {
+        std::ofstream stale(tf.Files() / "1.JPG");
+        stale << "left by another store";
+    }
+    Paste(f, Question());
+    f.txtAnswer->setText("a");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), Saved);
+    EXPECT_FALSE(fs::exists(tf.Files() / "1.JPG"));
+    const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
+    EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
+}
+
+TEST_F(CaptureSaveTest, PictureThatCannotBeWrittenLeavesNoVisibleQuestion) {
+    // A folder in the way of the picture file: the encoder cannot create it.
+    fs::create_directories(tf.Files() / "1.jpg" / "inside");
+    Paste(f, Question());
+    f.txtAnswer->setText("a");
+    f.show();
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, SaveFailed}));
+    EXPECT_EQ(Count("1"), "1") << "nothing is deleted from the store";
+    EXPECT_EQ(Count("Available = 1"), "0") << "but the row without a picture is hidden";
+    EXPECT_FALSE(modMain::QuestionSaved);
+    EXPECT_TRUE(f.isVisible()) << "the window stays open with its picture";
+    EXPECT_TRUE(f.picQuestion->HasPicture());
+
+    // Once the way is clear, saving again works under a new key.
+    fs::remove_all(tf.Files() / "1.jpg");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), Saved);
+    EXPECT_EQ(QueryScalar(tf.Store(), "select SOLIndex from Questions where Available = 1"), "2");
+    EXPECT_TRUE(fs::exists(tf.Files() / "2.jpg"));
+}
+
+TEST_F(CaptureSaveTest, MissingPictureFolderIsAFailureNotASuccess) {
+    fs::remove_all(tf.Files());
+    Paste(f, Question());
+    f.txtAnswer->setText("a");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), SaveFailed);
+    EXPECT_EQ(Count("Available = 1"), "0");
+    EXPECT_FALSE(modMain::QuestionSaved);
+}
+
+TEST_F(CaptureSaveTest, NoSubtopicChosenFailsBeforeAnyInsert) {
+    f.cboSubtopics->clear();
+    Paste(f, Question());
+    f.txtAnswer->setText("a");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), SaveFailed);
+    EXPECT_EQ(Count("1"), "0");
+}
