@@ -245,3 +245,18 @@ TEST(GdiGetDIBits, SameDepthCopiesIndicesAndTheTable) {
     EXPECT_EQ(ask.bmiHeader.biWidth, 2);
     EXPECT_EQ(ask.bmiHeader.biSizeImage, 4u);
 }
+
+TEST(GdiGetDIBits, ShortTableOfTheSameDepthStillCopiesIndices) {
+    std::vector<RGBQUAD> table = {{0, 0, 255, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};  // biClrUsed 3
+    Dib src(3, 1, 8, table);
+    BYTE* bits = static_cast<BYTE*>(src.bits);
+    bits[0] = 2;
+    bits[1] = 1;
+    bits[2] = 0;
+    BITMAPINFO bmi = Header(3, 1, 8);  // a full table of zeros asked for
+    BYTE out[4] = {9, 9, 9, 9};
+    ASSERT_EQ(GetDIBits(src.dc, src.bm, 0, 1, out, &bmi, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(out[0], 2) << "the second red keeps its index";
+    EXPECT_EQ(out[1], 1);
+    EXPECT_EQ(bmi.bmiColors[2].rgbRed, 255);
+}

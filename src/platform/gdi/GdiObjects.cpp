@@ -346,6 +346,11 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPIN
     if (rows <= 0) return 0;
     BitmapObject view;
     if (!MakeView(*pbmi, bits, rows, view)) return 0;
+    if (sameTable) {
+        // Same depth and table: the indices themselves are copied.
+        view.table = b->table;
+        view.colors = b->colors;
+    }
     // Rows are counted from the bottom of the bitmap for a bottom-up buffer, from the top otherwise.
     const std::int64_t srcTop = topDown ? static_cast<std::int64_t>(start)
                                         : static_cast<std::int64_t>(b->height) - start - rows;
