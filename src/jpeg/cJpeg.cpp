@@ -74,7 +74,8 @@ bool FileExists(const std::filesystem::path& path) {
 bool WriteNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == EEXIST) return false;
+        std::error_code ec;
+        if (errno == EEXIST && !std::filesystem::is_directory(name, ec)) return false;
         JpegErrors::Raise(JpegErrors::kFileAccess, "Path/File access error");
     }
     size_t done = 0;

@@ -1,0 +1,189 @@
+// Optimal code lengths (T.81 K.2) with its tie rules and 16-bit limit, and the code table checks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "cJpeg.h"
+
+using namespace JpegHuffman;
+
+namespace {
+
+HuffTableRec Build(const std::map<int, int64_t>& counts, int maxSymbol = 255) {
+    HuffFreq freq{};
+    for (const auto& [s, n] : counts) freq[static_cast<size_t>(s)] = n;
+    HuffTableRec t;
+    GenerateCodeLengths(t, freq);
+    BuildCodeTable(t, maxSymbol);
+    return t;
+}
+
+std::string BuildError(HuffTableRec t, int maxSymbol = 255) {
+    try {
+        BuildCodeTable(t, maxSymbol);
+    } catch (const JpegError& e) {
+        return std::to_string(e.Number()) + " " + e.Description();
+    }
+    return "";
+}
+
+// Kraft sum of the codes in units of 2^-16, and whether they are prefix-free.
+bool PrefixFree(const HuffTableRec& t, int64_t& kraft) {
+    kraft = 0;
+    std::vector<std::pair<int, int>> codes;
+    for (int s = 0; s < 256; ++s)
+        if (t.Code[static_cast<size_t>(s)] >= 0) {
+            const int len = CodeLength(t, s);
+            codes.push_back({t.Code[static_cast<size_t>(s)], len});
+            kraft += int64_t{1} << (16 - len);
+        }
+    for (const auto& a : codes)
+        for (const auto& b : codes)
+            if (&a != &b && a.second <= b.second && (b.first >> (b.second - a.second)) == a.first) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(JpegHuffman, TwoSymbolExample) {
+    const HuffTableRec t = Build({{0, 2}, {1, 1}});
+    EXPECT_EQ(t.Bits[0], 1);
+    EXPECT_EQ(t.Bits[1], 1);
+    for (size_t L = 2; L < 16; ++L) EXPECT_EQ(t.Bits[L], 0);
+    EXPECT_EQ(t.HuffVal[0], 0);
+    EXPECT_EQ(t.HuffVal[1], 1);
+    EXPECT_EQ(t.Code[0], 0);
+    EXPECT_EQ(t.TopBit[0], 1);
+    EXPECT_EQ(t.Code[1], 2);  // "10"
+    EXPECT_EQ(t.TopBit[1], 2);
+    for (int s = 2; s < 256; ++s) {
+        EXPECT_EQ(t.Code[static_cast<size_t>(s)], -1);
+        EXPECT_EQ(t.TopBit[static_cast<size_t>(s)], 0);
+    }
+}
+
+TEST(JpegHuffman, SingleEndOfBlockSymbol) {
+    const HuffTableRec t = Build({{0x00, 500}});
+    EXPECT_EQ(t.Bits[0], 1);
+    EXPECT_EQ(t.HuffVal[0], 0x00);
+    EXPECT_EQ(t.Code[0], 0);
+    EXPECT_EQ(CodeLength(t, 0), 1);
+}
+
+TEST(JpegHuffman, EqualCountsMergeTheLargerSymbolFirst) {
+    // Symbols 3 and 7 tie at the bottom with the reserved symbol; 7 (and 256) go deeper than 3.
+    const HuffTableRec t = Build({{3, 5}, {7, 5}, {9, 10}});
+    EXPECT_GE(CodeLength(t, 7), CodeLength(t, 3));
+    const HuffTableRec u = Build({{1, 4}, {2, 4}, {3, 4}, {4, 4}});
+    for (int s = 1; s < 4; ++s) EXPECT_LE(CodeLength(u, s), CodeLength(u, s + 1)) << s;
+    // HuffVal lists symbols by length, in increasing symbol order within a length.
+    int64_t kraft = 0;
+    EXPECT_TRUE(PrefixFree(u, kraft));
+    EXPECT_LT(kraft, int64_t{1} << 16);  // the all-ones code stays unassigned
+}
+
+TEST(JpegHuffman, SkewedCountsAreLimitedTo16Bits) {
+    // Fibonacci counts make the unlimited code 30 bits deep.
+    std::map<int, int64_t> counts;
+    int64_t a = 1, b = 1;
+    for (int s = 0; s < 30; ++s) {
+        counts[s] = a;
+        const int64_t c = a + b;
+        a = b;
+        b = c;
+    }
+    const HuffTableRec t = Build(counts);
+    int total = 0;
+    for (int L = 1; L <= 16; ++L) total += t.Bits[static_cast<size_t>(L - 1)];
+    EXPECT_EQ(total, 30);
+    EXPECT_GT(t.Bits[15], 0);
+    int64_t kraft = 0;
+    EXPECT_TRUE(PrefixFree(t, kraft));
+    EXPECT_LT(kraft, int64_t{1} << 16);
+    for (int s = 0; s < 30; ++s) EXPECT_LE(CodeLength(t, s), 16);
+    // The most frequent symbol keeps the shortest code.
+    for (int s = 0; s < 29; ++s) EXPECT_LE(CodeLength(t, 29), CodeLength(t, s));
+}
+
+TEST(JpegHuffman, RandomCountsGiveValidTables) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::map<int, int64_t> counts;
+        const int n = 1 + static_cast<int>(rng() % 256);
+        for (int i = 0; i < n; ++i) counts[static_cast<int>(rng() % 256)] = 1 + (rng() % 3 == 0 ? rng() % 1000000 : rng() % 5);
+        const HuffTableRec t = Build(counts);
+        int64_t kraft = 0;
+        ASSERT_TRUE(PrefixFree(t, kraft));
+        ASSERT_LT(kraft, int64_t{1} << 16);
+        for (const auto& [s, c] : counts) ASSERT_GT(CodeLength(t, s), 0) << s;
+    }
+}
+
+TEST(JpegHuffman, InconsistentTablesAreRefused) {
+    HuffTableRec good = Build({{0, 3}, {1, 2}, {5, 1}});
+    EXPECT_EQ(BuildError(good), "");
+    HuffTableRec allOnes{};  // two 1-bit codes: the second is all 1-bits
+    allOnes.Bits[0] = 2;
+    allOnes.HuffVal[0] = 0;
+    allOnes.HuffVal[1] = 1;
+    HuffTableRec overfull{};  // three 1-bit codes
+    overfull.Bits[0] = 3;
+    overfull.HuffVal = {0, 1, 2};
+    HuffTableRec duplicate{};
+    duplicate.Bits[1] = 2;
+    duplicate.HuffVal = {4, 4};
+    HuffTableRec empty{};
+    HuffTableRec tooLarge{};  // a DC table may hold categories up to 11 only
+    tooLarge.Bits[1] = 1;
+    tooLarge.HuffVal[0] = 12;
+    HuffTableRec tooMany{};
+    tooMany.Bits[15] = 255;
+    tooMany.Bits[14] = 2;
+    for (const HuffTableRec* t : {&allOnes, &overfull, &duplicate, &empty, &tooMany})
+        EXPECT_EQ(BuildError(*t), "1 Bad Huffman Table");
+    EXPECT_EQ(BuildError(tooLarge, 11), "1 Bad Huffman Table");
+    EXPECT_EQ(BuildError(tooLarge, 15), "");
+}
+
+TEST(JpegHuffman, CountingMatchesTheSymbolsOfABlock) {
+    std::vector<int16_t> coefs(128, 0);
+    coefs[0] = 5;      // DC difference 5: category 3
+    coefs[21] = 1;     // after 20 zeros: one 0xF0, then 0x41
+    coefs[22] = -3;    // 0x02
+    coefs[64] = 5;     // second block: DC difference 0
+    coefs[127] = 2;    // its last AC value: run 62 -> three 0xF0, then 0xE2, no EOB
+    HuffFreq dc{}, ac{};
+    CountDcSingle(coefs, dc);
+    CountAc(coefs, ac);
+    EXPECT_EQ(dc[3], 1);
+    EXPECT_EQ(dc[0], 1);
+    EXPECT_EQ(ac[0xF0], 4);
+    EXPECT_EQ(ac[0x41], 1);
+    EXPECT_EQ(ac[0x02], 1);
+    EXPECT_EQ(ac[0xE2], 1);
+    EXPECT_EQ(ac[0x00], 1);
+    int64_t total = 0;
+    for (auto n : ac) total += n;
+    EXPECT_EQ(total, 8);
+}
+
+TEST(JpegHuffman, InterleavedDcCountsIncludePadding) {
+    // 3 x 2 real blocks of a 2 x 2 component in a 2 x 1 MCU grid: two padding blocks.
+    ScanGeometry g;
+    g.Hi = g.Vi = 2;
+    g.BlocksX = 3;
+    g.BlocksY = 2;
+    g.McusX = 2;
+    g.McusY = 1;
+    std::vector<int16_t> coefs(6 * 64, 0);
+    const int dcs[6] = {4, 4, 100, -1, -1, -100};  // raster order
+    for (int i = 0; i < 6; ++i) coefs[static_cast<size_t>(64 * i)] = static_cast<int16_t>(dcs[i]);
+    HuffFreq freq{};
+    CountDcInterleaved(coefs, freq, g);
+    // Order: 4, 4, -1, -1 | 100, pad, -100, pad -> diffs 4, 0, -5, 0 | 101, 0, -200, 0
+    EXPECT_EQ(freq[3], 2);  // 4, -5
+    EXPECT_EQ(freq[0], 4);
+    EXPECT_EQ(freq[7], 1);  // 101
+    EXPECT_EQ(freq[8], 1);  // -200
+}
