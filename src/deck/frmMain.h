@@ -35,6 +35,8 @@ public:
     void cmdSelectAllSubTopics_Click();
     void cmdClearAllSubTopics_Click();
     void cmdCreate_Click();
+    // The recount after every change of the choice (public for the benchmark).
+    void RefreshSelection();
 
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
@@ -50,7 +52,6 @@ private:
     void FillAssessmentList();
     void FillTopicList();
     void FillSubtopicList();
-    void RefreshSelection();
     void UpdateTopicCounts();
     std::vector<DeckDraw::TopicEntry> TopicEntries() const;
     bool FocusedTopicKey(std::int32_t& key) const;

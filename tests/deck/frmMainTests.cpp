@@ -20,7 +20,9 @@ std::string DeckWindowTest::Text(const char* name) const {
 }
 void DeckWindowTest::Click(const char* name) const { Find<QAbstractButton>(name)->click(); }
 
-TEST_F(DeckWindowTest, frmMainCaptionsAndOpeningState) {
+class frmMainTest : public DeckWindowTest {};
+
+TEST_F(frmMainTest, frmMainCaptionsAndOpeningState) {
     Open();
     const std::pair<const char*, const char*> captions[] = {
         {"cmdSelectAllTopics", "Select All"}, {"cmdClearAllTopics", "Clear All"},
@@ -45,7 +47,7 @@ TEST_F(DeckWindowTest, frmMainCaptionsAndOpeningState) {
     EXPECT_EQ(f.pointSize(), 24);
 }
 
-TEST_F(DeckWindowTest, frmMainCountedEntriesFollowSubtopicClicks) {
+TEST_F(frmMainTest, frmMainCountedEntriesFollowSubtopicClicks) {
     Open();
     for (int row : {0, 2, 4}) ClickItem(Subtopics(), row);  // F1, F3, F5 off
     EXPECT_EQ(Texts(Topics())[0], "Fractions (2 of 5 topics)");
@@ -64,7 +66,7 @@ TEST_F(DeckWindowTest, frmMainCountedEntriesFollowSubtopicClicks) {
     EXPECT_EQ(Text("txtQuestions"), "0");
 }
 
-TEST_F(DeckWindowTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
+TEST_F(frmMainTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
     Open();
     ClickItem(Subtopics(), 1);  // F2 off: question 2 and 7 out
     EXPECT_EQ(SelectedQuestionCount, 8);
@@ -80,7 +82,7 @@ TEST_F(DeckWindowTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
     EXPECT_EQ(SelectedQuestionCount, 6);
 }
 
-TEST_F(DeckWindowTest, frmMainListButtons) {
+TEST_F(frmMainTest, frmMainListButtons) {
     Open();
     Click("cmdClearAllTopics");
     EXPECT_EQ(States(Topics()), (std::vector<bool>{false, false}));
@@ -107,7 +109,7 @@ TEST_F(DeckWindowTest, frmMainListButtons) {
     EXPECT_EQ(Texts(Topics()), (std::vector<std::string>{"Fractions (5 of 5 topics)", "Decimals (1 of 1 topics)"}));
 }
 
-TEST_F(DeckWindowTest, frmMainRecountOverwritesTheNumberBox) {
+TEST_F(frmMainTest, frmMainRecountOverwritesTheNumberBox) {
     Open();
     auto* box = Find<QLineEdit>("txtQuestions");
     box->clear();
@@ -123,7 +125,7 @@ struct NumberCase {
     int requested;
 };
 
-TEST_F(DeckWindowTest, frmMainNumberParsingTable) {
+TEST_F(frmMainTest, frmMainNumberParsingTable) {
     Open();
     Find<QRadioButton>("optSelectNo")->setChecked(true);
     const NumberCase cases[] = {
@@ -160,7 +162,7 @@ TEST_F(DeckWindowTest, frmMainNumberParsingTable) {
     }
 }
 
-TEST_F(DeckWindowTest, frmMainNoEligibleQuestionsRefused) {
+TEST_F(frmMainTest, frmMainNoEligibleQuestionsRefused) {
     Open();
     Click("cmdClearAllTopics");
     Click("cmdCreate");
@@ -170,7 +172,7 @@ TEST_F(DeckWindowTest, frmMainNoEligibleQuestionsRefused) {
     EXPECT_EQ(recorder.Created(), 0);
 }
 
-TEST_F(DeckWindowTest, frmMainBuildsARandomSampleOfTheEligible) {
+TEST_F(frmMainTest, frmMainBuildsARandomSampleOfTheEligible) {
     Open();
     ClickItem(Topics(), 1);  // Decimals off: questions 9, 10 out
     Find<QRadioButton>("optSelectNo")->setChecked(true);
@@ -192,7 +194,7 @@ TEST_F(DeckWindowTest, frmMainBuildsARandomSampleOfTheEligible) {
     EXPECT_TRUE(window->isEnabled());  // the window stays open and usable
 }
 
-TEST_F(DeckWindowTest, frmMainHistoryPointingToARemovedAssessment) {
+TEST_F(frmMainTest, frmMainHistoryPointingToARemovedAssessment) {
     ExecSql(folder.Store(), "insert into Assessments (AssessmentName, Available) values ('Gone', 0)");
     ExecSql(folder.Store(), "update History set LastID = 3");
     Open();
@@ -202,7 +204,7 @@ TEST_F(DeckWindowTest, frmMainHistoryPointingToARemovedAssessment) {
     EXPECT_EQ(SelectedQuestionCount, 10);
 }
 
-TEST_F(DeckWindowTest, frmMainRemembersTheAssessmentOnClosing) {
+TEST_F(frmMainTest, frmMainRemembersTheAssessmentOnClosing) {
     ExecSql(folder.Store(), "update History set LastID = 2");
     Open();
     EXPECT_EQ(CurrentAssessmentNum, 2);

@@ -11,7 +11,7 @@
 using namespace modMain;
 
 namespace {
-class ReviewTest : public DeckWindowTest {
+class frmSelectTest : public DeckWindowTest {
 protected:
     QPointer<frmSelect> review;
 
@@ -44,7 +44,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(ReviewTest, frmSelectOpensOnTheDrawWithItsCounters) {
+TEST_F(frmSelectTest, frmSelectOpensOnTheDrawWithItsCounters) {
     StartReview(3);
     EXPECT_EQ(review->windowTitle().toStdString(), "Select Questions");
     EXPECT_FALSE(window->isEnabled());
@@ -62,7 +62,7 @@ TEST_F(ReviewTest, frmSelectOpensOnTheDrawWithItsCounters) {
     EXPECT_EQ(Label("lblCount2"), "Questions Left to View: 8");
 }
 
-TEST_F(ReviewTest, frmSelectThreeOfTenIncludeExcludeIncludeInclude) {
+TEST_F(frmSelectTest, frmSelectThreeOfTenIncludeExcludeIncludeInclude) {
     StartReview(3);
     const std::vector<std::string> expected = {PictureOf(1), PictureOf(3), PictureOf(4)};
     Press("cmdInclude");
@@ -81,7 +81,7 @@ TEST_F(ReviewTest, frmSelectThreeOfTenIncludeExcludeIncludeInclude) {
     EXPECT_TRUE(dialogs->Messages().empty());
 }
 
-TEST_F(ReviewTest, frmSelectExcludingEveryQuestionBuildsNothing) {
+TEST_F(frmSelectTest, frmSelectExcludingEveryQuestionBuildsNothing) {
     StartReview(3);
     for (int i = 1; i <= 9; ++i) Press("cmdExclude");
     EXPECT_FALSE(Closed());
@@ -92,7 +92,7 @@ TEST_F(ReviewTest, frmSelectExcludingEveryQuestionBuildsNothing) {
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(ReviewTest, frmSelectCreateAtOnceBuildsNothing) {
+TEST_F(frmSelectTest, frmSelectCreateAtOnceBuildsNothing) {
     StartReview(3);
     Press("cmdCreate");
     EXPECT_TRUE(Closed());
@@ -100,7 +100,7 @@ TEST_F(ReviewTest, frmSelectCreateAtOnceBuildsNothing) {
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(ReviewTest, frmSelectCreateAfterTwoIncludesBuildsThoseTwo) {
+TEST_F(frmSelectTest, frmSelectCreateAfterTwoIncludesBuildsThoseTwo) {
     StartReview(5);
     const std::vector<std::string> expected = {PictureOf(1), PictureOf(2)};
     Press("cmdInclude");
@@ -111,7 +111,7 @@ TEST_F(ReviewTest, frmSelectCreateAfterTwoIncludesBuildsThoseTwo) {
     for (int i = 3; i <= 10; ++i) EXPECT_FALSE(DeckQuestionList[i].Selected) << i;
 }
 
-TEST_F(ReviewTest, frmSelectCancelAndCloseBoxBuildNothingAndLeaveTheCreateWindowAsItWas) {
+TEST_F(frmSelectTest, frmSelectCancelAndCloseBoxBuildNothingAndLeaveTheCreateWindowAsItWas) {
     Open();
     ClickItem(Subtopics(), 0);  // F1 off: 8 eligible
     window->findChild<QRadioButton*>("optKeyNo")->setChecked(true);
@@ -134,7 +134,7 @@ TEST_F(ReviewTest, frmSelectCancelAndCloseBoxBuildNothingAndLeaveTheCreateWindow
     EXPECT_EQ(recorder.Created(), 0);
 }
 
-TEST_F(ReviewTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
+TEST_F(frmSelectTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
     Open();
     // Every picture gone: whatever the shuffle puts first is missing.
     for (int i = 1; i <= 10; ++i) std::filesystem::remove(Paths::NewPictureFile(i));
@@ -155,7 +155,7 @@ TEST_F(ReviewTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(ReviewTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
+TEST_F(frmSelectTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
     StartReview(5);
     std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].PictureNum));
     Press("cmdInclude");
@@ -165,7 +165,7 @@ TEST_F(ReviewTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(ReviewTest, frmSelectClosedWhenTheCreateWindowUnloads) {
+TEST_F(frmSelectTest, frmSelectClosedWhenTheCreateWindowUnloads) {
     StartReview(3);
     window->Form_Unload();
     EXPECT_TRUE(Closed());
