@@ -179,3 +179,38 @@ TEST(GdiStretchMode, ReturnsThePreviousModeOrZero) {
     RefuseStretchModeForTesting(HALFTONE, false);
     EXPECT_EQ(SetStretchBltMode(d.dc, HALFTONE), COLORONCOLOR);
 }
+
+TEST(GdiStretch, ExtremeExtentsStayInsideTheBitmaps) {
+    Dib src(13, 9, 24);
+    src.Randomise(10);
+    const int big = 2147483647;
+    // One destination pixel covering far more than the whole source: the mean of every pixel.
+    Dib dst(4, 4, 24);
+    SetStretchBltMode(dst.dc, HALFTONE);
+    ASSERT_NE(StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, big, big, SRCCOPY), 0);
+    int sum[3] = {0, 0, 0};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) {
+            sum[0] += src.Get(x, y).r;
+            sum[1] += src.Get(x, y).g;
+            sum[2] += src.Get(x, y).b;
+        }
+    EXPECT_EQ(dst.Get(0, 0), (Rgb{(sum[0] * 2 + 117) / 234, (sum[1] * 2 + 117) / 234, (sum[2] * 2 + 117) / 234}));
+    EXPECT_EQ(dst.Get(1, 1), (Rgb{0, 0, 0}));
+
+    for (const int mode : {HALFTONE, COLORONCOLOR}) {
+        Dib d(5, 5, 8);
+        SetStretchBltMode(d.dc, mode);
+        EXPECT_NE(StretchBlt(d.dc, -big, -big, big, big, src.dc, -big, 3, big, -big, SRCCOPY), 0);
+        EXPECT_NE(StretchBlt(d.dc, 0, 0, big, big, src.dc, 5, 5, 1, 1, SRCCOPY), 0);
+        const Rgb one = src.Get(5, 5);
+        EXPECT_EQ(d.Get(4, 4), Grey((one.r + one.g + one.b + 1) / 3)) << "a one-pixel source fills the destination";
+        EXPECT_NE(StretchBlt(d.dc, big, big, -big, -big, src.dc, big - 1, 0, -big, big, SRCCOPY), 0);
+    }
+    Dib d(5, 5, 24);
+    EXPECT_NE(BitBlt(d.dc, -big - 1, -big - 1, big, big, src.dc, big, big, SRCCOPY), 0);
+    const POINT huge[3] = {{-(1 << 30), -(1 << 30)}, {big, -(1 << 30)}, {-(1 << 30), big}};
+    EXPECT_NE(PlgBlt(d.dc, huge, src.dc, -big, -big, big, big, nullptr, 0, 0), 0);
+    const POINT far[3] = {{big, big}, {-big, big}, {big, -big}};
+    EXPECT_NE(PlgBlt(d.dc, far, src.dc, 0, 0, big, big, nullptr, 0, 0), 0);
+}

@@ -9,7 +9,7 @@ namespace gdi {
 
 // --- colour matching ------------------------------------------------------------------------
 
-NearestEntry::NearestEntry(const RGBQUAD* table, UINT count) : cache_(kSlots) {
+NearestEntry::NearestEntry(const RGBQUAD* table, UINT count) {
     colours_.reserve(count);
     for (UINT i = 0; i < count; ++i) colours_.push_back(QuadToRgb(table[i]));
     greyRamp_ = count == 256;
@@ -219,9 +219,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 
 namespace {
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+using Wide = __int128;  // products of coordinates near 2^31 need more than 64 bits
+
+Wide FloorDiv(Wide a, Wide b) {
     if (b < 0) { a = -a; b = -b; }
-    const std::int64_t q = a / b;
+    const Wide q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
@@ -233,50 +235,48 @@ BOOL PlgBlt(HDC dst, const POINT* lpPoint, HDC src, int xSrc, int ySrc, int widt
     BitmapObject* s = TargetOf(src);
     if (!d || !s || !lpPoint || hbmMask || width <= 0 || height <= 0) return 0;
     // Destination point D = P0 + a * u/W + b * v/H for source offsets (u, v) in the rectangle.
-    const std::int64_t p0x = lpPoint[0].x, p0y = lpPoint[0].y;
-    const std::int64_t ax = lpPoint[1].x - p0x, ay = lpPoint[1].y - p0y;
-    const std::int64_t bx = lpPoint[2].x - p0x, by = lpPoint[2].y - p0y;
-    const std::int64_t det = ax * by - ay * bx;
+    const Wide p0x = lpPoint[0].x, p0y = lpPoint[0].y;
+    const Wide ax = lpPoint[1].x - p0x, ay = lpPoint[1].y - p0y;
+    const Wide bx = lpPoint[2].x - p0x, by = lpPoint[2].y - p0y;
+    const Wide det = ax * by - ay * bx;
     if (det == 0) return 0;
-    const std::int64_t xs[4] = {p0x, p0x + ax, p0x + bx, p0x + ax + bx};
-    const std::int64_t ys[4] = {p0y, p0y + ay, p0y + by, p0y + ay + by};
-    const std::int64_t left = std::max<std::int64_t>(0, *std::min_element(xs, xs + 4));
-    const std::int64_t right = std::min<std::int64_t>(d->width, *std::max_element(xs, xs + 4));
-    const std::int64_t top = std::max<std::int64_t>(0, *std::min_element(ys, ys + 4));
-    const std::int64_t bottom = std::min<std::int64_t>(d->height, *std::max_element(ys, ys + 4));
+    const Wide xs[4] = {p0x, p0x + ax, p0x + bx, p0x + ax + bx};
+    const Wide ys[4] = {p0y, p0y + ay, p0y + by, p0y + ay + by};
+    const std::int64_t left = static_cast<std::int64_t>(std::max<Wide>(0, *std::min_element(xs, xs + 4)));
+    const std::int64_t right = static_cast<std::int64_t>(std::min<Wide>(d->width, *std::max_element(xs, xs + 4)));
+    const std::int64_t top = static_cast<std::int64_t>(std::max<Wide>(0, *std::min_element(ys, ys + 4)));
+    const std::int64_t bottom = static_cast<std::int64_t>(std::min<Wide>(d->height, *std::max_element(ys, ys + 4)));
     if (left >= right || top >= bottom) return 1;
 
-    // Read the source rectangle first: source and destination may be the same bitmap.
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::vector<bool> inside(pixels.size(), false);
-    for (int v = 0; v < height; ++v) {
-        const std::int64_t sy = static_cast<std::int64_t>(ySrc) + v;
-        if (sy < 0 || sy >= s->height) continue;
-        const BYTE* row = s->Row(static_cast<LONG>(sy));
-        for (int u = 0; u < width; ++u) {
-            const std::int64_t sx = static_cast<std::int64_t>(xSrc) + u;
-            if (sx < 0 || sx >= s->width) continue;
-            const std::size_t i = static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + static_cast<std::size_t>(u);
-            pixels[i] = GetValue(row, static_cast<LONG>(sx), s->bpp);
-            inside[i] = true;
-        }
+    // Read the part of the source rectangle inside its bitmap first: source and destination may
+    // be the same bitmap.
+    const std::int64_t u0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(xSrc));
+    const std::int64_t u1 = std::min<std::int64_t>(width, static_cast<std::int64_t>(s->width) - xSrc);
+    const std::int64_t v0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(ySrc));
+    const std::int64_t v1 = std::min<std::int64_t>(height, static_cast<std::int64_t>(s->height) - ySrc);
+    if (u0 >= u1 || v0 >= v1) return 1;
+    const std::int64_t cols = u1 - u0;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cols * (v1 - v0)));
+    for (std::int64_t v = v0; v < v1; ++v) {
+        const BYTE* row = s->Row(static_cast<LONG>(ySrc + v));
+        for (std::int64_t u = u0; u < u1; ++u)
+            pixels[static_cast<std::size_t>((v - v0) * cols + (u - u0))] = GetValue(row, static_cast<LONG>(xSrc + u), s->bpp);
     }
     Converter convert(*s, *d);
     // Pixel centres, doubled to stay in integers: (2x + 1, 2y + 1) / 2.
-    const std::int64_t det2 = 2 * det;
+    const Wide det2 = 2 * det;
     for (std::int64_t y = top; y < bottom; ++y) {
         BYTE* row = d->Row(static_cast<LONG>(y));
-        const std::int64_t ry = 2 * y + 1 - 2 * p0y;
+        const Wide ry = 2 * static_cast<Wide>(y) + 1 - 2 * p0y;
         for (std::int64_t x = left; x < right; ++x) {
-            const std::int64_t rx = 2 * x + 1 - 2 * p0x;
+            const Wide rx = 2 * static_cast<Wide>(x) + 1 - 2 * p0x;
             // Fractions along a and b are nu / det2 and nv / det2.
-            const std::int64_t nu = rx * by - ry * bx;
-            const std::int64_t nv = ax * ry - ay * rx;
-            const std::int64_t u = FloorDiv(nu * width, det2);
-            const std::int64_t v = FloorDiv(nv * height, det2);
-            if (u < 0 || u >= width || v < 0 || v >= height) continue;
-            const std::size_t i = static_cast<std::size_t>(v * width + u);
-            if (!inside[i]) continue;
+            const Wide nu = rx * by - ry * bx;
+            const Wide nv = ax * ry - ay * rx;
+            const Wide u = FloorDiv(nu * width, det2);
+            const Wide v = FloorDiv(nv * height, det2);
+            if (u < u0 || u >= u1 || v < v0 || v >= v1) continue;
+            const std::size_t i = static_cast<std::size_t>((static_cast<std::int64_t>(v) - v0) * cols + (static_cast<std::int64_t>(u) - u0));
             SetValue(row, static_cast<LONG>(x), d->bpp, convert(pixels[i]));
         }
     }

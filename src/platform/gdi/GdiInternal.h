@@ -148,6 +148,7 @@ public:
             // Entry i is (i, i, i): the nearest is the rounded mean (a third never ties).
             return ((rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF) + 1) / 3;
         }
+        if (cache_.empty()) cache_.resize(kSlots);  // made on first use: SetPixel needs one colour
         Slot& s = cache_[(rgb ^ (rgb >> 12)) & (kSlots - 1)];
         if (s.key != rgb) {
             s.key = rgb;

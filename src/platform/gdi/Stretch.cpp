@@ -55,7 +55,8 @@ std::vector<std::int64_t> NearestMap(const Axis& a, LONG srcSize) {
     map.reserve(static_cast<std::size_t>(a.hi - a.lo));
     for (std::int64_t i = a.lo; i < a.hi; ++i) {
         const std::int64_t m = Local(a, i);
-        const std::int64_t s = a.s0 + ((2 * m + 1) * a.sn) / (2 * a.dn);
+        // (2m + 1) * sn reaches 2^64 for extreme extents: 128-bit product.
+        const std::int64_t s = a.s0 + static_cast<std::int64_t>((static_cast<__int128>(2 * m + 1) * a.sn) / (2 * a.dn));
         map.push_back((s >= 0 && s < srcSize) ? s : -1);
     }
     return map;
@@ -83,10 +84,13 @@ Taps AreaTaps(const Axis& a, LONG srcSize) {
         const std::int64_t begin = m * dUnit, end = begin + dUnit;
         t.first.push_back(static_cast<std::int64_t>(t.src.size()));
         std::uint32_t total = 0;
-        for (std::int64_t k = begin / sUnit; k * sUnit < end; ++k) {
+        // Only source pixels inside the bitmap count: k in [-s0, srcSize - s0).
+        const std::int64_t kFirst = std::max(begin / sUnit, -a.s0);
+        const std::int64_t kEnd = std::min((end + sUnit - 1) / sUnit, srcSize - a.s0);
+        for (std::int64_t k = kFirst; k < kEnd; ++k) {
             const std::int64_t w = std::min((k + 1) * sUnit, end) - std::max(k * sUnit, begin);
             const std::int64_t s = a.s0 + k;
-            if (w <= 0 || s < 0 || s >= srcSize) continue;
+            if (w <= 0) continue;
             t.src.push_back(s);
             t.weight.push_back(static_cast<std::uint32_t>(w));
             total += static_cast<std::uint32_t>(w);
@@ -172,12 +176,13 @@ void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, cons
     }
 }
 
-void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, DWORD rop) {
-    const Taps tx = AreaTaps(ax, src.width);
-    const Taps ty = AreaTaps(ay, src.height);
-    if (tx.maxSrc < tx.minSrc || ty.maxSrc < ty.minSrc) return;
+// Acc holds a column's weighted sum over rows, Sum a pixel's over rows and columns; the caller
+// picks types wide enough for 255 times the weights' totals.
+template <class Acc, class Sum>
+void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, const Taps& tx,
+                     const Taps& ty, DWORD rop) {
     const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
-    std::vector<std::uint32_t> acc(static_cast<std::size_t>(3 * cols));
+    std::vector<Acc> acc(static_cast<std::size_t>(3 * cols));
     std::vector<BYTE> scratch(src.bpp == 24 ? 0 : static_cast<std::size_t>(3 * cols));
     PixelWriter out(src, dst, rop);
 
@@ -186,10 +191,10 @@ void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax,
         const std::uint32_t totalY = ty.total[yi];
         if (totalY == 0) continue;
         // Weighted sum of the covered source rows.
-        std::fill(acc.begin(), acc.end(), 0u);
+        std::fill(acc.begin(), acc.end(), Acc{0});
         for (std::int64_t k = 0; k < ty.count[yi]; ++k) {
             const std::size_t tap = static_cast<std::size_t>(ty.first[yi] + k);
-            const std::uint32_t w = ty.weight[tap];
+            const Acc w = ty.weight[tap];
             const BYTE* srow = src.Row(static_cast<LONG>(ty.src[tap]));
             const BYTE* p;
             if (src.bpp == 24) {
@@ -211,22 +216,35 @@ void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax,
             const std::size_t xi = static_cast<std::size_t>(x - ax.lo);
             const std::uint32_t totalX = tx.total[xi];
             if (totalX == 0) continue;
-            std::uint64_t sum[3] = {0, 0, 0};
+            Sum sum[3] = {0, 0, 0};
             for (std::int64_t k = 0; k < tx.count[xi]; ++k) {
                 const std::size_t tap = static_cast<std::size_t>(tx.first[xi] + k);
-                const std::uint64_t w = tx.weight[tap];
-                const std::uint32_t* a = &acc[static_cast<std::size_t>(3 * (tx.src[tap] - tx.minSrc))];
+                const Sum w = tx.weight[tap];
+                const Acc* a = &acc[static_cast<std::size_t>(3 * (tx.src[tap] - tx.minSrc))];
                 sum[0] += w * a[0];
                 sum[1] += w * a[1];
                 sum[2] += w * a[2];
             }
-            const std::uint64_t den = static_cast<std::uint64_t>(totalX) * totalY;
+            const Sum den = static_cast<Sum>(totalX) * totalY;
             const std::uint32_t rgb = static_cast<std::uint32_t>((sum[0] + den / 2) / den) |
                                       (static_cast<std::uint32_t>((sum[1] + den / 2) / den) << 8) |
                                       (static_cast<std::uint32_t>((sum[2] + den / 2) / den) << 16);
             out.PutRgb(drow, x, rgb);
         }
     }
+}
+
+void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, DWORD rop) {
+    const Taps tx = AreaTaps(ax, src.width);
+    const Taps ty = AreaTaps(ay, src.height);
+    if (tx.maxSrc < tx.minSrc || ty.maxSrc < ty.minSrc) return;
+    // Weights per destination pixel total at most the gcd-reduced source extent.
+    const unsigned __int128 unitX = static_cast<std::uint64_t>(ax.sn / std::gcd(ax.sn, ax.dn));
+    const unsigned __int128 unitY = static_cast<std::uint64_t>(ay.sn / std::gcd(ay.sn, ay.dn));
+    if (255 * unitY <= 0xFFFFFFFFu && 255 * unitX * unitY <= 0xFFFFFFFFFFFFFFFFu)
+        StretchHalftone<std::uint32_t, std::uint64_t>(dst, src, ax, ay, tx, ty, rop);
+    else
+        StretchHalftone<std::uint64_t, unsigned __int128>(dst, src, ax, ay, tx, ty, rop);
 }
 
 // A private copy of a bitmap, for stretching a bitmap onto itself.
