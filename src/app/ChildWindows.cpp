@@ -1,6 +1,7 @@
 #include "ChildWindows.h"
 
 #include "frmAbout.h"
+#include "frmAddNewQuestion.h"
 #include "frmAssessment.h"
 #include "frmExport.h"
 #include "frmImport.h"
@@ -15,4 +16,5 @@ void RegisterChildWindows(frmAssessment& frame) {
     frame.RegisterChild(ChildId::Main, [] { return new frmMain; });
     frame.RegisterChild(ChildId::Export, [] { return new frmExport; });
     frame.RegisterChild(ChildId::Import, [] { return new frmImport; });
+    InstallAddNewQuestionOpener();  // the manage window's "Add New Question"
 }
