@@ -2,7 +2,6 @@
 // dragged frame, erase, and the text overlay.
 #include <QGroupBox>
 #include <QScrollBar>
-#include <cfenv>
 #include <cmath>
 
 #include "Dialogs.h"
@@ -14,11 +13,8 @@ namespace {
 
 constexpr std::int32_t Step = 100;  // twips per move
 
-// Half of a twip count, halves going to the even neighbour.
-std::int32_t HalfToEven(std::int32_t value) {
-    std::fesetround(FE_TONEAREST);
-    return static_cast<std::int32_t>(std::nearbyint(value / 2.0));
-}
+// Half of a twip count, halves going to the even neighbour (the default rounding mode).
+std::int32_t HalfToEven(std::int32_t value) { return static_cast<std::int32_t>(std::nearbyint(value / 2.0)); }
 
 }  // namespace
 
