@@ -2,6 +2,7 @@
 #include "cImage.h"
 
 #include "PictureBridge.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -378,4 +379,21 @@ TEST(CImage, EmptySurfaceGivesEmptyResults) {
     img.PaintHDC(target.hDC());
     EXPECT_EQ(Px(target, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(LiveObjectCount(), before + 2);
+}
+
+TEST(CImage, RealScreenshotArrivesPixelForPixel) {
+    const QImage shot(QString::fromStdString((SharedFolder() / "corpus" / "question-833x569.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    StdPicture pic = StdPicture::FromQImage(shot);
+    cImage img;
+    std::int16_t depth = 0;
+    ASSERT_TRUE(img.CopyStdPicture(pic, depth));
+    EXPECT_EQ(depth, 24);
+    EXPECT_EQ(img.Width(), 833);
+    EXPECT_EQ(img.Height(), 569);
+    const QImage back = ImageFromDC(img.hDC()).convertToFormat(QImage::Format_RGB32);
+    const QImage want = shot.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), want.size());
+    for (int y = 0; y < want.height(); ++y)
+        ASSERT_EQ(std::memcmp(back.constScanLine(y), want.constScanLine(y), 4 * 833), 0) << "row " << y;
 }
