@@ -1,0 +1,253 @@
+// quizloom-deck: builds question decks from the command line with the same drawing and slide
+// builder as the create window, for scripting and for several versions of one quiz.
+#include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DeckBuilder.h"
+#include "DeckDraw.h"
+#include "Dialogs.h"
+#include "Paths.h"
+#include "PptxApplication.h"
+#include "PptxWriter.h"
+#include "PresentationFile.h"
+#include "ProgramFolderResolver.h"
+#include "StoreConnection.h"
+#include "modMain.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace {
+const char* const kHelp =
+    "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
+    "                     [--versions K] [--seed S] [--home DIR] --output FILE.pptx\n"
+    "\n"
+    "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
+    "presentation: one slide per question with its number, its topic and its picture, then the\n"
+    "answer key.\n"
+    "\n"
+    "  --assessment NAME  the assessment (question library) to draw from; required\n"
+    "  --topic NAME       draw only from this topic; repeat for several (default: every topic)\n"
+    "  --count N          number of questions (default: every eligible question)\n"
+    "  --no-topic         leave the topic caption off the slides\n"
+    "  --no-key           leave the answer-key slides off\n"
+    "  --versions K       write K presentations whose draws differ, FILE-1.pptx .. FILE-K.pptx\n"
+    "  --seed S           seed of the random draw, for a reproducible deck (default: the clock)\n"
+    "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
+    "                     program chooses it, QUIZLOOM_HOME first)\n"
+    "  --output FILE      the presentation to write (an existing file is replaced); required\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
+
+struct Arguments {
+    std::string assessment;
+    std::vector<std::string> topics;
+    long long count = -1;
+    bool includeTopic = true, includeKey = true;
+    long long versions = 1;
+    bool seeded = false;
+    unsigned long long seed = 0;
+    std::string home, output;
+};
+
+class UsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+class BuildError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Messages of the shared routines go to the error stream; any of them fails the run.
+class ConsoleDialogs : public IDialogs {
+public:
+    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string& title, MsgIcon) override {
+        std::cerr << "quizloom-deck: " << (title.empty() ? "" : title + ": ") << text << "\n";
+        ++messages;
+        return MsgResult::OK;
+    }
+    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    void ShowModal(QDialog&) override {}
+    void SetWaitCursor(bool) override {}
+    int messages = 0;
+};
+
+long long Number(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE) throw UsageError(option + " needs a whole number, not \"" + text + "\"");
+    return v;
+}
+
+Arguments Parse(const std::vector<std::string>& args) {
+    Arguments a;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--assessment") a.assessment = value();
+        else if (arg == "--topic") a.topics.push_back(value());
+        else if (arg == "--count") a.count = Number(arg, value());
+        else if (arg == "--no-topic") a.includeTopic = false;
+        else if (arg == "--no-key") a.includeKey = false;
+        else if (arg == "--versions") a.versions = Number(arg, value());
+        else if (arg == "--seed") a.seed = static_cast<unsigned long long>(Number(arg, value())), a.seeded = true;
+        else if (arg == "--home") a.home = value();
+        else if (arg == "--output") a.output = value();
+        else throw UsageError("unknown argument \"" + arg + "\"");
+    }
+    if (a.assessment.empty()) throw UsageError("--assessment is required");
+    if (a.output.empty()) throw UsageError("--output is required");
+    if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
+    if (a.versions < 1 || a.versions > 1000) throw UsageError("--versions must be between 1 and 1000");
+    return a;
+}
+
+void ChooseAssessment(const std::string& name) {
+    LoadAssessments();
+    std::vector<std::int32_t> matches;
+    for (const auto& rec : AssessmentList)
+        if (rec.AssessmentName == name) matches.push_back(rec.AssessmentNum);
+    if (matches.empty()) {
+        std::string known;
+        for (const auto& rec : AssessmentList) known += "\n  " + rec.AssessmentName;
+        throw BuildError("no assessment is named \"" + name + "\"; the assessments are:" + (known.empty() ? " none" : known));
+    }
+    if (matches.size() > 1) throw BuildError(std::to_string(matches.size()) + " assessments are named \"" + name + "\"");
+    CurrentAssessmentNum = matches.front();
+    LoadCurrentAssessment();
+}
+
+// The topic choice of the create window: the named topics on (all of them without names).
+std::vector<DeckDraw::TopicEntry> TopicChoice(const std::vector<std::string>& names) {
+    std::vector<DeckDraw::TopicEntry> entries;
+    std::set<std::string> found;
+    for (const auto& t : TopicList) {
+        const bool named = std::find(names.begin(), names.end(), t.Topic) != names.end();
+        if (named) found.insert(t.Topic);
+        entries.push_back({t.TopicID, names.empty() || named});
+    }
+    for (const auto& n : names) {
+        if (found.count(n)) continue;
+        std::string known;
+        for (const auto& t : TopicList) known += "\n  " + t.Topic;
+        throw BuildError("the assessment has no topic named \"" + n + "\"; its topics are:" + (known.empty() ? " none" : known));
+    }
+    return entries;
+}
+
+// How many different ordered draws of `count` from `eligible` exist, capped at `cap`.
+long long DistinctDraws(long long eligible, long long count, long long cap) {
+    long long n = 1;
+    for (long long i = 0; i < count && n < cap; ++i) n *= (eligible - i);
+    return n;
+}
+
+fs::path VersionPath(const fs::path& output, long long version, long long versions) {
+    if (versions == 1) return output;
+    fs::path p = output;
+    p.replace_filename(output.stem().string() + "-" + std::to_string(version) + output.extension().string());
+    return p;
+}
+
+std::vector<std::int32_t> DrawnKeys() {
+    std::vector<std::int32_t> keys;
+    for (const auto& q : DeckQuestionList)
+        if (q.Selected) keys.push_back(q.SOLIndex);
+    return keys;
+}
+
+int Run(const Arguments& a, ConsoleDialogs& dialogs) {
+    Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
+    try {
+        OpenStore(Paths::StoreFile());
+    } catch (const std::exception& e) {
+        throw BuildError("the question store " + Paths::StoreFile().string() + " cannot be opened: " + e.what());
+    }
+    ChooseAssessment(a.assessment);
+    if (dialogs.messages) return 1;
+    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
+    SelectedQuestionCount = 0;
+    for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
+    if (SelectedQuestionCount == 0) throw BuildError("no question is eligible under this choice of topics");
+    const long long count = a.count == -1 ? SelectedQuestionCount : a.count;
+    if (count > SelectedQuestionCount)
+        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(SelectedQuestionCount) +
+                         " eligible questions");
+    if (DistinctDraws(SelectedQuestionCount, count, a.versions) < a.versions)
+        throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
+                         " different draws are possible, fewer than --versions " + std::to_string(a.versions));
+
+    if (a.seeded) DeckDraw::Random().Seed(a.seed);
+    else DeckDraw::Random().SeedFromClock();
+    std::set<std::vector<std::int32_t>> drawn;
+    for (long long v = 1; v <= a.versions; ++v) {
+        do {
+            DeckDraw::FormDraw();
+            DeckDraw::ShuffleDeck();
+            DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+        } while (!drawn.insert(DrawnKeys()).second);
+        const fs::path target = VersionPath(a.output, v, a.versions);
+        const std::string title = a.assessment;
+        DeckBuilder::SetApplicationFactory([target, title] {
+            return std::make_shared<PptxApplication>([target, title](const PresentationDocument& doc) {
+                PresentationDocument titled = doc;
+                titled.Title = title;
+                PresentationFile::WriteReplacing(target, Pptx::WritePackage(titled));
+            });
+        });
+        DeckBuilder::CreatePresentation({a.includeTopic, a.includeKey});
+        if (dialogs.messages) {
+            // A deck cut short by a missing picture is no deck to hand out.
+            std::error_code ec;
+            fs::remove(target, ec);
+            return 1;
+        }
+        std::cout << target.string() << "\n";
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Quizloom");
+    QCoreApplication::setOrganizationName("Quizloom");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
+        std::cout << kHelp;
+        return 0;
+    }
+    ConsoleDialogs dialogs;
+    InstallDialogs(&dialogs);
+    int rc = 0;
+    try {
+        rc = Run(Parse(args), dialogs);
+    } catch (const UsageError& e) {
+        std::cerr << "quizloom-deck: " << e.what() << "\nTry quizloom-deck --help.\n";
+        rc = 2;
+    } catch (const std::exception& e) {
+        std::cerr << "quizloom-deck: " << e.what() << "\n";
+        rc = 1;
+    }
+    DeckBuilder::SetApplicationFactory(nullptr);
+    DeckBuilder::PowerPointApp.reset();
+    CloseStore();
+    InstallDialogs(nullptr);
+    return rc;
+}

@@ -1,0 +1,115 @@
+// The command-line deck builder, run as a program on a real store.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "DeckFixtures.h"
+#include "Paths.h"
+#include "TestFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+    int status = -1;
+    std::string out;  // stdout and stderr together
+};
+
+class DeckCliTest : public ::testing::Test {
+protected:
+    TestFolder folder{true, false};
+    void SetUp() override {
+        ExecSql(folder.Store(), "insert into Assessments (AssessmentName, Available) values ('Math', 1), ('Art', 1)");
+        ExecSql(folder.Store(), "insert into Topics (Topic, AssessmentNum, Available) values ('Fractions', 1, 1), ('Decimals', 1, 1)");
+        ExecSql(folder.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (1, 'Adding', 1, 1), (2, 'Rounding', 1, 1)");
+        for (int i = 1; i <= 12; ++i) {
+            ExecSql(folder.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (" +
+                                        std::string(i <= 8 ? "1, 1" : "2, 2") + ", 'A" + std::to_string(i) + "', 1, 1)");
+            WriteTestJpeg(Paths::NewPictureFile(i), 32, 24);
+        }
+    }
+    Result Run(const std::string& args) const {
+        Result r;
+        const std::string command = std::string("'") + QUIZLOOM_DECK_CLI + "' --home '" + folder.Path().string() + "' " + args + " 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int rc = ::pclose(p);
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return r;
+    }
+    fs::path Out(const std::string& name) const { return folder.Path() / name; }
+    // The answers of a written deck in slide order ("A3", "A7", ...), read back from the key.
+    std::vector<std::string> Pictures(const fs::path& pptx) const {
+        std::vector<std::string> numbers;
+        for (int s = 1;; ++s) {
+            std::string slide;
+            try {
+                slide = ZipEntry(pptx, "ppt/slides/slide" + std::to_string(s) + ".xml");
+            } catch (const std::exception&) {
+                break;
+            }
+            const auto at = slide.find("descr=\"");
+            if (at != std::string::npos) numbers.push_back(slide.substr(at + 7, slide.find('"', at + 7) - at - 7));
+        }
+        return numbers;
+    }
+};
+}  // namespace
+
+TEST_F(DeckCliTest, DeckCliWritesTheRequestedDeck) {
+    const Result r = Run("--assessment Math --topic Decimals --count 3 --no-key --output '" + Out("d.pptx").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto pics = Pictures(Out("d.pptx"));
+    ASSERT_EQ(pics.size(), 3u);
+    for (const auto& p : pics) EXPECT_TRUE(p == "9.jpg" || p == "10.jpg" || p == "11.jpg" || p == "12.jpg") << p;
+    EXPECT_THROW(ZipEntry(Out("d.pptx"), "ppt/slides/slide4.xml"), std::runtime_error);  // no key
+    EXPECT_NE(ZipEntry(Out("d.pptx"), "ppt/slides/slide1.xml").find("<a:t>Decimals - Rounding</a:t>"), std::string::npos);
+}
+
+TEST_F(DeckCliTest, DeckCliVersionsDifferAndSeedsRepeat) {
+    const Result r = Run("--assessment Math --count 5 --versions 3 --seed 42 --output '" + Out("quiz.pptx").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto v1 = Pictures(Out("quiz-1.pptx")), v2 = Pictures(Out("quiz-2.pptx")), v3 = Pictures(Out("quiz-3.pptx"));
+    EXPECT_EQ(v1.size(), 5u);
+    EXPECT_NE(v1, v2);
+    EXPECT_NE(v2, v3);
+    EXPECT_NE(v1, v3);
+    ASSERT_EQ(Run("--assessment Math --count 5 --seed 42 --output '" + Out("again.pptx").string() + "'").status, 0);
+    EXPECT_EQ(Pictures(Out("again.pptx")), v1);
+}
+
+struct CliErrorCase {
+    const char* args;
+    int status;
+    const char* says;
+};
+
+TEST_F(DeckCliTest, DeckCliClearErrors) {
+    const CliErrorCase cases[] = {
+        {"--assessment Physics", 1, "no assessment is named \"Physics\""},
+        {"--assessment Math --topic Algebra", 1, "no topic named \"Algebra\""},
+        {"--assessment Math --count 13", 1, "--count 13 is more than the 12 eligible questions"},
+        {"--assessment Math --topic Decimals --count 5", 1, "more than the 4 eligible"},
+        {"--assessment Art", 1, "no question is eligible"},
+        {"--assessment Math --count 1 --topic Decimals --versions 5", 1, "only 4 different draws"},
+        {"--assessment Math --count two", 2, "--count needs a whole number"},
+        {"--assessment Math --bogus", 2, "unknown argument"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(std::string(c.args) + " --output '" + Out("x.pptx").string() + "'");
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(Out("x.pptx"))) << c.args;
+    }
+}
+
+TEST_F(DeckCliTest, DeckCliMissingPictureFails) {
+    fs::remove(Paths::NewPictureFile(3));
+    const Result r = Run("--assessment Math --topic Fractions --output '" + Out("m.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("missing a picture file"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(Out("m.pptx")));
+}
