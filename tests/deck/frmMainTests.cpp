@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <fstream>
 #include <set>
 
 #include "DeckWindowFixture.h"
+#include "PresentationViewer.h"
 
 using namespace modMain;
 
@@ -215,4 +217,27 @@ TEST_F(frmMainTest, frmMainRemembersTheAssessmentOnClosing) {
     EXPECT_EQ(Topics()->count(), 2);
     window->Form_Unload();
     EXPECT_EQ(QueryScalar(folder.Store(), "select LastID from History"), "1");
+}
+
+// The written deck is handed to the viewer command with its path; a viewer that cannot start
+// leads to a message that says where the file is.
+TEST(frmMainViewer, frmMainViewerCommandReceivesTheFile) {
+    TestFolder folder(true, false);
+    const std::filesystem::path copy = folder.Path() / "seen.pptx";
+    const std::string marker = copy.string();
+    ScriptedDialogs dialogs;
+    ::setenv("QUIZLOOM_VIEWER", ("sh -c \"cp $0 " + marker + "\"").c_str(), 1);
+    const std::filesystem::path deck = folder.Path() / "deck.pptx";
+    std::ofstream(deck) << "deck";
+    OpenPresentation(deck);
+    for (int i = 0; i < 100 && !std::filesystem::exists(copy); ++i) QTest::qWait(20);
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    ::setenv("QUIZLOOM_VIEWER", "/nonexistent/viewer", 1);
+    OpenPresentation(deck);
+    ::setenv("QUIZLOOM_VIEWER", "none", 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, "Presentation Saved");
+    EXPECT_NE(dialogs.Messages()[0].text.find(deck.string()), std::string::npos);
 }
