@@ -71,7 +71,7 @@ bool FileExists(const std::filesystem::path& path) {
 }
 
 // Writes the whole buffer into a new file; false when the name appeared meanwhile.
-bool WriteNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+bool WriteNewFile(const std::string& name, const ByteBuffer& bytes) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         std::error_code ec;
@@ -101,8 +101,6 @@ bool WriteNewFile(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 cJpeg::cJpeg() {
     ZigZag = JpegTables::MakeZigZag();
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) zigZagByColumn_[static_cast<size_t>(u * 8 + v)] = static_cast<uint8_t>(ZigZag[u][v]);
     LumBase = JpegTables::LuminanceBase(ZigZag);
     ChromBase = JpegTables::ChrominanceBase(ZigZag);
     DctScale = JpegTables::MakeDctScale();
@@ -180,14 +178,14 @@ int32_t cJpeg::SaveFile(const std::string& FileName) {
         list.Ta.push_back(c == 0 ? 0 : 1);
     }
     struct ReleaseBuffer {
-        std::vector<uint8_t>& buf;
-        ~ReleaseBuffer() { std::vector<uint8_t>().swap(buf); }
+        ByteBuffer& buf;
+        ~ReleaseBuffer() { ByteBuffer().swap(buf); }
     } release{OutBuf};
 
     const int64_t estimate = OptimizeHuffTables(list, 0, ComponentCount_ - 1);
     const double r = std::nearbyint(static_cast<double>(estimate) * 1.3 + 1000.0 +
                                     static_cast<double>(CharacterCount(comment_)));
-    OutBuf.assign(static_cast<size_t>(r) + 1, 0);
+    OutBuf.resize(static_cast<size_t>(r) + 1);  // written from the start, read only up to OutPos
     OutPos = 0;
     BuildFile(list);
     OutBuf.resize(static_cast<size_t>(OutPos));

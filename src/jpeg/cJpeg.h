@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "JpegBuffers.h"
 #include "JpegError.h"
 #include "cJpegHuffman.h"
 #include "cJpegTables.h"
@@ -22,7 +23,7 @@ struct ComponentRec {
     int32_t Ci = 0;               // identifier in the file: 1, 2, 3
     int32_t Hi = 1, Vi = 1;       // sampling factors 1..4
     int32_t Tqi = 0;              // quantisation table slot
-    std::vector<int16_t> Coefs;   // 64 per block, blocks in raster order, each in zig-zag order
+    CoefVector Coefs;             // 64 per block, blocks in raster order, each in zig-zag order
 };
 
 class cJpeg {
@@ -96,7 +97,6 @@ private:
     int64_t OptimizeHuffTables(const ScanList& list, int32_t first, int32_t last);
 
     ZigZagMap ZigZag{};
-    std::array<uint8_t, 64> zigZagByColumn_{};
     std::array<int16_t, 64> LumBase{};
     std::array<int16_t, 64> ChromBase{};
     std::array<double, 8> DctScale{};
@@ -105,7 +105,7 @@ private:
     int32_t ImageWidth_ = 0;
     int32_t ComponentCount_ = 0;
     int32_t MaxH = 1, MaxV = 1;
-    std::vector<uint8_t> OutBuf;
+    ByteBuffer OutBuf;
     int32_t OutPos = 0;
     alignas(32) DctBlock Block{};
     std::array<QuantTableRec, 4> QuantTables{};

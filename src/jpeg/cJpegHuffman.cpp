@@ -30,7 +30,7 @@ uint64_t NonZeroMask(const int16_t* block) {
 #endif
 }
 
-void CountDcSingle(const std::vector<int16_t>& coefs, HuffFreq& freq) {
+void CountDcSingle(const CoefVector& coefs, HuffFreq& freq) {
     int32_t predictor = 0;
     for (size_t p = 0; p < coefs.size(); p += 64) {
         const int32_t dc = coefs[p];
@@ -39,7 +39,7 @@ void CountDcSingle(const std::vector<int16_t>& coefs, HuffFreq& freq) {
     }
 }
 
-void CountDcInterleaved(const std::vector<int16_t>& coefs, HuffFreq& freq, const ScanGeometry& g) {
+void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g) {
     int32_t predictor = 0;
     for (int32_t mcuRow = 0; mcuRow < g.McusY; ++mcuRow)
         for (int32_t mcuCol = 0; mcuCol < g.McusX; ++mcuCol)
@@ -59,7 +59,7 @@ void CountDcInterleaved(const std::vector<int16_t>& coefs, HuffFreq& freq, const
             }
 }
 
-void CountAc(const std::vector<int16_t>& coefs, HuffFreq& freq) {
+void CountAc(const CoefVector& coefs, HuffFreq& freq) {
     const int16_t* data = coefs.data();
     for (size_t p = 0; p < coefs.size(); p += 64) {
         const int16_t* block = data + p;

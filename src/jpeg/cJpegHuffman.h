@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "JpegBuffers.h"
+
 struct HuffTableRec {
     std::array<uint8_t, 16> Bits{};     // Bits[L - 1]: number of codes of length L
     std::array<uint8_t, 256> HuffVal{};  // symbols by increasing code length
@@ -34,9 +36,9 @@ inline int32_t Category(int32_t v) {
     return a == 0 ? 0 : 32 - __builtin_clz(a);
 }
 
-void CountDcSingle(const std::vector<int16_t>& coefs, HuffFreq& freq);
-void CountDcInterleaved(const std::vector<int16_t>& coefs, HuffFreq& freq, const ScanGeometry& g);
-void CountAc(const std::vector<int16_t>& coefs, HuffFreq& freq);
+void CountDcSingle(const CoefVector& coefs, HuffFreq& freq);
+void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g);
+void CountAc(const CoefVector& coefs, HuffFreq& freq);
 
 // Fills Bits and HuffVal from a copy of the counts.
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq);

@@ -2,6 +2,7 @@
 // at a time in a working DIB section (copied unscaled or stretched with HALFTONE), padded to
 // whole blocks, converted to Y, Cb or Cr, transformed and quantised block by block.
 #include <cmath>
+#include <cstring>
 
 #include "cJpeg.h"
 
@@ -55,15 +56,11 @@ struct WorkingSurface {
     }
 };
 
-// Converts one 8 x 8 block whose top-left pixel is at `topLeft`; rows go down in the picture,
-// which is up in the bottom-up pixel memory.
-inline void ConvertBlock(const uint8_t* topLeft, int64_t rowBytes, const ConversionRow& k, DctBlock& block) {
-    for (int y = 0; y < 8; ++y) {
-        const uint8_t* p = topLeft - y * rowBytes;
-        for (int x = 0; x < 8; ++x) {
-            const float blue = p[3 * x], green = p[3 * x + 1], red = p[3 * x + 2];
-            block[y][x] = red * k.red + green * k.green + blue * k.blue + k.offset;
-        }
+// Converts one row of n pixels (blue, green, red bytes) into samples.
+QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+    for (int32_t x = 0; x < n; ++x) {
+        const float blue = p[3 * x], green = p[3 * x + 1], red = p[3 * x + 2];
+        out[x] = red * k.red + green * k.green + blue * k.blue + k.offset;
     }
 }
 
@@ -74,7 +71,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     ImageHeight_ = lHeight;
     ImageWidth_ = lWidth;
     // Whatever was sampled before no longer matches the size just taken over.
-    for (ComponentRec& comp : Components) std::vector<int16_t>().swap(comp.Coefs);
+    for (ComponentRec& comp : Components) CoefVector().swap(comp.Coefs);
 
     const int64_t w8 = RoundUp8(lWidth), h8 = RoundUp8(lHeight);
     if (lWidth <= 0 || lHeight <= 0 || w8 > INT32_MAX || h8 > INT32_MAX) return 1;
@@ -90,7 +87,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         const int32_t cw = CeilDiv(static_cast<int64_t>(comp.Hi) * lWidth, MaxH);
         const int32_t ch = CeilDiv(static_cast<int64_t>(comp.Vi) * lHeight, MaxV);
         const int32_t cw8 = static_cast<int32_t>(RoundUp8(cw)), ch8 = static_cast<int32_t>(RoundUp8(ch));
-        comp.Coefs.assign(static_cast<size_t>(cw8) * static_cast<size_t>(ch8), 0);
+        comp.Coefs.resize(static_cast<size_t>(cw8) * static_cast<size_t>(ch8));  // every entry is written below
 
         if (cw != lastCw || ch != lastCh) {
             const int32_t top = H8 - ch8;
@@ -113,13 +110,21 @@ void cJpeg::SampleComponent(int c, const uint8_t* pixels, int32_t rowBytes, int3
     const ConversionRow& k = kConversion[c];
     const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
     const int32_t blocksX = cw8 / 8, blocksY = ch8 / 8;
+    // The eight converted rows of one block row: rows are converted whole, which vectorises,
+    // and the blocks are cut from them.
+    std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(cw8));
     int16_t* out = comp.Coefs.data();
     for (int32_t by = 0; by < blocksY; ++by) {
-        // Picture row by*8 is memory row ch8 - 1 - by*8.
-        const uint8_t* rowStart = pixels + static_cast<int64_t>(ch8 - 1 - by * 8) * rowBytes;
+        for (int32_t y = 0; y < 8; ++y) {
+            // Picture row by*8 + y is memory row ch8 - 1 - (by*8 + y): the bitmap is bottom-up.
+            const uint8_t* row = pixels + static_cast<int64_t>(ch8 - 1 - (by * 8 + y)) * rowBytes;
+            ConvertRow(row, strip.data() + static_cast<size_t>(y) * static_cast<size_t>(cw8), cw8, k);
+        }
         for (int32_t bx = 0; bx < blocksX; ++bx) {
-            ConvertBlock(rowStart + bx * 24, rowBytes, k, Block);
-            JpegTables::TransformAndQuantize(Block, table, zigZagByColumn_.data(), out);
+            for (int32_t y = 0; y < 8; ++y)
+                std::memcpy(Block[y], strip.data() + static_cast<size_t>(y) * static_cast<size_t>(cw8) + static_cast<size_t>(bx) * 8,
+                            sizeof Block[y]);
+            JpegTables::TransformAndQuantize(Block, table, out);
             out += 64;
         }
     }

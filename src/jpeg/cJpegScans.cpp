@@ -62,14 +62,13 @@ inline void PutSymbolAndValue(S& s, const HuffTableRec& t, int symbol, int32_t s
 }  // namespace
 
 JpegBitWriter::State JpegBitWriter::Load() {
-    uint8_t* base = buffer_.data();
-    return State{acc_, count_, base + outPos_, base + buffer_.size()};
+    return State{acc_, count_, buffer_ + outPos_, buffer_ + size_};
 }
 
 void JpegBitWriter::Store(const State& s) {
     acc_ = s.acc;
     count_ = s.count;
-    outPos_ = static_cast<int32_t>(s.out - buffer_.data());
+    outPos_ = static_cast<int32_t>(s.out - buffer_);
 }
 
 void JpegBitWriter::WriteBits(int32_t T, int32_t v) {
@@ -196,7 +195,7 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
     WriteByte(63);
     WriteByte(0);
 
-    JpegBitWriter bits(OutBuf, OutPos);
+    JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
     int32_t predictor = 0;
     const size_t count = comp.Coefs.size() / 64;
@@ -234,7 +233,7 @@ void cJpeg::WriteInterleavedScan(const ScanList& list, int32_t first, int32_t la
                            &AcTables[static_cast<size_t>(list.Ta[p])], 0});
     }
 
-    JpegBitWriter bits(OutBuf, OutPos);
+    JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
     const ScanGeometry& grid = members.front().g;
     for (int32_t mcuRow = 0; mcuRow < grid.McusY; ++mcuRow)

@@ -11,7 +11,7 @@
 // buffer raises error 9 and leaves the bytes before it in place.
 class JpegBitWriter {
 public:
-    JpegBitWriter(std::vector<uint8_t>& buffer, int32_t& outPos) : buffer_(buffer), outPos_(outPos) {}
+    JpegBitWriter(uint8_t* buffer, size_t size, int32_t& outPos) : buffer_(buffer), size_(size), outPos_(outPos) {}
 
     void ResetBits() { acc_ = 0; count_ = 0; }
     // Appends the bits of v from bit value T (a power of two, or 0 for nothing) down to bit 1.
@@ -33,7 +33,8 @@ private:
     State Load();
     void Store(const State& s);
 
-    std::vector<uint8_t>& buffer_;
+    uint8_t* buffer_;
+    size_t size_;
     int32_t& outPos_;
     uint64_t acc_ = 0;
     int32_t count_ = 0;

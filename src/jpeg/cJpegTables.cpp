@@ -80,21 +80,68 @@ inline float RoundFloat(float v) {
     return (v + kMagic) - kMagic;
 }
 
-}  // namespace
+// The same AAN pass on eight lanes at once, written with vector types so that it compiles to
+// whole-register operations on any target; lane x is column x of the block.
+typedef float V8f __attribute__((vector_size(32)));
+typedef double V8d __attribute__((vector_size(64)));
+typedef int32_t V8i __attribute__((vector_size(32)));
+typedef int16_t V8s __attribute__((vector_size(16)));
 
-ZigZagMap MakeZigZag() {
-    ZigZagMap map{};
-    int index = 0;
-    for (int d = 0; d < 15; ++d) {
-        const int lo = d > 7 ? d - 7 : 0, hi = d < 7 ? d : 7;
-        if (d % 2 == 0) {
-            for (int y = hi; y >= lo; --y) map[d - y][y] = index++;  // up and to the right
-        } else {
-            for (int x = hi; x >= lo; --x) map[x][d - x] = index++;  // down and to the left
-        }
-    }
-    return map;
+#define QL_INLINE __attribute__((always_inline)) inline
+QL_INLINE V8f MulD(V8f a, double c) { return __builtin_convertvector(__builtin_convertvector(a, V8d) * c, V8f); }
+QL_INLINE V8f MulAddD(V8f a, double c, V8f b) {
+    return __builtin_convertvector(__builtin_convertvector(a, V8d) * c + __builtin_convertvector(b, V8d), V8f);
 }
+
+QL_INLINE void VectorPass(V8f (&r)[8]) {
+    const V8f t0 = r[0] + r[7], t7 = r[0] - r[7], t1 = r[1] + r[6], t6 = r[1] - r[6];
+    const V8f t2 = r[2] + r[5], t5 = r[2] - r[5], t3 = r[3] + r[4], t4 = r[3] - r[4];
+    const V8f t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+    r[0] = t10 + t11;
+    r[4] = t10 - t11;
+    const V8f z1 = MulD(t12 + t13, 0.707106781186548);
+    r[2] = t13 + z1;
+    r[6] = t13 - z1;
+    const V8f p10 = t4 + t5, p11 = t5 + t6, p12 = t6 + t7;
+    const V8f z5 = MulD(p10 - p12, 0.382683432365091);
+    const V8f z2 = MulAddD(p10, 0.541196100146196, z5);
+    const V8f z4 = MulAddD(p12, 1.30656296487638, z5);
+    const V8f z3 = MulD(p11, 0.707106781186548);
+    const V8f z11 = t7 + z3, z13 = t7 - z3;
+    r[5] = z13 + z2;
+    r[3] = z13 - z2;
+    r[1] = z11 + z4;
+    r[7] = z11 - z4;
+}
+
+// 8 x 8 transpose in three rounds of two-register shuffles.
+QL_INLINE void VectorTranspose(V8f (&r)[8]) {
+    V8f a[8], b[8];
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = __builtin_shufflevector(r[2 * i], r[2 * i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        a[2 * i + 1] = __builtin_shufflevector(r[2 * i], r[2 * i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            b[4 * i + j] = __builtin_shufflevector(a[4 * i + j], a[4 * i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            b[4 * i + j + 2] = __builtin_shufflevector(a[4 * i + j], a[4 * i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    constexpr int kColumn[4] = {0, 2, 1, 3};
+    for (int j = 0; j < 4; ++j) {
+        r[j] = __builtin_shufflevector(b[kColumn[j]], b[kColumn[j] + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[j + 4] = __builtin_shufflevector(b[kColumn[j]], b[kColumn[j] + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+constexpr std::array<uint8_t, 64> kZigZagByColumn = [] {
+    const ZigZagMap z = MakeZigZag();
+    std::array<uint8_t, 64> out{};
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) out[static_cast<size_t>(u * 8 + v)] = static_cast<uint8_t>(z[static_cast<size_t>(u)][static_cast<size_t>(v)]);
+    return out;
+}();
+
+}  // namespace
 
 std::array<int16_t, 64> LuminanceBase(const ZigZagMap& zigZag) { return ToZigZag(kLuminance, zigZag); }
 std::array<int16_t, 64> ChrominanceBase(const ZigZagMap& zigZag) { return ToZigZag(kChrominance, zigZag); }
@@ -151,16 +198,24 @@ int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const Qu
     return p + 64;
 }
 
-void TransformAndQuantize(DctBlock& block, const QuantTableRec& table, const uint8_t* zigZagByColumn,
-                          int16_t* out) {
-    ColumnPass(block);
-    Transpose(block);
-    ColumnPass(block);
-    // block[u][v] now holds the coefficient of horizontal frequency u, vertical v.
+QL_JPEG_VECTOR_CLONES void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out) {
+    V8f r[8];
+    std::memcpy(r, block, sizeof r);
+    VectorPass(r);
+    VectorTranspose(r);
+    VectorPass(r);
+    // r[u] now holds the coefficients of horizontal frequency u, lane v the vertical one.
+    constexpr float kMagic = 12582912.0f;  // rounds halves to even, as RoundFloat
     alignas(32) int16_t q[64];
-    const float* b = &block[0][0];
-    for (int i = 0; i < 64; ++i) q[i] = static_cast<int16_t>(RoundFloat(b[i] * table.DivisorsByColumn[i]));
-    for (int i = 0; i < 64; ++i) out[zigZagByColumn[i]] = q[i];
+    for (int u = 0; u < 8; ++u) {
+        V8f d;
+        std::memcpy(&d, table.DivisorsByColumn.data() + 8 * u, sizeof d);
+        const V8f rounded = (r[u] * d + kMagic) - kMagic;
+        const V8s s = __builtin_convertvector(__builtin_convertvector(rounded, V8i), V8s);
+        std::memcpy(q + 8 * u, &s, sizeof s);
+    }
+#pragma GCC unroll 64
+    for (int i = 0; i < 64; ++i) out[kZigZagByColumn[static_cast<size_t>(i)]] = q[i];
 }
 
 }  // namespace JpegTables

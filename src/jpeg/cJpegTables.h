@@ -16,7 +16,20 @@ struct QuantTableRec {
 
 namespace JpegTables {
 
-ZigZagMap MakeZigZag();
+// Walks the anti-diagonals alternately up and down (T.81 Figure A.6).
+constexpr ZigZagMap MakeZigZag() {
+    ZigZagMap map{};
+    int index = 0;
+    for (int d = 0; d < 15; ++d) {
+        const int lo = d > 7 ? d - 7 : 0, hi = d < 7 ? d : 7;
+        if (d % 2 == 0) {
+            for (int y = hi; y >= lo; --y) map[d - y][y] = index++;  // up and to the right
+        } else {
+            for (int x = hi; x >= lo; --x) map[x][d - x] = index++;  // down and to the left
+        }
+    }
+    return map;
+}
 // T.81 Annex K tables K.1 and K.2, in zig-zag order.
 std::array<int16_t, 64> LuminanceBase(const ZigZagMap& zigZag);
 std::array<int16_t, 64> ChrominanceBase(const ZigZagMap& zigZag);
@@ -42,9 +55,16 @@ void ForwardDct(DctBlock& block);
 int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const QuantTableRec& table,
                       const ZigZagMap& zigZag);
 
+// Hot loops are compiled for AVX2 as well as for the baseline, chosen at run time; the float
+// operations are the same in both, so are the results.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define QL_JPEG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QL_JPEG_VECTOR_CLONES
+#endif
+
 // ForwardDct and QuantizeBlock in one go, with the same arithmetic but without putting the
 // block back into row order. The block is left transposed.
-void TransformAndQuantize(DctBlock& block, const QuantTableRec& table, const uint8_t* zigZagByColumn,
-                          int16_t* out);
+void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out);
 
 }  // namespace JpegTables

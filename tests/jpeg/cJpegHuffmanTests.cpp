@@ -147,7 +147,7 @@ TEST(JpegHuffman, InconsistentTablesAreRefused) {
 }
 
 TEST(JpegHuffman, CountingMatchesTheSymbolsOfABlock) {
-    std::vector<int16_t> coefs(128, 0);
+    CoefVector coefs(128, 0);
     coefs[0] = 5;      // DC difference 5: category 3
     coefs[21] = 1;     // after 20 zeros: one 0xF0, then 0x41
     coefs[22] = -3;    // 0x02
@@ -176,7 +176,7 @@ TEST(JpegHuffman, InterleavedDcCountsIncludePadding) {
     g.BlocksY = 2;
     g.McusX = 2;
     g.McusY = 1;
-    std::vector<int16_t> coefs(6 * 64, 0);
+    CoefVector coefs(6 * 64, 0);
     const int dcs[6] = {4, 4, 100, -1, -1, -100};  // raster order
     for (int i = 0; i < 6; ++i) coefs[static_cast<size_t>(64 * i)] = static_cast<int16_t>(dcs[i]);
     HuffFreq freq{};

@@ -15,7 +15,7 @@ QImage Solid(int w, int h, QColor c) {
     return img;
 }
 
-bool AcAllZero(const std::vector<int16_t>& coefs, size_t block) {
+bool AcAllZero(const CoefVector& coefs, size_t block) {
     for (size_t k = 1; k < 64; ++k)
         if (coefs[64 * block + k] != 0) return false;
     return true;

@@ -60,7 +60,7 @@ TEST(JpegScans, WriterMatchesBitByBitWriting) {
     for (int trial = 0; trial < 100; ++trial) {
         std::vector<uint8_t> buf(4096, 0xAA);
         int32_t pos = 3;
-        JpegBitWriter w(buf, pos);
+        JpegBitWriter w(buf.data(), buf.size(), pos);
         SlowWriter slow;
         w.ResetBits();
         const int n = static_cast<int>(rng() % 300);
@@ -82,7 +82,7 @@ TEST(JpegScans, WriterMatchesBitByBitWriting) {
 TEST(JpegScans, StuffingAndFlushPadding) {
     std::vector<uint8_t> buf(16, 0);
     int32_t pos = 0;
-    JpegBitWriter w(buf, pos);
+    JpegBitWriter w(buf.data(), buf.size(), pos);
     w.ResetBits();
     w.WriteBits(128, 0xFF);  // one data byte FF
     w.WriteBits(4, 0x5);     // 101, then padded with 1s: 10111111
@@ -104,7 +104,7 @@ TEST(JpegScans, StuffingAndFlushPadding) {
 TEST(JpegScans, WritingPastTheBufferRaisesSubscriptError) {
     std::vector<uint8_t> buf(5, 0);
     int32_t pos = 0;
-    JpegBitWriter w(buf, pos);
+    JpegBitWriter w(buf.data(), buf.size(), pos);
     w.ResetBits();
     try {
         for (int i = 0; i < 6; ++i) w.WriteBits(128, 0x12);
@@ -138,7 +138,7 @@ TEST(JpegScans, EncodeBlockSymbols) {
         for (const auto& [k, v] : c.values) block[k] = static_cast<int16_t>(v);
         std::vector<uint8_t> buf(64, 0);
         int32_t pos = 0;
-        JpegBitWriter w(buf, pos);
+        JpegBitWriter w(buf.data(), buf.size(), pos);
         w.ResetBits();
         int32_t predictor = c.predictor;
         w.EncodeBlock(block, predictor, dc, ac);

@@ -179,9 +179,6 @@ TEST(JpegTables, CoefficientsLandInZigZagPositions) {
 
 TEST(JpegTables, FusedPathGivesTheSameValues) {
     const ZigZagMap z = MakeZigZag();
-    uint8_t byColumn[64];
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) byColumn[u * 8 + v] = static_cast<uint8_t>(z[u][v]);
     std::mt19937 rng(11);
     for (int q : {3, 50, 75, 100}) {
         cJpeg jpeg;
@@ -193,7 +190,7 @@ TEST(JpegTables, FusedPathGivesTheSameValues) {
             int16_t slow[64], fast[64];
             ForwardDct(a);
             QuantizeBlock(slow, 0, a, jpeg.QuantTable(1), z);
-            TransformAndQuantize(b, jpeg.QuantTable(1), byColumn, fast);
+            TransformAndQuantize(b, jpeg.QuantTable(1), fast);
             ASSERT_EQ(0, std::memcmp(slow, fast, sizeof slow)) << q;
         }
     }
