@@ -99,6 +99,47 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     QuestionsImported = count;
 }
 
+namespace {
+// Groups the inserts of one import into one write to disk. What was inserted before a failure
+// is still committed: the import's own undo hides the assessment.
+class StoreBatch {
+public:
+    StoreBatch() { Store().Execute(Sql::BeginBatch()); }
+    ~StoreBatch() {
+        if (open_) {
+            try {
+                Store().Execute(Sql::CommitBatch());
+            } catch (const std::exception&) {
+                try {
+                    Store().Execute(Sql::RollbackBatch());
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+    void Commit() {
+        open_ = false;
+        Store().Execute(Sql::CommitBatch());
+    }
+
+private:
+    bool open_ = true;
+};
+}  // namespace
+
+fs::path cArchiveImport::ArchiveFile(const fs::path& folder, const char* name) {
+    const fs::path found = Paths::FindFileNoCase(folder, name);
+    return found.empty() ? folder / name : found;
+}
+
+void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path& folder) {
+    StoreBatch batch;
+    LoadImportTopics(assessmentNum, ArchiveFile(folder, Exchange::TopicsFile));
+    LoadImportSubTopics(assessmentNum, ArchiveFile(folder, Exchange::SubtopicsFile));
+    LoadImportQuestions(assessmentNum, ArchiveFile(folder, Exchange::QuestionsFile));
+    batch.Commit();
+}
+
 std::int32_t cArchiveImport::GetNewTopicID(std::int32_t oldTopicID) const {
     std::int32_t result = 0;
     for (const ImportTopicRec& t : ImportTopics)

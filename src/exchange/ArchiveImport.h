@@ -52,6 +52,14 @@ public:
     void LoadImportSubTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
     void LoadImportQuestions(std::int32_t assessmentNum, const std::filesystem::path& file);
 
+    // The three loaders in their order on the record files of an unpacked archive in folder,
+    // found whatever the letter case of their names. The inserts are written to disk together;
+    // on a failure the rows inserted so far are kept (the caller hides the assessment) and the
+    // failure is rethrown.
+    void LoadImportFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
+    // A record file of the unpacked archive; a path that does not exist when it is missing.
+    static std::filesystem::path ArchiveFile(const std::filesystem::path& folder, const char* name);
+
     // New key of an old one through the lists (the last match), 0 when there is none.
     std::int32_t GetNewTopicID(std::int32_t oldTopicID) const;
     std::int32_t GetNewSubTopicID(std::int32_t oldSubtopicNum) const;

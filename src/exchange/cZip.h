@@ -32,8 +32,8 @@ public:
     const std::filesystem::path& ZipFileName() const { return zipFileName_; }
     void ZipFileName(const std::filesystem::path& path) { zipFileName_ = path; }
 
-    // Creates the archive (replacing any file there) and adds each file under its own name, text
-    // files deflated and pictures stored. Shows its own failure message; false on failure.
+    // Creates the archive (replacing any file there) and adds each file under its own name,
+    // deflated. Shows its own failure message; false on failure.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level

@@ -56,7 +56,7 @@ void frmImport::cmdImport_Click() {
     }
 
     try {
-        ImportRecords(assessmentNum);
+        import_.LoadImportFiles(assessmentNum, folder);
         MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
                    "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                    "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
@@ -77,7 +77,8 @@ std::int32_t frmImport::UnpackAndName(const fs::path& archive) {
     zip.ZipFileName(archive);
     if (!zip.UnzipToFolder(Paths::ImportFolder())) throw std::runtime_error(zip.LastError());
 
-    const std::string archiveName = GetAssessmentInfo(ImportFile(Exchange::AssessmentInfoFile));
+    const std::string archiveName = GetAssessmentInfo(
+        cArchiveImport::ArchiveFile(Paths::ImportFolder(), Exchange::AssessmentInfoFile));
     if (archiveName.empty()) return 0;
     const std::string name = AskAssessmentName(archiveName);
     if (name.empty()) return 0;
@@ -94,12 +95,6 @@ std::string frmImport::AskAssessmentName(const std::string& preset) {
     return name;
 }
 
-void frmImport::ImportRecords(std::int32_t assessmentNum) {
-    LoadImportTopics(assessmentNum, ImportFile(Exchange::TopicsFile));
-    LoadImportSubTopics(assessmentNum, ImportFile(Exchange::SubtopicsFile));
-    LoadImportQuestions(assessmentNum, ImportFile(Exchange::QuestionsFile));
-}
-
 std::string frmImport::GetAssessmentInfo(const fs::path& file) {
     std::optional<std::string> name = cArchiveImport::ReadAssessmentInfo(file);
     if (!name) {
@@ -108,11 +103,4 @@ std::string frmImport::GetAssessmentInfo(const fs::path& file) {
         return std::string();
     }
     return *name;
-}
-
-// Names in the archive are matched without regard to letter case; a missing file gives a path
-// that does not exist, which its reader reports.
-fs::path frmImport::ImportFile(const char* name) const {
-    const fs::path found = Paths::FindFileNoCase(Paths::ImportFolder(), name);
-    return found.empty() ? Paths::ImportFolder() / name : found;
 }

@@ -45,8 +45,6 @@ private:
     std::int32_t UnpackAndName(const std::filesystem::path& archive);
     // Asks for the name until a free one or none is given; empty when the teacher gives up.
     std::string AskAssessmentName(const std::string& preset);
-    void ImportRecords(std::int32_t assessmentNum);
-    std::filesystem::path ImportFile(const char* name) const;
 
     cArchiveImport import_;
 };

@@ -67,7 +67,7 @@ TEST_F(ZipPack, CaptionsAreTheIntegerPartOfThePercentage) {
     }
 }
 
-TEST_F(ZipPack, TextsAreDeflatedAndPicturesStoredByteForByte) {
+TEST_F(ZipPack, TextsAndPicturesAreDeflatedAndReadBackByteForByte) {
     std::string picture(70000, '\0');
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 2654435761u) >> 13);
     OneBasedList<fs::path> files = FourTexts();
@@ -78,7 +78,7 @@ TEST_F(ZipPack, TextsAreDeflatedAndPicturesStoredByteForByte) {
     zip.ZipFileName(archive);
     ASSERT_TRUE(zip.AddFilesToZip(files, progress));
     EXPECT_EQ(EntryMethod(archive, "questions.txt"), ZIP_CM_DEFLATE);
-    EXPECT_EQ(EntryMethod(archive, "57.jpg"), ZIP_CM_STORE);
+    EXPECT_EQ(EntryMethod(archive, "57.jpg"), ZIP_CM_DEFLATE);
     EXPECT_EQ(EntryData(archive, "57.jpg"), picture);
     EXPECT_EQ(progress.captions.back(), "100%");
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
