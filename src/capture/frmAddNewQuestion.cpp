@@ -1,3 +1,4 @@
+#include "FormFont.h"
 #include "frmAddNewQuestion.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    UseFormFont(*this);
     BuildControls();
 }
 

@@ -1,3 +1,4 @@
+#include "FormFont.h"
 #include "frmPictureText.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::ToPx(12375), Twips::ToPx(6210));
+    UseFormFont(*this);
     BuildControls();
     ConnectHandlers();
 }

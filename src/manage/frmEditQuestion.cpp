@@ -1,3 +1,4 @@
+#include "FormFont.h"
 #include "frmEditQuestion.h"
 
 #include <QComboBox>
@@ -67,6 +68,7 @@ void frmEditQuestion::CreateControls() {
     cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1860, 1635, 450));
     cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1860, 1635, 450));
     setFixedSize(Twips(0, 0, 6360, 2580).size());
+    UseFormFont(*this);
 }
 
 void frmEditQuestion::Form_Load() {

@@ -1,3 +1,4 @@
+#include "FormFont.h"
 #include "frmNewInfo.h"
 
 #include <QComboBox>
@@ -69,6 +70,7 @@ void frmNewInfo::CreateControls() {
     cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1380, 1635, 450));
     cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1380, 1635, 450));
     setFixedSize(Twips(0, 0, 6360, 2100).size());
+    UseFormFont(*this);
 }
 
 void frmNewInfo::Form_Load() {
