@@ -24,20 +24,13 @@
 #include "modMain.h"
 
 using Twips::Place;
+using Twips::MakeControl;
 
 namespace {
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* w = new T(QString::fromUtf8(caption), parent);
-    w->setObjectName(name);
-    Place(w, left, top, width, height);
-    return w;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                     int height) {
-    auto* b = Make<QPushButton>(parent, name, caption, left, top, width, height);
+    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
     b->setAutoDefault(false);  // Enter in the answer box must not press a button
     return b;
 }
@@ -86,15 +79,15 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
 }
 
 void frmAddNewQuestion::BuildControls() {
-    lblTopic = Make<QLabel>(this, "lblTopic", "Topic:", 240, 915, 735, 375);
+    lblTopic = MakeControl<QLabel>(this, "lblTopic", "Topic:", 240, 915, 735, 375);
     cboTopics = new QComboBox(this);
     cboTopics->setObjectName("cboTopics");
     Place(cboTopics, 960, 840, 4095, 315);
-    lblSubTopic = Make<QLabel>(this, "lblSubTopic", "Subtopic:", 240, 1470, 735, 375);
+    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", "Subtopic:", 240, 1470, 735, 375);
     cboSubtopics = new QComboBox(this);
     cboSubtopics->setObjectName("cboSubtopics");
     Place(cboSubtopics, 960, 1395, 4095, 315);
-    lblAnswer = Make<QLabel>(this, "lblAnswer", "Answer:", 240, 1995, 735, 375);
+    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", "Answer:", 240, 1995, 735, 375);
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
@@ -103,7 +96,7 @@ void frmAddNewQuestion::BuildControls() {
     cmdSave = Button(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
     cmdCancel = Button(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
 
-    fraPictureControls = Make<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
+    fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
     cmdCrop = Button(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
     cmdErase = Button(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
@@ -127,9 +120,9 @@ void frmAddNewQuestion::BuildControls() {
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
     cmdPaste = Button(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
-    lblPrintScreen = Make<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
+    lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
                                   9120, 4335, 375);
-    lblHelp = Make<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
+    lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
                            9120, 5055, 375);
     // The two buffers are never shown; they only hold pictures.
     picSaved = new PictureBox(this);

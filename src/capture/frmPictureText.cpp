@@ -15,20 +15,13 @@
 #include "modMain.h"
 
 using Twips::Place;
+using Twips::MakeControl;
 
 namespace {
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* w = new T(QString::fromUtf8(caption), parent);
-    w->setObjectName(name);
-    Place(w, left, top, width, height);
-    return w;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                     int height) {
-    auto* b = Make<QPushButton>(parent, name, caption, left, top, width, height);
+    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
     b->setAutoDefault(false);  // Enter belongs to the text box
     return b;
 }
@@ -53,21 +46,21 @@ frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(pa
 }
 
 void frmPictureText::BuildControls() {
-    fraFont = Make<QGroupBox>(this, "fraFont", "Font", 360, 240, 2415, 3135);
-    optArial = Make<QRadioButton>(fraFont, "optArial", "Arial", 240, 240, 1935, 495);
-    optCalibri = Make<QRadioButton>(fraFont, "optCalibri", "Calibri", 240, 600, 1935, 495);
-    optCourier = Make<QRadioButton>(fraFont, "optCourier", "Courier", 240, 960, 1935, 495);
-    optCourierNew = Make<QRadioButton>(fraFont, "optCourierNew", "Courier New", 240, 1320, 1935, 495);
-    optMSSansSerif = Make<QRadioButton>(fraFont, "optMSSansSerif", "MS Sans Serif", 240, 1680, 1935, 495);
-    optTimesNewRoman = Make<QRadioButton>(fraFont, "optTimesNewRoman", "Times New Roman", 240, 2040, 1935, 495);
-    optVerdana = Make<QRadioButton>(fraFont, "optVerdana", "Verdana", 240, 2400, 1935, 495);
+    fraFont = MakeControl<QGroupBox>(this, "fraFont", "Font", 360, 240, 2415, 3135);
+    optArial = MakeControl<QRadioButton>(fraFont, "optArial", "Arial", 240, 240, 1935, 495);
+    optCalibri = MakeControl<QRadioButton>(fraFont, "optCalibri", "Calibri", 240, 600, 1935, 495);
+    optCourier = MakeControl<QRadioButton>(fraFont, "optCourier", "Courier", 240, 960, 1935, 495);
+    optCourierNew = MakeControl<QRadioButton>(fraFont, "optCourierNew", "Courier New", 240, 1320, 1935, 495);
+    optMSSansSerif = MakeControl<QRadioButton>(fraFont, "optMSSansSerif", "MS Sans Serif", 240, 1680, 1935, 495);
+    optTimesNewRoman = MakeControl<QRadioButton>(fraFont, "optTimesNewRoman", "Times New Roman", 240, 2040, 1935, 495);
+    optVerdana = MakeControl<QRadioButton>(fraFont, "optVerdana", "Verdana", 240, 2400, 1935, 495);
 
-    fraFontStyle = Make<QGroupBox>(this, "fraFontStyle", "Font Style", 3000, 240, 2415, 3135);
-    chkBold = Make<QCheckBox>(fraFontStyle, "chkBold", "Bold", 240, 360, 1575, 375);
-    chkItalic = Make<QCheckBox>(fraFontStyle, "chkItalic", "Italic", 240, 720, 1575, 495);
-    chkUnderline = Make<QCheckBox>(fraFontStyle, "chkUnderline", "Underline", 240, 1200, 1575, 375);
+    fraFontStyle = MakeControl<QGroupBox>(this, "fraFontStyle", "Font Style", 3000, 240, 2415, 3135);
+    chkBold = MakeControl<QCheckBox>(fraFontStyle, "chkBold", "Bold", 240, 360, 1575, 375);
+    chkItalic = MakeControl<QCheckBox>(fraFontStyle, "chkItalic", "Italic", 240, 720, 1575, 495);
+    chkUnderline = MakeControl<QCheckBox>(fraFontStyle, "chkUnderline", "Underline", 240, 1200, 1575, 375);
 
-    fraFontSize = Make<QGroupBox>(this, "fraFontSize", "Font Size", 5760, 240, 2415, 3135);
+    fraFontSize = MakeControl<QGroupBox>(this, "fraFontSize", "Font Size", 5760, 240, 2415, 3135);
     lstFontSize = new QListWidget(fraFontSize);
     lstFontSize->setObjectName("lstFontSize");
     Place(lstFontSize, 120, 360, 2175, 2595);
@@ -75,11 +68,11 @@ void frmPictureText::BuildControls() {
 
     cmdAddText = Button(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
     cmdCancel = Button(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
-    lblTextToAdd = Make<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
+    lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
     txtText = new QLineEdit(this);
     txtText->setObjectName("txtText");
     Place(txtText, 1440, 3840, 9855, 405);
-    lblSample = Make<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
+    lblSample = MakeControl<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
 }
 
 void frmPictureText::ConnectHandlers() {

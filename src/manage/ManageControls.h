@@ -10,17 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "Twips.h"
+
 namespace ManageControls {
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string S(const QString& s) { return s.toStdString(); }
-
-// Window layouts are designed in twips; the screen has 15 twips per pixel.
-constexpr int kTwipsPerPixel = 15;
-inline QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-                 height / kTwipsPerPixel);
-}
 
 // Removes leading and trailing blanks (spaces only, as the name prompts always have).
 inline std::string TrimBlanks(const std::string& s) {

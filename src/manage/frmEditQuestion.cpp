@@ -57,17 +57,17 @@ frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
 }
 
 void frmEditQuestion::CreateControls() {
-    lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips(240, 240, 1200, 315));
-    cboTopics = MakeChoiceList(this, "cboTopics", Twips(1440, 210, 4560, 345));
-    lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips(240, 750, 1200, 315));
-    cboSubtopics = MakeChoiceList(this, "cboSubtopics", Twips(1440, 720, 4560, 345));
-    lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips(240, 1260, 1200, 315));
+    lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips::Rect(240, 240, 1200, 315));
+    cboTopics = MakeChoiceList(this, "cboTopics", Twips::Rect(1440, 210, 4560, 345));
+    lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips::Rect(240, 750, 1200, 315));
+    cboSubtopics = MakeChoiceList(this, "cboSubtopics", Twips::Rect(1440, 720, 4560, 345));
+    lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips::Rect(240, 1260, 1200, 315));
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
-    txtAnswer->setGeometry(Twips(1440, 1230, 4560, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1860, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1860, 1635, 450));
-    setFixedSize(Twips(0, 0, 6360, 2580).size());
+    txtAnswer->setGeometry(Twips::Rect(1440, 1230, 4560, 345));
+    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1860, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1860, 1635, 450));
+    setFixedSize(Twips::Rect(0, 0, 6360, 2580).size());
     UseFormFont(*this);
 }
 

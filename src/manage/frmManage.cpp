@@ -54,51 +54,51 @@ frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
 }
 
 void frmManage::CreateControls() {
-    fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips(120, 120, 9240, 1380));
+    fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
     cboAssessment = new QComboBox(fraAssessments);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
-    cboAssessment->setGeometry(Twips(240, 390, 3960, 345));
+    cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
     cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
-                                  Twips(4380, 330, 2400, 450));
+                                  Twips::Rect(4380, 330, 2400, 450));
     cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
-                                     Twips(6900, 330, 2160, 450));
+                                     Twips::Rect(6900, 330, 2160, 450));
     cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
-                                   Twips(4380, 840, 4680, 450));
+                                   Twips::Rect(4380, 840, 4680, 450));
 
-    fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips(120, 1620, 4560, 4200));
-    lstTopics = MakeList(fraTopics, "lstTopics", Twips(180, 360, 4200, 3060));
-    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips(180, 3570, 2070, 450));
-    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips(2310, 3570, 2070, 450));
+    fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
+    lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
+    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips::Rect(180, 3570, 2070, 450));
+    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips::Rect(2310, 3570, 2070, 450));
 
-    fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips(4800, 1620, 4560, 4200));
-    lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips(180, 360, 4200, 3060));
+    fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips::Rect(4800, 1620, 4560, 4200));
+    lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips::Rect(180, 360, 4200, 3060));
     cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
-                                Twips(180, 3570, 2070, 450));
+                                Twips::Rect(180, 3570, 2070, 450));
     cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
-                                   Twips(2310, 3570, 2070, 450));
+                                   Twips::Rect(2310, 3570, 2070, 450));
 
     lblQuestions = new QLabel(this);
     lblQuestions->setObjectName("lblQuestions");
-    lblQuestions->setGeometry(Twips(120, 5940, 4200, 300));
+    lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
-    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips(9480, 120, 6960, 6420));
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
-    imgQuestion->setGeometry(Twips(180, 240, 6600, 4800));
+    imgQuestion->setGeometry(Twips::Rect(180, 240, 6600, 4800));
     lblQuestionCount = new QLabel(fraQuestions);
     lblQuestionCount->setObjectName("lblQuestionCount");
     lblQuestionCount->setAlignment(Qt::AlignCenter);
-    lblQuestionCount->setGeometry(Twips(2340, 5235, 2280, 300));
-    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips(180, 5160, 2040, 450));
-    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips(4740, 5160, 2040, 450));
-    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips(180, 5760, 2040, 450));
+    lblQuestionCount->setGeometry(Twips::Rect(2340, 5235, 2280, 300));
+    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips::Rect(180, 5160, 2040, 450));
+    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips::Rect(4740, 5160, 2040, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
     cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
-                                   Twips(4740, 5760, 2040, 450));
+                                   Twips::Rect(4740, 5760, 2040, 450));
 
-    const QRect all = Twips(0, 0, 16560, 6660);
+    const QRect all = Twips::Rect(0, 0, 16560, 6660);
     setMinimumSize(all.size());
 }
 

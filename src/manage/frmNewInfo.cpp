@@ -63,13 +63,13 @@ frmNewInfo::frmNewInfo(const QComboBox* addQuestionTopics, QWidget* parent)
 }
 
 void frmNewInfo::CreateControls() {
-    lblNewTopic = MakeLabel(this, "lblNewTopic", "New Topic:", Twips(240, 270, 1440, 315));
-    txtNewTopic = MakeTextBox(this, "txtNewTopic", Twips(1680, 240, 4320, 345));
-    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New Subtopic:", Twips(240, 780, 1440, 315));
-    txtNewSubtopic = MakeTextBox(this, "txtNewSubtopic", Twips(1680, 750, 4320, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips(2400, 1380, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips(4365, 1380, 1635, 450));
-    setFixedSize(Twips(0, 0, 6360, 2100).size());
+    lblNewTopic = MakeLabel(this, "lblNewTopic", "New Topic:", Twips::Rect(240, 270, 1440, 315));
+    txtNewTopic = MakeTextBox(this, "txtNewTopic", Twips::Rect(1680, 240, 4320, 345));
+    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New Subtopic:", Twips::Rect(240, 780, 1440, 315));
+    txtNewSubtopic = MakeTextBox(this, "txtNewSubtopic", Twips::Rect(1680, 750, 4320, 345));
+    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1380, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1380, 1635, 450));
+    setFixedSize(Twips::Rect(0, 0, 6360, 2100).size());
     UseFormFont(*this);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Window and canvas positions are kept in twips, as the layouts are written; the screen has
 // 15 twips per pixel.
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +15,21 @@ constexpr int PerPixel = 15;
 inline int ToPx(std::int32_t twips) { return static_cast<int>(std::lround(twips / double(PerPixel))); }
 inline std::int32_t FromPx(int px) { return static_cast<std::int32_t>(px) * PerPixel; }
 
+inline QRect Rect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    return QRect(ToPx(left), ToPx(top), ToPx(width), ToPx(height));
+}
+
 inline void Place(QWidget* w, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    w->setGeometry(ToPx(left), ToPx(top), ToPx(width), ToPx(height));
+    w->setGeometry(Rect(left, top, width, height));
+}
+
+// A control with a caption, named and placed in twips.
+template <typename T>
+T* MakeControl(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
+    auto* w = new T(QString::fromUtf8(caption), parent);
+    w->setObjectName(name);
+    Place(w, left, top, width, height);
+    return w;
 }
 
 }  // namespace Twips
