@@ -120,11 +120,9 @@ void cJpeg::SampleComponent(int c, const uint8_t* pixels, int32_t rowBytes, int3
             const uint8_t* row = pixels + static_cast<int64_t>(ch8 - 1 - (by * 8 + y)) * rowBytes;
             ConvertRow(row, strip.data() + static_cast<size_t>(y) * static_cast<size_t>(cw8), cw8, k);
         }
+        // Each block is read straight from the strip, which stands in for Block.
         for (int32_t bx = 0; bx < blocksX; ++bx) {
-            for (int32_t y = 0; y < 8; ++y)
-                std::memcpy(Block[y], strip.data() + static_cast<size_t>(y) * static_cast<size_t>(cw8) + static_cast<size_t>(bx) * 8,
-                            sizeof Block[y]);
-            JpegTables::TransformAndQuantize(Block, table, out);
+            JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8, static_cast<size_t>(cw8), table, out);
             out += 64;
         }
     }

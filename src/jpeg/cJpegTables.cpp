@@ -198,9 +198,14 @@ int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const Qu
     return p + 64;
 }
 
-QL_JPEG_VECTOR_CLONES void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out) {
+void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out) {
+    TransformAndQuantizeRows(&block[0][0], 8, table, out);
+}
+
+QL_JPEG_VECTOR_CLONES void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table,
+                                                    int16_t* out) {
     V8f r[8];
-    std::memcpy(r, block, sizeof r);
+    for (size_t y = 0; y < 8; ++y) std::memcpy(&r[y], rows + y * stride, sizeof r[y]);
     VectorPass(r);
     VectorTranspose(r);
     VectorPass(r);

@@ -1,6 +1,7 @@
 #pragma once
 // Quantisation tables, the float AAN forward DCT and the quantiser.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 using ZigZagMap = std::array<std::array<int32_t, 8>, 8>;  // [column x][row y] -> 0..63
@@ -66,5 +67,7 @@ int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const Qu
 // ForwardDct and QuantizeBlock in one go, with the same arithmetic but without putting the
 // block back into row order. The block is left transposed.
 void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out);
+// The same for the block whose rows start at rows, rows + stride, ... (8 floats each).
+void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
 
 }  // namespace JpegTables

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cJpeg.h"
 #include "gdi/Gdi.h"
@@ -34,6 +35,19 @@ long ReadHeaderNumber(std::FILE* f) {
     return v;  // the single blank after the number has been consumed
 }
 
+// One file row (red, green, blue) into one bitmap row (blue, green, red), scaled to 0..255.
+QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
+    for (size_t x = 0; x < pixels; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
+
+void Rescale(uint8_t* row, size_t bytes, long maxval) {
+    for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>((row[i] * 255 + maxval / 2) / maxval);
+}
+
 // A 24-bit surface holding the picture.
 struct Surface {
     gdi::HDC dc = nullptr;
@@ -52,6 +66,8 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
         std::fprintf(stderr, "jpegenc: cannot open %s\n", path);
         return false;
     }
+    static char buffer[1 << 16];
+    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     bool ok = false;
     long maxval = 0;
     if (std::fgetc(f) == 'P' && std::fgetc(f) == '6') {
@@ -74,15 +90,13 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             s.previous = gdi::SelectObject(s.dc, s.bitmap);
             const size_t rowBytes = gdi::DibRowBytes(static_cast<gdi::LONG>(width), 24);
             const size_t used = static_cast<size_t>(width) * 3;
+            std::vector<uint8_t> line(used);
             ok = true;
             for (long y = 0; y < height && ok; ++y) {  // file rows top first, memory rows bottom first
                 uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(height - 1 - y) * rowBytes;
-                ok = std::fread(row, 1, used, f) == used;
-                for (size_t x = 0; x < used; x += 3) {
-                    std::swap(row[x], row[x + 2]);  // RGB to BGR
-                    if (maxval != 255)
-                        for (size_t k = 0; k < 3; ++k) row[x + k] = static_cast<uint8_t>((row[x + k] * 255 + maxval / 2) / maxval);
-                }
+                ok = std::fread(line.data(), 1, used, f) == used;
+                RgbToBgr(line.data(), row, static_cast<size_t>(width));
+                if (maxval != 255) Rescale(row, used, maxval);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
         }
