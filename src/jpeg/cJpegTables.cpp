@@ -219,6 +219,8 @@ QL_JPEG_VECTOR_CLONES void TransformAndQuantizeRows(const float* rows, size_t st
         const V8s s = __builtin_convertvector(__builtin_convertvector(rounded, V8i), V8s);
         std::memcpy(q + 8 * u, &s, sizeof s);
     }
+    // Through memory: plain loads and stores are cheaper here than moving words between registers.
+    asm volatile("" : : "r"(q) : "memory");
 #pragma GCC unroll 64
     for (int i = 0; i < 64; ++i) out[kZigZagByColumn[static_cast<size_t>(i)]] = q[i];
 }

@@ -58,7 +58,7 @@ int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const Qu
 
 // Hot loops are compiled for AVX2 as well as for the baseline, chosen at run time; the float
 // operations are the same in both, so are the results.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(QUIZLOOM_JPEG_NO_CLONES)
 #define QL_JPEG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QL_JPEG_VECTOR_CLONES

@@ -1,14 +1,40 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cJpeg.h"
 #include "gdi/Gdi.h"
+
+// Picture-sized blocks (the surfaces and the coefficients) are asked for on huge pages: filling
+// fresh memory 4 KB at a time costs this short-lived program more than the encoding itself.
+// Every other operator new and delete of the program forwards to these two.
+void* operator new(std::size_t n) {
+    constexpr std::size_t kLarge = std::size_t{1} << 20, kHuge = std::size_t{2} << 20;
+    void* p = nullptr;
+    if (n >= kLarge) {
+        const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
+        if (posix_memalign(&p, kHuge, rounded) == 0) {
+            madvise(p, rounded, MADV_HUGEPAGE);  // a hint only
+            return p;
+        }
+    } else if ((p = std::malloc(n == 0 ? 1 : n)) != nullptr) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these are the matching delete
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
