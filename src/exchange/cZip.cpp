@@ -330,14 +330,16 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     std::vector<char> buffer(1 << 16);
     for (const auto& [entry, fileName] : plan) {
         const fs::path target = folder / fileName;
-        const fs::path part = folder / (".unzip-" + std::to_string(entry.index) + ".part");
-        std::error_code ec;
-        fs::remove(part, ec);
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // A fresh name of its own (created exclusively), so no entry's name can meet it.
+        std::string partName = (folder / ".unzip-XXXXXX").string();
+        const int fd = ::mkostemp(partName.data(), O_CLOEXEC);
         if (fd < 0) {
             undo();
-            return Fail("cannot create " + part.string() + ": " + std::strerror(errno));
+            return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
         }
+        ::fchmod(fd, 0644);
+        const fs::path part = partName;
+        std::error_code ec;
         std::string failure;
         std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), entry.index, 0));
         std::uint64_t size = 0;
