@@ -17,7 +17,7 @@
 // fresh memory 4 KB at a time costs this short-lived program more than the encoding itself.
 // Every other operator new and delete of the program forwards to these two.
 void* operator new(std::size_t n) {
-    constexpr std::size_t kLarge = std::size_t{1} << 20, kHuge = std::size_t{2} << 20;
+    constexpr std::size_t kLarge = std::size_t{1} << 19, kHuge = std::size_t{2} << 20;
     void* p = nullptr;
     if (n >= kLarge) {
         const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
