@@ -107,7 +107,6 @@ private:
     int32_t MaxH = 1, MaxV = 1;
     ByteBuffer OutBuf;
     int32_t OutPos = 0;
-    alignas(32) DctBlock Block{};
     std::array<QuantTableRec, 4> QuantTables{};
     std::array<HuffTableRec, 4> DcTables{};
     std::array<HuffTableRec, 4> AcTables{};
