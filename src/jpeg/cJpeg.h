@@ -38,7 +38,9 @@ public:
     // 0: sampled; 1: the working context or bitmap cannot be created, nothing sampled.
     int32_t SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t lSrcLeft, int32_t lSrcTop);
 
-    // The text (UTF-8) of the comment segment; more than 65533 characters raises error 1.
+    // The text (UTF-8) of the comment segment; more than 65533 characters raises error 1. It is
+    // written one byte per character in the Windows code page 1252; a character without a code
+    // there fails the save with error 6.
     void Comment(const std::string& Value);
     const std::string& Comment() const { return comment_; }
 

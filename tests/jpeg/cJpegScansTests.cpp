@@ -246,3 +246,32 @@ TEST(JpegScans, EveryFFInTheScanIsStuffed) {
     EXPECT_GT(ffs, 10);
     EXPECT_EQ(DecodeStrict(file, false).error, "");
 }
+
+TEST(JpegScans, PaddingAloneStillGetsAnEndOfBlockCode) {
+    // Noise at quality 100 on 24 x 8 (2 x 1 MCUs): the three real Y blocks are all noise and
+    // end in a non-zero value, so only the five padding blocks of Y need the end-of-block
+    // symbol of AC table 0.
+    for (unsigned seed = 1; seed < 200; ++seed) {
+        QImage img(24, 8, QImage::Format_RGB888);
+        std::mt19937 rng(seed);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 24 * 3; ++x) img.scanLine(y)[x] = static_cast<uchar>(rng());
+        Surface surface(img);
+        cJpeg jpeg;
+        jpeg.Quality(100);
+        ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 24, 8, 0, 0), 0);
+        const auto& y = jpeg.Component(0).Coefs;
+        ASSERT_EQ(y.size(), 3u * 64);
+        bool allEndNonZero = true;
+        for (size_t b = 0; b < 3; ++b) allEndNonZero = allEndNonZero && y[64 * b + 63] != 0;
+        if (!allEndNonZero) continue;
+        TempDir dir;
+        ASSERT_EQ(jpeg.SaveFile(dir.File("n.jpg").string()), 0);
+        const auto file = ReadBytes(dir.File("n.jpg"));
+        const FileHuffTable ac0 = FindHuffTable(file, 1, 0);
+        EXPECT_NE(std::find(ac0.vals.begin(), ac0.vals.end(), 0x00), ac0.vals.end());
+        EXPECT_EQ(DecodeStrict(file, false).error, "");
+        return;
+    }
+    GTEST_SKIP() << "no seed gave blocks that all end in a non-zero value";
+}
