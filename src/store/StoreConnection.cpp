@@ -160,19 +160,20 @@ void Recordset::MoveNext() {
     ++pos_;
 }
 
-Field Recordset::Fields(std::string_view name) const {
-    if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
-    const std::size_t n = columns_.size();
-    // Start at the column after the last one read: a loader's next read is usually there.
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t c = (lastColumn_ + i) % n;
-        if (EqualNoCase(columns_[c], name)) {
-            lastColumn_ = c + 1;
-            return Field(cells_[pos_ * n + c], texts_.data());
-        }
-    }
+std::size_t Recordset::ColumnIndex(std::string_view name) const {
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (EqualNoCase(columns_[c], name)) return c;
     throw StoreError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
+
+Field Recordset::Fields(std::size_t column) const {
+    if (Eof()) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
+    if (column >= columns_.size())
+        throw StoreError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return Field(cells_[pos_ * columns_.size() + column], texts_.data());
+}
+
+Field Recordset::Fields(std::string_view name) const { return Fields(ColumnIndex(name)); }
 
 void Recordset::Close() {
     closed_ = true;

@@ -83,6 +83,9 @@ public:
     void MoveNext();
     // The value of a column of the current row; the name is matched without regard to case.
     Field Fields(std::string_view name) const;
+    // The same by position; ColumnIndex finds a name's position once for a loop over many rows.
+    Field Fields(std::size_t column) const;
+    std::size_t ColumnIndex(std::string_view name) const;
     std::int32_t RecordCount() const { return static_cast<std::int32_t>(rowCount_); }
     void Close();
 
@@ -94,7 +97,6 @@ private:
     std::string texts_;
     std::size_t rowCount_ = 0;
     std::size_t pos_ = 0;
-    mutable std::size_t lastColumn_ = 0;  // the loaders read columns in a steady order
     bool closed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "modMain.h"
 
+#include <array>
+
 #include "Dialogs.h"
 #include "Statements.h"
 #include "StoreConnection.h"
@@ -34,15 +36,19 @@ namespace {
 constexpr const char* kDatabaseError = "Database Error";
 
 // Runs a listing and appends one record per row; stops at the first failure, keeping what was
-// read, and shows the messages of the loader.
-template <typename List, typename Fill>
-void LoadList(List& list, const std::string& sql, bool showEngineMessage, const char* message, Fill fill) {
+// read, and shows the messages of the loader. The columns are found once, then read by position
+// on every row.
+template <typename List, std::size_t N, typename Fill>
+void LoadList(List& list, const std::string& sql, bool showEngineMessage, const char* message,
+              const std::array<const char*, N>& columns, Fill fill) {
     list.Clear();
     try {
         Recordset rs = Store().Query(sql);
+        std::array<std::size_t, N> at{};
+        for (std::size_t i = 0; i < N; ++i) at[i] = rs.ColumnIndex(columns[i]);
         list.Reserve(static_cast<std::size_t>(rs.RecordCount()));
         while (!rs.Eof()) {
-            list.Append(fill(rs));
+            list.Append(fill(rs, at));
             rs.MoveNext();
         }
         rs.Close();
@@ -74,34 +80,36 @@ void LoadAssessments() {
 
 void LoadTopics() {
     LoadList(TopicList, Sql::SelectTopics(CurrentAssessmentNum), true, "There was an error loading the topics.",
-             [](const Recordset& rs) {
+             std::array{"TopicID", "Topic"}, [](const Recordset& rs, const auto& at) {
                  TopicRec r;
-                 r.TopicID = rs.Fields("TopicID").AsLong();
-                 r.Topic = rs.Fields("Topic").AsString();
+                 r.TopicID = rs.Fields(at[0]).AsLong();
+                 r.Topic = rs.Fields(at[1]).AsString();
                  return r;
              });
 }
 
 void LoadSubtopics() {
     LoadList(SubtopicList, Sql::SelectSubtopics(CurrentAssessmentNum), false,
-             "There was an error loading the subtopics.", [](const Recordset& rs) {
+             "There was an error loading the subtopics.", std::array{"TopicID", "SubtopicNum", "SubTopic"},
+             [](const Recordset& rs, const auto& at) {
                  SubtopicRec r;
-                 r.TopicID = rs.Fields("TopicID").AsLong();
-                 r.SubtopicNum = rs.Fields("SubtopicNum").AsLong();
-                 r.Subtopic = rs.Fields("SubTopic").AsString();
+                 r.TopicID = rs.Fields(at[0]).AsLong();
+                 r.SubtopicNum = rs.Fields(at[1]).AsLong();
+                 r.Subtopic = rs.Fields(at[2]).AsString();
                  return r;
              });
 }
 
 void LoadQuestions() {
     LoadList(QuestionList, Sql::SelectQuestions(CurrentAssessmentNum), false,
-             "There was an error loading the questions.", [](const Recordset& rs) {
+             "There was an error loading the questions.",
+             std::array{"SOLIndex", "TopicID", "SubtopicNum", "Answer"}, [](const Recordset& rs, const auto& at) {
                  QuestionRec r;
-                 r.SOLIndex = rs.Fields("SOLIndex").AsLong();
-                 r.PictureNum = rs.Fields("SOLIndex").AsLong();
-                 r.TopicID = rs.Fields("TopicID").AsLong();
-                 r.SubtopicNum = rs.Fields("SubtopicNum").AsLong();
-                 r.Answer = rs.Fields("Answer").AsString();
+                 r.SOLIndex = rs.Fields(at[0]).AsLong();
+                 r.PictureNum = rs.Fields(at[0]).AsLong();
+                 r.TopicID = rs.Fields(at[1]).AsLong();
+                 r.SubtopicNum = rs.Fields(at[2]).AsLong();
+                 r.Answer = rs.Fields(at[3]).AsString();
                  return r;
              });
 }
