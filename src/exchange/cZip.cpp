@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "ZipDeflater.h"
 
 namespace fs = std::filesystem;
 
@@ -23,70 +24,90 @@ namespace {
 
 // ---- packing ----
 
-// Reads one file for libzip while the archive is written, and reports when it has been read to
-// its end, which is when its entry is complete: one progress step per file, in list order.
-struct FileSource {
-    std::string path;
+// Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
+// reports when it has been written to its end, which is when its entry is complete: one progress
+// step per file, in list order.
+struct DeflatedSource {
+    cZipDeflater* deflater = nullptr;
+    std::size_t slot = 0;
     std::int32_t index = 0;
     std::function<void(std::int32_t)> onDone;
-    int fd = -1;
-    bool reachedEnd = false;
+    const cZipDeflater::Result* result = nullptr;
+    std::size_t pos = 0;
+    bool released = false;
     bool reported = false;
     zip_error_t error{};
+    // What libzip asks for again after the data has been written and released.
+    bool known = false;
+    std::uint64_t size = 0, compSize = 0;
+    std::uint32_t crc = 0;
+    std::time_t mtime = 0;
 };
 
-zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* src = static_cast<FileSource*>(state);
+// The deflated file, or nullptr (with the error set) when it could not be read.
+const cZipDeflater::Result* ResultOf(DeflatedSource& src) {
+    if (src.released) {  // read once already: its data is gone
+        zip_error_set(&src.error, ZIP_ER_INTERNAL, 0);
+        return nullptr;
+    }
+    const cZipDeflater::Result& r = src.deflater->Wait(src.slot);
+    if (!r.ok) {
+        zip_error_set(&src.error, ZIP_ER_READ, r.errorNumber);
+        return nullptr;
+    }
+    src.known = true;
+    src.size = r.size;
+    src.compSize = r.data.size();
+    src.crc = r.crc;
+    src.mtime = r.mtime;
+    return &r;
+}
+
+zip_int64_t DeflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* src = static_cast<DeflatedSource*>(state);
     switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     case ZIP_SOURCE_OPEN:
-        src->fd = ::open(src->path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (src->fd < 0) {
-            zip_error_set(&src->error, ZIP_ER_OPEN, errno);
-            return -1;
-        }
-        src->reachedEnd = false;
-        return 0;
+        src->result = ResultOf(*src);
+        src->pos = 0;
+        return src->result ? 0 : -1;
     case ZIP_SOURCE_READ: {
-        ssize_t n;
-        do {
-            n = ::read(src->fd, data, len);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            zip_error_set(&src->error, ZIP_ER_READ, errno);
-            return -1;
-        }
-        if (n == 0) src->reachedEnd = true;
-        return n;
+        const std::size_t n = std::min<std::size_t>(len, src->result->data.size() - src->pos);
+        std::memcpy(data, src->result->data.data() + src->pos, n);
+        src->pos += n;
+        return static_cast<zip_int64_t>(n);
     }
     case ZIP_SOURCE_CLOSE:
-        if (src->fd >= 0) ::close(src->fd);
-        src->fd = -1;
-        if (src->reachedEnd && !src->reported) {
-            src->reported = true;
-            src->onDone(src->index);
+        if (src->result && src->pos == src->result->data.size() && !src->released) {
+            src->released = true;
+            src->deflater->Release(src->slot);
+            if (!src->reported) {
+                src->reported = true;
+                src->onDone(src->index);
+            }
         }
+        src->result = nullptr;
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
         if (!st) return -1;
-        struct stat sb;
-        if (::stat(src->path.c_str(), &sb) != 0) {
-            zip_error_set(&src->error, ZIP_ER_READ, errno);
-            return -1;
-        }
+        if (!src->known && !ResultOf(*src)) return -1;
         zip_stat_init(st);
-        st->size = static_cast<zip_uint64_t>(sb.st_size);
-        st->mtime = sb.st_mtime;
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = src->size;
+        st->comp_size = src->compSize;
+        st->crc = src->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = src->mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                     ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&src->error, data, len);
     case ZIP_SOURCE_FREE:
-        if (src->fd >= 0) ::close(src->fd);
         zip_error_fini(&src->error);
         delete src;
         return 0;
@@ -212,6 +233,16 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         return Fail("cannot open the new archive");
     }
 
+    // Every file must be there before any work starts.
+    std::vector<std::string> paths;
+    for (const fs::path& file : files) {
+        if (!IsReadableFile(file)) {
+            ShowPackingProblem();
+            return Fail("cannot read " + file.string());
+        }
+        paths.push_back(file.string());
+    }
+
     bool callbackFailed = false;
     auto onDone = [&](std::int32_t i) {
         try {
@@ -220,28 +251,23 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
             callbackFailed = true;
         }
     };
+    // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
+    // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
+    cZipDeflater deflater(std::move(paths));
     for (std::int32_t i = 1; i <= files.UBound(); ++i) {
-        const fs::path& file = files[i];
-        if (!IsReadableFile(file)) {
-            ShowPackingProblem();
-            return Fail("cannot read " + file.string());
-        }
-        auto* state = new FileSource{file.string(), i, onDone};
-        zip_source_t* src = zip_source_function(za.get(), FileSourceCallback, state);
+        auto* state = new DeflatedSource;
+        state->deflater = &deflater;
+        state->slot = static_cast<std::size_t>(i - 1);
+        state->index = i;
+        state->onDone = onDone;
+        zip_source_t* src = zip_source_function(za.get(), DeflatedSourceCallback, state);
         if (!src) {
             delete state;
             ShowPackingProblem();
             return Fail(zip_strerror(za.get()));
         }
-        const zip_int64_t idx = zip_file_add(za.get(), file.filename().c_str(), src, ZIP_FL_ENC_GUESS);
-        if (idx < 0) {
+        if (zip_file_add(za.get(), files[i].filename().c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
             zip_source_free(src);
-            ShowPackingProblem();
-            return Fail(zip_strerror(za.get()));
-        }
-        // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
-        // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
-        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0) {
             ShowPackingProblem();
             return Fail(zip_strerror(za.get()));
         }

@@ -33,7 +33,8 @@ public:
     void ZipFileName(const std::filesystem::path& path) { zipFileName_ = path; }
 
     // Creates the archive (replacing any file there) and adds each file under its own name,
-    // deflated. Shows its own failure message; false on failure.
+    // deflated (on worker threads, a few files ahead; everything else stays on the calling
+    // thread, progress included). Shows its own failure message; false on failure.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level

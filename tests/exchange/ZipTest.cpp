@@ -39,7 +39,7 @@ TEST_F(ZipPack, FourTextFilesGiveExactlyThoseEntriesAndFullProgress) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress));
+    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
     EXPECT_EQ(EntryNames(archive),
               (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}));
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
@@ -49,6 +49,24 @@ TEST_F(ZipPack, FourTextFilesGiveExactlyThoseEntriesAndFullProgress) {
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
     EXPECT_EQ(RunQuiet("zipinfo " + Quote(archive)), 0);
+}
+
+TEST_F(ZipPack, EntriesAreWhatWindowsReadsDeflatedWithoutTheUtf8Flag) {
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archive);
+    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    const std::string bytes = ReadFileBytes(archive);
+    int headers = 0;
+    for (std::size_t pos = bytes.find("PK\3\4"); pos != std::string::npos; pos = bytes.find("PK\3\4", pos + 4)) {
+        const unsigned flags = static_cast<unsigned char>(bytes[pos + 6]) | (static_cast<unsigned char>(bytes[pos + 7]) << 8);
+        const unsigned method = static_cast<unsigned char>(bytes[pos + 8]) | (static_cast<unsigned char>(bytes[pos + 9]) << 8);
+        EXPECT_EQ(flags & 0x0800u, 0u) << "UTF-8 flag";
+        EXPECT_EQ(flags & 0x0001u, 0u) << "encrypted";
+        EXPECT_EQ(method, 8u);
+        ++headers;
+    }
+    EXPECT_EQ(headers, 4);
 }
 
 TEST_F(ZipPack, CaptionsAreTheIntegerPartOfThePercentage) {
@@ -84,12 +102,32 @@ TEST_F(ZipPack, TextsAndPicturesAreDeflatedAndReadBackByteForByte) {
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
 }
 
+TEST_F(ZipPack, ManyFilesKeepTheirOrderAndContent) {
+    // More files than the deflating workers take ahead at once.
+    std::vector<std::pair<std::string, std::string>> staged;
+    std::vector<std::string> names;
+    for (int i = 300; i > 0; --i) {
+        staged.push_back({std::to_string(i) + ".jpg", std::string(static_cast<std::size_t>(i) * 97, static_cast<char>(i))});
+        names.push_back(std::to_string(i) + ".jpg");
+    }
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archive);
+    ASSERT_TRUE(zip.AddFilesToZip(Stage(staged), progress)) << zip.LastError();
+    EXPECT_EQ(EntryNames(archive), names);
+    for (int i : {300, 151, 1}) EXPECT_EQ(EntryData(archive, std::to_string(i) + ".jpg"), staged[300 - i].second);
+    ASSERT_EQ(progress.captions.size(), 300u);
+    EXPECT_EQ(progress.captions[149], "50%");
+    EXPECT_EQ(progress.captions.back(), "100%");
+    EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
+}
+
 TEST_F(ZipPack, AnExistingArchiveIsReplaced) {
     MakeZip(archive, {{"old.txt", "old"}, {"topics.txt", "stale"}});
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress));
+    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
     EXPECT_EQ(EntryNames(archive).size(), 4u);
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
 }
