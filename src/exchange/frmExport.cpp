@@ -177,7 +177,7 @@ std::string frmExport::AskArchivePath() {
     path += ".zip";
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        !AskYesNo(fs::path(path).filename().string() + " already exists.\r\nDo you want to replace it?",
+        !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",
                   "Confirm Save As"))
         return std::string();
     return path;
