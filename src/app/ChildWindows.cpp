@@ -10,11 +10,11 @@
 #include "frmTutorial.h"
 
 void RegisterChildWindows(frmAssessment& frame) {
-    frame.RegisterChild(ChildId::Tutorial, [] { return new frmTutorial; });
-    frame.RegisterChild(ChildId::About, [] { return new frmAbout; });
-    frame.RegisterChild(ChildId::Manage, [] { return new frmManage; });
     frame.RegisterChild(ChildId::Main, [] { return new frmMain; });
+    frame.RegisterChild(ChildId::Manage, [] { return new frmManage; });
     frame.RegisterChild(ChildId::Export, [] { return new frmExport; });
     frame.RegisterChild(ChildId::Import, [] { return new frmImport; });
+    frame.RegisterChild(ChildId::Tutorial, [] { return new frmTutorial; });
+    frame.RegisterChild(ChildId::About, [] { return new frmAbout; });
     InstallAddNewQuestionOpener();  // the manage window's "Add New Question"
 }
