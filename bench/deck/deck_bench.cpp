@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "DeckBuilder.h"
-#include "Dialogs.h"
+#include "ConsoleDialogs.h"
 #include "Paths.h"
 #include "StoreConnection.h"
 #include "frmMain.h"
@@ -28,24 +28,6 @@ using Clock = std::chrono::steady_clock;
 using namespace modMain;
 
 namespace {
-// Dialogs that print instead of asking: a benchmark must not stop for a message.
-class PrintingDialogs : public IDialogs {
-public:
-    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string& title, MsgIcon) override {
-        std::fprintf(stderr, "message: %s (%s)\n", text.c_str(), title.c_str());
-        ++messages;
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-    int messages = 0;
-};
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> v) {
@@ -146,11 +128,11 @@ int BuildPptx(const fs::path& dir) {
         q.Selected = true;
         DeckQuestionList.Append(q);
     }
-    PrintingDialogs& dialogs = *static_cast<PrintingDialogs*>(&Dialogs());
+    auto& dialogs = static_cast<ConsoleDialogs&>(Dialogs());
     const auto start = Clock::now();
     DeckBuilder::CreatePresentation({true, true});
     const double ms = Ms(Clock::now() - start);
-    if (dialogs.messages) return 1;
+    if (dialogs.Messages()) return 1;
     std::printf("%.1f\n", ms);
     return 0;
 }
@@ -160,8 +142,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QUIZLOOM_VIEWER", "none", 1);
     QApplication app(argc, argv);
-    PrintingDialogs dialogs;
-    InstallDialogs(&dialogs);
+    ConsoleDialogs dialogs("deck_bench");
     const std::string mode = argc > 1 ? argv[1] : "";
     int rc = 2;
     if (mode == "refresh") rc = Refresh(QUIZLOOM_BENCH_PREPARED_STORE);
@@ -169,6 +150,5 @@ int main(int argc, char** argv) {
         rc = Prepare(argv[2], std::getenv("QUIZLOOM_SHARED") ? std::getenv("QUIZLOOM_SHARED") : QUIZLOOM_BENCH_SHARED);
     else if (mode == "pptx" && argc > 2) rc = BuildPptx(argv[2]);
     else std::fprintf(stderr, "usage: deck_bench refresh | prepare DIR | pptx DIR\n");
-    InstallDialogs(nullptr);
     return rc;
 }

@@ -3,7 +3,7 @@
 # PptxGenJS side by side (installed from npm into the build folder when missing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}
+build=$(cd "${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}" && pwd)
 bench=$build/bench/deck/deck_bench
 [ -x "$bench" ] || cmake --build "$build" --target deck_bench >/dev/null
 export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none

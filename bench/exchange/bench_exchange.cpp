@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ArchiveImport.h"
-#include "Dialogs.h"
+#include "ConsoleDialogs.h"
 #include "ExchangeArchive.h"
 #include "ExchangeFolder.h"
 #include "Paths.h"
@@ -34,22 +34,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kQuestions = 1000, kTopics = 10, kSubtopicsPerTopic = 5, kRuns = 5;
-
-class SilentDialogs : public IDialogs {
-public:
-    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string&, MsgIcon) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        std::exit(1);
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-};
 
 struct NoProgress : IZipProgress {
     double BackWidth() const override { return 300; }
@@ -179,8 +163,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    SilentDialogs dialogs;
-    InstallDialogs(&dialogs);
+    ConsoleDialogs dialogs("bench_exchange");
     const fs::path work = fs::absolute(argv[2]);
     const fs::path prog = work / "program";
     fs::create_directories(prog / "Files");
@@ -243,6 +226,7 @@ int main(int argc, char** argv) {
         unzipq.push_back(Ms(u0, Clock::now()));
     }
     CloseStore();
+    if (dialogs.Messages() > 0) return 1;  // a run that showed a message measured a failure
 
     const double ms = Median(pack), full = Median(stage) + Median(pack), ref = Median(zipq);
     std::printf("exchange.picture.mean_size %.0f bytes\n", pictureBytes);

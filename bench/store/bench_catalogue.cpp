@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "ConsoleDialogs.h"
 #include "Paths.h"
 #include "StoreConnection.h"
 #include "modMain.h"
@@ -18,24 +18,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class SilentDialogs : public IDialogs {
-public:
-    int messages = 0;
-    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string&, MsgIcon) override {
-        ++messages;
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-};
 
 void Exec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
@@ -141,8 +123,7 @@ int main(int argc, char** argv) {
     const fs::path file = fs::path(argv[2]) / "Quizloom.mdb";
     fs::create_directories(argv[2]);
     MakeStore(file, argv[1]);
-    SilentDialogs dialogs;
-    InstallDialogs(&dialogs);
+    ConsoleDialogs dialogs("bench_catalogue");
 
     std::vector<double> plain, ours;
     std::size_t plainRows = 0, ourRows = 0;
@@ -150,7 +131,7 @@ int main(int argc, char** argv) {
         plain.push_back(PlainScan(file, plainRows));
         ours.push_back(Loaders(file, ourRows));
     }
-    if (plainRows != ourRows || ourRows != 102200 || dialogs.messages) {
+    if (plainRows != ourRows || ourRows != 102200 || dialogs.Messages()) {
         std::fprintf(stderr, "row counts differ: %zu vs %zu\n", plainRows, ourRows);
         return 1;
     }
@@ -158,6 +139,5 @@ int main(int argc, char** argv) {
     std::printf("store.load_100k.loaders %.1f ms\n", o);
     std::printf("store.load_100k.plain_scan %.1f ms\n", p);
     std::printf("store.load_100k.ratio %.2f ratio\n", o / p);
-    InstallDialogs(nullptr);
     return 0;
 }

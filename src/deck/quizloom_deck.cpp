@@ -13,7 +13,7 @@
 
 #include "DeckBuilder.h"
 #include "DeckDraw.h"
-#include "Dialogs.h"
+#include "ConsoleDialogs.h"
 #include "Paths.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
@@ -64,24 +64,6 @@ class UsageError : public std::runtime_error {
 };
 class BuildError : public std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// Messages of the shared routines go to the error stream; any of them fails the run.
-class ConsoleDialogs : public IDialogs {
-public:
-    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string& title, MsgIcon) override {
-        std::cerr << "quizloom-deck: " << (title.empty() ? "" : title + ": ") << text << "\n";
-        ++messages;
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-    int messages = 0;
 };
 
 long long Number(const std::string& option, const std::string& text) {
@@ -180,7 +162,7 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         throw BuildError("the question store " + Paths::StoreFile().string() + " cannot be opened: " + e.what());
     }
     ChooseAssessment(a.assessment);
-    if (dialogs.messages) return 1;
+    if (dialogs.Messages()) return 1;
     DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
     SelectedQuestionCount = 0;
     for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
@@ -212,7 +194,7 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             });
         });
         DeckBuilder::CreatePresentation({a.includeTopic, a.includeKey});
-        if (dialogs.messages) {
+        if (dialogs.Messages()) {
             // A deck cut short by a missing picture is no deck to hand out.
             std::error_code ec;
             fs::remove(target, ec);
@@ -233,8 +215,7 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return 0;
     }
-    ConsoleDialogs dialogs;
-    InstallDialogs(&dialogs);
+    ConsoleDialogs dialogs("quizloom-deck");
     int rc = 0;
     try {
         rc = Run(Parse(args), dialogs);
@@ -248,6 +229,5 @@ int main(int argc, char** argv) {
     DeckBuilder::SetApplicationFactory(nullptr);
     DeckBuilder::PowerPointApp.reset();
     CloseStore();
-    InstallDialogs(nullptr);
     return rc;
 }

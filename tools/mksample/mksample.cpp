@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "ConsoleDialogs.h"
 #include "ExchangeArchive.h"
 #include "PictureBridge.h"
 #include "cJpeg.h"
@@ -39,22 +39,6 @@ struct Bank {
     OneBasedList<TopicRec> topics;
     OneBasedList<SubtopicRec> subtopics;
     std::vector<Question> questions;
-};
-
-class StderrDialogs : public IDialogs {
-public:
-    MsgResult MsgBox(const std::string& text, MsgButtons, const std::string&, MsgIcon) override {
-        std::fprintf(stderr, "mksample: %s\n", text.c_str());
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
 };
 
 struct NoProgress : IZipProgress {
@@ -225,8 +209,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    StderrDialogs dialogs;
-    InstallDialogs(&dialogs);
+    ConsoleDialogs dialogs("mksample");
     Bank bank;
     if (!ReadBank(argv[1], bank)) {
         std::fprintf(stderr, "mksample: cannot read the bank from %s\n", argv[1]);
