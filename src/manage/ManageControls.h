@@ -2,6 +2,10 @@
 // Small helpers the manage windows share: text conversion, layout in twips, and the keys that
 // list and combo entries carry as item data.
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRect>
 #include <QString>
@@ -23,6 +27,53 @@ inline std::string TrimBlanks(const std::string& s) {
     if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
+}
+
+// Controls named and placed as the fixed layouts give them.
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    return label;
+}
+
+// Buttons are never pressed by Enter in a box: each window says what Enter does.
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    return button;
+}
+
+inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(where);
+    return box;
+}
+
+inline QComboBox* MakeChoiceList(QWidget* parent, const char* name, QRect where) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    combo->setGeometry(where);
+    return combo;
+}
+
+inline QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect where) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setGeometry(where);
+    return frame;
+}
+
+inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setGeometry(where);
+    return list;
 }
 
 inline void AddItem(QListWidget* list, const std::string& text, std::int32_t key) {

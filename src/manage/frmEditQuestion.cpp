@@ -16,33 +16,6 @@
 using namespace modMain;
 using namespace ManageControls;
 
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    button->setAutoDefault(false);  // Enter in a box does not press a button
-    return button;
-}
-
-QComboBox* MakeChoiceList(QWidget* parent, const char* name, QRect where) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(false);
-    combo->setGeometry(where);
-    return combo;
-}
-
-}  // namespace
-
 frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
     : QDialog(parent), manage_(manage) {
     setObjectName("frmEditQuestion");

@@ -21,32 +21,6 @@ using namespace ManageControls;
 
 frmManage::AddQuestionOpenerFn frmManage::AddQuestionOpener;
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    return button;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setGeometry(where);
-    return frame;
-}
-
-QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setGeometry(where);
-    return list;
-}
-
-}  // namespace
-
 frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmManage");
     CreateControls();

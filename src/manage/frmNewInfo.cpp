@@ -19,28 +19,6 @@ namespace {
 
 constexpr int kEnterKey = 13;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    return label;
-}
-
-QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(where);
-    return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    button->setAutoDefault(false);  // only Enter in the subtopic box saves
-    return button;
-}
-
 // The first row's key of a listing ordered by the key descending: the row just inserted.
 std::int32_t NewestKey(const std::string& sql, const char* column) {
     Recordset rs = Store().Query(sql);
