@@ -10,6 +10,24 @@
 
 namespace gdi {
 
+// Hot pixel loops are compiled for AVX2 as well as for the baseline, chosen at run time; they
+// are integer loops, so both give the same pixels.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define QL_GDI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QL_GDI_VECTOR_CLONES
+#endif
+
+// Releases pixel memory made by AllocatePixels.
+struct PixelRelease {
+    std::size_t mapped = 0;  // length of an anonymous mapping; 0 for memory from the heap
+    void operator()(BYTE* p) const noexcept;
+};
+using PixelStorage = std::unique_ptr<BYTE[], PixelRelease>;
+// Zero-filled pixel memory of `bytes` bytes, null when there is none. Picture-sized blocks are
+// fresh mappings the system has zeroed, so nothing is cleared twice.
+PixelStorage AllocatePixels(std::size_t bytes);
+
 // Pixels of one bitmap. `bits` may point into memory the object does not own (a view over a
 // caller's buffer, used by GetDIBits).
 struct BitmapObject {
@@ -20,7 +38,7 @@ struct BitmapObject {
     bool stock = false;
     std::size_t stride = 0;
     BYTE* bits = nullptr;
-    std::unique_ptr<BYTE[]> storage;
+    PixelStorage storage;
     std::array<RGBQUAD, 256> table{};
     UINT colors = 0;             // entries of `table` in use (0 above depth 8)
     DeviceContext* selectedInto = nullptr;

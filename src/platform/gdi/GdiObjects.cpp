@@ -1,7 +1,12 @@
 // Handles, contexts, DIB sections, colour tables, GetObject and GetDIBits.
 #include "gdi/GdiInternal.h"
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -33,7 +38,7 @@ BitmapObject& StockBitmap() {
         b->bpp = 1;
         b->stock = true;
         b->stride = 4;
-        b->storage.reset(new BYTE[4]());
+        b->storage = AllocatePixels(4);
         b->bits = b->storage.get();
         b->table[1] = RGBQUAD{255, 255, 255, 0};
         b->colors = 2;
@@ -68,6 +73,48 @@ UINT TableEntries(const BITMAPINFOHEADER& h) {
 }
 
 }  // namespace
+
+PixelStorage AllocatePixels(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+#if defined(__unix__)
+    constexpr std::size_t kMapped = std::size_t{256} << 10;
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (bytes >= kMapped) {
+        // From 1 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
+        // touch of a picture then costs a few faults instead of one per 4 KB.
+        const bool huge = bytes >= kHugePage / 2;
+        const std::size_t length = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+        const std::size_t reserved = huge ? length + kHugePage : length;
+        void* m = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return PixelStorage();
+        BYTE* p = static_cast<BYTE*>(m);
+        if (huge) {
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+            BYTE* aligned = p + ((kHugePage - at % kHugePage) % kHugePage);
+            if (aligned > p) munmap(p, static_cast<std::size_t>(aligned - p));
+            const std::size_t after = static_cast<std::size_t>(p + reserved - (aligned + length));
+            if (after > 0) munmap(aligned + length, after);
+            p = aligned;
+#if defined(MADV_HUGEPAGE)
+            madvise(p, length, MADV_HUGEPAGE);  // a hint; without it the pages simply stay small
+#endif
+        }
+        return PixelStorage(p, PixelRelease{length});
+    }
+#endif
+    return PixelStorage(static_cast<BYTE*>(std::calloc(bytes, 1)));
+}
+
+void PixelRelease::operator()(BYTE* p) const noexcept {
+    if (!p) return;
+#if defined(__unix__)
+    if (mapped != 0) {
+        munmap(p, mapped);
+        return;
+    }
+#endif
+    std::free(p);
+}
 
 std::size_t DibRowBytes(LONG width, WORD bitCount) {
     if (width <= 0) return 0;
@@ -184,7 +231,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
 
     auto* b = new (std::nothrow) BitmapObject;
     if (!b) return nullptr;
-    b->storage.reset(new (std::nothrow) BYTE[static_cast<std::size_t>(size)]());
+    b->storage = AllocatePixels(static_cast<std::size_t>(size));
     if (!b->storage) {
         delete b;
         return nullptr;

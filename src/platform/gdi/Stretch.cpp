@@ -2,9 +2,11 @@
 #include "gdi/GdiInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <type_traits>
 
 namespace gdi {
 
@@ -62,43 +64,67 @@ std::vector<std::int64_t> NearestMap(const Axis& a, LONG srcSize) {
     return map;
 }
 
-// Source pixels covering each drawn destination pixel, with integer weights proportional to the
-// covered length (in units of gcd-reduced sizes, so 2:1 gives weights 1 and 1).
+// Source pixels covering the drawn destination pixels of one axis, with integer weights
+// proportional to the covered length (in units of gcd-reduced sizes, so 2:1 gives weights 1 and 1).
+// Only destination pixels [lo, hi) cover anything inside the bitmap (a contiguous run, since the
+// covered span moves monotonically); the others are left as they are. Each of those has `width`
+// weights for the source pixels first, first + 1, ...: the covered ones are positive and come
+// first, the rest are zero, so kernels run a fixed number of taps per pixel.
 struct Taps {
-    std::vector<std::int64_t> first;  // per destination pixel: index into src/weight
-    std::vector<std::int64_t> count;
-    std::vector<std::uint32_t> total;  // sum of weights (0: nothing covered inside the bitmap)
-    std::vector<std::int64_t> src;
-    std::vector<std::uint32_t> weight;
+    std::int64_t lo = 0, hi = 0;       // absolute destination pixels with a covered source
+    std::int64_t width = 0;            // weights per destination pixel
+    std::vector<std::int64_t> first;   // per destination pixel in [lo, hi): first covered source pixel
+    std::vector<std::uint32_t> weight; // width per destination pixel
+    std::vector<std::uint32_t> total;  // sum of a destination pixel's weights (positive)
     std::int64_t minSrc = 0, maxSrc = -1;
+    bool Empty() const { return lo >= hi; }
+    const std::uint32_t* Weights(std::int64_t i) const { return &weight[static_cast<std::size_t>((i - lo) * width)]; }
 };
 
 Taps AreaTaps(const Axis& a, LONG srcSize) {
-    Taps t;
     const std::int64_t g = std::gcd(a.sn, a.dn);
     const std::int64_t sUnit = a.dn / g;  // length of one source pixel
     const std::int64_t dUnit = a.sn / g;  // length of one destination pixel
-    t.minSrc = srcSize;
+    // Covered source pixels of destination pixel i: k in [kFirst, kEnd), relative to s0. Only source
+    // pixels inside the bitmap count: k in [-s0, srcSize - s0). Every k of that range overlaps.
+    const auto range = [&](std::int64_t i, std::int64_t& kFirst, std::int64_t& kEnd) {
+        const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
+        kFirst = std::max(begin / sUnit, -a.s0);
+        kEnd = std::min((end + sUnit - 1) / sUnit, srcSize - a.s0);
+        return kFirst < kEnd;
+    };
+    Taps t;
+    t.lo = a.hi;
+    t.hi = a.lo;
     for (std::int64_t i = a.lo; i < a.hi; ++i) {
-        const std::int64_t m = Local(a, i);
-        const std::int64_t begin = m * dUnit, end = begin + dUnit;
-        t.first.push_back(static_cast<std::int64_t>(t.src.size()));
+        std::int64_t kFirst = 0, kEnd = 0;
+        if (!range(i, kFirst, kEnd)) continue;
+        t.lo = std::min(t.lo, i);
+        t.hi = std::max(t.hi, i + 1);
+        t.width = std::max(t.width, kEnd - kFirst);
+    }
+    if (t.Empty()) return t;
+    const std::size_t n = static_cast<std::size_t>(t.hi - t.lo);
+    t.first.resize(n);
+    t.total.resize(n);
+    t.weight.assign(n * static_cast<std::size_t>(t.width), 0);
+    t.minSrc = srcSize;
+    for (std::int64_t i = t.lo; i < t.hi; ++i) {
+        std::int64_t kFirst = 0, kEnd = 0;
+        range(i, kFirst, kEnd);
+        const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
+        const std::size_t at = static_cast<std::size_t>(i - t.lo);
+        std::uint32_t* w = &t.weight[at * static_cast<std::size_t>(t.width)];
         std::uint32_t total = 0;
-        // Only source pixels inside the bitmap count: k in [-s0, srcSize - s0).
-        const std::int64_t kFirst = std::max(begin / sUnit, -a.s0);
-        const std::int64_t kEnd = std::min((end + sUnit - 1) / sUnit, srcSize - a.s0);
         for (std::int64_t k = kFirst; k < kEnd; ++k) {
-            const std::int64_t w = std::min((k + 1) * sUnit, end) - std::max(k * sUnit, begin);
-            const std::int64_t s = a.s0 + k;
-            if (w <= 0) continue;
-            t.src.push_back(s);
-            t.weight.push_back(static_cast<std::uint32_t>(w));
-            total += static_cast<std::uint32_t>(w);
-            t.minSrc = std::min(t.minSrc, s);
-            t.maxSrc = std::max(t.maxSrc, s);
+            const auto wk = static_cast<std::uint32_t>(std::min((k + 1) * sUnit, end) - std::max(k * sUnit, begin));
+            w[k - kFirst] = wk;
+            total += wk;
         }
-        t.count.push_back(static_cast<std::int64_t>(t.src.size()) - t.first.back());
-        t.total.push_back(total);
+        t.first[at] = a.s0 + kFirst;
+        t.total[at] = total;
+        t.minSrc = std::min(t.minSrc, a.s0 + kFirst);
+        t.maxSrc = std::max(t.maxSrc, a.s0 + kEnd - 1);
     }
     return t;
 }
@@ -128,6 +154,7 @@ public:
         SetValue(row, lx, dst_.bpp, out & mask_);
     }
     Converter& Convert() { return convert_; }
+    bool Direct24() const { return direct24_; }
 
 private:
     BitmapObject& dst_;
@@ -176,75 +203,266 @@ void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, cons
     }
 }
 
-// Acc holds a column's weighted sum over rows, Sum a pixel's over rows and columns; the caller
-// picks types wide enough for 255 times the weights' totals.
-template <class Acc, class Sum>
-void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, const Taps& tx,
-                     const Taps& ty, DWORD rop) {
-    const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
-    std::vector<Acc> acc(static_cast<std::size_t>(3 * cols));
-    std::vector<BYTE> scratch(src.bpp == 24 ? 0 : static_cast<std::size_t>(3 * cols));
-    PixelWriter out(src, dst, rop);
+// Rounded quotient (n + d / 2) / d by a multiplication, exact for every numerator below 2^kBits:
+// with l = ceil(log2 d), s = kBits + l and m = ceil(2^s / d), n * m / 2^s exceeds n / d by less
+// than n / 2^s < 2^-l <= 1/d, which never reaches the next integer. Since d > 2^(l-1), m is at
+// most 2^(kBits + 1) - 1, and for kBits = 31 below 2^32 (d = 1 gives 2^31).
+template <int kBits>
+class RoundedDivider {
+public:
+    using Numerator = std::conditional_t<(kBits <= 31), std::uint32_t, std::uint64_t>;
+    RoundedDivider() = default;
+    explicit RoundedDivider(std::uint64_t d) : half_(static_cast<Numerator>(d / 2)) {
+        int l = 0;
+        while ((std::uint64_t{1} << l) < d) ++l;
+        shift_ = kBits + l;
+        const unsigned __int128 p = static_cast<unsigned __int128>(1) << shift_;
+        mul_ = static_cast<std::uint64_t>((p + d - 1) / d);
+    }
+    std::uint32_t operator()(Numerator sum) const {
+        const Numerator n = sum + half_;
+        if constexpr (kBits <= 31)
+            return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * mul_) >> shift_);
+        else
+            return static_cast<std::uint32_t>((static_cast<unsigned __int128>(n) * mul_) >> shift_);
+    }
+    Numerator Half() const { return half_; }
+    std::uint64_t Multiplier() const { return mul_; }
+    int Shift() const { return shift_; }
 
-    for (std::int64_t y = ay.lo; y < ay.hi; ++y) {
-        const std::size_t yi = static_cast<std::size_t>(y - ay.lo);
-        const std::uint32_t totalY = ty.total[yi];
-        if (totalY == 0) continue;
-        // Weighted sum of the covered source rows.
-        std::fill(acc.begin(), acc.end(), Acc{0});
-        for (std::int64_t k = 0; k < ty.count[yi]; ++k) {
-            const std::size_t tap = static_cast<std::size_t>(ty.first[yi] + k);
-            const Acc w = ty.weight[tap];
-            const BYTE* srow = src.Row(static_cast<LONG>(ty.src[tap]));
-            const BYTE* p;
-            if (src.bpp == 24) {
-                p = srow + 3 * tx.minSrc;
-            } else {
-                for (std::int64_t c = 0; c < cols; ++c) {
-                    const std::uint32_t rgb = ValueToRgb(src, GetValue(srow, static_cast<LONG>(tx.minSrc + c), src.bpp));
-                    scratch[static_cast<std::size_t>(3 * c)] = static_cast<BYTE>(rgb);
-                    scratch[static_cast<std::size_t>(3 * c + 1)] = static_cast<BYTE>(rgb >> 8);
-                    scratch[static_cast<std::size_t>(3 * c + 2)] = static_cast<BYTE>(rgb >> 16);
-                }
-                p = scratch.data();
-            }
-            for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += w * p[i];
+private:
+    Numerator half_ = 0;
+    std::uint64_t mul_ = 0;
+    int shift_ = 0;
+};
+
+// Plain division, for extents too large for the multiplying one.
+class WideDivider {
+public:
+    using Numerator = unsigned __int128;
+    WideDivider() = default;
+    explicit WideDivider(unsigned __int128 d) : d_(d) {}
+    std::uint32_t operator()(Numerator sum) const { return static_cast<std::uint32_t>((sum + d_ / 2) / d_); }
+
+private:
+    unsigned __int128 d_ = 1;
+};
+
+// One destination row's divisors: one per column, remade when the row total changes (only rows
+// whose source reaches past the bitmap have a smaller total).
+template <class Div>
+class RowDivisors {
+public:
+    explicit RowDivisors(const Taps& tx) : tx_(tx), d_(static_cast<std::size_t>(tx.hi - tx.lo)) {
+        uniform_ = std::all_of(tx.total.begin(), tx.total.end(), [&](std::uint32_t t) { return t == tx.total[0]; });
+    }
+    void ForRowTotal(std::uint32_t totalY) {
+        if (totalY == madeFor_) return;  // totals are positive: the first row always makes them
+        madeFor_ = totalY;
+        using Sum = typename Div::Numerator;
+        for (std::size_t i = 0; i < d_.size(); ++i)
+            d_[i] = (uniform_ && i > 0) ? d_[0] : Div(static_cast<Sum>(tx_.total[i]) * totalY);
+    }
+    bool Uniform() const { return uniform_; }
+    const Div& operator[](std::size_t i) const { return d_[i]; }
+
+private:
+    const Taps& tx_;
+    std::vector<Div> d_;
+    bool uniform_ = false;
+    std::uint32_t madeFor_ = 0;
+};
+
+// 24-bit rows of the source, or the source's colours converted into 24-bit scratch rows.
+class SourceRows {
+public:
+    SourceRows(const BitmapObject& src, std::int64_t minSrc, std::int64_t cols)
+        : src_(src), minSrc_(minSrc), cols_(cols),
+          scratch_(src.bpp == 24 ? 0 : static_cast<std::size_t>(3 * 3 * cols)) {}
+    // Blue, green and red of columns minSrc.. of row y; slot (0..2) picks the scratch row.
+    const BYTE* Row(std::int64_t y, int slot) {
+        const BYTE* srow = src_.Row(static_cast<LONG>(y));
+        if (src_.bpp == 24) return srow + 3 * minSrc_;
+        BYTE* out = &scratch_[static_cast<std::size_t>(slot * 3 * cols_)];
+        for (std::int64_t c = 0; c < cols_; ++c) {
+            const std::uint32_t rgb = ValueToRgb(src_, GetValue(srow, static_cast<LONG>(minSrc_ + c), src_.bpp));
+            out[3 * c] = static_cast<BYTE>(rgb);
+            out[3 * c + 1] = static_cast<BYTE>(rgb >> 8);
+            out[3 * c + 2] = static_cast<BYTE>(rgb >> 16);
         }
-        // Then across the covered columns, one rounding at the end.
+        return out;
+    }
+
+private:
+    const BitmapObject& src_;
+    std::int64_t minSrc_, cols_;
+    std::vector<BYTE> scratch_;
+};
+
+// acc[i] (=|+=) w0 * p0[i] + w1 * p1[i] + w2 * p2[i]. With 16-bit weights the products are
+// 16 x 16 -> 32-bit ones, which vectorise on every x86-64.
+template <class W, bool kAdd, class Acc>
+QL_GDI_VECTOR_CLONES void WeighThreeRows(Acc* __restrict acc, const BYTE* __restrict p0, const BYTE* __restrict p1,
+                    const BYTE* __restrict p2, std::size_t n, W w0, W w1, W w2) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Acc v = static_cast<Acc>(w0) * static_cast<W>(p0[i]) + static_cast<Acc>(w1) * static_cast<W>(p1[i]) +
+                      static_cast<Acc>(w2) * static_cast<W>(p2[i]);
+        acc[i] = kAdd ? acc[i] + v : v;
+    }
+}
+
+// Weighted sum over the covered source rows of destination row y, for columns minSrc.. (blue,
+// green, red interleaved): three rows per pass, a missing row repeating the first with weight 0.
+template <class W, class Acc>
+void WeighRows(Acc* acc, std::size_t n, const Taps& ty, std::int64_t y, SourceRows& rows) {
+    const std::uint32_t* w = ty.Weights(y);
+    const std::int64_t first = ty.first[static_cast<std::size_t>(y - ty.lo)];
+    std::int64_t count = 0;
+    while (count < ty.width && w[count] != 0) ++count;
+    for (std::int64_t k = 0; k < count; k += 3) {
+        const BYTE* p0 = rows.Row(first + k, 0);
+        const BYTE* p1 = k + 1 < count ? rows.Row(first + k + 1, 1) : p0;
+        const BYTE* p2 = k + 2 < count ? rows.Row(first + k + 2, 2) : p0;
+        const W w0 = static_cast<W>(w[k]);
+        const W w1 = k + 1 < count ? static_cast<W>(w[k + 1]) : W{0};
+        const W w2 = k + 2 < count ? static_cast<W>(w[k + 2]) : W{0};
+        if (k == 0)
+            WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
+        else
+            WeighThreeRows<W, true>(acc, p0, p1, p2, n, w0, w1, w2);
+    }
+}
+
+// The general kernel: Acc holds a column's weighted sum over rows (at most 255 times a row
+// total), Div's numerator a pixel's over rows and columns (at most 255 times the product of the
+// totals, plus half of it); the caller picks them wide enough.
+template <class Acc, class Div>
+void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
+    using Sum = typename Div::Numerator;
+    const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
+    // Zero-weight taps past a pixel's last covered column read the zeroed tail.
+    std::vector<Acc> acc(static_cast<std::size_t>(3 * (cols + tx.width)));
+    SourceRows rows(src, tx.minSrc, cols);
+    RowDivisors<Div> divide(tx);
+    PixelWriter out(src, dst, rop);
+    for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
+        divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
+        WeighRows<std::uint32_t>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
         BYTE* drow = dst.Row(static_cast<LONG>(y));
-        for (std::int64_t x = ax.lo; x < ax.hi; ++x) {
-            const std::size_t xi = static_cast<std::size_t>(x - ax.lo);
-            const std::uint32_t totalX = tx.total[xi];
-            if (totalX == 0) continue;
-            Sum sum[3] = {0, 0, 0};
-            for (std::int64_t k = 0; k < tx.count[xi]; ++k) {
-                const std::size_t tap = static_cast<std::size_t>(tx.first[xi] + k);
-                const Sum w = tx.weight[tap];
-                const Acc* a = &acc[static_cast<std::size_t>(3 * (tx.src[tap] - tx.minSrc))];
-                sum[0] += w * a[0];
-                sum[1] += w * a[1];
-                sum[2] += w * a[2];
+        for (std::int64_t x = tx.lo; x < tx.hi; ++x) {
+            const std::size_t xi = static_cast<std::size_t>(x - tx.lo);
+            const Acc* a = &acc[static_cast<std::size_t>(3 * (tx.first[xi] - tx.minSrc))];
+            const std::uint32_t* w = tx.Weights(x);
+            Sum b = 0, g = 0, r = 0;
+            for (std::int64_t k = 0; k < tx.width; ++k, a += 3) {
+                b += static_cast<Sum>(w[k]) * a[0];
+                g += static_cast<Sum>(w[k]) * a[1];
+                r += static_cast<Sum>(w[k]) * a[2];
             }
-            const Sum den = static_cast<Sum>(totalX) * totalY;
-            const std::uint32_t rgb = static_cast<std::uint32_t>((sum[0] + den / 2) / den) |
-                                      (static_cast<std::uint32_t>((sum[1] + den / 2) / den) << 8) |
-                                      (static_cast<std::uint32_t>((sum[2] + den / 2) / den) << 16);
-            out.PutRgb(drow, x, rgb);
+            const Div& d = divide[xi];
+            out.PutRgb(drow, x, d(b) | (d(g) << 8) | (d(r) << 16));
         }
+    }
+}
+
+// Sums over T column taps (T = 0: tx.width of them) of blue, green and red, for every drawn
+// destination pixel of a row. Blue and green travel together in one 64-bit word: every sum is
+// below 2^31 here, so the fields never carry into each other.
+template <int T>
+void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
+    const std::int64_t n = T > 0 ? T : tx.width;
+    for (std::int64_t x = tx.lo; x < tx.hi; ++x) {
+        const std::size_t xi = static_cast<std::size_t>(x - tx.lo);
+        const std::uint32_t* a = acc + 3 * (tx.first[xi] - tx.minSrc);
+        const std::uint32_t* w = tx.Weights(x);
+        std::uint64_t bg = 0;
+        std::uint32_t r = 0;
+        for (std::int64_t k = 0; k < n; ++k, a += 3) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::uint64_t pair;
+                std::memcpy(&pair, a, sizeof pair);
+                bg += w[k] * pair;
+            } else {
+                bg += w[k] * (a[0] | (static_cast<std::uint64_t>(a[1]) << 32));
+            }
+            r += w[k] * a[2];
+        }
+        sums[3 * xi] = static_cast<std::uint32_t>(bg);
+        sums[3 * xi + 1] = static_cast<std::uint32_t>(bg >> 32);
+        sums[3 * xi + 2] = r;
+    }
+}
+
+// out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
+QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
+               BYTE* __restrict out) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<BYTE>((static_cast<std::uint64_t>(sums[i] + half) * mul) >> shift);
+}
+
+// The kernel for every pixel sum below 2^31 (all but extreme extents): 32-bit column sums
+// weighted with W-wide row weights, exact division by multiplication.
+template <class W, int T>
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
+    using Div = RoundedDivider<31>;
+    const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
+    const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
+    // Zero-weight taps past a pixel's last covered column read the zeroed tail.
+    std::vector<std::uint32_t> acc(static_cast<std::size_t>(3 * (cols + tx.width)));
+    std::vector<std::uint32_t> sums(3 * nx);
+    SourceRows rows(src, tx.minSrc, cols);
+    RowDivisors<Div> divide(tx);
+    PixelWriter out(src, dst, rop);
+    for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
+        divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
+        WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
+        ColumnSums<T>(acc.data(), tx, sums.data());
+        BYTE* drow = dst.Row(static_cast<LONG>(y));
+        if (divide.Uniform() && out.Direct24()) {
+            const Div& d = divide[0];
+            DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
+                      drow + 3 * tx.lo);
+            continue;
+        }
+        for (std::size_t xi = 0; xi < nx; ++xi) {
+            const Div& d = divide[xi];
+            const std::uint32_t* s = &sums[3 * xi];
+            out.PutRgb(drow, tx.lo + static_cast<std::int64_t>(xi), d(s[0]) | (d(s[1]) << 8) | (d(s[2]) << 16));
+        }
+    }
+}
+
+template <class W>
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
+    switch (tx.width) {
+    case 1: StretchHalftone31<W, 1>(dst, src, tx, ty, rop); break;
+    case 2: StretchHalftone31<W, 2>(dst, src, tx, ty, rop); break;
+    case 3: StretchHalftone31<W, 3>(dst, src, tx, ty, rop); break;
+    case 4: StretchHalftone31<W, 4>(dst, src, tx, ty, rop); break;
+    default: StretchHalftone31<W, 0>(dst, src, tx, ty, rop); break;
     }
 }
 
 void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, DWORD rop) {
     const Taps tx = AreaTaps(ax, src.width);
     const Taps ty = AreaTaps(ay, src.height);
-    if (tx.maxSrc < tx.minSrc || ty.maxSrc < ty.minSrc) return;
-    // Weights per destination pixel total at most the gcd-reduced source extent.
+    if (tx.Empty() || ty.Empty()) return;
+    // Weights per destination pixel total at most the gcd-reduced source extent, so a pixel's
+    // weighted sum plus half its divisor stays below 256 times their product.
     const unsigned __int128 unitX = static_cast<std::uint64_t>(ax.sn / std::gcd(ax.sn, ax.dn));
     const unsigned __int128 unitY = static_cast<std::uint64_t>(ay.sn / std::gcd(ay.sn, ay.dn));
-    if (255 * unitY <= 0xFFFFFFFFu && 255 * unitX * unitY <= 0xFFFFFFFFFFFFFFFFu)
-        StretchHalftone<std::uint32_t, std::uint64_t>(dst, src, ax, ay, tx, ty, rop);
-    else
-        StretchHalftone<std::uint64_t, unsigned __int128>(dst, src, ax, ay, tx, ty, rop);
+    const unsigned __int128 bound = 256 * unitX * unitY;
+    if (bound <= (static_cast<unsigned __int128>(1) << 31)) {
+        const bool narrowY = *std::max_element(ty.weight.begin(), ty.weight.end()) <= 0xFFFFu;
+        if (narrowY)
+            StretchHalftone31<std::uint16_t>(dst, src, tx, ty, rop);
+        else
+            StretchHalftone31<std::uint32_t>(dst, src, tx, ty, rop);
+    } else if (bound <= (static_cast<unsigned __int128>(1) << 62)) {
+        StretchHalftone<std::uint64_t, RoundedDivider<62>>(dst, src, tx, ty, rop);
+    } else {
+        StretchHalftone<std::uint64_t, WideDivider>(dst, src, tx, ty, rop);
+    }
 }
 
 // A private copy of a bitmap, for stretching a bitmap onto itself.
@@ -258,7 +476,8 @@ std::unique_ptr<BitmapObject> Snapshot(const BitmapObject& b) {
     copy->table = b.table;
     copy->colors = b.colors;
     const std::size_t size = b.stride * static_cast<std::size_t>(b.height);
-    copy->storage.reset(new BYTE[size]);
+    copy->storage = AllocatePixels(size);
+    if (!copy->storage) return nullptr;
     std::memcpy(copy->storage.get(), b.bits, size);
     copy->bits = copy->storage.get();
     return copy;
@@ -288,6 +507,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc
     std::unique_ptr<BitmapObject> copy;
     if (s->bits == d->bits) {
         copy = Snapshot(*s);
+        if (!copy) return 0;
         s = copy.get();
     }
     if (mode != HALFTONE) {
