@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace gdi;
@@ -59,6 +60,26 @@ TEST(GdiDib, SubByteDepthsPackFromTheHighBit) {
     nib.Set(0, 0, Rgb{17, 17, 17});
     nib.Set(1, 0, Rgb{255, 255, 255});
     EXPECT_EQ(static_cast<const BYTE*>(nib.bits)[0], 0x1F);
+}
+
+TEST(GdiDib, PixelsStartZeroedAtEverySize) {
+    // Small sections come from the heap, picture-sized ones from fresh mappings (huge pages from
+    // 1 MB up); a section made where a dirtied one was freed must still start black.
+    struct Case { LONG w, h; WORD bpp; };
+    const Case cases[] = {{1, 1, 1}, {37, 5, 8}, {100, 100, 24}, {300, 300, 24}, {1000, 1000, 24}, {833, 569, 24}};
+    for (const Case& c : cases) {
+        const BITMAPINFO bmi = Header(c.w, c.h, c.bpp);
+        const std::size_t size = DibRowBytes(c.w, c.bpp) * static_cast<std::size_t>(c.h);
+        for (int round = 0; round < 2; ++round) {
+            void* bits = nullptr;
+            HBITMAP bm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits);
+            ASSERT_NE(bm, nullptr) << c.w << "x" << c.h;
+            const auto* p = static_cast<const BYTE*>(bits);
+            EXPECT_TRUE(std::all_of(p, p + size, [](BYTE b) { return b == 0; })) << c.w << "x" << c.h << " round " << round;
+            std::memset(bits, 0xAB, size);  // every byte is writable, and dirty for the next round
+            EXPECT_NE(DeleteObject(bm), 0);
+        }
+    }
 }
 
 TEST(GdiDib, RefusesBadRequestsAndLeavesNothingBehind) {
