@@ -86,6 +86,26 @@ int main() {
     const double tOdd = Median([&] { StretchBlt(odd.dc, 0, 0, ow, oh, src.dc, 0, 0, W - 1, H - 1, SRCCOPY); }, 11);
     Print("gdi.halftone-general-1919x1079-to-961x541.source_throughput", (W - 1) * (H - 1) / 1e6 / tOdd, "Mpx/s");
 
+    // The encoder's chroma of the 833 x 569 question screenshot, into its padded working surface.
+    {
+        Surface q(833, 569, 24);
+        auto* qp = static_cast<BYTE*>(q.bits);
+        for (std::size_t i = 0; i < q.bytes; ++i) qp[i] = static_cast<BYTE>(rng());
+        Surface chroma(424, 288, 24);
+        SetStretchBltMode(chroma.dc, HALFTONE);
+        const double t = Median([&] { StretchBlt(chroma.dc, 0, 3, 417, 285, q.dc, 0, 0, 833, 569, SRCCOPY); }, runs);
+        Print("gdi.halftone-general-833x569-to-417x285.time", t * 1e6, "us");
+        Print("gdi.halftone-general-833x569-to-417x285.source_throughput", 833 * 569 / 1e6 / t, "Mpx/s");
+    }
+
+    // A fresh picture-sized section written once and released: allocation plus first touch.
+    const double tDib = Median([&] {
+        Surface fresh(W, H, 24);
+        std::memset(fresh.bits, 0x5A, fresh.bytes);
+    }, runs);
+    Print("gdi.dib-create-write-1920x1080-24.time", tDib * 1e6, "us");
+    Print("gdi.dib-create-write-1920x1080-24.time_vs_memcpy", tDib / tMemcpy, "ratio");
+
     Surface grey(W, H, 8);
     const double tGrey = Median([&] { BitBlt(grey.dc, 0, 0, W, H, src.dc, 0, 0, SRCCOPY); }, 11);
     Print("gdi.bitblt-1920x1080-24-to-8grey.throughput", mpx / tGrey, "Mpx/s");
