@@ -52,19 +52,22 @@ Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params
 
 void AppendCell(sqlite3_stmt* stmt, int col, std::vector<Field::Cell>& cells, std::string& texts) {
     Field::Cell& cell = cells.emplace_back();
-    switch (sqlite3_column_type(stmt, col)) {
+    // One look-up of the column's value, then plain reads of it. The value is "unprotected"
+    // (no mutex held), which is fine: the connection is opened without mutexes for one thread.
+    sqlite3_value* value = sqlite3_column_value(stmt, col);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         cell.kind = Field::Kind::Integer;
-        cell.integer = sqlite3_column_int64(stmt, col);
+        cell.integer = sqlite3_value_int64(value);
         break;
     case SQLITE_FLOAT:
         cell.kind = Field::Kind::Real;
-        cell.real = sqlite3_column_double(stmt, col);
+        cell.real = sqlite3_value_double(value);
         break;
     case SQLITE_NULL: break;
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const auto length = static_cast<std::size_t>(sqlite3_value_bytes(value));
         cell.kind = Field::Kind::Text;
         cell.offset = texts.size();
         cell.length = static_cast<std::uint32_t>(length);
