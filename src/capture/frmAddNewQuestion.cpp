@@ -355,6 +355,9 @@ void frmAddNewQuestion::NormaliseFrame() {
 }
 
 void frmAddNewQuestion::picQuestion_MouseDown(int, std::int32_t x, std::int32_t y) {
+    // A second button pressed while one is held goes on with the gesture under way; starting
+    // another would leave the rubber band or drag outline drawn on the canvas for good.
+    if (Drawing || MovingFrame) return;
     if (FrameShown && FrameX1 <= x && x <= FrameX2 && FrameY1 <= y && y <= FrameY2) {
         FirstMove = true;
         MovingFrame = true;

@@ -385,6 +385,37 @@ TEST_F(frmAddNewQuestionFrameTest, DragThatComesBackToItsPlaceLeavesNoOutline) {
     EXPECT_TRUE(SameImage(f.picQuestion->Image(), shot));
 }
 
+// A press of a second button while the first is held goes on with the gesture already started:
+// no outline of it may be left behind on the canvas, where the next edit would commit it.
+TEST_F(frmAddNewQuestionFrameTest, PressOfASecondButtonDuringAGestureLeavesNoStrayOutline) {
+    // Drawing a frame: the rubber band is at (100, 100)-(200, 160) when the right button goes down.
+    f.picQuestion_MouseDown(1, 1500, 1500);
+    f.picQuestion_MouseMove(1, 3000, 2400);
+    f.picQuestion_MouseDown(2, 3000, 2400);
+    f.picQuestion_MouseMove(3, 4500, 3000);
+    f.picQuestion_MouseUp(1, 4500, 3000);
+    f.picQuestion_MouseUp(2, 4500, 3000);
+    ASSERT_TRUE(f.FrameShown);
+    EXPECT_EQ(f.FrameX1, 1500);
+    EXPECT_EQ(f.FrameY1, 1500);
+    EXPECT_EQ(f.FrameX2, 4500);
+    EXPECT_EQ(f.FrameY2, 3000);
+    EXPECT_TRUE(SameImage(f.picQuestion->Image(), WithOutline(shot, 100, 100, 300, 200)));
+
+    // Dragging it: the drag outline is away from the frame when the right button goes down.
+    f.picQuestion_MouseDown(1, 3000, 2250);
+    f.picQuestion_MouseMove(1, 6000, 4500);
+    f.picQuestion_MouseDown(2, 6000, 4500);
+    f.picQuestion_MouseMove(3, 7500, 6000);
+    f.picQuestion_MouseUp(1, 7500, 6000);
+    f.picQuestion_MouseUp(2, 7500, 6000);
+    QImage expected = shot;
+    FillWhite(expected, 100, 100, 200, 100);
+    Blit(expected, 400, 350, shot, 100, 100, 200, 100);
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), expected));
+    EXPECT_TRUE(SameImage(f.picQuestion->Image(), WithOutline(expected, 400, 350, 600, 450)));
+}
+
 struct DropCase {
     std::int32_t toX, toY;   // where the grab point is released
     int ex, ey;              // expected new top-left of the piece, pixels
