@@ -85,6 +85,13 @@ bool cImage::Create(std::int32_t lWidth, std::int32_t lHeight, std::int16_t iBit
 }
 
 bool cImage::CopyStdPictureBitmap(HBITMAP hPicture, std::int16_t& iBitCount) {
+    // A copy that fails leaves the surface empty, as a failed re-creation does.
+    if (CopyPictureInto(hPicture, iBitCount)) return true;
+    Release();
+    return false;
+}
+
+bool cImage::CopyPictureInto(HBITMAP hPicture, std::int16_t& iBitCount) {
     BITMAP rec{};
     if (!GetObjectA(hPicture, sizeof rec, &rec)) return false;
     bool depthFromPicture = false;

@@ -61,6 +61,7 @@ public:
 
 private:
     void Release();
+    bool CopyPictureInto(gdi::HBITMAP hPicture, std::int16_t& iBitCount);
     // A new surface of the given size and this one's depth, with this one's colour table.
     std::unique_ptr<cImage> SameDepth(std::int32_t lWidth, std::int32_t lHeight) const;
     std::unique_ptr<cImage> MapThrough(std::int32_t lWidth, std::int32_t lHeight, const gdi::POINT (&pts)[3]) const;

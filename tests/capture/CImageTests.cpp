@@ -204,8 +204,13 @@ TEST(CImage, CopyStdPictureFailsCleanly) {
     HGDIOBJ old = SelectObject(holder, pic.Handle());
     std::int16_t depth = 0;
     EXPECT_FALSE(img.CopyStdPicture(pic, depth));
+    ExpectEmpty(img);
     SelectObject(holder, old);
     DeleteDC(holder);
+    // A failed copy empties a surface that was there before, as every re-creation does.
+    ASSERT_TRUE(img.Create(4, 4, 24));
+    EXPECT_FALSE(img.CopyStdPicture(none));
+    ExpectEmpty(img);
 }
 
 TEST(CImage, CopyHDCTakesTheDepthFromTheColourTable) {
