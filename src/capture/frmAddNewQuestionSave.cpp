@@ -71,6 +71,8 @@ void frmAddNewQuestion::SaveQuestion() {
         Recordset rs = Store().Query(Sql::NewQuestionKeyListing(modMain::CurrentAssessmentNum));
         const std::int32_t solIndex = rs.Fields("SOLIndex").AsLong();
         rs.Close();
+        // Another program added a question meanwhile: that key and its picture are not ours.
+        if (solIndex != inserted) throw std::runtime_error("the newest question is not the one just inserted");
 
         const QImage picture = ViewportPicture();
         RemoveStalePicture(solIndex);

@@ -241,6 +241,28 @@ TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
     EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
 }
 
+TEST_F(CaptureSaveTest, AnotherWritersNewerQuestionKeepsItsPicture) {
+    // A second writer adds a question right after ours (a trigger stands in for it): the newest
+    // key is then not ours, and that question's picture must not be removed or replaced.
+    Store().Execute(
+        "create trigger OtherWriter after insert on Questions when new.Answer = 'mine' begin "
+        "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (1, 1, 'theirs', 1, 1); "
+        "end");
+    {
+        std::ofstream theirs(tf.Files() / "2.jpg");
+        theirs << "their picture";
+    }
+    Paste(f, Question());
+    f.txtAnswer->setText("mine");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, SaveFailed}));
+    std::ifstream theirs(tf.Files() / "2.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "their picture");
+    EXPECT_EQ(QueryScalar(tf.Store(), "select Available from Questions where Answer = 'mine'"), "0");
+    EXPECT_FALSE(fs::exists(tf.Files() / "1.jpg"));
+}
+
 TEST_F(CaptureSaveTest, PictureThatCannotBeWrittenLeavesNoVisibleQuestion) {
     // A folder in the way of the picture file: the encoder cannot create it.
     fs::create_directories(tf.Files() / "1.jpg" / "inside");
