@@ -100,29 +100,32 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
 }
 
 namespace {
-// Groups the inserts of one import into one write to disk. What was inserted before a failure
-// is still committed: the import's own undo hides the assessment.
+// Groups the writes of one import into one write to disk. Left unfinished (an exception, a crash)
+// or failing at its end, it leaves none of them behind: a failed write to disk must not leave
+// the connection inside a transaction that later statements would join and lose.
 class StoreBatch {
 public:
     StoreBatch() { Store().Execute(Sql::BeginBatch()); }
     ~StoreBatch() {
-        if (open_) {
-            try {
-                Store().Execute(Sql::CommitBatch());
-            } catch (const std::exception&) {
-                try {
-                    Store().Execute(Sql::RollbackBatch());
-                } catch (const std::exception&) {
-                }
-            }
-        }
+        if (open_) Rollback();
     }
     void Commit() {
         open_ = false;
-        Store().Execute(Sql::CommitBatch());
+        try {
+            Store().Execute(Sql::CommitBatch());
+        } catch (const std::exception&) {
+            Rollback();
+            throw;
+        }
     }
 
 private:
+    static void Rollback() {
+        try {
+            Store().Execute(Sql::RollbackBatch());
+        } catch (const std::exception&) {  // the engine may have ended it already
+        }
+    }
     bool open_ = true;
 };
 }  // namespace
@@ -132,12 +135,37 @@ fs::path cArchiveImport::ArchiveFile(const fs::path& folder, const char* name) {
     return found.empty() ? folder / name : found;
 }
 
-void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path& folder) {
-    StoreBatch batch;
+void cArchiveImport::LoadRecordFiles(std::int32_t assessmentNum, const fs::path& folder) {
     LoadImportTopics(assessmentNum, ArchiveFile(folder, Exchange::TopicsFile));
     LoadImportSubTopics(assessmentNum, ArchiveFile(folder, Exchange::SubtopicsFile));
     LoadImportQuestions(assessmentNum, ArchiveFile(folder, Exchange::QuestionsFile));
+}
+
+void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path& folder) {
+    StoreBatch batch;
+    try {
+        LoadRecordFiles(assessmentNum, folder);
+    } catch (const std::exception&) {
+        batch.Commit();
+        throw;
+    }
     batch.Commit();
+}
+
+std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs::path& folder) {
+    StoreBatch batch;
+    const std::int32_t assessmentNum = AddAssessment(name);
+    try {
+        LoadRecordFiles(assessmentNum, folder);
+    } catch (const std::exception&) {
+        // The rows inserted so far stay, hidden with their assessment in the same write, so the
+        // assessment is never seen half imported. If the hiding fails, nothing stays.
+        Store().Execute(Sql::DeleteAssessment(assessmentNum));
+        batch.Commit();
+        throw;
+    }
+    batch.Commit();
+    return assessmentNum;
 }
 
 std::int32_t cArchiveImport::GetNewTopicID(std::int32_t oldTopicID) const {

@@ -54,9 +54,12 @@ public:
 
     // The three loaders in their order on the record files of an unpacked archive in folder,
     // found whatever the letter case of their names. The inserts are written to disk together;
-    // on a failure the rows inserted so far are kept (the caller hides the assessment) and the
-    // failure is rethrown.
+    // on a failure the rows inserted so far are kept and the failure is rethrown.
     void LoadImportFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
+    // The whole import: the new assessment (AddAssessment) and the three loaders, written to disk
+    // in one go. On a failure in the records the assessment is hidden, with the rows inserted so
+    // far kept under it; a failed write to disk leaves nothing. Rethrows; returns the new key.
+    std::int32_t ImportAssessment(const std::string& name, const std::filesystem::path& folder);
     // A record file of the unpacked archive; a path that does not exist when it is missing.
     static std::filesystem::path ArchiveFile(const std::filesystem::path& folder, const char* name);
 
@@ -70,4 +73,7 @@ public:
     std::int32_t TopicsImported = 0;
     std::int32_t SubtopicsImported = 0;
     std::int32_t QuestionsImported = 0;
+
+private:
+    void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
 };

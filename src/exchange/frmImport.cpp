@@ -43,20 +43,21 @@ void frmImport::cmdImport_Click() {
     const std::string archive = Dialogs().GetOpenFileName("Open", std::string(), "Zip Files (*.zip)");
     if (archive.empty()) return;
 
-    std::int32_t assessmentNum = 0;
+    std::string name;
     try {
-        assessmentNum = UnpackAndName(archive);
+        name = UnpackAndName(archive);
     } catch (const std::exception&) {
         ShowImportError();
         return;
     }
-    if (assessmentNum == 0) {
+    if (name.empty()) {
         ExchangeFolder::Empty(folder);
         return;
     }
 
+    // AddAssessment and the three loaders; a failure in the records hides the new assessment.
     try {
-        import_.LoadImportFiles(assessmentNum, folder);
+        import_.ImportAssessment(name, folder);
         MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
                    "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                    "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
@@ -64,25 +65,18 @@ void frmImport::cmdImport_Click() {
         ExchangeFolder::Empty(folder);
     } catch (const std::exception&) {
         ShowImportError();
-        // The rows inserted so far stay; hiding the assessment keeps them out of every list.
-        try {
-            Store().Execute(Sql::DeleteAssessment(assessmentNum));
-        } catch (const std::exception&) {
-        }
     }
 }
 
-std::int32_t frmImport::UnpackAndName(const fs::path& archive) {
+std::string frmImport::UnpackAndName(const fs::path& archive) {
     cZip zip;
     zip.ZipFileName(archive);
     if (!zip.UnzipToFolder(Paths::ImportFolder())) throw std::runtime_error(zip.LastError());
 
     const std::string archiveName = GetAssessmentInfo(
         cArchiveImport::ArchiveFile(Paths::ImportFolder(), Exchange::AssessmentInfoFile));
-    if (archiveName.empty()) return 0;
-    const std::string name = AskAssessmentName(archiveName);
-    if (name.empty()) return 0;
-    return AddAssessment(name);
+    if (archiveName.empty()) return std::string();
+    return AskAssessmentName(archiveName);
 }
 
 std::string frmImport::AskAssessmentName(const std::string& preset) {

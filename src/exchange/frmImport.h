@@ -41,8 +41,8 @@ public:
     QLabel* lblMessage = nullptr;
 
 private:
-    // Steps up to the new assessment: unpack, check, name it. 0 when the import stops here.
-    std::int32_t UnpackAndName(const std::filesystem::path& archive);
+    // Steps up to the new assessment: unpack, check, name it. Empty when the import stops here.
+    std::string UnpackAndName(const std::filesystem::path& archive);
     // Asks for the name until a free one or none is given; empty when the teacher gives up.
     std::string AskAssessmentName(const std::string& preset);
 

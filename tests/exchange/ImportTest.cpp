@@ -1,10 +1,12 @@
 // The import window on real archives and a real store: names, keys, pictures, failures and
 // hostile archives.
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "ExchangeFixture.h"
 #include "Paths.h"
+#include "StoreConnection.h"
 #include "frmImport.h"
 #include "modMain.h"
 
@@ -243,6 +245,56 @@ TEST_F(ImportWindow, CompletionMessageOfTwoTopicsFiveSubtopicsFortyQuestions) {
     ASSERT_EQ(dialogs.Messages().back().text,
               "Import was successful.\r\n\r\nTopics Imported: 2\r\nSubtopics Imported: 5\r\nQuestions Imported: 40");
     EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+}
+
+// A second program that starts reading the store while the import is inserting its questions
+// and keeps its lock past the busy timeout, so that the import's writes to disk fail.
+struct LateReader {
+    std::string store;
+    sqlite3* db = nullptr;
+    static void Start(sqlite3_context* context, int, sqlite3_value**) {
+        auto* self = static_cast<LateReader*>(sqlite3_user_data(context));
+        if (!self->db && sqlite3_open_v2(self->store.c_str(), &self->db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(self->db, "begin; select count(*) from Assessments;", nullptr, nullptr, nullptr);
+        sqlite3_result_null(context);
+    }
+    void Stop() {
+        sqlite3_close_v2(db);  // ends its read
+        db = nullptr;
+    }
+};
+
+TEST_F(ImportWindow, AFailedWriteToDiskLeavesNothingVisibleAndTheStoreUsable) {
+    LateReader reader{tf.Store().string()};
+    ASSERT_EQ(sqlite3_create_function(Store().Handle(), "start_late_reader", 0, SQLITE_UTF8, &reader,
+                                      &LateReader::Start, nullptr, nullptr),
+              SQLITE_OK);
+    Store().Execute("Create Temp Trigger LateReaderStarts After Insert On Questions Begin "
+                    "Select start_late_reader(); End");
+    ArchiveSpec lacksPicture = Small();
+    lacksPicture.pictures.erase("902.jpg");
+    // The write at the import's end fails, or the write of its undo.
+    const std::pair<const char*, ArchiveSpec> cases[] = {{"complete", Small()}, {"lacks a picture", lacksPicture}};
+    for (const auto& [label, spec] : cases) {
+        SCOPED_TRACE(label);
+        dialogs.AnswerInput(std::string("Blocked ") + label);
+        Import(Write(spec));
+        ASSERT_NE(reader.db, nullptr);
+        reader.Stop();
+        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
+    }
+
+    Store().Execute("Drop Trigger temp.LateReaderStarts");
+    dialogs.AnswerInput("Later");
+    Import(Write(Small()));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+    // Written for good: still there in the next run.
+    CloseStore();
+    OpenStore(tf.Store());
+    EXPECT_EQ(Rows("select AssessmentName from Assessments where Available = 1"), (std::vector<std::string>{"Later"}));
+    EXPECT_EQ(Count("select count(*) from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
+                    "where a.Available = 1"), 3);
 }
 
 // ---- hostile archives ----
