@@ -68,8 +68,23 @@ inline QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* capti
     return frame;
 }
 
+// A list box keeps its chosen entry until the program refills it: a click beside the entries or
+// a Ctrl-click on the chosen one would otherwise leave the buttons it enabled with nothing chosen.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto command = QListWidget::selectionCommand(index, event);
+        if (!index.isValid() || !(command & QItemSelectionModel::Select)) return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+};
+
 inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
-    auto* list = new QListWidget(parent);
+    auto* list = new ListBox(parent);
     list->setObjectName(name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setGeometry(where);

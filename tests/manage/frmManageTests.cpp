@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "ManageFixture.h"
 #include "modMain.h"
@@ -263,6 +264,43 @@ TEST_F(ManageTopics, ClickingATopicListsOnlyItsSubtopicsAndEnablesItsButtons) {
     EXPECT_EQ(Buttons(*form), kTopicClicked);
     // Listing a topic's subtopics clears their mark; the subtopic clicked before keeps its own.
     for (const auto& s : SubtopicList) EXPECT_EQ(s.Selected, s.Subtopic == "Quadratic") << s.Subtopic;
+}
+
+// Like a list box, the lists keep their chosen entry: a click beside the entries or a Ctrl-click
+// on the chosen one leaves it chosen, so the buttons it enabled still have something to act on.
+TEST_F(ManageTopics, ClickingBesideTheEntriesOrCtrlClickingKeepsTheChoice) {
+    const auto a = AddAssessment("Algebra");
+    const auto t = AddTopic(a, "Equations");
+    AddTopic(a, "Geometry");
+    const auto s = AddSubtopic(a, t, "Linear");
+    AddSubtopic(a, t, "Quadratic");
+    WritePicture(AddQuestion(a, t, s, "x = 2"));
+    OpenManage();
+    ClickTopic("Equations");
+    ClickSubtopic("Linear");
+    ASSERT_TRUE(form->fraQuestions->isVisible());
+    for (QListWidget* list : {form->lstTopics, form->lstSubtopics}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        const QRect chosen = list->visualItemRect(list->selectedItems().first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(chosen.center().x(), list->viewport()->height() - 4));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
+        list->setFocus();
+        QTest::keyClick(list->viewport(), Qt::Key_Space, Qt::ControlModifier);
+    }
+    EXPECT_EQ(SelectedText(form->lstTopics), "Equations");
+    EXPECT_EQ(SelectedText(form->lstSubtopics), "Linear");
+    EXPECT_EQ(Buttons(*form), kSubtopicClicked);
+    EXPECT_TRUE(form->fraQuestions->isVisible());
+    EXPECT_EQ(form->lblQuestionCount->text().toStdString(), "1 of 1");
+    // The subtopic list still answers to a click, and the chosen subtopic can be acted on.
+    ClickSubtopic("Quadratic");
+    EXPECT_EQ(form->lblQuestions->text().toStdString(), "Questions: 0");
+    dialogs.AnswerYes();
+    form->cmdDeleteSubtopic->click();
+    EXPECT_EQ(Count("Subtopics", "Available = 0 and Subtopic = 'Quadratic'"), 1);
+    EXPECT_EQ(dialogs.Messages().back(), Msg("The Subtopic was deleted successfully.", "Subtopic Deleted"));
 }
 
 TEST_F(ManageTopics, RemovalRefusedWhileASubtopicRemainsAllowedAfter) {
