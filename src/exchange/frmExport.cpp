@@ -124,7 +124,8 @@ void frmExport::cmdExport_Click() {
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
         ShowProgress(false);
-        ExchangeFolder::Empty(folder);
+        // The teacher may have saved the archive in this very folder.
+        ExchangeFolder::Empty(folder, archive);
     } catch (const std::exception&) {
         MsgBox("There was an error creating this export file.", "Export Error");
         ShowProgress(false);

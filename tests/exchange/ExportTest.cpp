@@ -158,6 +158,19 @@ TEST_F(ExportWindow, PackingFailureShowsItsMessageOnlyAndClearsTheStagedFiles) {
     EXPECT_FALSE(window.lblBack->isVisible());
 }
 
+TEST_F(ExportWindow, AnArchiveSavedInTheExportFolderIsKept) {
+    // The working folder's name invites saving there; the success message must stay true.
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto q = AddQuestionRow(t, AddSubtopicRow(t, a, "Adding"), a, "3/4");
+    AddPicture(q, 1);
+    Open();
+    Export(Paths::ExportFolder() / "Grade 5");
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+    EXPECT_EQ(ExportFolderFiles(), (std::vector<std::string>{"Grade 5.zip"}));
+    EXPECT_EQ(EntryNames(Paths::ExportFolder() / "Grade 5.zip").size(), 5u);
+}
+
 TEST_F(ExportWindow, StagedFilesOfAnEarlierExportAreCleared) {
     AddAssessmentRow("Grade 5");
     fs::create_directories(Paths::ExportFolder());
