@@ -139,6 +139,68 @@ TEST(JpegTables, ForwardDctMatchesTheDefinition) {
     }
 }
 
+namespace {
+
+// One 1-D pass written out step by step: every named value a float, the constants doubles, so
+// a product is formed in double and rounded once where its value is named (z2 and z4 round
+// product and sum together).
+void LiteralPass(float* d[8]) {
+    const float t0 = *d[0] + *d[7], t7 = *d[0] - *d[7], t1 = *d[1] + *d[6], t6 = *d[1] - *d[6];
+    const float t2 = *d[2] + *d[5], t5 = *d[2] - *d[5], t3 = *d[3] + *d[4], t4 = *d[3] - *d[4];
+    const float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+    const float o0 = t10 + t11, o4 = t10 - t11;
+    const float z1 = (t12 + t13) * 0.707106781186548;
+    const float o2 = t13 + z1, o6 = t13 - z1;
+    const float p10 = t4 + t5, p11 = t5 + t6, p12 = t6 + t7;
+    const float z5 = (p10 - p12) * 0.382683432365091;
+    const float z2 = 0.541196100146196 * p10 + z5;
+    const float z4 = 1.30656296487638 * p12 + z5;
+    const float z3 = p11 * 0.707106781186548;
+    const float z11 = t7 + z3, z13 = t7 - z3;
+    const float o[8] = {o0, z11 + z4, o2, z13 - z2, o4, z13 + z2, o6, z11 - z4};
+    for (int i = 0; i < 8; ++i) *d[i] = o[i];
+}
+
+// Columns first, then rows.
+void LiteralDct(DctBlock& b) {
+    float* line[8];
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) line[y] = &b[y][x];
+        LiteralPass(line);
+    }
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) line[x] = &b[y][x];
+        LiteralPass(line);
+    }
+}
+
+}  // namespace
+
+// The file's bytes hang on every rounding of the transform: a float constant, a product rounded
+// on its own, or rows before columns each change almost every block in its last bits.
+TEST(JpegTables, TransformRoundsExactlyAtEachNamedValue) {
+    const ZigZagMap z = MakeZigZag();
+    cJpeg jpeg;
+    jpeg.Quality(100);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> sample(-128.0f, 127.0f);
+    for (int trial = 0; trial < 2000; ++trial) {
+        DctBlock input;
+        for (auto& row : input)
+            for (float& v : row) v = trial % 2 ? sample(rng) : static_cast<float>(static_cast<int>(rng() % 256) - 128);
+        DctBlock literal, scalar;
+        std::memcpy(literal, input, sizeof input);
+        std::memcpy(scalar, input, sizeof input);
+        LiteralDct(literal);
+        ForwardDct(scalar);
+        ASSERT_EQ(0, std::memcmp(literal, scalar, sizeof literal)) << trial;
+        int16_t expected[64], fused[64];
+        QuantizeBlock(expected, 0, literal, jpeg.QuantTable(0), z);
+        TransformAndQuantize(input, jpeg.QuantTable(0), fused);
+        ASSERT_EQ(0, std::memcmp(expected, fused, sizeof fused)) << trial;
+    }
+}
+
 TEST(JpegTables, FlatBlockQuantisesToDcOnly) {
     const ZigZagMap z = MakeZigZag();
     for (const float v : {-128.0f, -1.0f, 0.0f, 37.0f, 127.0f}) {
