@@ -61,6 +61,27 @@ struct InCode {
     explicit InCode(bool& f) : flag(f), saved(f) { flag = true; }
     ~InCode() { flag = saved; }
 };
+
+// The assessment box's edit field. The combo box chooses the entry matching the typed text when
+// Return is pressed or the field is left; `typing` is set while that happens so the window can
+// tell such a choice from a real one.
+class AssessmentEdit final : public QLineEdit {
+public:
+    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        InCode busy(typing_);
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        InCode busy(typing_);
+        QLineEdit::focusOutEvent(e);
+    }
+
+private:
+    bool& typing_;
+};
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : ChildWindow(parent) {
@@ -81,7 +102,9 @@ void frmMain::BuildControls() {
     cboAssessment = new QComboBox(fraAssessment);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
+    cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
+    cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
@@ -141,7 +164,9 @@ void frmMain::BuildControls() {
     options->addStretch();
     grid->addLayout(options, 0, 2, 2, 1);
 
-    connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) { cboAssessment_Click(i); });
+    connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (!typingAssessment_) cboAssessment_Click(i);
+    });
     connect(lstTopics->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!inCode_) lstTopics_Click();
     });

@@ -81,5 +81,7 @@ private:
 
     // True while the window itself changes a list, so that only real clicks reach the handlers.
     bool inCode_ = false;
+    // True while the assessment box's edit field handles a key or the loss of focus.
+    bool typingAssessment_ = false;
     QPointer<frmSelect> review_;
 };

@@ -241,3 +241,23 @@ TEST(frmMainViewer, frmMainViewerCommandReceivesTheFile) {
     EXPECT_EQ(dialogs.Messages()[0].title, "Presentation Saved");
     EXPECT_NE(dialogs.Messages()[0].text.find(deck.string()), std::string::npos);
 }
+
+// Typing in the assessment box's edit field chooses nothing, not even a whole assessment name.
+TEST_F(frmMainTest, frmMainTypingAnAssessmentNameChangesNothing) {
+    Open();
+    auto* combo = Find<QComboBox>("cboAssessment");
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "Science");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    Find<QLineEdit>("txtQuestions")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentAssessmentNum, 1);
+    EXPECT_EQ(Texts(Topics()), (std::vector<std::string>{"Fractions (5 of 5 topics)", "Decimals (1 of 1 topics)"}));
+    // Choosing an entry with the keyboard still chooses it.
+    combo->setCurrentIndex(0);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(CurrentAssessmentNum, 2);
+    EXPECT_EQ(Texts(Topics()), std::vector<std::string>{"Cells (0 of 0 topics)"});
+}
