@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -402,11 +402,13 @@ frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::i
     if (first == std::string::npos) return NumberCheck::NotANumber;
     const std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
     if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return NumberCheck::NotANumber;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') return NumberCheck::NotANumber;
-    if (errno == ERANGE && std::isinf(value)) return NumberCheck::Invalid;
+    // from_chars reads "." whatever the user's locale says the decimal mark is; it takes no "+".
+    const char* begin = t.data() + (t[0] == '+' && t.size() > 1 && t[1] != '-' ? 1 : 0);
+    const char* const stop = t.data() + t.size();
+    double value = 0;
+    const auto [end, error] = std::from_chars(begin, stop, value);
+    if (end != stop || error == std::errc::invalid_argument) return NumberCheck::NotANumber;
+    if (error == std::errc::result_out_of_range) return NumberCheck::Invalid;
     // Beyond 32 bits cannot be a number of questions.
     if (!(value > std::numeric_limits<std::int32_t>::min() - 0.5 && value < std::numeric_limits<std::int32_t>::max() + 0.5))
         return NumberCheck::Invalid;

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -260,4 +262,38 @@ TEST_F(frmMainTest, frmMainTypingAnAssessmentNameChangesNothing) {
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(CurrentAssessmentNum, 2);
     EXPECT_EQ(Texts(Topics()), std::vector<std::string>{"Cells (0 of 0 topics)"});
+}
+
+namespace {
+// Switches LC_NUMERIC to a locale whose decimal mark is a comma, generating one with localedef
+// when none is installed; false when that is impossible here.
+bool UseCommaDecimalLocale(const std::filesystem::path& scratch) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) return true;
+    const std::filesystem::path dir = scratch / "locales";
+    std::filesystem::create_directories(dir);
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8")) return false;
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    const bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return ok;
+}
+}  // namespace
+
+// The number box reads "3.5" the same way whatever the user's locale (the program runs with it).
+TEST(frmMainNumbers, frmMainNumberReadingIgnoresTheLocale) {
+    TestFolder folder(true, false);
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!UseCommaDecimalLocale(folder.Path())) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    const std::pair<const char*, int> cases[] = {{"3.5", 4}, {"2.5", 2}, {"+7", 7}, {"1e1", 10}, {".6", 1}};
+    for (const auto& [text, expected] : cases) {
+        std::int32_t count = -1;
+        EXPECT_EQ(frmMain::ParseQuestionCount(text, count), frmMain::NumberCheck::Ok) << text;
+        EXPECT_EQ(count, expected) << text;
+    }
+    std::int32_t count = -1;
+    EXPECT_EQ(frmMain::ParseQuestionCount("3,5", count), frmMain::NumberCheck::NotANumber);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
