@@ -170,6 +170,10 @@ void frmMain::BuildControls() {
     connect(lstTopics->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!inCode_) lstTopics_Click();
     });
+    // Moving the focus mark with the keyboard focuses another topic, as a click does.
+    connect(lstTopics->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!inCode_) lstTopics_Click();
+    });
     connect(lstSubtopics->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& on, const QItemSelection& off) {
                 if (inCode_) return;

@@ -297,3 +297,20 @@ TEST(frmMainNumbers, frmMainNumberReadingIgnoresTheLocale) {
     EXPECT_EQ(frmMain::ParseQuestionCount("3,5", count), frmMain::NumberCheck::NotANumber);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
+
+// Moving the focus mark with the keyboard focuses that topic: its subtopics are shown, and a
+// subtopic click then acts on them.
+TEST_F(frmMainTest, frmMainKeyboardFocusOnATopicShowsItsSubtopics) {
+    Open();
+    Topics()->setFocus();
+    QTest::keyClick(Topics(), Qt::Key_Down);
+    ASSERT_EQ(Topics()->currentRow(), 1);
+    EXPECT_EQ(States(Topics()), (std::vector<bool>{true, true}));
+    EXPECT_EQ(Texts(Subtopics()), std::vector<std::string>{"D1"});
+    ClickItem(Subtopics(), 0);  // D1 off: questions 9 and 10 out
+    EXPECT_EQ(SelectedQuestionCount, 8);
+    EXPECT_EQ(Texts(Topics())[1], "Decimals (0 of 1 topics)");
+    QTest::keyClick(Topics(), Qt::Key_Up);
+    EXPECT_EQ(Texts(Subtopics()), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
+    EXPECT_EQ(SelectedQuestionCount, 8);
+}
