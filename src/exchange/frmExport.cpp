@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -28,6 +29,25 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 }
 
 fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
+
+// The progress labels as cZip drives them. Each step lets pending events run, and one of them may
+// close the window (another menu command): the labels are then left alone.
+class LabelProgress : public IZipProgress {
+public:
+    LabelProgress(QLabel* back, QLabel* face) : back_(back), face_(face) {}
+    double BackWidth() const override { return back_ ? back_->width() : 0; }
+    void SetFaceWidth(double width) override {
+        if (face_) face_->resize(static_cast<int>(width + 0.5), face_->height());
+    }
+    void SetFaceCaption(const std::string& caption) override {
+        if (face_) face_->setText(QString::fromStdString(caption));
+    }
+    void ProcessPendingEvents() override { QApplication::processEvents(); }
+
+private:
+    QPointer<QLabel> back_;
+    QPointer<QLabel> face_;
+};
 }  // namespace
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
@@ -93,6 +113,8 @@ void frmExport::cboAssessment_Click() {
 }
 
 void frmExport::cmdExport_Click() {
+    // The packing's progress steps run pending events, which may close this window.
+    const QPointer<frmExport> alive(this);
     const fs::path folder = FolderNamed(kExportFolderName);
     ExchangeFolder::Prepare(folder);
     try {
@@ -114,21 +136,30 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
+        const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
             WaitCursor wait;
             ShowProgress(true);
+            cmdExport->setEnabled(false);  // no second export from inside the first
+            LabelProgress progress(lblBack, lblFace);
             cZip zip;
             zip.ZipFileName(archive);
-            packed = zip.AddFilesToZip(ExportFiles, *this);
+            packed = zip.AddFilesToZip(files, progress);
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
-        ShowProgress(false);
+        if (alive) {
+            cmdExport->setEnabled(true);
+            ShowProgress(false);
+        }
         // The teacher may have saved the archive in this very folder.
         ExchangeFolder::Empty(folder, archive);
     } catch (const std::exception&) {
         MsgBox("There was an error creating this export file.", "Export Error");
-        ShowProgress(false);
+        if (alive) {
+            cmdExport->setEnabled(true);
+            ShowProgress(false);
+        }
     }
 }
 
@@ -192,13 +223,3 @@ void frmExport::ShowProgress(bool visible) {
         lblFace->clear();
     }
 }
-
-double frmExport::BackWidth() const { return lblBack->width(); }
-
-void frmExport::SetFaceWidth(double width) {
-    lblFace->resize(static_cast<int>(width + 0.5), lblFace->height());
-}
-
-void frmExport::SetFaceCaption(const std::string& caption) { lblFace->setText(QString::fromStdString(caption)); }
-
-void frmExport::ProcessPendingEvents() { QApplication::processEvents(); }

@@ -13,7 +13,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmExport : public ChildWindow, private IZipProgress {
+class frmExport : public ChildWindow {
 public:
     explicit frmExport(QWidget* parent = nullptr);
 
@@ -44,9 +44,4 @@ private:
     // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
     std::string AskArchivePath();
     void ShowProgress(bool visible);
-
-    double BackWidth() const override;
-    void SetFaceWidth(double width) override;
-    void SetFaceCaption(const std::string& caption) override;
-    void ProcessPendingEvents() override;
 };

@@ -1,12 +1,16 @@
 // The export and import windows inside the program's frame.
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
 
 #include "ChildWindows.h"
 #include "ExchangeFixture.h"
 #include "frmAssessment.h"
 #include "frmExport.h"
 #include "frmImport.h"
+#include "Paths.h"
 
 namespace {
 
@@ -39,6 +43,37 @@ TEST_F(ExportInFrame, MissingPictureClosesTheWindowInTheFrame) {
     exportWindow->cmdExport_Click();
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(frame.Child(ChildId::Export), nullptr);
+}
+
+TEST_F(ExportInFrame, AnotherMenuCommandWhilePackingClosesTheWindowSafely) {
+    // The progress steps let pending events run; one of them may be a menu command that closes
+    // the export window while it is still packing.
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    for (int i = 0; i < 20; ++i) AddPicture(AddQuestionRow(t, s, a, "q" + std::to_string(i)), i);
+    frame.LoadChild(ChildId::Export);
+    auto* exportWindow = dynamic_cast<frmExport*>(frame.Child(ChildId::Export));
+    ASSERT_NE(exportWindow, nullptr);
+    const std::filesystem::path zip = archives / "Grade 5.zip";
+    dialogs.AnswerFile(zip.string());
+    bool disabledWhilePacking = false;
+    QEventLoop loop;  // the program's own event loop, in which handlers run
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            disabledWhilePacking = !exportWindow->cmdExport->isEnabled();
+            frame.MenuAction(ChildId::Import)->trigger();
+        });
+        exportWindow->cmdExport->click();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(disabledWhilePacking);
+    EXPECT_NE(dynamic_cast<frmImport*>(frame.Child(ChildId::Import)), nullptr);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{"Export was successful.", "Export Complete"}}));
+    EXPECT_EQ(EntryNames(zip).size(), 24u);
+    EXPECT_EQ(RunQuiet("unzip -tq " + Quote(zip)), 0);
+    EXPECT_TRUE(TreeOf(Paths::ExportFolder()).empty());
 }
 
 }  // namespace
