@@ -26,6 +26,7 @@ MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, const s
                             MsgIcon icon) {
     QMessageBox box(ToQt(icon), title.empty() ? QStringLiteral("Quizloom") : Q(title), Q(text),
                     QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);  // names in messages are shown as typed, never as markup
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
