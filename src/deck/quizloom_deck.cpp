@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,18 +187,21 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         } while (!drawn.insert(DrawnKeys()).second);
         const fs::path target = VersionPath(a.output, v, a.versions);
         const std::string title = a.assessment;
-        DeckBuilder::SetApplicationFactory([target, title] {
-            return std::make_shared<PptxApplication>([target, title](const PresentationDocument& doc) {
+        auto written = std::make_shared<bool>(false);
+        DeckBuilder::SetApplicationFactory([target, title, written] {
+            return std::make_shared<PptxApplication>([target, title, written](const PresentationDocument& doc) {
                 PresentationDocument titled = doc;
                 titled.Title = title;
                 PresentationFile::WriteReplacing(target, Pptx::WritePackage(titled));
+                *written = true;
             });
         });
         DeckBuilder::CreatePresentation({a.includeTopic, a.includeKey});
         if (dialogs.Messages()) {
-            // A deck cut short by a missing picture is no deck to hand out.
+            // A deck cut short by a missing picture is no deck to hand out; a file this run did
+            // not write (the one that was there before a failed save) stays.
             std::error_code ec;
-            fs::remove(target, ec);
+            if (*written) fs::remove(target, ec);
             return 1;
         }
         std::cout << target.string() << "\n";

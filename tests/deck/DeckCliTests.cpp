@@ -113,3 +113,12 @@ TEST_F(DeckCliTest, DeckCliMissingPictureFails) {
     EXPECT_NE(r.out.find("missing a picture file"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(Out("m.pptx")));
 }
+
+TEST_F(DeckCliTest, DeckCliFailedSaveLeavesWhatWasThere) {
+    // Something the deck cannot replace stands at the output path (here an empty folder): the
+    // save fails, and the run must not remove what it did not write.
+    fs::create_directory(Out("taken.pptx"));
+    const Result r = Run("--assessment Math --count 2 --output '" + Out("taken.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(fs::is_directory(Out("taken.pptx"))) << r.out;
+}
