@@ -28,13 +28,6 @@ using Twips::MakeControl;
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                    int height) {
-    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
-    b->setAutoDefault(false);  // Enter in the answer box must not press a button
-    return b;
-}
-
 QScrollBar* ScrollBar(QWidget* parent, const char* name, Qt::Orientation o, int left, int top, int width,
                       int height) {
     auto* s = new QScrollBar(o, parent);
@@ -91,21 +84,21 @@ void frmAddNewQuestion::BuildControls() {
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
-    cmdNewTopic = Button(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
-    cmdNewSubtopic = Button(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
-    cmdSave = Button(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
-    cmdCancel = Button(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
+    cmdNewTopic = Twips::MakeButton(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
+    cmdNewSubtopic = Twips::MakeButton(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
+    cmdSave = Twips::MakeButton(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
+    cmdCancel = Twips::MakeButton(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
 
     fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
-    cmdCrop = Button(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
-    cmdErase = Button(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
-    cmdText = Button(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
-    cmdUp = Button(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
-    cmdMoveLeft = Button(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
-    cmdCenter = Button(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
-    cmdRight = Button(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
-    cmdDown = Button(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
+    cmdCrop = Twips::MakeButton(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
+    cmdErase = Twips::MakeButton(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
+    cmdText = Twips::MakeButton(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
+    cmdUp = Twips::MakeButton(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
+    cmdMoveLeft = Twips::MakeButton(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
+    cmdCenter = Twips::MakeButton(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
+    cmdRight = Twips::MakeButton(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
+    cmdDown = Twips::MakeButton(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
     fraPictureControls->hide();
 
     picCropped = new PictureBox(this);
@@ -119,7 +112,7 @@ void frmAddNewQuestion::BuildControls() {
     picQuestion->SetSizeTwips(12495, 8535);
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
-    cmdPaste = Button(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
+    cmdPaste = Twips::MakeButton(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
     lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
                                   9120, 4335, 375);
     lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,

@@ -19,13 +19,6 @@ using Twips::MakeControl;
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                    int height) {
-    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
-    b->setAutoDefault(false);  // Enter belongs to the text box
-    return b;
-}
-
 std::string TrimBlanks(const std::string& s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -66,8 +59,8 @@ void frmPictureText::BuildControls() {
     Place(lstFontSize, 120, 360, 2175, 2595);
     for (int size = 6; size <= 40; size += 2) lstFontSize->addItem(QString::number(size));
 
-    cmdAddText = Button(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
-    cmdCancel = Button(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
+    cmdAddText = Twips::MakeButton(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
+    cmdCancel = Twips::MakeButton(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
     lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
     txtText = new QLineEdit(this);
     txtText->setObjectName("txtText");

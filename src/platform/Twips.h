@@ -1,6 +1,7 @@
 #pragma once
 // Window and canvas positions are kept in twips, as the layouts are written; the screen has
 // 15 twips per pixel.
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -30,6 +31,14 @@ T* MakeControl(QWidget* parent, const char* name, const char* caption, int left,
     w->setObjectName(name);
     Place(w, left, top, width, height);
     return w;
+}
+
+// A button that Enter in a text box never presses: each window says what Enter does.
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                               int height) {
+    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
 }
 
 }  // namespace Twips
