@@ -1,13 +1,12 @@
 // jpegpsnr source.ppm picture.jpg: decodes the JPEG with libjpeg (any warning is an error) and
 // prints the luma PSNR and the RGB PSNR against the source, in dB.
 #include <cmath>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+#include "JpegCheck.h"
 
 namespace {
 
@@ -30,52 +29,6 @@ bool ReadPpm(const char* path, Picture& p) {
     }
     std::fclose(f);
     return false;
-}
-
-struct StrictError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    std::string message;
-};
-
-void OnError(j_common_ptr cinfo) {
-    auto* e = reinterpret_cast<StrictError*>(cinfo->err);
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    e->message = text;
-    std::longjmp(e->jump, 1);
-}
-void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) OnError(cinfo);  // warnings fail
-}
-
-bool Decode(const std::vector<unsigned char>& file, J_COLOR_SPACE space, Picture& out, std::string& error) {
-    jpeg_decompress_struct cinfo;
-    StrictError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = OnError;
-    err.mgr.emit_message = OnMessage;
-    if (setjmp(err.jump)) {
-        error = err.message;
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = space;
-    jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.channels = cinfo.output_components;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.channels);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out.width * out.channels;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
 }
 
 double Psnr(double sumSquares, double count) {
@@ -102,10 +55,10 @@ int main(int argc, char** argv) {
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
         std::fclose(f);
     }
-    Picture rgb, luma;
-    std::string error;
-    if (!Decode(file, JCS_RGB, rgb, error) || !Decode(file, JCS_GRAYSCALE, luma, error)) {
-        std::fprintf(stderr, "jpegpsnr: %s: %s\n", argv[2], error.c_str());
+    const jpegcheck::Decoded rgb = jpegcheck::DecodeStrict(file, false);
+    const jpegcheck::Decoded luma = jpegcheck::DecodeStrict(file, true);
+    if (!rgb.error.empty() || !luma.error.empty()) {
+        std::fprintf(stderr, "jpegpsnr: %s: %s\n", argv[2], (rgb.error.empty() ? luma.error : rgb.error).c_str());
         return 1;
     }
     if (rgb.width != source.width || rgb.height != source.height) {

@@ -6,59 +6,32 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <cmath>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "CaptureTestSupport.h"
+#include "JpegCheck.h"
 #include "ScriptedDialogs.h"
 #include "StoreConnection.h"
 #include "TestFolder.h"
 #include "modMain.h"
 
-// After <cstdio>: the library header needs FILE and size_t.
-#include <jpeglib.h>
 
 using namespace capture_test;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct DecodeError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-// The file decoded to RGB; a null image when libjpeg refuses it.
+// The file decoded strictly to RGB; a null image when libjpeg refuses it or warns.
 QImage DecodeJpeg(const fs::path& file) {
-    FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return {};
-    jpeg_decompress_struct info;
-    DecodeError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<DecodeError*>(c->err)->jump, 1); };
-    QImage out;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(in);
-        return {};
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, in);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    out = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.scanLine(static_cast<int>(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(in);
-    return out.convertToFormat(QImage::Format_RGB32);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const jpegcheck::Decoded d = jpegcheck::DecodeStrict(bytes, false);
+    if (!d.error.empty() || bytes.empty()) return {};
+    QImage out(d.pixels.data(), d.width, d.height, d.width * 3, QImage::Format_RGB888);
+    return out.convertToFormat(QImage::Format_RGB32);  // a deep copy: the pixels go with d
 }
 
 double Psnr(const QImage& a, const QImage& b) {

@@ -163,36 +163,6 @@ std::vector<uint8_t> EncodeWithLibjpeg(const QImage& picture, const EncodeSettin
     return out;
 }
 
-Decoded DecodeStrict(const std::vector<uint8_t>& file, bool gray) {
-    Decoded out;
-    jpeg_decompress_struct cinfo;
-    StrictError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = OnError;
-    err.mgr.emit_message = OnMessage;
-    jpeg_create_decompress(&cinfo);
-    if (setjmp(err.jump)) {
-        out.error = err.message.empty() ? "decoding failed" : err.message;
-        jpeg_destroy_decompress(&cinfo);
-        return out;
-    }
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.channels = cinfo.output_components;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height * out.channels);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out.width * out.channels;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
-
 std::string DecodeRawStrict(const std::vector<uint8_t>& file, int& width, int& height) {
     jpeg_decompress_struct cinfo;
     StrictError err;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "JpegCheck.h"
 #include "cJpeg.h"
 #include "gdi/Gdi.h"
 
@@ -53,12 +54,8 @@ std::vector<uint8_t> Encode(const QImage& image, const EncodeSettings& settings)
 std::vector<uint8_t> EncodeWithLibjpeg(const QImage& image, const EncodeSettings& settings);
 
 // Strict decoding: any libjpeg warning or error fails. Empty error text on success.
-struct Decoded {
-    std::string error;
-    int width = 0, height = 0, channels = 0;
-    std::vector<uint8_t> pixels;  // rows top first, RGB or gray
-};
-Decoded DecodeStrict(const std::vector<uint8_t>& file, bool gray);
+using jpegcheck::Decoded;
+using jpegcheck::DecodeStrict;
 // Decodes without colour conversion or upsampling (any valid factors); returns the error text.
 std::string DecodeRawStrict(const std::vector<uint8_t>& file, int& width, int& height);
 
