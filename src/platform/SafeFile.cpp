@@ -1,0 +1,154 @@
+#include "SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace SafeFile {
+
+namespace {
+
+[[noreturn]] void Throw(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+std::string RandomSuffix() {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 gen(std::random_device{}() ^
+                                     static_cast<std::uint64_t>(
+                                         std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint64_t v = gen() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string s;
+    std::uint64_t x = v;
+    for (int i = 0; i < 10; ++i) {
+        s += kDigits[x % 36];
+        x /= 36;
+    }
+    return s;
+}
+
+// Creates a new file beside target under a hidden temporary name; returns its descriptor.
+int CreateTemp(const fs::path& target, fs::path& temp) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder / ("." + target.filename().string() + "." + RandomSuffix() + ".tmp");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) Throw(errno, "cannot create " + temp.string());
+    }
+    Throw(EEXIST, "no free temporary name beside " + target.string());
+}
+
+void SyncFolder(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void WriteAll(int fd, const char* data, size_t size, const fs::path& name) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Throw(errno, "cannot write " + name.string());
+        if (n == 0) Throw(ENOSPC, "cannot write " + name.string());
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+Staged::Staged(const fs::path& target) : target_(target) { fd_ = CreateTemp(target, temp_); }
+
+Staged::~Staged() { Discard(); }
+
+void Staged::Write(std::string_view bytes) {
+    if (done_ || fd_ < 0) Throw(EBADF, "write after commit");
+    WriteAll(fd_, bytes.data(), bytes.size(), temp_);
+}
+
+void Staged::Commit() {
+    if (done_ || fd_ < 0) Throw(EBADF, "commit twice");
+    if (::fsync(fd_) != 0) Throw(errno, "cannot flush " + temp_.string());
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Throw(errno, "cannot close " + temp_.string());
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Throw(errno, "cannot rename into " + target_.string());
+    done_ = true;
+    SyncFolder(target_);
+}
+
+void Staged::Discard() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!done_) {
+        ::unlink(temp_.c_str());
+        done_ = true;
+    }
+}
+
+fs::path ReserveTempBeside(const fs::path& target) {
+    fs::path temp;
+    const int fd = CreateTemp(target, temp);
+    ::close(fd);
+    return temp;
+}
+
+void RenameIntoPlace(const fs::path& temp, const fs::path& target) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) Throw(errno, "cannot open " + temp.string());
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) Throw(err, "cannot flush " + temp.string());
+    if (::rename(temp.c_str(), target.c_str()) != 0) Throw(errno, "cannot rename into " + target.string());
+    SyncFolder(target);
+}
+
+void WriteAtomically(const fs::path& target, std::string_view bytes) {
+    Staged staged(target);
+    staged.Write(bytes);
+    staged.Commit();
+}
+
+void CopyAtomically(const fs::path& source, const fs::path& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) Throw(errno, "cannot open " + source.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{in};
+    struct stat st {};
+    if (::fstat(in, &st) != 0) Throw(errno, "cannot read " + source.string());
+    if (!S_ISREG(st.st_mode)) Throw(EINVAL, source.string() + " is not a plain file");
+    Staged staged(target);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Throw(errno, "cannot read " + source.string());
+        if (n == 0) break;
+        staged.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    staged.Commit();
+}
+
+bool IsLink(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+}  // namespace SafeFile

@@ -1,0 +1,56 @@
+#pragma once
+// Writing files that a teacher keeps without ever following a link and without leaving a
+// half-written file under the final name. Everything is written to a fresh temporary file in the
+// target's own folder (created with O_EXCL, so an existing name or link is never opened) and
+// renamed over the target only when complete; rename replaces a link itself, never its target.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace SafeFile {
+
+// A temporary file beside a target, removed on destruction unless committed.
+class Staged {
+public:
+    explicit Staged(const std::filesystem::path& target);  // throws std::system_error
+    ~Staged();
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    const std::filesystem::path& TempPath() const { return temp_; }
+    const std::filesystem::path& Target() const { return target_; }
+    // Appends bytes; throws std::system_error (ENOSPC for a full disk) and keeps the target as it was.
+    void Write(std::string_view bytes);
+    // Flushes to disk and renames over the target. After this the temporary name is gone.
+    void Commit();
+    // Gives up: the temporary file goes, the target stays as it was.
+    void Discard() noexcept;
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
+// A temporary name in the target's folder that did not exist when asked; the file is created
+// empty (O_EXCL) so no other writer can take it. The caller writes it (for example with a writer
+// that opens O_EXCL after removing it) and renames it with RenameIntoPlace, or removes it.
+std::filesystem::path ReserveTempBeside(const std::filesystem::path& target);
+
+// Flushes the file's data and renames it over the target, then flushes the folder entry.
+void RenameIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Writes bytes as the whole new content of target.
+void WriteAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Copies a file's content as the whole new content of target, a block at a time. Refuses a
+// source that is a link. Throws std::system_error.
+void CopyAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// True when name (without following a final link) is a symbolic link.
+bool IsLink(const std::filesystem::path& path);
+
+}  // namespace SafeFile
