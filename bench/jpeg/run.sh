@@ -3,17 +3,17 @@
 # (-quality 75 -optimize -dct float -sample 2x2), both as whole processes on the same PPM,
 # side by side in alternating rounds. Prints "name value unit" lines; times are medians.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 build=${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}
-shared=${QUIZLOOM_SHARED:-$(cd "$here/../../../shared" && pwd)}
+corpus=$build/corpus  # the screenshots tools/mkscreens draws
 rounds=${JPEG_BENCH_ROUNDS:-21}
 jpegenc=$build/bin/jpegenc
 png2ppm=$build/bench/bin/png2ppm
 psnr=$build/bench/bin/jpegpsnr
 cjpeg=$(command -v cjpeg) || { echo "cjpeg (libjpeg-turbo-progs) is missing" >&2; exit 1; }
 for tool in "$jpegenc" "$png2ppm" "$psnr"; do
-  [ -x "$tool" ] || { echo "missing $tool: build the targets jpegenc png2ppm jpegpsnr" >&2; exit 1; }
+  [ -x "$tool" ] || { echo "missing $tool: build the target jpeg_bench" >&2; exit 1; }
 done
+ls "$corpus"/*.png >/dev/null || { echo "no screenshots in $corpus: build the target jpeg_bench" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,7 +27,7 @@ elapsed() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-for picture in "$shared"/corpus/*.png; do
+for picture in "$corpus"/*.png; do
   name=$(basename "$picture" .png)
   ppm=$work/$name.ppm
   "$png2ppm" "$picture" "$ppm"

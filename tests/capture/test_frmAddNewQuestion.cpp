@@ -270,7 +270,7 @@ TEST_F(frmAddNewQuestionTest, ImageFileCopiedInAFileManagerIsPastedAsThatImage) 
 }
 
 TEST_F(frmAddNewQuestionTest, RealCorpusScreenshotPastes) {
-    const QImage desktop((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str());
+    const QImage desktop(CorpusPicture("desktop-1920x1080.png").c_str());
     ASSERT_FALSE(desktop.isNull());
     frmAddNewQuestion f;
     f.Form_Load();

@@ -70,7 +70,7 @@ protected:
 };
 
 QImage Question() {
-    return QImage((SharedFolder() / "corpus" / "question-833x569.png").c_str()).convertToFormat(QImage::Format_RGB32);
+    return QImage(CorpusPicture("question-833x569.png").c_str()).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ TEST_F(CaptureSaveTest, SavedQuestionHasOneRowAndAPictureOfTheViewportsSize) {
 
 TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
     const QImage desktop =
-        QImage((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
+        QImage(CorpusPicture("desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
     Paste(f, desktop);
     f.HScroll->setValue(6000);
     f.VScroll->setValue(3000);
@@ -114,10 +114,11 @@ TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
     f.cmdSave_Click();
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     ASSERT_EQ(decoded.size(), QSize(ViewW, ViewH));
-    // Desktop text at quality 75 with halved chrominance stays a little under 30 dB.
+    // The stored part is screen content at the save's quality, held to the same 30 dB as a pasted
+    // question above; the part on screen differs from it everywhere and lands far lower.
     const double topLeft = Psnr(decoded, desktop.copy(0, 0, ViewW, ViewH));
     const double shown = Psnr(decoded, desktop.copy(400, 200, ViewW, ViewH));
-    EXPECT_GT(topLeft, 27.0);
+    EXPECT_GT(topLeft, 30.0);
     EXPECT_GT(topLeft, shown + 8.0) << "the part on screen is not what was stored";
 }
 
