@@ -274,3 +274,55 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     EXPECT_EQ(ExpectLinesApartAndOnThePage(pdf, 31).size(), 26u);
     EXPECT_EQ(ExpectLinesApartAndOnThePage(pdf, 32).size(), 5u);
 }
+
+// The sample bank's own pictures and answers: every slide shows its number and its caption, and
+// the answer key's lines ("15) Canberra", "21) South-east", ...) stand apart inside the page.
+TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    const fs::path bank = QUIZLOOM_SAMPLE_BANK;
+    AssessmentList.Append({1, "Sample Bank"});
+    CurrentAssessmentNum = 1;
+    const std::regex name("(\\d+),\"(.*)\"");
+    const std::regex sub("(\\d+),\"(.*)\",(\\d+)");
+    std::istringstream topics(ZipEntry(bank, "topics.txt")), subtopics(ZipEntry(bank, "subtopics.txt"));
+    std::string line;
+    std::smatch m;
+    while (std::getline(topics, line))
+        if (std::regex_search(line, m, name)) TopicList.Append({std::stoi(m[1]), m[2], "0", 0});
+    while (std::getline(subtopics, line))
+        if (std::regex_search(line, m, sub)) SubtopicList.Append({std::stoi(m[1]), std::stoi(m[3]), m[2], true});
+    // questions.txt: picture number, topic, "answer", subtopic.
+    std::istringstream questions(ZipEntry(bank, "questions.txt"));
+    const std::regex question("(\\d+),(\\d+),\"(.*)\",(\\d+)");
+    std::vector<std::string> answers;
+    while (std::getline(questions, line)) {
+        if (!std::regex_search(line, m, question)) continue;
+        const int picture = std::stoi(m[1]);
+        std::ofstream(Paths::NewPictureFile(picture), std::ios::binary) << ZipEntry(bank, m[1].str() + ".jpg");
+        DeckQuestionList.Append(MakeQuestion(picture, std::stoi(m[2]), std::stoi(m[4]), m[3]));
+        answers.push_back(m[3]);
+    }
+    ASSERT_EQ(answers.size(), 21u);
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::CreatePresentation({true, true});
+        ASSERT_TRUE(dialogs.Messages().empty());
+    }
+    const fs::path pptx = OnlyPresentation();
+    ASSERT_FALSE(pptx.empty());
+    const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "samplebank");
+    ASSERT_EQ(PageCount(pdf), 22);
+    for (int i = 1; i <= 21; ++i) {
+        const std::string text = PageText(pdf, i);
+        EXPECT_TRUE(HasWord(text, "#" + std::to_string(i))) << "page " << i << ":\n" << text;
+        EXPECT_NE(text.find(i <= 12 ? "Arithmetic - " : "Geography - "), std::string::npos) << "page " << i << ":\n" << text;
+    }
+    const auto lines = ExpectLinesApartAndOnThePage(pdf, 22);
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0].text, "Answer Key");
+    for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
+}
