@@ -220,3 +220,23 @@ TEST(Pptx, PptxJpegInfoRejectsWhatIsNoJpeg) {
     EXPECT_FALSE(ReadJpegInfo("\x89PNG\r\n\x1a\n"));
     EXPECT_FALSE(ReadJpegInfo(std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11)));  // cut short
 }
+
+// A 1920 x 1080 screenshot (1440 x 810 pt at its own size) is written scaled into the slide:
+// its corner where the builder put it, its far edges on the slide, its proportions kept.
+TEST_F(PptxTest, PptxLargePictureLiesInsideTheSlide) {
+    WriteTestJpeg(Paths::NewPictureFile(3), 1920, 1080);
+    AddQuestion(3, "a");
+    for (const bool topic : {false, true}) {
+        const fs::path file = BuildDeck(topic, false);
+        const std::string slide = ZipEntry(file, "ppt/slides/slide1.xml");
+        const std::string pic = slide.substr(slide.find("<p:pic>"));
+        const std::int64_t x = std::stoll(Attr(pic, "<a:off x=\"(\\d+)\"")), y = std::stoll(Attr(pic, " y=\"(\\d+)\""));
+        const std::int64_t cx = std::stoll(Attr(pic, "cx=\"(\\d+)\"")), cy = std::stoll(Attr(pic, "cy=\"(\\d+)\""));
+        EXPECT_EQ(x, 2 * 12700);
+        EXPECT_EQ(y, (topic ? 70 : 50) * 12700);
+        EXPECT_LE(x + cx, Pptx::kSlideWidthEmu);
+        EXPECT_LE(y + cy, Pptx::kSlideHeightEmu);
+        EXPECT_GE(y + cy, Pptx::kSlideHeightEmu - 12700);  // scaled only as far as needed
+        EXPECT_NEAR(double(cx) / cy, 16.0 / 9.0, 1e-4);
+    }
+}
