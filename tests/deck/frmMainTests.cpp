@@ -244,6 +244,75 @@ TEST(frmMainViewer, frmMainViewerCommandReceivesTheFile) {
     EXPECT_NE(dialogs.Messages()[0].text.find(deck.string()), std::string::npos);
 }
 
+// QUIZLOOM_VIEWER=none only saves the deck, and says where.
+TEST(frmMainViewer, frmMainViewerNoneSaysWhereTheDeckIs) {
+    TestFolder folder(true, false);
+    ScriptedDialogs dialogs;
+    ::setenv("QUIZLOOM_VIEWER", "none", 1);
+    const std::filesystem::path deck = folder.Path() / "Presentations" / "Quiz 2024-01-02 03-04-05.pptx";
+    OpenPresentation(deck);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{
+                                      {"The presentation has been saved as " + deck.string() + ".", "Presentation Saved"}}));
+}
+
+// Without a viewer of its own the deck goes to the desktop's opener, xdg-open: when it reports
+// that no program could open the file (its status 3 or 4), the message says where the file is;
+// when it succeeds, no message.
+TEST(frmMainViewer, frmMainDesktopOpenerThatFindsNoProgramSaysWhereTheDeckIs) {
+    TestFolder folder(true, false);
+    const std::filesystem::path bin = folder.Path() / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path deck = folder.Path() / "deck.pptx";
+    std::ofstream(deck) << "deck";
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    ::unsetenv("QUIZLOOM_VIEWER");
+    for (const int status : {4, 3, 0}) {
+        const std::filesystem::path seen = folder.Path() / ("seen" + std::to_string(status));
+        {
+            std::ofstream script(bin / "xdg-open");
+            script << "#!/bin/sh\necho \"$1\" > '" << seen.string() << "'\nexit " << status << "\n";
+        }
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        ScriptedDialogs dialogs;
+        OpenPresentation(deck);
+        const std::size_t expected = status == 0 ? 0 : 1;
+        for (int i = 0; i < 200 && (dialogs.Messages().size() < expected || !std::filesystem::exists(seen)); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);  // a late message would show here
+        ASSERT_TRUE(std::filesystem::exists(seen)) << status;
+        std::ifstream got(seen);
+        std::string line;
+        std::getline(got, line);
+        EXPECT_EQ(line, deck.string());
+        ASSERT_EQ(dialogs.Messages().size(), expected) << status;
+        if (expected) {
+            EXPECT_EQ(dialogs.Messages()[0].title, "Presentation Saved");
+            EXPECT_NE(dialogs.Messages()[0].text.find("saved as " + deck.string() + ", but no presentation program"),
+                      std::string::npos);
+        }
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ::setenv("QUIZLOOM_VIEWER", "none", 1);
+}
+
+// A deck built from the window (with QUIZLOOM_VIEWER=none, as in every test) is saved in the
+// Presentations folder, and the one message after the build says where.
+TEST_F(frmMainTest, frmMainBuiltDeckSaysWhereItWasSaved) {
+    ASSERT_STREQ(std::getenv("QUIZLOOM_VIEWER"), "none");
+    DeckBuilder::SetApplicationFactory(nullptr);  // the real .pptx application
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    Find<QLineEdit>("txtQuestions")->setText("3");
+    Click("cmdCreate");
+    std::vector<std::filesystem::path> decks;
+    for (const auto& e : std::filesystem::directory_iterator(Paths::PresentationFolder())) decks.push_back(e.path());
+    ASSERT_EQ(decks.size(), 1u);
+    EXPECT_EQ(decks[0].extension(), ".pptx");
+    EXPECT_EQ(dialogs->Messages(), (std::vector<RecordedMessage>{
+                                       {"The presentation has been saved as " + decks[0].string() + ".", "Presentation Saved"}}));
+}
+
 // Typing in the assessment box's edit field chooses nothing, not even a whole assessment name.
 TEST_F(frmMainTest, frmMainTypingAnAssessmentNameChangesNothing) {
     Open();
