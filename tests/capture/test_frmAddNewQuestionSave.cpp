@@ -313,7 +313,9 @@ std::vector<std::int32_t> VisibleQuestionsWithPictures(const fs::path& store) {
         keys.push_back(key);
         const fs::path picture = Paths::FindPictureFile(key);
         EXPECT_FALSE(picture.empty()) << "visible question " << key << " has no picture";
-        if (!picture.empty()) EXPECT_EQ(DecodeJpeg(picture).size(), QSize(ViewW, ViewH)) << picture;
+        if (!picture.empty()) {
+            EXPECT_EQ(DecodeJpeg(picture).size(), QSize(ViewW, ViewH)) << picture;
+        }
     }
     return keys;
 }
