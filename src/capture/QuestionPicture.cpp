@@ -1,5 +1,9 @@
 #include "QuestionPicture.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "PictureBridge.h"
 #include "cImage.h"
 #include "cJpeg.h"
@@ -18,26 +22,29 @@ void Reached(SaveStep step) {
     if (stepHook) stepHook(step);
 }
 
-// Pictures of the new key under another spelling of the name ("1.JPG") can only be left over:
-// no question owned the key before this save. They go, so that only the new file answers to it.
-void RemoveOtherSpellings(const fs::path& target, std::int32_t solIndex) {
-    for (fs::path stale = Paths::FindPictureFile(solIndex); !stale.empty() && stale != target;
-         stale = Paths::FindPictureFile(solIndex)) {
-        fs::remove(stale);
-    }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
-// Temporary files of a save of the same key that died before it could clean up. A key is only
-// handed out again when the save that had it never committed, so nobody else is writing them.
-void RemoveDeadTemporaries(const fs::path& target) {
-    const std::string prefix = "." + target.filename().string() + ".";
+// What can only be left over at the new key's name: no question owned the key before this save,
+// and a key is handed out again only when the save that had it never committed. Other spellings
+// of the picture's name ("1.JPG") go, so that only the new file answers to the key, and so do
+// the temporary files of a save of the same key that died before it could clean up.
+void RemoveLeftovers(const fs::path& target) {
+    const std::string name = target.filename().string();
+    const std::string tempPrefix = "." + name + ".";
+    std::vector<fs::path> leftovers;
     std::error_code ec;
     for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - 4, 4, ".tmp") == 0)
-            fs::remove(it->path(), ec);
+        const std::string entry = it->path().filename().string();
+        const bool otherSpelling = entry != name && EqualNoCase(entry, name);
+        const bool deadTemp = entry.size() > tempPrefix.size() + 4 && entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
+                              entry.compare(entry.size() - 4, 4, ".tmp") == 0;
+        if (otherSpelling || deadTemp) leftovers.push_back(it->path());
     }
+    for (const fs::path& p : leftovers) fs::remove(p);
 }
 
 class Transaction {
@@ -107,7 +114,7 @@ std::int32_t SaveNewQuestion(const NewQuestion& q, const QImage& picture) {
     if (solIndex != inserted) throw std::runtime_error("the newest question is not the one just inserted");
 
     const fs::path target = Paths::NewPictureFile(solIndex);
-    RemoveDeadTemporaries(target);
+    RemoveLeftovers(target);
     TempFile temp;
     // The reserved name is ours alone; the encoder creates its file exclusively, so it is
     // removed first and a link put there meanwhile makes the write fail instead of being followed.
@@ -116,7 +123,6 @@ std::int32_t SaveNewQuestion(const NewQuestion& q, const QImage& picture) {
     WriteQuestionPicture(picture, temp.path);
     Reached(SaveStep::PictureStaged);
 
-    RemoveOtherSpellings(target, solIndex);
     SafeFile::RenameIntoPlace(temp.path, target);
     temp.placed = true;
     Reached(SaveStep::PictureInPlace);

@@ -206,8 +206,8 @@ TEST_F(CaptureSaveTest, AnswerGoesInAsTextNotAsStatement) {
 }
 
 TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
-    {
-        std::ofstream stale(tf.Files() / "1.JPG");
+    for (const char* name : {"1.JPG", "1.jpg", "1.Jpg"}) {
+        std::ofstream stale(tf.Files() / name);
         stale << "left by another store";
     }
     Paste(f, Question());
@@ -216,8 +216,10 @@ TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
     f.cmdSave_Click();
     EXPECT_EQ(dialogs.Messages().back(), Saved);
     EXPECT_FALSE(fs::exists(tf.Files() / "1.JPG"));
+    EXPECT_FALSE(fs::exists(tf.Files() / "1.Jpg"));
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tf.Files()), fs::directory_iterator()), 1);
 }
 
 TEST_F(CaptureSaveTest, AnotherWritersNewerQuestionKeepsItsPicture) {
