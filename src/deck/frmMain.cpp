@@ -197,9 +197,27 @@ void frmMain::Form_Load() {
     SubtopicClickRecount = true;
     LoadAssessments();
     FillAssessmentList();
-    if (CurrentAssessmentNum > 0) {
+    if (AssessmentList.Empty()) {
+        // With no assessment left, the lists of the last one browsed (here or in the manage
+        // window) belong to nothing that can be shown: empty lists and a count of 0.
+        CurrentAssessmentNum = 0;
+        TopicList.Clear();
+        SubtopicList.Clear();
+        QuestionList.Clear();
+        DeckQuestionList.Clear();
+        {
+            InCode guard(inCode_);
+            cboAssessment->setEditText(QString());
+            lstTopics->clear();
+            lstSubtopics->clear();
+        }
+        RefreshSelection();
+    } else if (CurrentAssessmentNum > 0) {
         LoadCurrentAssessment();
         FillTopicList();
+        // An assessment without topics gets no topic click, which is what recounts otherwise;
+        // the count must not be one that another window left.
+        RefreshSelection();
     }
     optKeyYes->setChecked(true);
     optTopicYes->setChecked(true);

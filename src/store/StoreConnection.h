@@ -103,7 +103,8 @@ private:
 class StoreConnection {
 public:
     // Opens an existing store read-write; never creates one. Throws StoreError when the file is
-    // missing, is not a SQLite database, or lacks one of the five tables.
+    // missing, is not a SQLite database, lacks one of the five tables or a column the statements
+    // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
@@ -117,6 +118,7 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
+    void CheckSchema();
     sqlite3* db_ = nullptr;
 };
 

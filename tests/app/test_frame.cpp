@@ -188,3 +188,18 @@ TEST(ProgramFolder, ChoiceRule) {
     fs::copy_file(prepared, exe / "Quizloom.mdb");
     EXPECT_EQ(ResolveProgramFolder(exe, data, prepared).folder, exe);
 }
+
+// A store whose question key the store does not assign is refused at start-up like a missing one.
+TEST(FrameStartup, StoreWithoutAssignedKeysEndsBeforeAnyWindow) {
+    TestFolder folder(true);
+    ExecSql(folder.Store(), "DROP TABLE Questions");
+    ExecSql(folder.Store(), "CREATE TABLE Questions (SOLIndex INTEGER, TopicID INTEGER, SubtopicNum INTEGER, "
+                            "Answer TEXT, AssessmentNum INTEGER, Available INTEGER)");
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
+    EXPECT_FALSE(AnyTopLevelVisible());
+    EXPECT_FALSE(StoreIsOpen());
+}
