@@ -109,6 +109,8 @@ void frmPictureText::Form_Load() {
     chkItalic_Click();
     chkUnderline_Click();
     lstFontSize_Click();
+    // Typing goes into the text box; a blank typed on the first option would choose Arial.
+    txtText->setFocus();
 }
 
 void frmPictureText::SetFontName(QRadioButton* option) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -339,4 +340,20 @@ TEST(CaptureFit, TextDialog) {
     d.chkBold->click();
     d.lstFontSize->setCurrentRow(d.lstFontSize->count() - 1);
     EXPECT_TRUE(WidgetFit::Fits(d));
+}
+
+// The dialog opens with the text box taking the keys: typing a text with blanks neither chooses
+// another font nor loses its characters.
+TEST_F(frmPictureTextTest, TypingAtOnceGoesIntoTheTextBox) {
+    frmPictureText d(canvas);
+    d.Form_Load();
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, "A label here");
+    EXPECT_EQ(d.txtText->text(), "A label here");
+    EXPECT_TRUE(d.optMSSansSerif->isChecked());
+    EXPECT_EQ(canvas.Font().Name, "MS Sans Serif");
 }
