@@ -56,6 +56,7 @@ void frmNewInfo::Form_Load() {
     if (NewInfoSubtopicOnly) {
         txtNewTopic->setText(addQuestionTopics_ ? addQuestionTopics_->currentText() : QString());
         txtNewTopic->setCursorPosition(0);  // a long name shows its start, not its end
+        txtNewTopic->setToolTip(txtNewTopic->text());
         txtNewTopic->setEnabled(false);
     }
 }

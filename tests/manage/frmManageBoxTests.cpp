@@ -233,6 +233,7 @@ TEST_F(ManageFit, NewTopicAndSubtopicDialogInBothModes) {
             // The topic taken from the add-question window shows its start.
             if (subtopicOnly) {
                 EXPECT_EQ(info.txtNewTopic->cursorPosition(), 0);
+                EXPECT_EQ(info.txtNewTopic->toolTip().toStdString(), kLongTopic);
             }
             info.cmdCancel->click();
         });
