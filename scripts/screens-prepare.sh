@@ -3,6 +3,10 @@
 # long assessment, topic and subtopic names (the names that clip first), written with sqlite3
 # into a copy of the shipped empty store.
 #   scripts/screens-prepare.sh BUILD_DIR TARGET_FOLDER
+# Then, for instance (scripts/deps.sh --screens installs the tools):
+#   Xvfb :57 -screen 0 1920x1200x24 &
+#   DISPLAY=:57 QT_SCALE_FACTOR=1.5 QUIZLOOM_HOME=TARGET_FOLDER BUILD_DIR/bin/quizloom &
+#   DISPLAY=:57 import -window root shot.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
