@@ -109,7 +109,7 @@ TEST_F(ManageFixture, ALongAssessmentNameShowsItsStart) {
 }
 
 // A name of blanks alone is no name: it gets the answer an empty name gets, nothing created and
-// nothing shown. Names with text keep the Parts' treatment (assessments as typed, others trimmed).
+// nothing shown. Names with text are kept as before: an assessment's as typed, others trimmed.
 TEST_F(ManageFixture, NamesOfBlanksAloneCreateNothing) {
     const auto a = AddAssessment("Algebra");
     const auto t = AddTopic(a, "Equations");
