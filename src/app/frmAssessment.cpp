@@ -34,6 +34,8 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Quizloom");
     mdi_ = new QMdiArea(this);
     mdi_->setViewMode(QMdiArea::SubWindowView);
+    // The working window fills the frame; a window opened over it (the review) keeps its own size.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdi_);
     for (const auto& entry : kMenu) {
         QAction* action = menuBar()->addAction(entry.caption);

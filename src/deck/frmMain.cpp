@@ -445,7 +445,7 @@ void frmMain::cmdCreate_Click() {
         return;
     }
     review_ = new frmSelect(*this);
-    review_->show();
+    review_->ShowOverOwner();
     setEnabled(false);
     review_->Form_Load();
 }
