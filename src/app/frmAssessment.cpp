@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "Dialogs.h"
 #include "Paths.h"
@@ -45,7 +46,9 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         connect(action, &QAction::triggered, this, [this, id] { LoadChild(id); });
         SlotOf(id).action = action;
     }
-    resize(1100, 780);
+    // As large as the working windows were laid out for, but never beyond the screen (a small
+    // screen, or a large scale factor, leaves fewer pixels).
+    resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
 }
 
 frmAssessment::~frmAssessment() { Form_Unload(); }
