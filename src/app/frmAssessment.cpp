@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "Paths.h"
+#include "ProgramFolderResolver.h"
 #include "StoreConnection.h"
 
 namespace {
@@ -56,12 +57,19 @@ frmAssessment::~frmAssessment() { Form_Unload(); }
 bool frmAssessment::Form_Load() {
     try {
         OpenStore(Paths::StoreFile());
-        unloaded_ = false;
-        return true;
     } catch (const std::exception&) {
         MsgBox("Error:  Database not found", "Error");
         return false;
     }
+    // A store copied without its picture folder gets one; a file or link in its place stops the
+    // start, as every save and import would fail on it.
+    if (const std::string problem = PreparePictureFolder(Paths::PictureFolder()); !problem.empty()) {
+        CloseStore();
+        MsgBox(problem, "Error");
+        return false;
+    }
+    unloaded_ = false;
+    return true;
 }
 
 void frmAssessment::Form_Unload() {
