@@ -11,6 +11,7 @@
 #include <set>
 
 #include "DeckWindowFixture.h"
+#include "LayoutCheck.h"
 #include "PresentationViewer.h"
 
 using namespace modMain;
@@ -382,4 +383,64 @@ TEST_F(frmMainTest, frmMainKeyboardFocusOnATopicShowsItsSubtopics) {
     QTest::keyClick(Topics(), Qt::Key_Up);
     EXPECT_EQ(Texts(Subtopics()), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
     EXPECT_EQ(SelectedQuestionCount, 8);
+}
+
+namespace {
+// Every control of the create window that must show whole.
+const std::vector<const char*> kCreateControls = {
+    "fraAssessment", "cboAssessment", "fraTopics", "lstTopics", "cmdSelectAllTopics", "cmdClearAllTopics",
+    "cmdSelectAllSub", "fraSubtopics", "lstSubtopics", "cmdSelectAllSubTopics", "cmdClearAllSubTopics",
+    "optSelectYes", "optSelectNo", "optTopicYes", "optTopicNo", "optKeyYes", "optKeyNo", "fraOrder",
+    "lblQuestionNum", "txtQuestions", "cmdCreate", "lblMessage", "lblQuestionCount"};
+
+// Names as long as teachers have given them: a 169-character assessment, long topics and subtopics.
+void GiveLongNames(const std::filesystem::path& store) {
+    ExecSql(store, "update Assessments set AssessmentName = '" +
+                       std::string("Grade 7 Mathematics Common Assessment, Second Semester: Number Sense, Fractions, "
+                                   "Decimals, Ratios and Proportional Reasoning, with Extended Response Practice Items, 2024") +
+                       "' where AssessmentNum = 1");
+    ExecSql(store, "update Topics set Topic = Topic || ': Operations With Unlike Denominators and Mixed Numbers In Context'");
+    ExecSql(store, "update Subtopics set Subtopic = Subtopic || ' Adding and Subtracting With Regrouping Across Several Place Values'");
+}
+}  // namespace
+
+// With long names, at the desktop font and at 125 % and 150 % of it, and in the room the frame
+// gives the window on common screens, every control keeps its place and its whole caption, the
+// number box shows at least four digits, and the names do not widen the window.
+TEST_F(frmMainTest, frmMainLayoutWithLongNames) {
+    // Loaded before it is shown, as the frame does.
+    auto openIn = [this](QSize room, double fontScale) {
+        window = std::make_unique<frmMain>();
+        QFont font = window->font();
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        window->setFont(font);
+        window->resize(room);
+        window->Form_Load();
+        window->show();
+        QApplication::processEvents();
+    };
+    openIn({1100, 755}, 1.0);
+    const QSize shortMinimum = window->minimumSizeHint();
+    window.reset();
+    GiveLongNames(folder.Store());
+    ASSERT_EQ(QueryScalar(folder.Store(), "select length(AssessmentName) from Assessments where AssessmentNum = 1"), "169");
+    struct Case {
+        double fontScale;
+        QSize room;  // what the frame leaves the window: 1100x780 frame, 1920x1080 at 150 %, 1366x768 at 125 %
+    };
+    for (const Case c : {Case{1.0, {1100, 755}}, Case{1.25, {1100, 755}}, Case{1.5, {1100, 755}},
+                         Case{1.0, {1280, 695}}, Case{1.0, {1093, 589}}}) {
+        SCOPED_TRACE("font x" + std::to_string(c.fontScale) + " in " + std::to_string(c.room.width()) + "x" +
+                     std::to_string(c.room.height()));
+        openIn(c.room, c.fontScale);
+        // A window on its own grows to what its layout needs; in the frame it would be squeezed.
+        EXPECT_EQ(window->size(), c.room) << "needs " << window->minimumSizeHint().width() << "x"
+                                          << window->minimumSizeHint().height();
+        if (c.fontScale == 1.0) {
+            EXPECT_EQ(window->minimumSizeHint(), shortMinimum) << "the names widen the window";
+        }
+        EXPECT_EQ(LayoutCheck::Problems(window.get(), kCreateControls), std::vector<std::string>{});
+        EXPECT_GE(LayoutCheck::DigitsShown(Find<QLineEdit>("txtQuestions")), 4);
+        window.reset();
+    }
 }
