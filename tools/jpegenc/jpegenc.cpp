@@ -1,8 +1,9 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
-#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,29 +13,6 @@
 
 #include "cJpeg.h"
 #include "gdi/Gdi.h"
-
-// Picture-sized blocks (the surfaces and the coefficients) are asked for on huge pages: filling
-// fresh memory 4 KB at a time costs this short-lived program more than the encoding itself.
-// Every other operator new and delete of the program forwards to these two.
-void* operator new(std::size_t n) {
-    constexpr std::size_t kLarge = std::size_t{1} << 19, kHuge = std::size_t{2} << 20;
-    void* p = nullptr;
-    if (n >= kLarge) {
-        const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
-        if (posix_memalign(&p, kHuge, rounded) == 0) {
-            madvise(p, rounded, MADV_HUGEPAGE);  // a hint only
-            return p;
-        }
-    } else if ((p = std::malloc(n == 0 ? 1 : n)) != nullptr) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these are the matching delete
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,13 +39,25 @@ long ReadHeaderNumber(std::FILE* f) {
     return v;  // the single blank after the number has been consumed
 }
 
-// One file row (red, green, blue) into one bitmap row (blue, green, red), scaled to 0..255.
-QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
+// Red, green, blue into blue, green, red in place.
+QL_JPEG_VECTOR_CLONES void SwapRedBlue(uint8_t* row, size_t pixels) {
     for (size_t x = 0; x < pixels; ++x) {
-        out[3 * x] = in[3 * x + 2];
-        out[3 * x + 1] = in[3 * x + 1];
-        out[3 * x + 2] = in[3 * x];
+        const uint8_t red = row[3 * x];
+        row[3 * x] = row[3 * x + 2];
+        row[3 * x + 2] = red;
     }
+}
+
+// Reads exactly n bytes at the descriptor's position; false at a short file or an error.
+bool ReadFully(int fd, uint8_t* to, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::read(fd, to, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
@@ -86,14 +76,14 @@ struct Surface {
     }
 };
 
+// The header is read through stdio and the pixels straight into the surface: the bitmap is
+// top-down, so the file's rows land in memory in their own order.
 bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "jpegenc: cannot open %s\n", path);
         return false;
     }
-    static char buffer[1 << 16];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     bool ok = false;
     long maxval = 0;
     if (std::fgetc(f) == 'P' && std::fgetc(f) == '6') {
@@ -101,13 +91,14 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
         height = ReadHeaderNumber(f);
         maxval = ReadHeaderNumber(f);
     }
-    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) {
+    const long pixelStart = std::ftell(f);
+    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255 || pixelStart < 0) {
         std::fprintf(stderr, "jpegenc: %s is not an 8-bit binary PPM (P6) file\n", path);
     } else if ((s.dc = gdi::CreateCompatibleDC(nullptr)) != nullptr) {
         gdi::BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
         info.bmiHeader.biWidth = static_cast<gdi::LONG>(width);
-        info.bmiHeader.biHeight = static_cast<gdi::LONG>(height);
+        info.bmiHeader.biHeight = -static_cast<gdi::LONG>(height);
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         void* bits = nullptr;
@@ -116,12 +107,17 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             s.previous = gdi::SelectObject(s.dc, s.bitmap);
             const size_t rowBytes = gdi::DibRowBytes(static_cast<gdi::LONG>(width), 24);
             const size_t used = static_cast<size_t>(width) * 3;
-            std::vector<uint8_t> line(used);
-            ok = true;
-            for (long y = 0; y < height && ok; ++y) {  // file rows top first, memory rows bottom first
-                uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(height - 1 - y) * rowBytes;
-                ok = std::fread(line.data(), 1, used, f) == used;
-                RgbToBgr(line.data(), row, static_cast<size_t>(width));
+            uint8_t* pixels = static_cast<uint8_t*>(bits);
+            const int fd = fileno(f);
+            ok = ::lseek(fd, pixelStart, SEEK_SET) == pixelStart;
+            if (ok && rowBytes == used) {
+                ok = ReadFully(fd, pixels, used * static_cast<size_t>(height));
+            } else {
+                for (long y = 0; y < height && ok; ++y) ok = ReadFully(fd, pixels + static_cast<size_t>(y) * rowBytes, used);
+            }
+            for (long y = 0; y < height && ok; ++y) {
+                uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                SwapRedBlue(row, static_cast<size_t>(width));
                 if (maxval != 255) Rescale(row, used, maxval);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
