@@ -6,6 +6,7 @@
 // only the memory held at once differs. Large pictures are split between two threads by bands;
 // each block's coefficients depend on its own samples only, so the result is the same.
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,19 @@ struct WorkingSurface {
         if (dc) gdi::DeleteDC(dc);
     }
 };
+
+// Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
+void PrefaultForWriting(const uint8_t* p, int64_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n)) / kPage * kPage;
+    if (n > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+#else
+    (void)p;
+    (void)n;
+#endif
+}
 
 // Pictures from this many pixels up are sampled by two threads.
 constexpr int64_t kThreadedPixels = 200000;
@@ -190,6 +204,15 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
+    // This thread's share of the coefficients is mapped in one call instead of a fault per page.
+    for (int c = 0; c < ComponentCount_; ++c) {
+        const ComponentRec& comp = Components[static_cast<size_t>(c)];
+        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+        const int64_t blockRowBytes = int64_t{128} * (plan.cw8 / 8), blocksY = plan.ch8 / 8;
+        const int64_t from = std::min<int64_t>(blocksY, int64_t{firstBand} * comp.Vi) * blockRowBytes;
+        const int64_t to = std::min<int64_t>(blocksY, int64_t{lastBand} * comp.Vi) * blockRowBytes;
+        PrefaultForWriting(reinterpret_cast<const uint8_t*>(comp.Coefs.data()) + from, to - from);
+    }
     for (int32_t band = firstBand; band < lastBand; ++band)
         for (int c = 0; c < ComponentCount_; ++c) {
             ComponentRec& comp = Components[static_cast<size_t>(c)];

@@ -3,6 +3,7 @@
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +40,12 @@ long ReadHeaderNumber(std::FILE* f) {
     return v;  // the single blank after the number has been consumed
 }
 
-// Red, green, blue into blue, green, red in place.
-QL_JPEG_VECTOR_CLONES void SwapRedBlue(uint8_t* row, size_t pixels) {
+// One file row (red, green, blue) into one bitmap row (blue, green, red).
+QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
     for (size_t x = 0; x < pixels; ++x) {
-        const uint8_t red = row[3 * x];
-        row[3 * x] = row[3 * x + 2];
-        row[3 * x + 2] = red;
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
     }
 }
 
@@ -76,8 +77,8 @@ struct Surface {
     }
 };
 
-// The header is read through stdio and the pixels straight into the surface: the bitmap is
-// top-down, so the file's rows land in memory in their own order.
+// The header is read through stdio, the pixels with plain reads; the bitmap is top-down, so the
+// file's rows land in memory in their own order.
 bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
@@ -110,15 +111,17 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
             ok = ::lseek(fd, pixelStart, SEEK_SET) == pixelStart;
-            if (ok && rowBytes == used) {
-                ok = ReadFully(fd, pixels, used * static_cast<size_t>(height));
-            } else {
-                for (long y = 0; y < height && ok; ++y) ok = ReadFully(fd, pixels + static_cast<size_t>(y) * rowBytes, used);
-            }
-            for (long y = 0; y < height && ok; ++y) {
-                uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                SwapRedBlue(row, static_cast<size_t>(width));
-                if (maxval != 255) Rescale(row, used, maxval);
+            // Some rows at a time through a buffer that stays in the cache.
+            const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
+            std::vector<uint8_t> buffer(batch * used);
+            for (long y = 0; y < height && ok;) {
+                const size_t rows = std::min<size_t>(batch, static_cast<size_t>(height - y));
+                ok = ReadFully(fd, buffer.data(), rows * used);
+                for (size_t r = 0; r < rows && ok; ++r, ++y) {
+                    uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                    RgbToBgr(buffer.data() + r * used, row, static_cast<size_t>(width));
+                    if (maxval != 255) Rescale(row, used, maxval);
+                }
             }
             if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
         }
