@@ -1,6 +1,7 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cJpeg.h"
@@ -49,16 +51,24 @@ QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixe
     }
 }
 
-// Reads exactly n bytes at the descriptor's position; false at a short file or an error.
-bool ReadFully(int fd, uint8_t* to, size_t n) {
+// Reads exactly n bytes at offset; false at a short file or an error.
+bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
     while (n > 0) {
-        const ssize_t got = ::read(fd, to, n);
+        const ssize_t got = ::pread(fd, to, n, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         to += got;
+        offset += got;
         n -= static_cast<size_t>(got);
     }
     return true;
+}
+
+// Processors this process may run on.
+int UsableProcessors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
@@ -110,18 +120,31 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             const size_t used = static_cast<size_t>(width) * 3;
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
-            ok = ::lseek(fd, pixelStart, SEEK_SET) == pixelStart;
-            // Some rows at a time through a buffer that stays in the cache.
-            const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
-            std::vector<uint8_t> buffer(batch * used);
-            for (long y = 0; y < height && ok;) {
-                const size_t rows = std::min<size_t>(batch, static_cast<size_t>(height - y));
-                ok = ReadFully(fd, buffer.data(), rows * used);
-                for (size_t r = 0; r < rows && ok; ++r, ++y) {
-                    uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                    RgbToBgr(buffer.data() + r * used, row, static_cast<size_t>(width));
-                    if (maxval != 255) Rescale(row, used, maxval);
+            // Rows [first, last) some at a time through a buffer that stays in the cache; large
+            // pictures are read by two threads, a half each.
+            const auto load = [&](long first, long last) {
+                const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
+                std::vector<uint8_t> buffer(batch * used);
+                for (long y = first; y < last;) {
+                    const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
+                    if (!ReadFully(fd, buffer.data(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
+                        return false;
+                    for (size_t r = 0; r < rows; ++r, ++y) {
+                        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                        RgbToBgr(buffer.data() + r * used, row, static_cast<size_t>(width));
+                        if (maxval != 255) Rescale(row, used, maxval);
+                    }
                 }
+                return true;
+            };
+            if (width * height >= 200000 && height >= 2 && UsableProcessors() >= 2) {
+                bool second = false;
+                std::thread other([&] { second = load(height / 2, height); });
+                ok = load(0, height / 2);
+                other.join();
+                ok = ok && second;
+            } else {
+                ok = load(0, height);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
         }
