@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cJpeg.h"
+#include "cJpegScans.h"
 
 namespace {
 
@@ -88,15 +89,6 @@ void PrefaultForWriting(const uint8_t* p, int64_t n) {
 // Pictures from this many pixels up are sampled by two threads.
 constexpr int64_t kThreadedPixels = 200000;
 
-// Processors this process may run on (a process pinned to one gets no second thread).
-int UsableProcessors() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // Converts one row of n pixels (blue, green, red bytes) into samples.
 QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     for (int32_t x = 0; x < n; ++x) {
@@ -106,6 +98,16 @@ QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, C
 }
 
 }  // namespace
+
+namespace JpegThreads {
+int UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+}  // namespace JpegThreads
 
 int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t lSrcLeft, int32_t lSrcTop) {
     Precision_ = 8;
@@ -154,7 +156,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     // enough to pay for the second thread and the process may run on two processors.
     const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
     int32_t workers = 1;
-    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && UsableProcessors() >= 2) workers = 2;
+    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && JpegThreads::UsableProcessors() >= 2) workers = 2;
 
     std::vector<std::vector<HuffFreq>> counts(static_cast<size_t>(workers),
                                               std::vector<HuffFreq>(static_cast<size_t>(ComponentCount_)));
