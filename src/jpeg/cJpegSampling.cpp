@@ -66,11 +66,16 @@ struct WorkingSurface {
     }
     // Row j of the band, counted from its top (the bitmap is bottom-up).
     const uint8_t* Row(int32_t j) const { return pixels + static_cast<int64_t>(height - 1 - j) * rowBytes; }
-    ~WorkingSurface() {
+    void Release() {
         if (dc && previous) gdi::SelectObject(dc, previous);
         if (bitmap) gdi::DeleteObject(bitmap);
         if (dc) gdi::DeleteDC(dc);
+        dc = nullptr;
+        bitmap = nullptr;
+        previous = nullptr;
+        pixels = nullptr;
     }
+    ~WorkingSurface() { Release(); }
 };
 
 // Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
@@ -85,6 +90,9 @@ void PrefaultForWriting(const uint8_t* p, int64_t n) {
     (void)n;
 #endif
 }
+
+// Bands drawn by one stretch.
+constexpr int32_t kStretchBands = 8;
 
 // Pictures from this many pixels up are sampled by two threads.
 constexpr int64_t kThreadedPixels = 200000;
@@ -198,10 +206,15 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     if (firstBand >= lastBand) return true;
     // One bitmap per drawn picture, exactly as tall as the component's rows of a band: a stretch
     // computes every destination row that lands in its bitmap.
+    // A stretched picture is drawn for several bands at once, which spreads the cost of
+    // setting up each stretch.
+    const int32_t chunk = std::min(kStretchBands, lastBand - firstBand);
+    const auto stretched = [&](const ComponentPlan& plan) { return plan.cw != ImageWidth_ || plan.ch != ImageHeight_; };
     WorkingSurface surfaces[3];
     for (int c = 0; c < ComponentCount_; ++c) {
         const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-        if (plan.drawn && !surfaces[c].Create(plan.cw8, 8 * Components[static_cast<size_t>(c)].Vi)) return false;
+        const int32_t rows = 8 * Components[static_cast<size_t>(c)].Vi * (stretched(plan) ? chunk : 1);
+        if (plan.drawn && !surfaces[c].Create(plan.cw8, rows)) return false;
     }
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
@@ -226,11 +239,22 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
             int surfaceIndex = c;
             while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
             WorkingSurface& surface = surfaces[surfaceIndex];
-            if (plan.drawn) {
+            const bool stretch = stretched(plan);
+            const int32_t inChunk = stretch ? (band - firstBand) % chunk : 0;
+            // The band's first row in the working bitmap.
+            const int32_t top = 8 * comp.Vi * inChunk;
+            if (plan.drawn && inChunk == 0) {
+                // A shorter last chunk gets a bitmap of its own height, so that no row is
+                // stretched that another chunk or thread stretches as well.
+                const int32_t rows = 8 * comp.Vi * (stretch ? std::min(chunk, lastBand - band) : 1);
+                if (surface.height != rows) {
+                    surface.Release();
+                    if (!surface.Create(plan.cw8, rows)) return false;
+                }
                 if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
-                if (plan.cw == ImageWidth_ && plan.ch == ImageHeight_)
+                if (!stretch)
                     gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
-                else  // the whole stretch, of which the band's rows land in the bitmap
+                else  // the whole stretch, of which the chunk's rows land in the bitmap
                     gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, ImageWidth_,
                                     ImageHeight_, gdi::SRCCOPY);
             }
@@ -241,7 +265,7 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                 for (int32_t y = 0; y < 8; ++y) {
                     // The padding repeats the last column and the last row of the picture.
                     float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
-                    ConvertRow(surface.Row(std::min(8 * br + y, realRows - 1)), out, plan.cw, k);
+                    ConvertRow(surface.Row(top + std::min(8 * br + y, realRows - 1)), out, plan.cw, k);
                     for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
                 }
                 int16_t* coefs = comp.Coefs.data() + static_cast<size_t>(64) * static_cast<size_t>(blockRow0 + br) *

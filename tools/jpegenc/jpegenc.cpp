@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -124,14 +125,14 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             // pictures are read by two threads, a half each.
             const auto load = [&](long first, long last) {
                 const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
-                std::vector<uint8_t> buffer(batch * used);
+                const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
                 for (long y = first; y < last;) {
                     const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
-                    if (!ReadFully(fd, buffer.data(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
+                    if (!ReadFully(fd, buffer.get(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
                         return false;
                     for (size_t r = 0; r < rows; ++r, ++y) {
                         uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                        RgbToBgr(buffer.data() + r * used, row, static_cast<size_t>(width));
+                        RgbToBgr(buffer.get() + r * used, row, static_cast<size_t>(width));
                         if (maxval != 255) Rescale(row, used, maxval);
                     }
                 }
