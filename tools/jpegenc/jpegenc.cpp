@@ -2,6 +2,7 @@
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,19 @@ bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
     return true;
 }
 
+// Maps the whole pages of [p, p + n) ready for writing in one call instead of a fault per page.
+void PrefaultForWriting(uint8_t* p, size_t n) {
+#if defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / kPage * kPage;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // Processors this process may run on.
 int UsableProcessors() {
     cpu_set_t set;
@@ -124,6 +138,7 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             // Rows [first, last) some at a time through a buffer that stays in the cache; large
             // pictures are read by two threads, a half each.
             const auto load = [&](long first, long last) {
+                PrefaultForWriting(pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes);
                 const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
                 const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
                 for (long y = first; y < last;) {
