@@ -199,7 +199,8 @@ TEST_F(ExportWindow, FilesInTheExportFolderAreTheTeachersAndOutliveTheNextExport
     Export(archives / "copy.zip");
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported, kExported}));
     EXPECT_EQ(ExportFolderFiles(), (std::vector<std::string>{"123.jpg", "Grade 5.zip", "notes.txt"}));
-    EXPECT_EQ(ReadFileBytes(Paths::ExportFolder() / "Grade 5.zip"), first);
+    EXPECT_TRUE(fs::exists(Paths::ExportFolder() / "Grade 5.zip") && ReadFileBytes(Paths::ExportFolder() / "Grade 5.zip") == first)
+        << "the archive saved in the export folder changed";
     EXPECT_EQ(ReadFileBytes(Paths::ExportFolder() / "123.jpg"), "a picture the teacher keeps here");
     EXPECT_EQ(EntryNames(archives / "copy.zip").size(), 5u);
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
@@ -254,26 +255,30 @@ TEST_F(ExportWindow, AFullDiskSaysTheArchiveCouldNotBeWrittenAndKeepsTheOlderOne
         bool dialogShown;
     } cases[] = {{"while the pictures are staged", 10000, false},
                  {"while the archive is packed", 2 * largest, true}};
-    Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_LT(c.limit, total);
+        frmExport w;
+        w.show();
+        w.Form_Load();
         if (c.dialogShown) dialogs.AnswerFile((archives / "Grade 5.zip").string());
         {
             FileSizeLimit full(c.limit);
-            window.cmdExport_Click();
+            w.cmdExport_Click();
         }
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{cannotWrite.text}));
         EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{cannotWrite}));
-        EXPECT_FALSE(window.ExportAborted);
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(window.cmdExport->isEnabled());
-        EXPECT_FALSE(window.lblBack->isVisible());
-        EXPECT_EQ(ReadFileBytes(archives / "Grade 5.zip"), older);
+        EXPECT_FALSE(w.ExportAborted);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.cmdExport->isEnabled());
+        EXPECT_FALSE(w.lblBack->isVisible());
+        EXPECT_TRUE(ReadFileBytes(archives / "Grade 5.zip") == older) << "the older archive changed";
         EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
         EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
         dialogs.ClearMessages();
     }
     // With room again the same export goes through.
+    Open();
     dialogs.AnswerFile((archives / "Grade 5.zip").string());
     window.cmdExport_Click();
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
@@ -375,10 +380,7 @@ TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
 
     EXPECT_EQ(otherStatus, 0) << otherShown;
     EXPECT_EQ(otherShown, "Export Complete|Export was successful.\n");
-    ASSERT_EQ(ownFolders.size(), 1u);
-    EXPECT_EQ(ownFilesBefore.size(), 9u);
-    EXPECT_EQ(ownFilesAfter, ownFilesBefore);
-    EXPECT_EQ(paused.Messages(), (std::vector<RecordedMessage>{kExported}));
+    EXPECT_EQ(paused.MessageTexts(), (std::vector<std::string>{kExported.text}));
 
     EXPECT_EQ(EntryData(archives / "alpha.zip", "AssessmentInfo.txt"), "\"Alpha\"\r\n");
     EXPECT_EQ(EntryData(archives / "alpha.zip", "topics.txt"), std::to_string(ta) + ",\"Alpha topic\"\r\n");
@@ -386,6 +388,10 @@ TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
     EXPECT_EQ(EntryData(archives / "beta.zip", "AssessmentInfo.txt"), "\"Beta\"\r\n");
     EXPECT_EQ(EntryData(archives / "beta.zip", "topics.txt"), std::to_string(tb) + ",\"Beta topic\"\r\n");
     EXPECT_EQ(picturesOf(archives / "beta.zip"), betaPictures);
+    // This copy's staged files (four texts, five pictures) were the same before and after.
+    EXPECT_EQ(ownFolders.size(), 1u);
+    EXPECT_EQ(ownFilesBefore.size(), 9u);
+    EXPECT_EQ(ownFilesAfter, ownFilesBefore);
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 

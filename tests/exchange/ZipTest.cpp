@@ -186,7 +186,7 @@ protected:
     }
     // The older archive is whole, nothing lies beside it, and no work folder is left behind.
     void ExpectOlderArchiveKept() {
-        EXPECT_EQ(ReadFileBytes(older), olderBytes);
+        EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
         EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
         EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     }
@@ -265,17 +265,19 @@ TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTh
     ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other run ended before packing ten files";
     ::close(ready[0]);
 
-    // Half-way: the other run's folder holds its archive so far; a sweep leaves a live run alone.
+    // Half-way: the older archive is untouched, the other run's folder holds its archive so far,
+    // and a sweep leaves a live run alone.
+    EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
+    EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
     const std::vector<fs::path> folders = PrivateFoldersIn(tf.Path());
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_FALSE(TreeOf(folders[0]).empty());
     Exchange::PrivateFolder::RemoveStale(tf.Path());
     EXPECT_TRUE(fs::exists(folders[0]));
-    EXPECT_EQ(ReadFileBytes(older), olderBytes);
 
     reaper.Kill();
     ASSERT_TRUE(WIFSIGNALED(reaper.status));
-    EXPECT_EQ(ReadFileBytes(older), olderBytes);
+    EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
     EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
     EXPECT_TRUE(fs::exists(folders[0]));
 
