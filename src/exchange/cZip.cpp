@@ -348,7 +348,8 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
-        ShowErrorInAddFiles(placeError, std::strerror(placeError));
+        if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
+        else ShowErrorInAddFiles(placeError, std::strerror(placeError));
         return Fail("cannot write " + zipFileName_.string());
     }
     // Every file must be there before any work starts.
