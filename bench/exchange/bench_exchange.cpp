@@ -1,6 +1,8 @@
-// Export and import of an assessment of 1,000 questions with pictures of about 60 KB, next to
-// Info-ZIP's zip -q packing the same staged files and unzip -q unpacking the same archive, in the
-// same run. Prints "name value unit" lines (medians of several runs).
+// Export and import of an assessment of 1,000 questions (or as many as asked) with pictures of
+// about 60 KB, next to Info-ZIP's zip -q packing the same staged files and unzip -q unpacking the
+// same archive, in the same run. Prints "name value unit" lines (medians of several runs).
+// With --pack-only it stages and packs once and stops, for measuring the packing's peak memory
+// (run it under /usr/bin/time -v); the staged files stay in <work folder>/program/Export.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <zip.h>
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
@@ -33,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kQuestions = 1000, kTopics = 10, kSubtopicsPerTopic = 5, kRuns = 5;
+int kQuestions = 1000;
+constexpr int kTopics = 10, kSubtopicsPerTopic = 5, kRuns = 5;
 
 struct NoProgress : IZipProgress {
     double BackWidth() const override { return 300; }
@@ -64,14 +68,39 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// Question pictures: the question screenshot with a varying mark, encoded near 60 KB.
-void MakePictures(const fs::path& png, const fs::path& folder, double& meanBytes) {
-    QImage base(QString::fromStdString(png.string()));
-    if (base.isNull()) {
-        std::fprintf(stderr, "cannot read %s\n", png.c_str());
-        std::exit(1);
+// A screenshot-like question of 833 x 569: a white page of text lines, a table and a chart.
+QImage DrawQuestion() {
+    QImage image(833, 569, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font("DejaVu Sans", 11);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int line = 0; line < 14; ++line)
+        p.drawText(24, 30 + line * 22, QString("%1. Which of these fractions is equal to %2/%3? Show your working "
+                                               "and explain the step.").arg(line + 1).arg(line + 2).arg(line * 3 + 7));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const QRect cell(24 + c * 90, 350 + r * 36, 90, 36);
+            p.fillRect(cell, QColor::fromHsv((r * 40 + c * 15) % 360, 40, 250));
+            p.drawRect(cell);
+            p.drawText(cell, Qt::AlignCenter, QString::number((r + 1) * (c + 3)));
+        }
+    for (int b = 0; b < 8; ++b) {
+        QLinearGradient g(0, 0, 0, 200);
+        g.setColorAt(0, QColor::fromHsv(b * 45, 200, 240));
+        g.setColorAt(1, QColor::fromHsv(b * 45, 120, 160));
+        p.fillRect(450 + b * 44, 540 - (b * 23 % 170) - 20, 30, (b * 23 % 170) + 20, g);
     }
-    base = base.convertToFormat(QImage::Format_RGB32);
+    p.drawEllipse(QPointF(640, 420), 60, 40);
+    p.end();
+    return image;
+}
+
+// Question pictures: the drawn question with a varying mark, encoded near 60 KB.
+void MakePictures(const fs::path& folder, double& meanBytes) {
+    const QImage base = DrawQuestion();
     int quality = 95;
     for (; quality > 20; quality -= 5) {
         QByteArray bytes;
@@ -157,10 +186,13 @@ void PackPicturesStored(const OneBasedList<fs::path>& files, const fs::path& arc
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_exchange <schema.sql> <work folder> <question png>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_exchange <schema.sql> <work folder> [questions] [--pack-only]\n");
         return 2;
     }
+    if (argc > 3) kQuestions = std::atoi(argv[3]);
+    const bool packOnly = argc > 4 && std::string(argv[4]) == "--pack-only";
+    if (kQuestions < 1) return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ConsoleDialogs dialogs("bench_exchange");
@@ -169,9 +201,19 @@ int main(int argc, char** argv) {
     fs::create_directories(prog / "Files");
     Paths::SetProgramFolder(prog);
     double pictureBytes = 0;
-    MakePictures(argv[3], prog / "Files", pictureBytes);
+    MakePictures(prog / "Files", pictureBytes);
     FillStore(Paths::StoreFile(), argv[1]);
     OpenStore(Paths::StoreFile());
+    if (packOnly) {
+        const OneBasedList<fs::path> files = Stage();
+        NoProgress progress;
+        cZip zip;
+        zip.ZipFileName(work / "ours.zip");
+        const bool ok = zip.AddFilesToZip(files, progress);
+        CloseStore();
+        std::printf("exchange.pack-only.%dq.archive_size %ju bytes\n", kQuestions, fs::file_size(work / "ours.zip"));
+        return ok && dialogs.Messages() == 0 ? 0 : 1;
+    }
 
     std::vector<double> stage, pack, zipq, importMs, unzipq, stored;
     std::uintmax_t ourSize = 0, zipSize = 0, storedSize = 0;

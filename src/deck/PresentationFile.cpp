@@ -9,33 +9,13 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "SafeName.h"
+
 namespace fs = std::filesystem;
 
 namespace PresentationFile {
 
 namespace {
-constexpr std::size_t kMaxNameBytes = 100;
-
-bool Unsafe(unsigned char c) {
-    return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
-}
-
-std::string Trim(std::string s) {
-    const auto keep = [](char c) { return c != ' ' && c != '.'; };
-    while (!s.empty() && !keep(s.back())) s.pop_back();
-    std::size_t start = 0;
-    while (start < s.size() && !keep(s[start])) ++start;
-    return s.substr(start);
-}
-
-// Cuts at kMaxNameBytes without splitting a UTF-8 sequence.
-std::string Shorten(std::string s) {
-    if (s.size() <= kMaxNameBytes) return s;
-    std::size_t cut = kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    return s.substr(0, cut);
-}
-
 [[noreturn]] void Fail(const std::string& what, const fs::path& path, int error) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
 }
@@ -59,9 +39,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::string SafeStem(const std::string& assessmentName, std::chrono::system_clock::time_point when) {
-    std::string name;
-    for (char c : assessmentName) name += Unsafe(static_cast<unsigned char>(c)) ? '_' : c;
-    name = Trim(Shorten(Trim(name)));
+    std::string name = SafeName::FileStem(assessmentName);
     if (name.empty()) name = "Presentation";
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm tm{};

@@ -8,8 +8,16 @@
 #include <fstream>
 #include <iterator>
 
-cZipDeflater::cZipDeflater(std::vector<std::string> paths)
-    : paths_(std::move(paths)), results_(paths_.size()), done_(paths_.size(), false) {
+cZipDeflater::cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetBytes)
+    : paths_(std::move(paths)), results_(paths_.size()), done_(paths_.size(), false), budget_(budgetBytes) {
+    // A file in flight holds its content and its deflated copy, which is about as large for a
+    // picture; a file that cannot be looked at counts as an ordinary one and fails when read.
+    sizes_.reserve(paths_.size());
+    for (const std::string& path : paths_) {
+        struct stat sb;
+        const std::uint64_t size = ::stat(path.c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size) : 0;
+        sizes_.push_back(2 * std::max<std::uint64_t>(size, 4096));
+    }
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = std::min<unsigned>({hw, 8u, static_cast<unsigned>(std::max<std::size_t>(1, paths_.size()))});
     window_ = 4u * threads;
@@ -30,11 +38,10 @@ void cZipDeflater::Work() {
         std::size_t i;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] {
-                return stop_ || (next_ < paths_.size() && (next_ < released_ + window_ || next_ <= wanted_));
-            });
+            changed_.wait(lock, [this] { return stop_ || MayStartNext(); });
             if (stop_) return;
             i = next_++;
+            inFlight_ += sizes_[i];
         }
         auto result = std::make_unique<Result>(Deflate(paths_[i]));
         {
@@ -44,6 +51,12 @@ void cZipDeflater::Work() {
         }
         changed_.notify_all();
     }
+}
+
+bool cZipDeflater::MayStartNext() const {
+    if (next_ >= paths_.size()) return false;
+    if (next_ <= wanted_ || next_ == released_) return true;  // the writer waits for it, or nothing is in flight
+    return next_ < released_ + window_ && inFlight_ + sizes_[next_] <= budget_;
 }
 
 const cZipDeflater::Result& cZipDeflater::Wait(std::size_t i) {
@@ -57,7 +70,9 @@ const cZipDeflater::Result& cZipDeflater::Wait(std::size_t i) {
 void cZipDeflater::Release(std::size_t i) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        results_[i]->data = std::string();
+        // Swapped out, not assigned: assigning an empty string keeps the old buffer allocated.
+        std::string().swap(results_[i]->data);
+        inFlight_ -= sizes_[i];
         while (released_ < paths_.size() && done_[released_] && released_ <= i) ++released_;
     }
     changed_.notify_all();
@@ -76,8 +91,10 @@ cZipDeflater::Result cZipDeflater::Deflate(const std::string& path) {
         r.errorNumber = EFBIG;
         return r;
     }
-    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string input(static_cast<std::size_t>(sb.st_size), '\0');
+    in.read(input.data(), static_cast<std::streamsize>(input.size()));
+    input.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad() || in.peek() != std::ifstream::traits_type::eof()) {  // changed while read
         r.errorNumber = EIO;
         return r;
     }

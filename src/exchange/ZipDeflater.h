@@ -1,7 +1,9 @@
 #pragma once
 // Deflates the files of an archive on worker threads, a few files ahead of the writer, so that
 // packing a bank of pictures takes a fraction of one processor's time. The writer takes the
-// results in list order; memory holds at most a window of compressed files.
+// results in list order. Memory is bounded in bytes as well as in files: the workers start a file
+// only while the files taken but not yet written add up to less than a budget (the file the
+// writer waits for is always started), so a bank of large pictures cannot fill the memory.
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -22,7 +24,9 @@ public:
         std::time_t mtime = 0;
     };
 
-    explicit cZipDeflater(std::vector<std::string> paths);
+    static constexpr std::uint64_t kDefaultBudgetBytes = 8u << 20;
+
+    explicit cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetBytes = kDefaultBudgetBytes);
     ~cZipDeflater();
     cZipDeflater(const cZipDeflater&) = delete;
     cZipDeflater& operator=(const cZipDeflater&) = delete;
@@ -36,13 +40,19 @@ private:
     void Work();
     static Result Deflate(const std::string& path);
 
+    // Whether a worker may start file next_ now.
+    bool MayStartNext() const;
+
     std::vector<std::string> paths_;
+    std::vector<std::uint64_t> sizes_;  // what each file holds in memory while in flight
     std::vector<std::unique_ptr<Result>> results_;
     std::vector<bool> done_;
     std::size_t next_ = 0;      // the next file a worker takes
     std::size_t released_ = 0;  // files before this one are written
     std::size_t wanted_ = 0;    // the furthest file the writer has asked for
     std::size_t window_ = 0;
+    std::uint64_t budget_ = 0;
+    std::uint64_t inFlight_ = 0;  // bytes of the files taken and not yet released
     bool stop_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -12,10 +12,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "Dialogs.h"
+#include "ExchangeArchive.h"
+#include "Paths.h"
+#include "SafeFile.h"
 #include "ZipDeflater.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +131,132 @@ void ShowPackingProblem() {
     MsgBox("There is a problem creating this export file.  Please try again.", "Export Error");
 }
 
+void ShowErrorInAddFiles(int number, const std::string& description) {
+    MsgBox("Error " + std::to_string(number) + " (" + description +
+           ") in procedure AddFilesToZip of Modulo di classe clsZip");
+}
+
+void ShowWriteProblem(const std::error_code&) { MsgBox(Exchange::CannotWriteMessage, "Export Error"); }
+
+// The archive being built, inside the pack folder; libzip writes its own temporary files beside
+// it, so they stay in that folder too.
+constexpr const char* kBuiltName = ".packing.zip";
+
+// Removes the archive being built and libzip's temporary files beside it.
+void RemoveBuilt(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(kBuiltName, 0) == 0) doomed.push_back(it->path());
+    for (const fs::path& p : doomed) fs::remove(p, ec);
+}
+
+// Why the target cannot be written (its folder missing or closed, or a folder in its place), or 0.
+int TargetError(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+    return 0;
+}
+
+// libzip's write-side failures that come from the disk (space, quota, permissions).
+bool WritingFailed(int zipError, int systemError) {
+    switch (zipError) {
+    case ZIP_ER_WRITE:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_SEEK:
+        return Exchange::IsWriteError(systemError);
+    default:
+        return false;
+    }
+}
+
+std::string RandomName() {
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device rd;
+    std::string s;
+    for (int i = 0; i < 10; ++i) s += kDigits[rd() % 36];
+    return s;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Copies the built archive into a file without a name in the target's folder (O_TMPFILE), so that
+// a run killed while copying leaves nothing there, and names it only when it is whole. A file
+// system without nameless files gets a named temporary file, removed when the copy fails.
+std::error_code CopyIntoPlace(const fs::path& built, const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int out = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (out < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno, std::generic_category()};
+        try {
+            SafeFile::CopyAtomically(built, target);
+            return {};
+        } catch (const std::system_error& e) {
+            return e.code();
+        }
+    }
+    const int in = ::open(built.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = in < 0 ? errno : 0;
+    std::vector<char> buffer(1 << 20);
+    while (err == 0) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n && err == 0;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) err = w < 0 ? errno : ENOSPC;
+            else done += w;
+        }
+    }
+    if (in >= 0) ::close(in);
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    fs::path temp;
+    if (err == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = folder / ("." + target.filename().string() + "." + RandomName() + ".tmp");
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            err = errno;
+            temp.clear();
+            if (err != EEXIST) break;
+        }
+        if (!temp.empty()) err = 0;
+    }
+    ::close(out);
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+    }
+    if (err == 0) SyncFolder(folder);
+    return {err, std::generic_category()};
+}
+
+// Puts the finished archive over the target: a rename, or a copy when the target is on another
+// file system.
+std::error_code PlaceArchive(const fs::path& built, const fs::path& target) {
+    try {
+        SafeFile::RenameIntoPlace(built, target);
+        return {};
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EXDEV) return e.code();
+    }
+    return CopyIntoPlace(built, target);
+}
+
 // ---- unpacking ----
 
 struct ZipCloser {
@@ -214,35 +345,67 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
     lastError_.clear();
-    int errorNumber = 0;
-    if (!CreateEmptyZip(zipFileName_, errorNumber)) {
-        MsgBox("Error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) +
-               ") in procedure AddFilesToZip of Modulo di classe clsZip");
-        return Fail("cannot create " + zipFileName_.string());
+    // Nothing is built for a place that cannot take it.
+    const int placeError = TargetError(zipFileName_);
+    if (placeError != 0) {
+        if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
+        else ShowErrorInAddFiles(placeError, std::strerror(placeError));
+        return Fail("cannot write " + zipFileName_.string());
     }
-    InitProgress(1, files.UBound(), progress);
-
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), 0, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        MsgBox("Error " + std::to_string(zerr) + " (" + zip_error_strerror(&e) +
-               ") in procedure AddFilesToZip of Modulo di classe clsZip");
-        zip_error_fini(&e);
-        return Fail("cannot open the new archive");
-    }
-
     // Every file must be there before any work starts.
-    std::vector<std::string> paths;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : files)
         if (!IsReadableFile(file)) {
             ShowPackingProblem();
             return Fail("cannot read " + file.string());
         }
-        paths.push_back(file.string());
+
+    std::optional<Exchange::PrivateFolder> own;
+    fs::path folder = packFolder_;
+    if (folder.empty()) {
+        try {
+            own.emplace(Paths::ProgramFolder().empty() ? fs::temp_directory_path() : Paths::ProgramFolder());
+        } catch (const std::system_error& e) {
+            ShowErrorInAddFiles(e.code().value(), e.code().message());
+            return Fail(e.what());
+        }
+        folder = own->Path();
+    }
+    const fs::path built = folder / kBuiltName;
+    const bool packed = Pack(files, progress, built);
+    if (packed) {
+        const std::error_code placed = PlaceArchive(built, zipFileName_);
+        if (placed) {
+            RemoveBuilt(folder);
+            ShowWriteProblem(placed);
+            return Fail("cannot put the archive in place: " + placed.message());
+        }
+        return true;
+    }
+    RemoveBuilt(folder);
+    return false;
+}
+
+bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, const fs::path& built) {
+    int errorNumber = 0;
+    if (!CreateEmptyZip(built, errorNumber)) {
+        if (Exchange::IsWriteError(errorNumber)) ShowWriteProblem(std::error_code(errorNumber, std::generic_category()));
+        else ShowErrorInAddFiles(errorNumber, std::strerror(errorNumber));
+        return Fail("cannot create " + built.string());
+    }
+    InitProgress(1, files.UBound(), progress);
+
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(built.c_str(), 0, &zerr));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        ShowErrorInAddFiles(zerr, zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return Fail("cannot open the new archive");
     }
 
+    std::vector<std::string> paths;
+    for (const fs::path& file : files) paths.push_back(file.string());
     bool callbackFailed = false;
     auto onDone = [&](std::int32_t i) {
         try {
@@ -273,8 +436,11 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         }
     }
     if (zip_close(za.get()) != 0) {
-        const std::string why = zip_strerror(za.get());
-        ShowPackingProblem();
+        zip_error_t* e = zip_get_error(za.get());
+        const std::string why = zip_error_strerror(e);
+        const int sys = zip_error_code_system(e);
+        if (WritingFailed(zip_error_code_zip(e), sys)) ShowWriteProblem(std::error_code(sys, std::generic_category()));
+        else ShowPackingProblem();
         return Fail(why);
     }
     za.release();

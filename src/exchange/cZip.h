@@ -32,9 +32,15 @@ public:
     const std::filesystem::path& ZipFileName() const { return zipFileName_; }
     void ZipFileName(const std::filesystem::path& path) { zipFileName_ = path; }
 
-    // Creates the archive (replacing any file there) and adds each file under its own name,
-    // deflated (on worker threads, a few files ahead; everything else stays on the calling
-    // thread, progress included). Shows its own failure message; false on failure.
+    // Where AddFilesToZip builds the archive before it is put in place: a private folder of the
+    // caller's, on the program folder's file system. Without one, cZip makes its own for the call.
+    void PackFolder(const std::filesystem::path& folder) { packFolder_ = folder; }
+
+    // Creates the archive and adds each file under its own name, deflated (on worker threads, a
+    // few files and a few megabytes ahead; everything else stays on the calling thread, progress
+    // included). The archive is built in the pack folder and renamed over ZipFileName only when
+    // complete: a failed or killed export leaves any older file of that name as it was and no
+    // temporary file beside it. Shows its own failure message; false on failure.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
@@ -51,8 +57,11 @@ private:
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
     bool Fail(std::string why);
+    bool Pack(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress,
+              const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
+    std::filesystem::path packFolder_;
     std::int32_t ProgressMin = 0;
     std::int32_t ProgressPos = 0;
     std::int32_t ProgressRange = 0;

@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "Dialogs.h"
 #include "ExchangeArchive.h"
-#include "ExchangeFolder.h"
 #include "Paths.h"
+#include "SafeName.h"
 #include "Statements.h"
 #include "StoreConnection.h"
 #include "modMain.h"
@@ -19,8 +23,6 @@ namespace fs = std::filesystem;
 using namespace modMain;
 
 namespace {
-constexpr const char* kExportFolderName = "Export";
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
@@ -115,18 +117,21 @@ void frmExport::cboAssessment_Click() {
 void frmExport::cmdExport_Click() {
     // The packing's progress steps run pending events, which may close this window.
     const QPointer<frmExport> alive(this);
-    const fs::path folder = FolderNamed(kExportFolderName);
-    ExchangeFolder::Prepare(folder);
+    // Everything is staged and packed in a folder of this run's own, removed on every way out; the
+    // export folder is only where the save dialog starts.
+    std::optional<Exchange::PrivateFolder> work;
     try {
-        WriteTopicsFile(kExportFolderName);
-        WriteSubtopicsFile(kExportFolderName);
-        WriteQuestionsFile(kExportFolderName);
-        WriteAssessmentInfoFile(kExportFolderName);
+        work.emplace(Paths::ProgramFolder());
+        const std::string folderName = work->Path().filename().string();
+        WriteTopicsFile(folderName);
+        WriteSubtopicsFile(folderName);
+        WriteQuestionsFile(folderName);
+        WriteAssessmentInfoFile(folderName);
         ExportFiles.Clear();
         for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                  Exchange::AssessmentInfoFile})
-            ExportFiles.Append(folder / name);
-        CopyPictureFiles(kExportFolderName);
+            ExportFiles.Append(work->Path() / name);
+        CopyPictureFiles(folderName);
         if (ExportAborted) {
             UnloadMe();
             return;
@@ -145,6 +150,7 @@ void frmExport::cmdExport_Click() {
             LabelProgress progress(lblBack, lblFace);
             cZip zip;
             zip.ZipFileName(archive);
+            zip.PackFolder(work->Path());
             packed = zip.AddFilesToZip(files, progress);
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
@@ -152,15 +158,24 @@ void frmExport::cmdExport_Click() {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
-        // The teacher may have saved the archive in this very folder.
-        ExchangeFolder::Empty(folder, archive);
+    } catch (const std::system_error& e) {
+        ShowStagingFailure(Exchange::IsWriteError(e.code()));
+        if (alive) {
+            cmdExport->setEnabled(true);
+            ShowProgress(false);
+        }
     } catch (const std::exception&) {
-        MsgBox("There was an error creating this export file.", "Export Error");
+        ShowStagingFailure(false);
         if (alive) {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
     }
+}
+
+void frmExport::ShowStagingFailure(bool writeFailed) {
+    if (writeFailed) MsgBox(Exchange::CannotWriteMessage, "Export Error");
+    else MsgBox("There was an error creating this export file.", "Export Error");
 }
 
 void frmExport::WriteTopicsFile(const std::string& folderName) {
@@ -185,21 +200,29 @@ void frmExport::CopyPictureFiles(const std::string& folderName) {
     for (const QuestionRec& q : QuestionList) {
         const fs::path source = Paths::FindPictureFile(q.SOLIndex);
         const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-        std::error_code ec;
-        if (source.empty() || !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec)) {
+        if (source.empty() || ::access(source.c_str(), R_OK) != 0) {
             MsgBox("Export was aborted because one of the questions is missing a picture file.  "
                    "Please go to Manage Assessments and delete that question.",
                    "File Missing");
             ExportAborted = true;
             return;
         }
+        // The picture is there: a copy that fails now is the staging folder's fault (a full disk).
+        std::error_code ec;
+        fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) throw std::system_error(ec, "cannot copy " + source.string());
         ExportFiles.Append(copy);
     }
 }
 
 std::string frmExport::AskArchivePath() {
-    std::string path = Dialogs().GetSaveFileName("Save As", std::string(),
-                                                 cboAssessment->currentText().toStdString(),
+    // The export folder is the teacher's place for archives: the dialog starts there.
+    std::error_code made;
+    fs::create_directories(Paths::ExportFolder(), made);
+    // The dialog would read a quoted part of the name as the file name: offer a safe name.
+    std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
+    if (preset.empty()) preset = "Export";
+    std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
                                                  "Zip Files (*.zip)");
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();

@@ -1,7 +1,7 @@
 #pragma once
 // The export window: writes one assessment with its available topics, subtopics, questions and
-// pictures into an exchange archive where the teacher chooses. Everything is staged in the export
-// folder first and then packed by cZip.
+// pictures into an exchange archive where the teacher chooses (the export folder by default).
+// Everything is staged in a private folder of the run first and then packed by cZip.
 #include <filesystem>
 #include <string>
 
@@ -23,11 +23,14 @@ public:
     void cboAssessment_Click();
     void cmdExport_Click();
 
-    // Each writes one record file into the folder of this name under the program folder.
+    // Each writes one record file into the folder of this name under the program folder (the
+    // run's private folder); std::system_error when it cannot be written.
     void WriteTopicsFile(const std::string& folderName);
     void WriteSubtopicsFile(const std::string& folderName);
     void WriteQuestionsFile(const std::string& folderName);
     void WriteAssessmentInfoFile(const std::string& folderName);
+    // A missing picture shows "File Missing" and sets ExportAborted; a copy that cannot be
+    // written throws std::system_error.
     void CopyPictureFiles(const std::string& folderName);
 
     QLabel* lblAssessment = nullptr;
@@ -44,4 +47,6 @@ private:
     // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
     std::string AskArchivePath();
     void ShowProgress(bool visible);
+    // A file of the export could not be written (disk full, not writable), or another error.
+    static void ShowStagingFailure(bool writeFailed);
 };

@@ -1,7 +1,16 @@
 // The export window on a real store and real files, and the round trip through the import.
+#include <sys/wait.h>
+
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <utility>
 
 #include "ExchangeFixture.h"
 #include "Paths.h"
@@ -88,6 +97,7 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(zip)), 0);
     EXPECT_EQ(RunQuiet("zipinfo " + Quote(zip)), 0);
     EXPECT_TRUE(ExportFolderFiles().empty());
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     EXPECT_EQ(window.lblFace->text().toStdString(), "");
     EXPECT_FALSE(window.lblFace->isVisible());
     EXPECT_EQ(dialogs.WaitCursorShown(), 1);
@@ -120,6 +130,7 @@ TEST_F(ExportWindow, MissingPictureAbortsBeforeTheSaveDialogAndClosesTheWindow) 
     EXPECT_TRUE(window.ExportAborted);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(TreeOf(archives).empty());
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
 TEST_F(ExportWindow, CancelWritesNothingAndSaysNothing) {
@@ -129,6 +140,7 @@ TEST_F(ExportWindow, CancelWritesNothingAndSaysNothing) {
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(TreeOf(archives).empty());
     EXPECT_FALSE(window.lblBack->isVisible());
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
 TEST_F(ExportWindow, AnExistingArchiveNamedWithoutZipIsReplacedOnlyWhenConfirmed) {
@@ -155,6 +167,7 @@ TEST_F(ExportWindow, PackingFailureShowsItsMessageOnlyAndClearsTheStagedFiles) {
     EXPECT_EQ(dialogs.Messages()[0].text,
               "Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip");
     EXPECT_TRUE(ExportFolderFiles().empty());
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     EXPECT_FALSE(window.lblBack->isVisible());
 }
 
@@ -171,13 +184,215 @@ TEST_F(ExportWindow, AnArchiveSavedInTheExportFolderIsKept) {
     EXPECT_EQ(EntryNames(Paths::ExportFolder() / "Grade 5.zip").size(), 5u);
 }
 
-TEST_F(ExportWindow, StagedFilesOfAnEarlierExportAreCleared) {
-    AddAssessmentRow("Grade 5");
+TEST_F(ExportWindow, FilesInTheExportFolderAreTheTeachersAndOutliveTheNextExport) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    AddPicture(AddQuestionRow(t, AddSubtopicRow(t, a, "Adding"), a, "3/4"), 1);
     fs::create_directories(Paths::ExportFolder());
-    WriteFileBytes(Paths::ExportFolder() / "123.jpg", "stale");
+    WriteFileBytes(Paths::ExportFolder() / "123.jpg", "a picture the teacher keeps here");
+    WriteFileBytes(Paths::ExportFolder() / "notes.txt", "notes");
+    Open();
+    Export(Paths::ExportFolder() / "Grade 5");
+    EXPECT_EQ(dialogs.lastFileFolder, Paths::ExportFolder().string());
+    const std::string first = ReadFileBytes(Paths::ExportFolder() / "Grade 5.zip");
+
+    Export(archives / "copy.zip");
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported, kExported}));
+    EXPECT_EQ(ExportFolderFiles(), (std::vector<std::string>{"123.jpg", "Grade 5.zip", "notes.txt"}));
+    EXPECT_TRUE(fs::exists(Paths::ExportFolder() / "Grade 5.zip") && ReadFileBytes(Paths::ExportFolder() / "Grade 5.zip") == first)
+        << "the archive saved in the export folder changed";
+    EXPECT_EQ(ReadFileBytes(Paths::ExportFolder() / "123.jpg"), "a picture the teacher keeps here");
+    EXPECT_EQ(EntryNames(archives / "copy.zip").size(), 5u);
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+TEST_F(ExportWindow, AWorkFolderLeftByAnEndedRunIsRemoved) {
+    AddAssessmentRow("Grade 5");
+    const fs::path left = tf.Path() / ".quizloom-export.k1ll3d";
+    fs::create_directories(left);
+    WriteFileBytes(left / "topics.txt", "stale");
+    WriteFileBytes(left / ".packing.zip.Ab12Cd", "half an archive");
     Open();
     Export(archives / "a.zip");
-    EXPECT_EQ(EntryNames(archives / "a.zip").size(), 4u);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+    EXPECT_EQ(EntryData(archives / "a.zip", "topics.txt"), "");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// A picture big enough that a small file-size limit stops its copy (noise does not compress).
+std::string LargeJpeg(int seed) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    std::mt19937 gen(static_cast<unsigned>(seed));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, gen() | 0xFF000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes.toStdString();
+}
+
+TEST_F(ExportWindow, AFullDiskSaysTheArchiveCouldNotBeWrittenAndKeepsTheOlderOne) {
+    const RecordedMessage cannotWrite{"The export file could not be written. The disk may be full or not writable.",
+                                      "Export Error"};
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    std::size_t largest = 0, total = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string jpeg = LargeJpeg(i);
+        WriteFileBytes(Paths::PictureFolder() / (std::to_string(AddQuestionRow(t, s, a, "q")) + ".jpg"), jpeg);
+        largest = std::max(largest, jpeg.size());
+        total += jpeg.size();
+    }
+    ASSERT_GT(total, 3 * largest);
+    MakeZip(archives / "Grade 5.zip", {{"topics.txt", "1,\"older\"\r\n"}});
+    const std::string older = ReadFileBytes(archives / "Grade 5.zip");
+    struct Case {
+        const char* what;
+        std::uint64_t limit;
+        bool dialogShown;
+    } cases[] = {{"while the pictures are staged", 10000, false},
+                 {"while the archive is packed", 2 * largest, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.limit, total);
+        frmExport w;
+        w.show();
+        w.Form_Load();
+        if (c.dialogShown) dialogs.AnswerFile((archives / "Grade 5.zip").string());
+        {
+            FileSizeLimit full(c.limit);
+            w.cmdExport_Click();
+        }
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{cannotWrite.text}));
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{cannotWrite}));
+        EXPECT_FALSE(w.ExportAborted);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.cmdExport->isEnabled());
+        EXPECT_FALSE(w.lblBack->isVisible());
+        EXPECT_TRUE(ReadFileBytes(archives / "Grade 5.zip") == older) << "the older archive changed";
+        EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+        dialogs.ClearMessages();
+    }
+    // With room again the same export goes through.
+    Open();
+    dialogs.AnswerFile((archives / "Grade 5.zip").string());
+    window.cmdExport_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+    EXPECT_EQ(EntryNames(archives / "Grade 5.zip").size(), 10u);
+}
+
+TEST_F(ExportWindow, TheSuggestedFileNameIsSafe) {
+    struct Case {
+        std::string name, preset;
+    } cases[] = {{"Unit \"\u03a9\" 3", "Unit _\u03a9_ 3"},
+                 {"Grade 5: fractions/decimals?", "Grade 5_ fractions_decimals_"},
+                 {"  .Review.  ", "Review"},
+                 {"a*b<c>d|e\\f", "a_b_c_d_e_f"},
+                 {"...", "Export"},
+                 {"Caf\u00e9 \u6f22\u5b57", "Caf\u00e9 \u6f22\u5b57"}};
+    for (const Case& c : cases) AddAssessmentRow(c.name);
+    Open();
+    for (int i = 0; i < window.cboAssessment->count(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        window.cboAssessment->setCurrentIndex(i);
+        Export("");
+        EXPECT_EQ(dialogs.lastFilePreset, cases[i].preset);
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
+    // The archive still carries the name as it is.
+    window.cboAssessment->setCurrentIndex(0);
+    Export(archives / "unit.zip");
+    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\"Unit \"\"\u03a9\"\" 3\"\r\n");
+}
+
+// ---- two copies of the program on one program folder ----
+
+// Runs an action when the save dialog opens, that is after the files are staged and before
+// they are packed.
+class DialogsWithAPause : public ScriptedDialogs {
+public:
+    std::function<void()> beforeSave;
+    std::string GetSaveFileName(const std::string& title, const std::string& folder, const std::string& preset,
+                                const std::string& filter) override {
+        if (beforeSave) std::exchange(beforeSave, nullptr)();
+        return ScriptedDialogs::GetSaveFileName(title, folder, preset, filter);
+    }
+};
+
+class ExportTwoCopies : public ExportWindow {
+protected:
+    DialogsWithAPause paused;  // installed over the fixture's dialogs
+
+    // Runs the other copy to the end; its exit status and what it showed.
+    static int RunOtherCopy(const fs::path& programFolder, const std::string& assessment, const fs::path& archive,
+                            std::string& shown) {
+        const std::string command = Quote(QUIZLOOM_EXPORT_SECOND_COPY) + " " + Quote(programFolder) + " " +
+                                    Quote(assessment) + " " + Quote(archive) + " 2>/dev/null";
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out) return -1;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) shown += buffer;
+        const int rc = ::pclose(out);
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+};
+
+TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
+    const auto alpha = AddAssessmentRow("Alpha");
+    const auto ta = AddTopicRow(alpha, "Alpha topic");
+    const auto sa = AddSubtopicRow(ta, alpha, "Alpha subtopic");
+    const auto beta = AddAssessmentRow("Beta");
+    const auto tb = AddTopicRow(beta, "Beta topic");
+    const auto sb = AddSubtopicRow(tb, beta, "Beta subtopic");
+    std::map<std::string, std::string> alphaPictures, betaPictures;
+    for (int i = 0; i < 5; ++i) {
+        const auto qa = AddQuestionRow(ta, sa, alpha, "a" + std::to_string(i));
+        alphaPictures[std::to_string(qa) + ".jpg"] = AddPicture(qa, 10 + i);
+        const auto qb = AddQuestionRow(tb, sb, beta, "b" + std::to_string(i));
+        betaPictures[std::to_string(qb) + ".jpg"] = AddPicture(qb, 50 + i);
+    }
+    const auto picturesOf = [](const fs::path& zip) {
+        std::map<std::string, std::string> out;
+        for (const std::string& name : EntryNames(zip))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") out[name] = EntryData(zip, name);
+        return out;
+    };
+
+    // This copy has staged Alpha when the other exports Beta from start to end.
+    int otherStatus = -1;
+    std::string otherShown;
+    std::vector<fs::path> ownFolders;
+    std::vector<std::string> ownFilesBefore, ownFilesAfter;
+    paused.beforeSave = [&] {
+        ownFolders = PrivateFoldersIn(tf.Path());
+        if (ownFolders.size() == 1) ownFilesBefore = TreeOf(ownFolders[0]);
+        otherStatus = RunOtherCopy(tf.Path(), "Beta", archives / "beta.zip", otherShown);
+        if (ownFolders.size() == 1 && fs::exists(ownFolders[0])) ownFilesAfter = TreeOf(ownFolders[0]);
+    };
+    paused.AnswerFile((archives / "alpha.zip").string());
+    window.show();
+    window.Form_Load();
+    window.cmdExport_Click();
+
+    EXPECT_EQ(otherStatus, 0) << otherShown;
+    EXPECT_EQ(otherShown, "Export Complete|Export was successful.\n");
+    EXPECT_EQ(paused.MessageTexts(), (std::vector<std::string>{kExported.text}));
+
+    EXPECT_EQ(EntryData(archives / "alpha.zip", "AssessmentInfo.txt"), "\"Alpha\"\r\n");
+    EXPECT_EQ(EntryData(archives / "alpha.zip", "topics.txt"), std::to_string(ta) + ",\"Alpha topic\"\r\n");
+    EXPECT_EQ(picturesOf(archives / "alpha.zip"), alphaPictures);
+    EXPECT_EQ(EntryData(archives / "beta.zip", "AssessmentInfo.txt"), "\"Beta\"\r\n");
+    EXPECT_EQ(EntryData(archives / "beta.zip", "topics.txt"), std::to_string(tb) + ",\"Beta topic\"\r\n");
+    EXPECT_EQ(picturesOf(archives / "beta.zip"), betaPictures);
+    // This copy's staged files (four texts, five pictures) were the same before and after.
+    EXPECT_EQ(ownFolders.size(), 1u);
+    EXPECT_EQ(ownFilesBefore.size(), 9u);
+    EXPECT_EQ(ownFilesAfter, ownFilesBefore);
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
 // ---- the round trip ----

@@ -1,5 +1,12 @@
 #include "ZipFixtures.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <random>
+
+#include "ExchangeArchive.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,4 +159,35 @@ std::string Quote(const fs::path& p) {
     quoted += p.string();
     quoted += '\'';
     return quoted;
+}
+
+std::string NoiseBytes(std::size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen());
+    return bytes;
+}
+
+std::vector<fs::path> PrivateFoldersIn(const fs::path& programFolder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(programFolder))
+        if (Exchange::PrivateFolder::IsPrivateFolderName(entry.path().filename().string())) out.push_back(entry.path());
+    return out;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("getrlimit");
+    oldSoft_ = limit.rlim_cur;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = oldSoft_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler_);
 }

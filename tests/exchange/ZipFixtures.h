@@ -39,6 +39,25 @@ std::vector<std::string> TreeOf(const std::filesystem::path& root);
 int RunQuiet(const std::string& command);
 std::string Quote(const std::filesystem::path& p);
 
+// Bytes that do not compress (a fixed pseudo-random sequence of the seed).
+std::string NoiseBytes(std::size_t size, unsigned seed);
+// The folders of running or killed exports under a program folder.
+std::vector<std::filesystem::path> PrivateFoldersIn(const std::filesystem::path& programFolder);
+
+// While it lives, no file of this process can grow beyond the limit: writes fail with EFBIG, as
+// they fail on a full disk (RLIMIT_FSIZE, with SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t oldSoft_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 // Records what cZip shows.
 struct RecordingProgress : IZipProgress {
     double back = 300;

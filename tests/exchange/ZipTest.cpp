@@ -1,5 +1,15 @@
 // cZip on real files: what the archives hold, the progress steps, failures, and unpacking.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "ExchangeArchive.h"
 
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -153,6 +163,230 @@ TEST_F(ZipPack, AnArchiveThatCannotBeCreatedReportsTheError) {
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{
                   {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
+}
+
+// ---- a failed or killed pack keeps the older archive ----
+
+class ZipPackInPlace : public ZipPack {
+protected:
+    fs::path archives = tf.Path() / "archives";
+    fs::path older = archives / "Grade 5.zip";
+    std::string olderBytes;
+
+    void SetUp() override {
+        ZipPack::SetUp();
+        fs::create_directory(archives);
+        MakeZip(older, {{"topics.txt", "1,\"the teacher's older archive\"\r\n"}, {"1.jpg", NoiseBytes(5000, 1)}});
+        olderBytes = ReadFileBytes(older);
+    }
+    OneBasedList<fs::path> Pictures(int count, std::size_t size) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 1; i <= count; ++i) files.push_back({std::to_string(i) + ".jpg", NoiseBytes(size, i)});
+        return Stage(files);
+    }
+    // The older archive is whole, nothing lies beside it, and no work folder is left behind.
+    void ExpectOlderArchiveKept() {
+        EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
+        EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+    }
+};
+
+TEST_F(ZipPackInPlace, AFailedPackLeavesTheOlderArchiveWhole) {
+    const std::string cannotWrite = "The export file could not be written. The disk may be full or not writable.";
+    const std::string problem = "There is a problem creating this export file.  Please try again.";
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        bool missingFile;
+        std::string message;
+    } cases[] = {{"a full disk while packing", true, false, cannotWrite},
+                 {"a listed picture that is missing", false, true, problem}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneBasedList<fs::path> files = FourTexts();
+        for (const fs::path& p : Pictures(8, 64 << 10)) files.Append(p);
+        if (c.missingFile) fs::remove(files[7]);
+        RecordingProgress progress;
+        cZip zip;
+        zip.ZipFileName(older);
+        bool packed = true;
+        {
+            // Each picture fits, the archive of all of them does not.
+            std::optional<FileSizeLimit> full;
+            if (c.fullDisk) full.emplace(256 << 10);
+            packed = zip.AddFilesToZip(files, progress);
+        }
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{c.message, "Export Error"}}));
+        ExpectOlderArchiveKept();
+        dialogs.ClearMessages();
+    }
+}
+
+TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTheNextPack) {
+    const OneBasedList<fs::path> files = Pictures(40, 64 << 10);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The export of another run, stopped for good in the middle of writing its archive.
+        ::close(ready[0]);
+        struct Stalling : RecordingProgress {
+            int fd = -1;
+            void ProcessPendingEvents() override {
+                if (++events < 10) return;
+                const char c = 1;
+                if (::write(fd, &c, 1) != 1) ::_exit(4);
+                for (;;) ::pause();
+            }
+        } progress;
+        progress.fd = ready[1];
+        cZip zip;
+        zip.ZipFileName(older);
+        zip.AddFilesToZip(files, progress);
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    struct Reaper {
+        pid_t pid;
+        int status = 0;
+        bool reaped = false;
+        void Kill() {
+            if (reaped) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            reaped = true;
+        }
+        ~Reaper() { Kill(); }
+    } reaper{child};
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other run ended before packing ten files";
+    ::close(ready[0]);
+
+    // Half-way: the older archive is untouched, the other run's folder holds its archive so far,
+    // and a sweep leaves a live run alone.
+    EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
+    EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
+    const std::vector<fs::path> folders = PrivateFoldersIn(tf.Path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_FALSE(TreeOf(folders[0]).empty());
+    Exchange::PrivateFolder::RemoveStale(tf.Path());
+    EXPECT_TRUE(fs::exists(folders[0]));
+
+    reaper.Kill();
+    ASSERT_TRUE(WIFSIGNALED(reaper.status));
+    EXPECT_TRUE(ReadFileBytes(older) == olderBytes) << "the older archive changed";
+    EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
+    EXPECT_TRUE(fs::exists(folders[0]));
+
+    // The next export sweeps what the killed run left, then replaces the archive.
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(older);
+    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    EXPECT_FALSE(fs::exists(folders[0]));
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+    EXPECT_EQ(EntryNames(older).size(), 4u);
+    EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"Grade 5.zip"}));
+}
+
+TEST_F(ZipPackInPlace, TheArchiveIsBuiltInThePackFolderAndOnlyRenamedBesideTheTarget) {
+    Exchange::PrivateFolder work(tf.Path());
+    struct Watching : RecordingProgress {
+        fs::path archives;
+        std::vector<std::vector<std::string>> seen;  // what lies beside the target at each step
+        void ProcessPendingEvents() override {
+            ++events;
+            seen.push_back(TreeOf(archives));
+        }
+    } progress;
+    progress.archives = archives;
+    cZip zip;
+    zip.ZipFileName(older);
+    zip.PackFolder(work.Path());
+    ASSERT_TRUE(zip.AddFilesToZip(Pictures(12, 20000), progress)) << zip.LastError();
+    ASSERT_EQ(progress.seen.size(), 12u);
+    for (const auto& tree : progress.seen) EXPECT_EQ(tree, (std::vector<std::string>{"Grade 5.zip"}));
+    EXPECT_EQ(EntryNames(older).size(), 12u);
+    EXPECT_EQ(EntryData(older, "12.jpg"), NoiseBytes(20000, 12));
+    EXPECT_TRUE(TreeOf(work.Path()).empty());  // the built archive was renamed away
+}
+
+TEST_F(ZipPackInPlace, AnArchiveOnAnotherFileSystemIsCopiedIntoPlace) {
+    const fs::path shm = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(tf.Path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system here";
+    std::string made = (shm / "quizloom-zip-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const fs::path other = made;
+    struct Remover {
+        fs::path p;
+        ~Remover() { fs::remove_all(p); }
+    } remover{other};
+    fs::copy_file(older, other / "Grade 5.zip");
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(other / "Grade 5.zip");
+    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    EXPECT_EQ(EntryData(other / "Grade 5.zip", "topics.txt"), "12,\"Fractions\"\r\n");
+    EXPECT_EQ(TreeOf(other), (std::vector<std::string>{"Grade 5.zip"}));
+    EXPECT_EQ(RunQuiet("unzip -tq " + Quote(other / "Grade 5.zip")), 0);
+    EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// ---- memory ----
+
+// Bytes the allocator has handed out and not got back, over every thread's arena.
+std::uint64_t HeapInUse() {
+    const struct mallinfo2 mi = ::mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+TEST_F(ZipPack, MemoryInFlightIsBoundedInBytesWhateverTheArchiveSize) {
+    // Pictures that do not shrink, so the deflated copies weigh what the files weigh: many small
+    // ones (bounded by the count of files ahead only when nothing is kept), and a few large ones
+    // (where even a few files ahead are too many).
+    struct Case {
+        int files;
+        std::size_t size;
+    } cases[] = {{300, 200 << 10}, {40, 2 << 20}};
+    constexpr std::uint64_t kAllowed = 24u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " files of " + std::to_string(c.size) + " bytes");
+        OneBasedList<fs::path> files;
+        for (int i = 1; i <= c.files; ++i) {
+            const fs::path file = staged / (std::to_string(i) + ".jpg");
+            WriteFileBytes(file, NoiseBytes(c.size, i));
+            files.Append(file);
+        }
+        struct Sampling : RecordingProgress {
+            std::uint64_t peak = 0;
+            void ProcessPendingEvents() override {
+                ++events;
+                peak = std::max(peak, HeapInUse());
+            }
+        } progress;
+        const std::uint64_t before = HeapInUse();
+        cZip zip;
+        zip.ZipFileName(archive);
+        ASSERT_TRUE(zip.AddFilesToZip(files, progress)) << zip.LastError();
+        ASSERT_EQ(progress.events, c.files);
+        EXPECT_LT(progress.peak - std::min(progress.peak, before), kAllowed)
+            << "peak " << (progress.peak >> 20) << " MB over " << (before >> 20) << " MB";
+        // Order and contents as ever.
+        const std::vector<std::string> names = EntryNames(archive);
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(c.files));
+        for (int i : {1, c.files / 2, c.files}) {
+            EXPECT_EQ(names[static_cast<std::size_t>(i - 1)], std::to_string(i) + ".jpg");
+            EXPECT_EQ(EntryData(archive, std::to_string(i) + ".jpg"), NoiseBytes(c.size, i));
+        }
+        for (const fs::path& f : files) fs::remove(f);
+        fs::remove(archive);
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 class ZipUnpack : public ::testing::Test {
