@@ -229,6 +229,67 @@ Recordset StoreConnection::Query(const std::string& sql, const StoreParams& para
     return Recordset(std::move(columns), std::move(cells), std::move(texts));
 }
 
+StoreConnection::RowStream::RowStream(StoreConnection& store, const std::string& sql, const StoreParams& params)
+    : store_(store) {
+    stmt_ = Prepare(store.db_, sql, params).release();
+    row_ = StreamRow(stmt_);
+}
+
+StoreConnection::RowStream::~RowStream() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
+
+bool StoreConnection::RowStream::Next() {
+    const int rc = sqlite3_step(static_cast<sqlite3_stmt*>(stmt_));
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError(EngineMessage(store_.db_));
+}
+
+std::size_t StreamRow::ColumnIndex(std::string_view name) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    const int n = sqlite3_column_count(stmt);
+    for (int c = 0; c < n; ++c)
+        if (EqualNoCase(sqlite3_column_name(stmt, c), name)) return static_cast<std::size_t>(c);
+    throw StoreError("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+// Each read looks the column's value up once (one engine call) and then reads that value; the
+// value is "unprotected", which is fine on a connection used by one thread.
+namespace {
+sqlite3_value* ColumnValue(void* stmt, std::size_t column) {
+    return sqlite3_column_value(static_cast<sqlite3_stmt*>(stmt), static_cast<int>(column));
+}
+}  // namespace
+
+bool StreamRow::IsNull(std::size_t column) const {
+    return sqlite3_value_type(ColumnValue(stmt_, column)) == SQLITE_NULL;
+}
+
+std::int32_t StreamRow::AsLong(std::size_t column) const {
+    sqlite3_value* value = ColumnValue(stmt_, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return ToLong(static_cast<std::int64_t>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return ToLong(sqlite3_value_double(value));
+    case SQLITE_NULL: NullUsed();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return ToLong(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+    }
+    }
+}
+
+std::string StreamRow::AsString(std::size_t column) const {
+    sqlite3_value* value = ColumnValue(stmt_, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return RealText(sqlite3_value_double(value));
+    case SQLITE_NULL: NullUsed();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    }
+    }
+}
+
 void StoreConnection::Execute(const std::string& sql, const StoreParams& params) {
     Statement stmt = Prepare(db_, sql, params);
     int rc;

@@ -100,6 +100,20 @@ private:
     bool closed_ = false;
 };
 
+// The current row of a streamed query (StoreConnection::RowStream). Valid only inside the
+// callback; values are read straight from the engine, nothing is copied until asked for.
+class StreamRow {
+public:
+    explicit StreamRow(void* stmt) : stmt_(stmt) {}
+    std::size_t ColumnIndex(std::string_view name) const;
+    bool IsNull(std::size_t column) const;
+    std::int32_t AsLong(std::size_t column) const;
+    std::string AsString(std::size_t column) const;
+
+private:
+    void* stmt_;
+};
+
 class StoreConnection {
 public:
     // Opens an existing store read-write; never creates one. Throws StoreError when the file is
@@ -111,6 +125,23 @@ public:
 
     Recordset Query(const std::string& sql, const StoreParams& params = {});
     void Execute(const std::string& sql, const StoreParams& params = {});
+    // A query read one row at a time as the engine produces it, without a snapshot: a large
+    // listing costs only what the caller keeps. Row() names the columns before the first Next().
+    class RowStream {
+    public:
+        RowStream(StoreConnection& store, const std::string& sql, const StoreParams& params);
+        ~RowStream();
+        RowStream(const RowStream&) = delete;
+        RowStream& operator=(const RowStream&) = delete;
+        // Moves to the next row; false at the end. A failure throws StoreError.
+        bool Next();
+        const StreamRow& Row() const { return row_; }
+
+    private:
+        StoreConnection& store_;
+        void* stmt_ = nullptr;
+        StreamRow row_{nullptr};
+    };
     // The key the last insert on this connection was given.
     std::int32_t LastInsertKey() const;
 
