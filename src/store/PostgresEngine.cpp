@@ -282,7 +282,50 @@ public:
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
     }
 
+    bool HasPicture(std::int32_t num) override {
+        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
+        return PQntuples(r.get()) > 0;
+    }
+
+    // Pictures travel in binary form both ways (no hex text doubling them on the wire).
+    std::optional<std::string> ReadPicture(std::int32_t num) override {
+        EnsureConnected();
+        const std::string key = std::to_string(num);
+        const char* values[] = {key.c_str()};
+        Result r(PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
+                              nullptr, nullptr, 1));
+        Check(r);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+        return std::string(PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(PQgetlength(r.get(), 0, 0)));
+    }
+
+    void WritePicture(std::int32_t num, std::string_view bytes) override {
+        EnsureConnected();
+        const std::string key = std::to_string(num);
+        const char* values[] = {key.c_str(), bytes.data()};
+        const int lengths[] = {0, static_cast<int>(bytes.size())};
+        const int formats[] = {0, 1};
+        Result r(PQexecParams(conn_,
+                              "insert into Pictures (PictureNum, Picture) values ($1, $2) "
+                              "on conflict (PictureNum) do update set Picture = excluded.Picture",
+                              2, nullptr, values, lengths, formats, 0));
+        Check(r);
+    }
+
+    void DiscardPicture(std::int32_t num) override {
+        Run("delete from Pictures where PictureNum = " + std::to_string(num), {});
+    }
+
 private:
+    void Check(const Result& r) {
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        std::string message = r ? Trimmed(PQresultErrorMessage(r.get())) : "";
+        if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        LostIfBroken();
+        throw StoreError(message);
+    }
+
     void Connect() {
         const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr, nullptr};
         const char* values[] = {url_.c_str(), "Quizloom", "UTF8", nullptr, nullptr};
@@ -333,13 +376,7 @@ private:
         const TextParams p(params);
         Result r(PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
                               nullptr, nullptr, 0));
-        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            std::string message = r ? Trimmed(PQresultErrorMessage(r.get())) : "";
-            if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
-            LostIfBroken();
-            throw StoreError(message);
-        }
+        Check(r);
         return r;
     }
 

@@ -203,7 +203,16 @@ public:
     }
     bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
 
+    bool HasPicture(std::int32_t) override { NoPictures(); }
+    std::optional<std::string> ReadPicture(std::int32_t) override { NoPictures(); }
+    void WritePicture(std::int32_t, std::string_view) override { NoPictures(); }
+    void DiscardPicture(std::int32_t) override { NoPictures(); }
+
 private:
+    [[noreturn]] static void NoPictures() {
+        throw StoreError("The program folder's store keeps its pictures in the picture folder.");
+    }
+
     // Reading the schema proves the file is a database; each table must be there.
     void CheckTables() {
         for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions", "History"}) {

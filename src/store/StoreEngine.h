@@ -3,6 +3,7 @@
 // StoreConnection. Not for windows: they use StoreConnection and the bank's engines.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;
+    // Pictures kept in the database (a server bank); the program folder's store keeps them in
+    // Files/ and refuses these.
+    virtual bool HasPicture(std::int32_t pictureNum) = 0;
+    virtual std::optional<std::string> ReadPicture(std::int32_t pictureNum) = 0;
+    virtual void WritePicture(std::int32_t pictureNum, std::string_view bytes) = 0;
+    virtual void DiscardPicture(std::int32_t pictureNum) = 0;
 };
 
 std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file);

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "EngineBank.h"
+#include "PictureStore.h"
 #include "ScriptedDialogs.h"
 #include "Statements.h"
 #include "StoreConnection.h"
@@ -206,6 +208,51 @@ TEST_P(Engines, OpeningRefusesABankWithoutTheKeysItReliesOn) {
         bank.Exec("drop table History");
         EXPECT_THROW(StoreConnection::Open(bank.Address()), StoreError);
     }
+}
+
+TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
+    EngineBank bank(GetParam());
+    PictureStore& pictures = Pictures();
+    std::string jpeg(70000, '\0');
+    for (std::size_t i = 0; i < jpeg.size(); ++i) jpeg[i] = static_cast<char>(i * 7 + 3);  // every byte value
+    EXPECT_FALSE(pictures.Exists(7));
+    EXPECT_FALSE(pictures.Read(7));
+    pictures.Write(7, jpeg);
+    EXPECT_TRUE(pictures.Exists(7));
+    EXPECT_EQ(pictures.Read(7).value(), jpeg);
+    pictures.Write(7, "replaced");
+    EXPECT_EQ(pictures.Read(7).value(), "replaced");
+
+    const std::filesystem::path scratch = bank.Folder().Path() / "scratch";
+    std::filesystem::create_directory(scratch);
+    const std::filesystem::path fetched = pictures.Fetch(7, scratch);
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(std::filesystem::file_size(fetched), 8u);
+    EXPECT_TRUE(pictures.Fetch(8, scratch).empty());
+
+    // Where the bank keeps its pictures: the program folder's Files/, or the server alone.
+    EXPECT_EQ(std::filesystem::exists(bank.Folder().Files() / "7.jpg"), !bank.OnServer());
+    if (bank.OnServer()) {
+        EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
+    }
+}
+
+TEST(FolderPictures, AWriteReplacesALinkInFilesNotWhatItPointsTo) {
+    EngineBank bank("sqlite");
+    const std::filesystem::path outside = bank.Folder().Path() / "outside.txt";
+    { std::ofstream(outside) << "keep"; }
+    std::filesystem::create_symlink(outside, bank.Folder().Files() / "9.jpg");
+    Pictures().Write(9, "picture");
+    std::ifstream in(outside);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(Pictures().Read(9).value(), "picture");
+    // An old spelling of the same number does not hide the new picture.
+    { std::ofstream(bank.Folder().Files() / "10.JPG") << "old"; }
+    Pictures().Write(10, "new");
+    EXPECT_EQ(Pictures().Read(10).value(), "new");
+    EXPECT_FALSE(std::filesystem::exists(bank.Folder().Files() / "10.JPG"));
 }
 
 // What only a server bank has: rights decided by the server, and a connection that can be lost.
