@@ -137,13 +137,15 @@ void Recordset::Close() {
     texts_.clear();
 }
 
-StoreConnection::StoreConnection(const std::filesystem::path& file) : engine_(OpenSqliteEngine(file)) {}
+StoreConnection::StoreConnection(const std::filesystem::path& file)
+    : engine_(OpenSqliteEngine(file)), address_(file.string()) {}
 
-StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine) : engine_(std::move(engine)) {}
+StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine, std::string address)
+    : engine_(std::move(engine)), address_(std::move(address)) {}
 
 std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& address) {
     if (IsServerAddress(address))
-        return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address)));
+        return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address), address));
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
 

@@ -182,11 +182,14 @@ public:
     };
 
     StoreKind Kind() const;
+    // The address the store was opened with (a file path or a server URL).
+    const std::string& Address() const { return address_; }
     StoreEngine& Engine() { return *engine_; }
 
 private:
-    explicit StoreConnection(std::unique_ptr<StoreEngine> engine);
+    StoreConnection(std::unique_ptr<StoreEngine> engine, std::string address);
     std::unique_ptr<StoreEngine> engine_;
+    std::string address_;
 };
 
 // The program's single connection (opened by the frame at start-up, closed at exit).

@@ -6,6 +6,11 @@
 #include "Statements.h"
 #include "StoreConnection.h"
 
+#include <QCryptographicHash>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+
 namespace modMain {
 
 OneBasedList<AssessmentRec> AssessmentList;
@@ -53,6 +58,32 @@ void LoadList(List& list, const std::string& sql, bool showEngineMessage, const 
     }
 }
 
+// The per-user settings file (~/.config/Quizloom/Quizloom.conf, or under XDG_CONFIG_HOME) keeps
+// the last assessment of each shared bank by its address.
+QString PersonalSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quizloom/Quizloom.conf";
+}
+
+QString PersonalKey() {
+    return "sharedBanks/" + QString::fromUtf8(QCryptographicHash::hash(QByteArray::fromStdString(Store().Address()),
+                                                                       QCryptographicHash::Sha256)
+                                                  .toHex()
+                                                  .left(16)) +
+           "/lastAssessment";
+}
+
+std::int32_t PersonalLastAssessment() {
+    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
+    return settings.value(PersonalKey(), 0).toInt();
+}
+
+void SavePersonalLastAssessment(std::int32_t assessmentNum) {
+    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
+    settings.setValue(PersonalKey(), assessmentNum);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) throw std::runtime_error("settings not written");
+}
+
 }  // namespace
 
 void LoadAssessments() {
@@ -64,9 +95,14 @@ void LoadAssessments() {
             rs.MoveNext();
         }
         rs.Close();
-        Recordset history = Store().Query(Sql::SelectHistory());
-        LastAssessmentNum = history.Fields("LastID").AsLong();
-        history.Close();
+        if (Store().Kind() == StoreKind::Server) {
+            // A shared bank: which assessment one teacher used last is that teacher's own.
+            LastAssessmentNum = PersonalLastAssessment();
+        } else {
+            Recordset history = Store().Query(Sql::SelectHistory());
+            LastAssessmentNum = history.Fields("LastID").AsLong();
+            history.Close();
+        }
     } catch (const std::exception& e) {
         MsgBox(e.what());
         MsgBox("There was an error loading the assessments.", kDatabaseError);
@@ -140,6 +176,10 @@ std::string TopicCaption(const QuestionRec& question) {
 
 void SaveLastAssessment() {
     try {
+        if (Store().Kind() == StoreKind::Server) {
+            SavePersonalLastAssessment(CurrentAssessmentNum);
+            return;
+        }
         Store().Execute(Sql::UpdateHistory(CurrentAssessmentNum));
     } catch (const std::exception&) {
         MsgBox("Error updating history information.", "Error");

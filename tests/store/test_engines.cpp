@@ -11,6 +11,7 @@
 #include "EngineBank.h"
 #include "PictureStore.h"
 #include "ScriptedDialogs.h"
+#include "StoreAddress.h"
 #include "Statements.h"
 #include "StoreConnection.h"
 #include "modMain.h"
@@ -315,4 +316,46 @@ TEST(ServerStore, AServerThatCannotBeReachedGivesItsReason) {
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-quizloom-socket-dir"), std::string::npos) << e.what();
     }
+}
+
+TEST(StoreAddressSetting, TheSettingsFileOrTheEnvironmentNameTheBankAndNeverAPassword) {
+    TestFolder folder(true);
+    ::unsetenv("QUIZLOOM_STORE");
+    EXPECT_EQ(StoreAddress::Configured(), folder.Store().string());
+    { std::ofstream(folder.Path() / "Quizloom.ini") << "[store]\naddress=postgresql://db.school.test/bank?sslmode=verify-full\n"; }
+    EXPECT_EQ(StoreAddress::Configured(), "postgresql://db.school.test/bank?sslmode=verify-full");
+    ::setenv("QUIZLOOM_STORE", "postgres:///other", 1);
+    EXPECT_EQ(StoreAddress::Configured(), "postgres:///other");
+    ::unsetenv("QUIZLOOM_STORE");
+    const char* withPassword[] = {"postgresql://teacher:secret@db.school.test/bank",
+                                  "postgresql://db.school.test/bank?user=t&password=secret"};
+    for (const char* address : withPassword) {
+        SCOPED_TRACE(address);
+        { std::ofstream(folder.Path() / "Quizloom.ini") << "[store]\naddress=" << address << "\n"; }
+        EXPECT_THROW(StoreAddress::Configured(), std::runtime_error);
+    }
+    EXPECT_FALSE(StoreAddress::HoldsPassword("postgresql://teacher@db.school.test/bank"));
+    EXPECT_FALSE(StoreAddress::HoldsPassword("postgresql://[::1]:5432/bank"));
+}
+
+TEST(ServerStore, TheRememberedAssessmentIsEachTeachersOwn) {
+    EngineBank bank("postgresql");
+    const std::string config = bank.Folder().Path().string();
+    auto asTeacher = [&](const std::string& who) { ::setenv("XDG_CONFIG_HOME", (config + "/" + who).c_str(), 1); };
+    ScriptedDialogs dialogs;
+    asTeacher("anna");
+    modMain::CurrentAssessmentNum = 5;
+    modMain::SaveLastAssessment();
+    asTeacher("ben");
+    modMain::CurrentAssessmentNum = 9;
+    modMain::SaveLastAssessment();
+    modMain::LoadAssessments();
+    EXPECT_EQ(modMain::LastAssessmentNum, 9);
+    asTeacher("anna");
+    modMain::LoadAssessments();
+    EXPECT_EQ(modMain::LastAssessmentNum, 5);
+    // The shared History row is nobody's.
+    EXPECT_EQ(bank.Scalar("select LastID from History"), "0");
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ::unsetenv("XDG_CONFIG_HOME");
 }
