@@ -7,6 +7,8 @@
 
 #include "Dialogs.h"
 #include "Paths.h"
+#include "StoreAddress.h"
+#include "StorePassword.h"
 #include "StoreConnection.h"
 
 namespace {
@@ -49,12 +51,22 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
 frmAssessment::~frmAssessment() { Form_Unload(); }
 
 bool frmAssessment::Form_Load() {
+    std::string address;
     try {
-        OpenStore(Paths::StoreFile());
+        address = StoreAddress::Configured();
+        // A server that wants a password nobody gave it asks the person, once per run.
+        StorePassword::SetAsker([](const std::string&) {
+            return Dialogs().PasswordBox("Password for the question bank on the server:", "Question Bank");
+        });
+        OpenStoreAt(address);
         unloaded_ = false;
         return true;
-    } catch (const std::exception&) {
-        MsgBox("Error:  Database not found", "Error");
+    } catch (const std::exception& e) {
+        // A shared bank's failure says why: the server's own reason (unreachable, refused, ...).
+        if (StoreAddress::IsServer(address) || address.empty())
+            MsgBox(std::string("Error:  Database not found\n\n") + e.what(), "Error");
+        else
+            MsgBox("Error:  Database not found", "Error");
         return false;
     }
 }

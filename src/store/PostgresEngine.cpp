@@ -282,6 +282,8 @@ public:
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
     }
 
+    void* Native() const override { return conn_; }
+
     bool HasPicture(std::int32_t num) override {
         Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
         return PQntuples(r.get()) > 0;

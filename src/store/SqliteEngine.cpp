@@ -202,6 +202,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "Rollback Transaction", nullptr, nullptr, nullptr);
     }
     bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+    void* Native() const override { return db_; }
 
     bool HasPicture(std::int32_t) override { NoPictures(); }
     std::optional<std::string> ReadPicture(std::int32_t) override { NoPictures(); }

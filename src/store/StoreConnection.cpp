@@ -169,6 +169,9 @@ void StoreConnection::Commit() { engine_->Commit(); }
 void StoreConnection::Rollback() noexcept { engine_->Rollback(); }
 bool StoreConnection::InTransaction() const { return engine_->InTransaction(); }
 StoreKind StoreConnection::Kind() const { return engine_->Kind(); }
+sqlite3* StoreConnection::Handle() const {
+    return engine_->Kind() == StoreKind::ProgramFolder ? static_cast<sqlite3*>(engine_->Native()) : nullptr;
+}
 
 struct StoreConnection::RowStream::Cursor {
     std::unique_ptr<StoreCursor> engineCursor;

@@ -185,6 +185,9 @@ public:
     // The address the store was opened with (a file path or a server URL).
     const std::string& Address() const { return address_; }
     StoreEngine& Engine() { return *engine_; }
+    // The SQLite connection of a program folder's store (nullptr on a server), for tests that
+    // inject the engine's own faults.
+    sqlite3* Handle() const;
 
 private:
     StoreConnection(std::unique_ptr<StoreEngine> engine, std::string address);

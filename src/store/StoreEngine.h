@@ -29,6 +29,7 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;
+    virtual void* Native() const = 0;  // the engine's own connection handle
     // Pictures kept in the database (a server bank); the program folder's store keeps them in
     // Files/ and refuses these.
     virtual bool HasPicture(std::int32_t pictureNum) = 0;
