@@ -288,10 +288,10 @@ TEST(ServerStore, AWriterMayAddAndHideButNeverDelete) {
 TEST(ServerStore, ALostConnectionFailsThatOperationAndTheNextOneReconnects) {
     EngineBank bank("postgresql");
     Store().Execute(Sql::InsertAssessment(), {StoreValue("Before")});
-    // The server ends every other session of this bank's user, ours among them.
+    // The server ends our session (only ours: other tests share the server).
     auto cut = [&] {
-        bank.Exec("select pg_terminate_backend(pid) from pg_stat_activity "
-                  "where application_name = 'Quizloom' and pid <> pg_backend_pid()");
+        const std::string pid = Store().Query("select pg_backend_pid() as pid").Fields("pid").AsString();
+        bank.Exec("select pg_terminate_backend(" + pid + ")");
     };
     cut();
     EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Lost")}), StoreError);
