@@ -84,11 +84,12 @@ int Refresh(const fs::path& preparedStore) {
     return 0;
 }
 
-// One 833 x 569 picture of about 60 KB from the screenshot corpus, copied 500 times.
-int Prepare(const fs::path& dir, const fs::path& shared) {
-    QImage source(QString::fromStdString((shared / "corpus" / "question-833x569.png").string()));
+// One 833 x 569 question screenshot (drawn by tools/mkscreens) of about 60 KB, copied 500 times.
+int Prepare(const fs::path& dir, const fs::path& corpus) {
+    const fs::path picture = corpus / "question-833x569.png";
+    QImage source(QString::fromStdString(picture.string()));
     if (source.isNull()) {
-        std::fprintf(stderr, "corpus picture missing under %s\n", shared.c_str());
+        std::fprintf(stderr, "cannot read %s\n", picture.c_str());
         return 1;
     }
     QByteArray best;
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (mode == "refresh") rc = Refresh(QUIZLOOM_BENCH_PREPARED_STORE);
     else if (mode == "prepare" && argc > 2)
-        rc = Prepare(argv[2], std::getenv("QUIZLOOM_SHARED") ? std::getenv("QUIZLOOM_SHARED") : QUIZLOOM_BENCH_SHARED);
+        rc = Prepare(argv[2], QUIZLOOM_BENCH_CORPUS);
     else if (mode == "pptx" && argc > 2) rc = BuildPptx(argv[2]);
     else std::fprintf(stderr, "usage: deck_bench refresh | prepare DIR | pptx DIR\n");
     return rc;

@@ -64,7 +64,7 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// Question pictures: the corpus screenshot with a varying mark, encoded near 60 KB.
+// Question pictures: the question screenshot with a varying mark, encoded near 60 KB.
 void MakePictures(const fs::path& png, const fs::path& folder, double& meanBytes) {
     QImage base(QString::fromStdString(png.string()));
     if (base.isNull()) {

@@ -5,4 +5,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$QUIZLOOM_BENCH_BUILD/bench/bench_exchange" "$here/../../schema/quizloom.sql" "$work" \
-  "$QUIZLOOM_SHARED/corpus/question-833x569.png"
+  "$QUIZLOOM_BENCH_BUILD/corpus/question-833x569.png"

@@ -1,6 +1,14 @@
 #include "Startup.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QLockFile>
+
 #include "ChildWindows.h"
+#include "Dialogs.h"
+#include "Paths.h"
+#include "ProgramFolderResolver.h"
+#include "QuizloomConfig.h"
 #include "frmAssessment.h"
 
 std::unique_ptr<frmAssessment> StartProgram() {
@@ -11,4 +19,35 @@ std::unique_ptr<frmAssessment> StartProgram() {
     // The create-presentation window is the start-up window once it is there.
     frame->LoadChild(ChildId::Main);
     return frame;
+}
+
+void SetUpApplication() {
+    QApplication::setApplicationName("Quizloom");
+    QApplication::setOrganizationName("Quizloom");
+    QApplication::setApplicationVersion(QUIZLOOM_VERSION);
+    QApplication::setDesktopFileName("quizloom");
+    QApplication::setWindowIcon(QIcon(":/quizloom.svg"));
+}
+
+int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
+    const ProgramFolderChoice choice = ResolveProgramFolder();
+    Paths::SetProgramFolder(choice.folder);
+    if (!choice.error.empty()) MsgBox(choice.error, "Error");
+
+    // One run per program folder: two runs would hand out the same question keys and picture
+    // names. The lock names its process; one left by a run that died is taken over.
+    QLockFile lock(QString::fromStdString((choice.folder / kRunLockName).string()));
+    lock.setStaleLockTime(0);  // a live run keeps it however long it runs
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        MsgBox("Quizloom is already running with this program folder.", "Already Running");
+        return 1;
+    }
+    // Any other failure to lock (a missing or read-only folder) is left to the store check.
+
+    auto frame = StartProgram();
+    if (!frame) return 1;
+    if (frameShown) frameShown(*frame);
+    const int rc = QApplication::exec();
+    frame.reset();
+    return rc;
 }

@@ -1,8 +1,22 @@
 #pragma once
+#include <functional>
 #include <memory>
 
+class QWidget;
 class frmAssessment;
 
 // Start-up: the frame opens the store (or reports that it cannot and nothing is shown), then the
 // start-up window loads inside the shown frame. Null when the program must end.
 std::unique_ptr<frmAssessment> StartProgram();
+
+// Names, version and icon of the application; after the QApplication exists.
+void SetUpApplication();
+
+// The whole run once the application and its dialogs exist: chooses the program folder, makes
+// sure no other run uses it (a second start shows a message and ends without touching anything),
+// starts, runs until the frame closes and shuts down. Returns the exit code. frameShown is told
+// of the frame once it is shown.
+int RunProgram(const std::function<void(QWidget& frame)>& frameShown = {});
+
+// The lock file that marks a program folder in use.
+inline constexpr const char* kRunLockName = "Quizloom.lock";

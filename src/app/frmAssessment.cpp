@@ -4,11 +4,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "Dialogs.h"
 #include "Paths.h"
 #include "StoreAddress.h"
 #include "StorePassword.h"
+#include "ProgramFolderResolver.h"
 #include "StoreConnection.h"
 
 namespace {
@@ -36,6 +38,8 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Quizloom");
     mdi_ = new QMdiArea(this);
     mdi_->setViewMode(QMdiArea::SubWindowView);
+    // The working window fills the frame; a window opened over it (the review) keeps its own size.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdi_);
     for (const auto& entry : kMenu) {
         QAction* action = menuBar()->addAction(entry.caption);
@@ -45,7 +49,9 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         connect(action, &QAction::triggered, this, [this, id] { LoadChild(id); });
         SlotOf(id).action = action;
     }
-    resize(1100, 780);
+    // As large as the working windows were laid out for, but never beyond the screen (a small
+    // screen, or a large scale factor, leaves fewer pixels).
+    resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
 }
 
 frmAssessment::~frmAssessment() { Form_Unload(); }
@@ -59,8 +65,6 @@ bool frmAssessment::Form_Load() {
             return Dialogs().PasswordBox("Password for the question bank on the server:", "Question Bank");
         });
         OpenStoreAt(address);
-        unloaded_ = false;
-        return true;
     } catch (const std::exception& e) {
         // A shared bank's failure says why: the server's own reason (unreachable, refused, ...).
         if (StoreAddress::IsServer(address) || address.empty())
@@ -69,6 +73,17 @@ bool frmAssessment::Form_Load() {
             MsgBox("Error:  Database not found", "Error");
         return false;
     }
+    // A store copied without its picture folder gets one; a file or link in its place stops the
+    // start, as every save and import would fail on it.
+    if (const std::string problem =
+            Store().Kind() == StoreKind::ProgramFolder ? PreparePictureFolder(Paths::PictureFolder()) : "";
+        !problem.empty()) {
+        CloseStore();
+        MsgBox(problem, "Error");
+        return false;
+    }
+    unloaded_ = false;
+    return true;
 }
 
 void frmAssessment::Form_Unload() {

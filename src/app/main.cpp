@@ -1,33 +1,14 @@
 #include <QApplication>
-#include <QIcon>
 
-#include "Paths.h"
-#include "ProgramFolderResolver.h"
 #include "QtDialogs.h"
-#include "QuizloomConfig.h"
 #include "Startup.h"
-#include "frmAssessment.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Quizloom");
-    QApplication::setOrganizationName("Quizloom");
-    QApplication::setApplicationVersion(QUIZLOOM_VERSION);
-    QApplication::setDesktopFileName("quizloom");
-    QApplication::setWindowIcon(QIcon(":/quizloom.svg"));
-
+    SetUpApplication();
     QtDialogs dialogs;
     InstallDialogs(&dialogs);
-
-    const ProgramFolderChoice choice = ResolveProgramFolder();
-    Paths::SetProgramFolder(choice.folder);
-    if (!choice.error.empty()) MsgBox(choice.error, "Error");
-
-    auto frame = StartProgram();
-    if (!frame) return 1;
-    dialogs.SetParentWindow(frame.get());
-    const int rc = QApplication::exec();
-    frame.reset();
+    const int rc = RunProgram([&dialogs](QWidget& frame) { dialogs.SetParentWindow(&frame); });
     InstallDialogs(nullptr);
     return rc;
 }

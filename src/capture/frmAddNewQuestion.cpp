@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QUrl>
 
 #include "Dialogs.h"
@@ -117,6 +118,14 @@ void frmAddNewQuestion::BuildControls() {
                                   9120, 4335, 375);
     lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
                            9120, 5055, 375);
+    // Captions that the desktop's font or the screen's scale makes wider than their places get
+    // the room they need; everything else stays where the layout puts it.
+    FormFont::FitLabelsBeside({lblTopic, lblSubTopic, lblAnswer}, {cboTopics, cboSubtopics, txtAnswer});
+    FormFont::WidenForCaption(cmdPaste, Qt::RightEdge);
+    for (QLabel* hint : {lblPrintScreen, lblHelp}) {
+        hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        FormFont::WidenForCaption(hint);
+    }
     // The two buffers are never shown; they only hold pictures.
     picSaved = new PictureBox(this);
     picSaved->setObjectName("picSaved");
@@ -199,6 +208,7 @@ void frmAddNewQuestion::FillTopicCombo() {
         }
         if (subtopics >= 1) cboTopics->addItem(QString::fromStdString(topic.Topic), topic.TopicID);
     }
+    FormFont::ShowWholeEntries(cboTopics);
 }
 
 void frmAddNewQuestion::cboTopics_Click() {
@@ -211,6 +221,7 @@ void frmAddNewQuestion::FillSubtopicCombo() {
     for (const SubtopicRec& s : modMain::SubtopicList) {
         if (s.TopicID == SelectedTopicID) cboSubtopics->addItem(QString::fromStdString(s.Subtopic), s.SubtopicNum);
     }
+    FormFont::ShowWholeEntries(cboSubtopics);
     if (manage_.SubtopicNum) {
         SelectSubtopicItem(*manage_.SubtopicNum);
     } else if (cboSubtopics->count() > 0) {
@@ -279,6 +290,14 @@ void frmAddNewQuestion::cmdNewSubtopic_Click() {
 }
 
 void frmAddNewQuestion::cmdCancel_Click() { reject(); }
+
+void frmAddNewQuestion::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
 
 // Paste and scrolling ------------------------------------------------------------------------
 

@@ -98,6 +98,8 @@ public:
     void MoveSelection(int direction);
 
 protected:
+    // Escape does nothing here: it would close the window and throw the picture away unasked.
+    void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 

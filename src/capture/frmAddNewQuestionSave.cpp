@@ -2,17 +2,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <filesystem>
 
 #include "Dialogs.h"
-#include "Paths.h"
 #include "QuestionPicture.h"
-#include "Statements.h"
-#include "StoreConnection.h"
 #include "frmAddNewQuestion.h"
 #include "modMain.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,15 +19,6 @@ std::string TrimBlanks(const std::string& s) {
 std::int32_t ChosenKey(const QComboBox* box) {
     if (box->currentIndex() < 0) throw std::runtime_error("no entry chosen");
     return box->currentData().toInt();
-}
-
-// A file of the new key's name can only be left over from another store: no question of this
-// store owns that key yet. It goes, whatever the letter case of its name.
-void RemoveStalePicture(std::int32_t solIndex) {
-    for (fs::path stale = Paths::FindPictureFile(solIndex); !stale.empty();
-         stale = Paths::FindPictureFile(solIndex)) {
-        fs::remove(stale);
-    }
 }
 
 }  // namespace
@@ -60,31 +45,14 @@ bool frmAddNewQuestion::SaveChecksPass() {
 }
 
 void frmAddNewQuestion::SaveQuestion() {
-    std::int32_t inserted = 0;  // the row to hide again when the picture cannot be written
     try {
-        const std::int32_t t = ChosenKey(cboTopics);
-        const std::int32_t s = ChosenKey(cboSubtopics);
-        const std::string answer = TrimBlanks(txtAnswer->text().toStdString());
-        Store().Execute(Sql::InsertQuestion(t, modMain::CurrentAssessmentNum, s), {answer});
-        inserted = Store().LastInsertKey();
-
-        Recordset rs = Store().Query(Sql::NewQuestionKeyListing(modMain::CurrentAssessmentNum));
-        const std::int32_t solIndex = rs.Fields("SOLIndex").AsLong();
-        rs.Close();
-        // Another program added a question meanwhile: that key and its picture are not ours.
-        if (solIndex != inserted) throw std::runtime_error("the newest question is not the one just inserted");
-
-        const QImage picture = ViewportPicture();
-        RemoveStalePicture(solIndex);
-        WriteQuestionPicture(picture, Paths::NewPictureFile(solIndex));
+        NewQuestion question;
+        question.TopicID = ChosenKey(cboTopics);
+        question.SubtopicNum = ChosenKey(cboSubtopics);
+        question.AssessmentNum = modMain::CurrentAssessmentNum;
+        question.Answer = TrimBlanks(txtAnswer->text().toStdString());
+        SaveNewQuestion(question, ViewportPicture());
     } catch (const std::exception&) {
-        // A question without its picture must not stay visible.
-        if (inserted != 0) {
-            try {
-                Store().Execute(Sql::DeleteQuestion(inserted));
-            } catch (const std::exception&) {
-            }
-        }
         MsgBox("There was an error saving the changes for this question.", "Save Error");
         return;
     }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Blanks.h"
 #include "Dialogs.h"
 #include "PictureBox.h"
 #include "Twips.h"
@@ -16,16 +17,6 @@
 
 using Twips::Place;
 using Twips::MakeControl;
-
-namespace {
-
-std::string TrimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
     setObjectName("frmPictureText");
@@ -66,6 +57,11 @@ void frmPictureText::BuildControls() {
     txtText->setObjectName("txtText");
     Place(txtText, 1440, 3840, 9855, 405);
     lblSample = MakeControl<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
+    FormFont::SeparateStacked(
+        {optArial, optCalibri, optCourier, optCourierNew, optMSSansSerif, optTimesNewRoman, optVerdana});
+    FormFont::SeparateStacked({chkBold, chkItalic, chkUnderline});
+    // The caption keeps a gap to its box whatever the desktop's font and scale.
+    FormFont::FitLabelsBeside({lblTextToAdd}, {txtText}, 6);
 }
 
 void frmPictureText::ConnectHandlers() {
@@ -113,6 +109,8 @@ void frmPictureText::Form_Load() {
     chkItalic_Click();
     chkUnderline_Click();
     lstFontSize_Click();
+    // Typing goes into the text box; a blank typed on the first option would choose Arial.
+    txtText->setFocus();
 }
 
 void frmPictureText::SetFontName(QRadioButton* option) {
@@ -156,7 +154,7 @@ void frmPictureText::lstFontSize_Click() {
 }
 
 void frmPictureText::cmdAddText_Click() {
-    const std::string text = TrimBlanks(txtText->text().toStdString());
+    const std::string text = Blanks::Trim(txtText->text().toStdString());
     if (text.empty()) {
         MsgBox("Please enter the text you would like to add.", "Missing Text");
         return;

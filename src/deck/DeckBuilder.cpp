@@ -1,12 +1,15 @@
 #include "DeckBuilder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "Dialogs.h"
 #include "Paths.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
 #include "PresentationFile.h"
+#include "TextFit.h"
 #include "modMain.h"
 
 using namespace ppt;
@@ -48,10 +51,48 @@ void SetShapeText(Application& app, int shape, const std::string& text) {
     app.SelectionShapes().Item(shape).SetText(text);
 }
 
+// The slide, in points (the presentation is 16:9 at 960 x 540), and the space a text box
+// keeps between its edges and its text (PowerPoint's default inset of 0.1 inch).
+constexpr float kSlideWidth = 960;
+constexpr float kSlideHeight = 540;
+constexpr float kTextInset = 7.2f;
+// The answer key's lines are 20 points apart. At 15 points even the font's tallest glyphs
+// (1.3 em from its lowest descent to its highest accent) stay within that step, so no line
+// touches the next; the default 18 points would overlap by 3.
+constexpr float kKeyFontSize = 15;
+
+// Sets the text of a box that starts at the slide's left edge as one line that never wraps onto
+// the line below and never runs past the slide's right edge: shrunk, or cut, when too wide.
+void SetOneLineText(Application& app, int shape, const std::string& text, float fontSize = 0) {
+    const float size = fontSize > 0 ? fontSize : TextFit::kDefaultFontSize;
+    const TextFit::Fitted fitted = TextFit::FitOneLine(TextFit::OneLine(text), kSlideWidth - 2 * kTextInset, size);
+    SetShapeText(app, shape, fitted.Text);
+    Shape& box = app.SelectionShapes().Item(shape);
+    box.SetWordWrap(msoFalse);
+    if (fitted.FontSize > 0) box.SetFontSize(fitted.FontSize);
+    else if (fontSize > 0) box.SetFontSize(fontSize);
+}
+
+// A picture keeps its own size when it fits between its top-left corner and the slide's right
+// and bottom edges; a larger one is scaled down, keeping its proportions, until it fits.
+void ScalePicture(Application& app, int shape, float left, float top) {
+    Shape& picture = app.SelectionShapes().Item(shape);
+    const double width = picture.Width(), height = picture.Height();
+    double factor = 1;
+    if (width > 0 && height > 0) factor = std::min({1.0, (kSlideWidth - left) / width, (kSlideHeight - top) / height});
+    float f = static_cast<float>(factor);
+    // The float factor must not round up past the edge.
+    while (f > 0 && (double(f) * width > kSlideWidth - left || double(f) * height > kSlideHeight - top))
+        f = std::nextafter(f, 0.0f);
+    app.SelectionShapes().Item(shape).ScaleHeight(f, msoTrue, msoScaleFromTopLeft);
+    app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
+}
+
 void AddAnswerKey(Application& app) {
     AddSlide(app);
     AddTextbox(app, 0, 0, 300, 100);
     SetShapeText(app, 1, "Answer Key");
+    app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
     int a = 0;
     int line = 1;
     for (const auto& q : modMain::DeckQuestionList) {
@@ -59,7 +100,7 @@ void AddAnswerKey(Application& app) {
         ++a;
         ++line;
         AddTextbox(app, 0, static_cast<float>((line - 1) * 20), 100, 100);
-        SetShapeText(app, line, std::to_string(a) + ") " + q.Answer);
+        SetOneLineText(app, line, std::to_string(a) + ") " + q.Answer, kKeyFontSize);
         if (a % 25 == 0) {
             AddSlide(app);
             line = 0;
@@ -110,15 +151,15 @@ void BuildSlides(Application& app, const DeckOptions& options) {
             int k = 0;
             if (options.IncludeTopic) {
                 AddTextbox(app, 0, 0, 1000, 100);
-                SetShapeText(app, 1, modMain::TopicCaption(question));
+                SetOneLineText(app, 1, modMain::TopicCaption(question));
                 k = 1;
             }
             AddTextbox(app, 0, static_cast<float>(40 * k), 100, 100);
             trapArmed = true;
-            app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, static_cast<float>(50 + 20 * k), -1, -1);
+            const float pictureTop = static_cast<float>(50 + 20 * k);
+            app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
             SetShapeText(app, k + 1, "#" + std::to_string(q));
-            app.SelectionShapes().Item(k + 2).ScaleHeight(1, msoTrue, msoScaleFromTopLeft);
-            app.SelectionShapes().Item(k + 2).ScaleWidth(1, msoTrue, msoScaleFromTopLeft);
+            ScalePicture(app, k + 2, 2, pictureTop);
         }
         if (options.IncludeKey) AddAnswerKey(app);
         app.ActivePresentation().GetSlides().Item(1).Select();

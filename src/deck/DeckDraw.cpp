@@ -1,5 +1,6 @@
 #include "DeckDraw.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
@@ -74,7 +75,9 @@ void FormDraw() {
 
 void ShuffleDeck(RandomSource& random) {
     auto& deck = modMain::DeckQuestionList;
-    const std::int32_t n = modMain::SelectedQuestionCount;
+    // The count and the draw agree when the draw was just formed; a count left by another
+    // window must never send the draws past the end of the draw.
+    const std::int32_t n = std::min(modMain::SelectedQuestionCount, deck.UBound());
     OneBasedList<QuestionRec> drawn;
     drawn.Reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (std::int32_t i = 1; i <= n; ++i) {

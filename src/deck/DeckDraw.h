@@ -38,8 +38,8 @@ void MarkEligibleQuestions(const std::vector<TopicEntry>& topics);
 
 // DeckQuestionList = every eligible QuestionList record, in QuestionList order, Selected true.
 void FormDraw();
-// Shuffles DeckQuestionList positions 1..n (n = SelectedQuestionCount) into a uniform random
-// order; afterwards every record has Selected false.
+// Shuffles DeckQuestionList positions 1..n (n = SelectedQuestionCount, never more than the
+// draw holds) into a uniform random order; afterwards every record has Selected false.
 void ShuffleDeck(RandomSource& random = Random());
 // Marks positions 1..count of the shuffled draw as the presentation's questions.
 void ChooseFirst(std::int32_t count);

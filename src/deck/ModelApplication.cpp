@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "JpegInfo.h"
+#include "JpegProbe.h"
 
 using namespace ppt;
 
@@ -34,7 +35,9 @@ PictureContent LoadPicture(const std::string& fileName) {
     auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw PresentationError("The picture file cannot be read: " + fileName);
     auto info = ReadJpegInfo(*bytes);
-    if (!info) throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
+    // A picture that does not decode in full would show blank or broken on its slide.
+    if (!info || !JpegDecodesBytes(*bytes))
+        throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
     PictureContent picture;
     picture.FileName = fileName;
     picture.Bytes = std::move(bytes);
@@ -58,6 +61,25 @@ struct ModelApplication::ShapeObj final : Shape {
         app.Note(Name() + ".TextFrame.TextRange.Text = " + Quoted(text));
         if (Data().kind != SlideShape::Kind::TextBox) throw PresentationError("This shape has no text frame.");
         Data().Text = text;
+    }
+    void SetWordWrap(MsoTriState state) override {
+        app.Note(Name() + ".TextFrame.WordWrap = " + std::to_string(int(state)));
+        if (Data().kind != SlideShape::Kind::TextBox) throw PresentationError("This shape has no text frame.");
+        Data().WordWrap = state != msoFalse;
+    }
+    void SetFontSize(float points) override {
+        app.Note(Name() + ".TextFrame.TextRange.Font.Size = " + FormatNumber(points));
+        if (Data().kind != SlideShape::Kind::TextBox) throw PresentationError("This shape has no text frame.");
+        if (!(points >= 1 && points <= 4000)) throw PresentationError("The font size is out of range.");
+        Data().FontSize = points;
+    }
+    float Width() override {
+        app.Note(Name() + ".Width -> " + FormatNumber(Data().Width));
+        return Data().Width;
+    }
+    float Height() override {
+        app.Note(Name() + ".Height -> " + FormatNumber(Data().Height));
+        return Data().Height;
     }
     void ScaleHeight(float factor, MsoTriState relative, MsoScaleFrom from) override {
         app.Note(Name() + ".ScaleHeight(" + Args({factor, double(relative), double(from)}) + ")");

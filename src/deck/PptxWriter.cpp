@@ -42,19 +42,35 @@ std::string Xfrm(const SlideShape& s) {
            "\" cy=\"" + Extent(s.Height) + "\"/></a:xfrm>";
 }
 
+// Run properties: the language, and a size of our own only when the builder set one.
+std::string RunProperties(const char* element, float fontSize) {
+    std::string size;
+    if (fontSize > 0) size = " sz=\"" + std::to_string(std::lround(fontSize * 100)) + "\"";
+    return std::string("<a:") + element + " lang=\"en-US\"" + size + " dirty=\"0\"/>";
+}
+
 // One paragraph per line of the text, as PowerPoint splits TextRange.Text.
-std::string Paragraphs(const std::string& text) {
+std::string Paragraphs(const std::string& text, float fontSize) {
     std::string out;
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find_first_of("\r\n", start);
         const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.empty()) out += "<a:p><a:endParaRPr lang=\"en-US\" dirty=\"0\"/></a:p>";
-        else out += "<a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + XmlText(line) + "</a:t></a:r></a:p>";
+        if (line.empty()) out += "<a:p>" + RunProperties("endParaRPr", fontSize) + "</a:p>";
+        else out += "<a:p><a:r>" + RunProperties("rPr", fontSize) + "<a:t>" + XmlText(line) + "</a:t></a:r></a:p>";
         if (end == std::string::npos) break;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return out;
+}
+
+// A wrapping box fits its height to the text, as a new text box does. A box that does not wrap
+// keeps its frame: LibreOffice centres the text of a non-wrapping box that fits itself to its
+// text on the box, which pushes a line wider than the box off the slide's left edge; without
+// the fitting, the text starts at the box's left inset in every viewer.
+std::string BodyProperties(bool wordWrap) {
+    if (wordWrap) return "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr>";
+    return "<a:bodyPr wrap=\"none\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr>";
 }
 
 std::string TextBoxXml(const SlideShape& s, int id) {
@@ -62,8 +78,8 @@ std::string TextBoxXml(const SlideShape& s, int id) {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"TextBox " + std::to_string(id - 1) +
            "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + Xfrm(s) +
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>"
-           "<p:txBody><a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>" +
-           Paragraphs(s.Text) + "</p:txBody></p:sp>";
+           "<p:txBody>" + BodyProperties(s.WordWrap) + "<a:lstStyle/>" + Paragraphs(s.Text, s.FontSize) +
+           "</p:txBody></p:sp>";
 }
 
 std::string PictureXml(const SlideShape& s, int id, const std::string& relId) {

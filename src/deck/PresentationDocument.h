@@ -19,6 +19,8 @@ struct SlideShape {
     Kind kind = Kind::TextBox;
     float Left = 0, Top = 0, Width = 0, Height = 0;
     std::string Text;        // text boxes
+    bool WordWrap = true;    // text boxes: lines break at the box's width
+    float FontSize = 0;      // text boxes: points; 0 keeps the default size
     PictureContent Picture;  // pictures
 };
 

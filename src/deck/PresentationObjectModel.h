@@ -25,6 +25,13 @@ public:
     virtual ~Shape() = default;
     // Shape.TextFrame.TextRange.Text = text
     virtual void SetText(const std::string& text) = 0;
+    // Shape.TextFrame.WordWrap = state: whether the text breaks into lines at the box's width.
+    virtual void SetWordWrap(MsoTriState state) = 0;
+    // Shape.TextFrame.TextRange.Font.Size = points
+    virtual void SetFontSize(float points) = 0;
+    // Shape.Width, Shape.Height (read)
+    virtual float Width() = 0;
+    virtual float Height() = 0;
     virtual void ScaleHeight(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
     virtual void ScaleWidth(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <cstdlib>
@@ -10,6 +11,14 @@
 #include "Dialogs.h"
 
 namespace {
+const char* const kSavedTitle = "Presentation Saved";
+
+void ShowNotOpened(const std::filesystem::path& file) {
+    MsgBox("The presentation has been saved as " + file.string() +
+               ", but no presentation program could be started to show it. Please open it from that folder.",
+           kSavedTitle);
+}
+
 bool StartViewerCommand(const std::string& command, const QString& file) {
     QStringList args = QProcess::splitCommand(QString::fromStdString(command));
     if (args.isEmpty()) return false;
@@ -17,22 +26,46 @@ bool StartViewerCommand(const std::string& command, const QString& file) {
     args << file;
     return QProcess::startDetached(program, args);
 }
+
+// xdg-open ends with a failure status when no program is known for the file type (or the one it
+// found would not start); its own success means the file is open or being opened. The process
+// object is deleted only once the process has ended, so closing Quizloom never ends a program
+// that xdg-open runs in the foreground; no pipes are left for it to write into.
+void OpenWithXdgOpen(const QString& xdgOpen, const std::filesystem::path& file) {
+    auto* process = new QProcess();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, [process, file](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        ShowNotOpened(file);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, [process, file](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) ShowNotOpened(file);
+        process->deleteLater();
+    });
+    process->start(xdgOpen, {QString::fromStdString(file.string())});
+}
 }  // namespace
 
 void OpenPresentation(const std::filesystem::path& file) {
     const QString path = QString::fromStdString(file.string());
     const char* viewer = std::getenv("QUIZLOOM_VIEWER");
+    if (viewer && std::string(viewer) == "none") {
+        MsgBox("The presentation has been saved as " + file.string() + ".", kSavedTitle);
+        return;
+    }
     bool opened = false;
     if (viewer && *viewer) {
-        if (std::string(viewer) == "none") return;
         opened = StartViewerCommand(viewer, path);
+    } else if (const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+               !xdgOpen.isEmpty() && std::getenv("FLATPAK_ID") == nullptr && std::getenv("SNAP") == nullptr) {
+        OpenWithXdgOpen(xdgOpen, file);  // reports a failure itself, when it ends
+        return;
     } else {
-        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));  // a sandbox's portal, or the desktop's own
     }
-    if (!opened)
-        MsgBox("The presentation has been saved as " + file.string() +
-                   ", but no presentation program could be started to show it. Please open it from that folder.",
-               "Presentation Saved");
+    if (!opened) ShowNotOpened(file);
 }
 
 void InstallPresentationViewer() { DeckBuilder::SetPresentationOpener(OpenPresentation); }

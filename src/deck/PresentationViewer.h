@@ -1,8 +1,8 @@
 #pragma once
 // Hands a saved presentation to the user's presentation program: the command in the
-// environment variable QUIZLOOM_VIEWER (the file is appended), nothing when it is "none", or
-// else the desktop's choice for the file type. When nothing can open it, a message says where
-// the file is.
+// environment variable QUIZLOOM_VIEWER (the file is appended), none when it is "none", or else
+// the desktop's choice for the file type. When it is not opened (by choice, or because no program
+// could be started or found for it), a message says where the file was saved.
 #include <filesystem>
 
 void OpenPresentation(const std::filesystem::path& file);

@@ -10,7 +10,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -82,6 +85,28 @@ protected:
 private:
     bool& typing_;
 };
+
+// The number box keeps room for five digits in its current font, however little room the window
+// has: a squeezed box showed only three.
+class NumberEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize minimumSizeHint() const override { return QLineEdit::minimumSizeHint().expandedTo(RoomFor(5)); }
+
+private:
+    QSize RoomFor(int digits) const {
+        int widest = 0;
+        for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, fontMetrics().horizontalAdvance(QChar(d)));
+        const QMargins text = textMargins();
+        const QMargins own = contentsMargins();
+        // 2 px each side is the line edit's own margin around its text.
+        const QSize content(digits * widest + 2 * 2 + text.left() + text.right() + own.left() + own.right(),
+                            fontMetrics().height());
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this);
+    }
+};
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : ChildWindow(parent) {
@@ -105,6 +130,15 @@ void frmMain::BuildControls() {
     cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
     cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
+    // The box keeps the width the window gives it, whatever the longest name; the list that drops
+    // down still shows names whole, and a name too long for the box starts at its beginning.
+    cboAssessment->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboAssessment->setMinimumContentsLength(24);
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
+    connect(cboAssessment->lineEdit(), &QLineEdit::cursorPositionChanged, cboAssessment, [this] {
+        QLineEdit* field = cboAssessment->lineEdit();
+        if (!typingAssessment_ && !field->hasFocus()) field->setCursorPosition(0);
+    });
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
@@ -144,7 +178,7 @@ void frmMain::BuildControls() {
     auto* order = new QHBoxLayout(fraOrder);
     lblQuestionNum = new QLabel("Number of  Questions:", fraOrder);
     lblQuestionNum->setObjectName("lblQuestionNum");
-    txtQuestions = new QLineEdit(fraOrder);
+    txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
     order->addWidget(lblQuestionNum);
     order->addWidget(txtQuestions);
@@ -163,6 +197,9 @@ void frmMain::BuildControls() {
     options->addWidget(lblQuestionCount);
     options->addStretch();
     grid->addLayout(options, 0, 2, 2, 1);
+    // The lists take what room there is; the options column keeps what its captions need.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (!typingAssessment_) cboAssessment_Click(i);
@@ -197,9 +234,27 @@ void frmMain::Form_Load() {
     SubtopicClickRecount = true;
     LoadAssessments();
     FillAssessmentList();
-    if (CurrentAssessmentNum > 0) {
+    if (AssessmentList.Empty()) {
+        // With no assessment left, the lists of the last one browsed (here or in the manage
+        // window) belong to nothing that can be shown: empty lists and a count of 0.
+        CurrentAssessmentNum = 0;
+        TopicList.Clear();
+        SubtopicList.Clear();
+        QuestionList.Clear();
+        DeckQuestionList.Clear();
+        {
+            InCode guard(inCode_);
+            cboAssessment->setEditText(QString());
+            lstTopics->clear();
+            lstSubtopics->clear();
+        }
+        RefreshSelection();
+    } else if (CurrentAssessmentNum > 0) {
         LoadCurrentAssessment();
         FillTopicList();
+        // An assessment without topics gets no topic click, which is what recounts otherwise;
+        // the count must not be one that another window left.
+        RefreshSelection();
     }
     optKeyYes->setChecked(true);
     optTopicYes->setChecked(true);
@@ -445,7 +500,7 @@ void frmMain::cmdCreate_Click() {
         return;
     }
     review_ = new frmSelect(*this);
-    review_->show();
+    review_->ShowOverOwner();
     setEnabled(false);
     review_->Form_Load();
 }

@@ -4,9 +4,17 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "DeckBuilder.h"
 #include "Dialogs.h"
@@ -20,8 +28,40 @@ const char* const kMissingPicture =
     "One of the questions you have selected is missing the picture file.  Please go to Manage Assessments and "
     "delete the question that is missing the picture file.";
 
-QLabel* Label(QWidget* parent, const char* name, bool bold) {
-    auto* label = new QLabel(parent);
+// A caption that never widens its window: it takes the width the window gives it and shows what
+// fits, ending in an ellipsis when the text is longer (a long topic or answer).
+class ElidedLabel final : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
+
+// The picture area asks for the picture's usual size but yields to a small screen.
+class PictureArea final : public QLabel {
+public:
+    explicit PictureArea(QWidget* parent) : QLabel(parent) {
+        setScaledContents(true);  // stretched to fill the area
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {640, 437}; }
+    QSize minimumSizeHint() const override { return {320, 218}; }
+};
+
+QLabel* Label(QWidget* parent, const char* name, bool bold, bool elided) {
+    QLabel* label = elided ? new ElidedLabel(parent) : new QLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
     font.setPointSizeF(13.5);
@@ -44,19 +84,75 @@ frmSelect::frmSelect(frmMain& owner) : QWidget(nullptr, Qt::Window), owner_(&own
     BuildControls();
 }
 
+frmSelect::~frmSelect() {
+    // Deleted directly (its create window went away): the frame's window holding it goes too.
+    if (sub_) sub_->deleteLater();
+}
+
+namespace {
+// A rectangle of the given size centred on `over`, moved inside `bounds` as far as it fits.
+QRect CentredWithin(QSize size, const QRect& over, const QRect& bounds) {
+    size = size.boundedTo(bounds.size());
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(over.center());
+    placed.moveLeft(std::clamp(placed.left(), bounds.left(), bounds.right() - size.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), bounds.top(), bounds.bottom() - size.height() + 1));
+    return placed;
+}
+
+// The frame's window that holds a widget, if the widget is inside a frame.
+QMdiSubWindow* FrameWindowOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea()) return sub;
+    return nullptr;
+}
+}  // namespace
+
+void frmSelect::ShowOverOwner() {
+    if (!owner_) return;
+    QWidget* owner = owner_.data();
+    if (QMdiSubWindow* ownerSub = FrameWindowOf(owner)) {
+        QMdiArea* area = ownerSub->mdiArea();
+        // One of the frame's windows, kept above the create window even when that is clicked.
+        sub_ = area->addSubWindow(this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+        sub_->setAttribute(Qt::WA_DeleteOnClose);
+        QWidget* viewport = area->viewport();
+        const QRect bounds = viewport->rect();
+        const QRect over = QRect(owner->mapTo(viewport, QPoint(0, 0)), owner->size()) & bounds;
+        sub_->setGeometry(CentredWithin(sub_->sizeHint().expandedTo(sub_->minimumSizeHint()), over, bounds));
+        sub_->show();
+        area->setActiveSubWindow(sub_);
+        // A click on the disabled create window hands the keyboard back to the review.
+        connect(area, &QMdiArea::subWindowActivated, this, [this, ownerSub](QMdiSubWindow* active) {
+            if (active && active == ownerSub && sub_ && !sub_->isHidden())
+                QTimer::singleShot(0, sub_, [sub = sub_] {
+                    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+                });
+        });
+        return;
+    }
+    // A dialog window that the desktop keeps in front of the create window's window. Owned through
+    // the window system only: a child widget would be disabled with the create window.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    winId();
+    windowHandle()->setTransientParent(owner->window()->windowHandle());
+    const QRect bounds = owner->screen()->availableGeometry();
+    const QRect over = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()) & bounds;
+    setGeometry(CentredWithin(sizeHint().expandedTo(minimumSizeHint()), over, bounds));
+    show();
+}
+
 void frmSelect::BuildControls() {
     auto* column = new QVBoxLayout(this);
-    imgQuestion = new QLabel(this);
+    imgQuestion = new PictureArea(this);
     imgQuestion->setObjectName("imgQuestion");
-    imgQuestion->setScaledContents(true);  // stretched to fill the area
-    imgQuestion->setMinimumSize(640, 437);
-    imgQuestion->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column->addWidget(imgQuestion, 1);
-    column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false));
-    column->addWidget(lblAnswer = Label(this, "lblAnswer", false));
+    column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false, true));
+    column->addWidget(lblAnswer = Label(this, "lblAnswer", false, true));
     auto* counts = new QHBoxLayout;
-    counts->addWidget(lblCount1 = Label(this, "lblCount1", true));
-    counts->addWidget(lblCount2 = Label(this, "lblCount2", true));
+    counts->addWidget(lblCount1 = Label(this, "lblCount1", true, false));
+    counts->addWidget(lblCount2 = Label(this, "lblCount2", true, false));
     column->addLayout(counts);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "Include"));
@@ -95,6 +191,9 @@ bool frmSelect::ShowPosition(std::int32_t position) {
     imgQuestion->setPixmap(QPixmap::fromImage(picture));
     lblTopicDescription->setText(QString::fromStdString(TopicCaption(q)));
     lblAnswer->setText(QString::fromStdString("Answer: " + q.Answer));
+    // What a long caption's ellipsis hides.
+    lblTopicDescription->setToolTip(lblTopicDescription->text());
+    lblAnswer->setToolTip(lblAnswer->text());
     return true;
 }
 
@@ -136,4 +235,6 @@ void frmSelect::cmdCancel_Click() { close(); }
 void frmSelect::closeEvent(QCloseEvent* event) {
     if (owner_) owner_->setEnabled(true);
     event->accept();
+    // Closed by one of its buttons: the frame's window holding it closes with it.
+    if (sub_) sub_->close();
 }

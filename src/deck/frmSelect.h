@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMdiSubWindow;
 class QPushButton;
 class frmMain;
 
@@ -13,6 +14,11 @@ class frmSelect : public QWidget {
 public:
     // The create window that opened the review; it is enabled again when the review closes.
     explicit frmSelect(frmMain& owner);
+    ~frmSelect() override;
+
+    // Shows the window in front of the create window and over it: inside the frame, as one of its
+    // windows kept on top; outside a frame, as a dialog window the create window owns.
+    void ShowOverOwner();
 
     void Form_Load();
     void cmdInclude_Click();
@@ -35,6 +41,7 @@ private:
     void DecisionMade();
 
     QPointer<frmMain> owner_;
+    QPointer<QMdiSubWindow> sub_;  // the frame's window holding this one, if any
     QLabel* imgQuestion = nullptr;
     QLabel* lblTopicDescription = nullptr;
     QLabel* lblAnswer = nullptr;

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +21,8 @@
 #include "Paths.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
-#include "PresentationFile.h"
 #include "ProgramFolderResolver.h"
+#include "SafeFile.h"
 #include "StoreConnection.h"
 #include "modMain.h"
 
@@ -29,7 +32,7 @@ using namespace modMain;
 namespace {
 const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
-    "                     [--versions K] [--seed S] [--home DIR] --output FILE.pptx\n"
+    "                     [--versions K] [--seed S] [--home DIR] [--force] --output FILE.pptx\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -44,7 +47,10 @@ const char* const kHelp =
     "  --seed S           seed of the random draw, for a reproducible deck (default: the clock)\n"
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first)\n"
-    "  --output FILE      the presentation to write (an existing file is replaced); required\n"
+    "  --output FILE      the presentation to write; required. An existing file is never\n"
+    "                     replaced without --force; the question store and the picture folder\n"
+    "                     are never written, even with --force\n"
+    "  --force            replace existing presentation files\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
@@ -58,6 +64,7 @@ struct Arguments {
     bool seeded = false;
     unsigned long long seed = 0;
     std::string home, output;
+    bool force = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -92,6 +99,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--seed") a.seed = static_cast<unsigned long long>(Number(arg, value())), a.seeded = true;
         else if (arg == "--home") a.home = value();
         else if (arg == "--output") a.output = value();
+        else if (arg == "--force") a.force = true;
         else throw UsageError("unknown argument \"" + arg + "\"");
     }
     if (a.assessment.empty()) throw UsageError("--assessment is required");
@@ -148,6 +156,58 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
     return p;
 }
 
+// True when path is folder itself or lies inside it (both already resolved).
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+// Refuses an output that would land on the question store or in the picture folder, however it
+// is spelled (links and ".." resolved), and an existing file unless force is given.
+void CheckOutput(const fs::path& output, bool force) {
+    const fs::path absolute = fs::absolute(output);
+    const std::string name = absolute.filename().string();
+    if (name.empty() || name == "." || name == "..") throw BuildError(output.string() + " is not a file name");
+    // The folder resolved, and the name itself resolved too when it is a link.
+    const fs::path inFolder = fs::weakly_canonical(absolute.parent_path()) / absolute.filename();
+    const fs::path resolved = fs::weakly_canonical(absolute);
+    const fs::path store = fs::weakly_canonical(Paths::StoreFile());
+    const fs::path pictures = fs::weakly_canonical(Paths::PictureFolder());
+    std::error_code ec;
+    for (const fs::path& p : {inFolder, resolved}) {
+        if (p == store || fs::equivalent(p, store, ec))
+            throw BuildError(output.string() + " is the question store; it is never overwritten");
+        if (IsWithin(p, pictures))
+            throw BuildError(output.string() + " is in the picture folder; nothing is written there");
+    }
+    if (!force && fs::exists(fs::symlink_status(absolute, ec)))
+        throw BuildError(output.string() + " already exists; use --force to replace it");
+}
+
+// Writes the deck through a temporary file beside it, renamed into place: a failure never leaves
+// a half-written file, and a link at the path is replaced, never written through. Without force
+// the rename refuses a file that appeared since the check.
+void WriteDeck(const fs::path& target, const std::string& bytes, bool force) {
+    if (force) {
+        SafeFile::WriteAtomically(target, bytes);
+        return;
+    }
+    const fs::path temp = SafeFile::ReserveTempBeside(target);
+    try {
+        SafeFile::WriteAtomically(temp, bytes);  // the reserved name is ours alone
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) throw BuildError(target.string() + " already exists; use --force to replace it");
+            throw std::system_error(errno, std::generic_category(), "cannot save " + target.string());
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw;
+    }
+}
+
 std::vector<std::int32_t> DrawnKeys() {
     std::vector<std::int32_t> keys;
     for (const auto& q : DeckQuestionList)
@@ -162,6 +222,7 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
     } catch (const std::exception& e) {
         throw BuildError("the question store " + Paths::StoreFile().string() + " cannot be opened: " + e.what());
     }
+    for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.output, v, a.versions), a.force);
     ChooseAssessment(a.assessment);
     if (dialogs.Messages()) return 1;
     DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
@@ -188,11 +249,12 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         const fs::path target = VersionPath(a.output, v, a.versions);
         const std::string title = a.assessment;
         auto written = std::make_shared<bool>(false);
-        DeckBuilder::SetApplicationFactory([target, title, written] {
-            return std::make_shared<PptxApplication>([target, title, written](const PresentationDocument& doc) {
+        const bool force = a.force;
+        DeckBuilder::SetApplicationFactory([target, title, written, force] {
+            return std::make_shared<PptxApplication>([target, title, written, force](const PresentationDocument& doc) {
                 PresentationDocument titled = doc;
                 titled.Title = title;
-                PresentationFile::WriteReplacing(target, Pptx::WritePackage(titled));
+                WriteDeck(target, Pptx::WritePackage(titled), force);
                 *written = true;
             });
         });

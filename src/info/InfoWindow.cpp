@@ -1,39 +1,36 @@
 #include "InfoWindow.h"
 
-#include <QEvent>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QVariant>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
-
 namespace {
-// Keeps an address box selectable while discarding every key that would change it (characters,
-// Backspace, Delete, paste, cut, undo). Selection and copying still work.
-class AddressGuard : public QObject {
+
+// Read-only: it can be selected and copied, but nothing changes it, neither keys nor a
+// middle-click paste of the selection nor a dropped text. An input method is turned away too: a
+// read-only box asks for none, and one that sends its text anyway is ignored.
+class AddressBox final : public QLineEdit {
 public:
-    using QObject::QObject;
+    AddressBox(const QString& address, QWidget* parent) : QLineEdit(address, parent) {
+        setReadOnly(true);
+        setAcceptDrops(false);
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImEnabled) return false;
+        return QLineEdit::inputMethodQuery(query);
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool changes = !key->text().isEmpty() || key->matches(QKeySequence::Paste) ||
-                                 key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
-                                 key->matches(QKeySequence::Redo) || key->key() == Qt::Key_Backspace ||
-                                 key->key() == Qt::Key_Delete;
-            const bool allowed = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll);
-            if (changes && !allowed) {
-                if (event->type() == QEvent::ShortcutOverride) event->accept();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    void inputMethodEvent(QInputMethodEvent* e) override { e->ignore(); }
 };
+
 }  // namespace
 
 InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labelName, const QString& address) {
@@ -43,14 +40,9 @@ InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labe
     label_ = new QLabel(frame_);
     label_->setObjectName(labelName);
     label_->setWordWrap(true);
-    txtLink = new QLineEdit(address, frame_);
+    txtLink = new AddressBox(address, frame_);
     txtLink->setObjectName("txtLink");
     txtLink->setFont(QFont("MS Sans Serif"));
-    // Not read-only: it stays an ordinary, selectable text box; the guard discards typing.
-    txtLink->installEventFilter(new AddressGuard(txtLink));
-    txtLink->setContextMenuPolicy(Qt::NoContextMenu);
-    txtLink->setDragEnabled(false);
-    txtLink->setAcceptDrops(false);
 
     auto* inner = new QVBoxLayout(frame_);
     inner->addWidget(label_);
@@ -63,8 +55,13 @@ InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labe
     auto* outer = new QVBoxLayout(column);
     outer->addWidget(frame_);
     outer->addWidget(cmdOK, 0, Qt::AlignRight);
+    // Placed by stretches rather than by alignment: an aligned item gets its plain size hint, which
+    // for a wrapped text is one line's height, and the text would be cut at top and bottom.
+    auto* row = new QHBoxLayout;
+    row->addWidget(column);
+    row->addStretch();
     auto* page = new QVBoxLayout(this);
-    page->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
+    page->addLayout(row);
     page->addStretch();
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Buffers that every byte of is written before it is read: growing them does not clear them
 // first, which would cost one more pass over a picture-sized block of memory. Large ones are
-// placed on 2 MB boundaries and offered huge pages, so that filling them takes a few page
-// faults instead of one per 4 KB.
+// placed on 2 MB boundaries and their whole 2 MB stretches offered huge pages, so that filling
+// them takes a few page faults instead of one per 4 KB, without touching more than is used.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +22,7 @@ struct UninitialisedAllocator : std::allocator<T> {
     };
     static constexpr std::size_t kHuge = std::size_t{2} << 20;
     static constexpr std::size_t kLarge = std::size_t{1} << 19;
+    static constexpr std::size_t kSmallPage = std::size_t{4} << 10;
 
     UninitialisedAllocator() = default;
     template <class U>
@@ -29,19 +30,36 @@ struct UninitialisedAllocator : std::allocator<T> {
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kLarge) return std::allocator<T>::allocate(n);
-        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = nullptr;
-        if (posix_memalign(&p, kHuge, rounded) != 0) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(p, rounded, MADV_HUGEPAGE);  // a hint; without it the memory simply stays in small pages
+#if defined(__linux__)
+        // A mapping placed on a 2 MB boundary: its whole 2 MB stretches are offered huge pages,
+        // the rest stays in small pages, so no more memory is touched than is used.
+        const std::size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+        void* m = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        uint8_t* base = static_cast<uint8_t*>(m);
+        const std::size_t skip = (kHuge - reinterpret_cast<std::uintptr_t>(base) % kHuge) % kHuge;
+        if (skip > 0) munmap(base, skip);
+        if (kHuge - skip > 0) munmap(base + skip + length, kHuge - skip);
+        uint8_t* p = base + skip;
+#if defined(MADV_HUGEPAGE)
+        if (length >= kHuge) madvise(p, length / kHuge * kHuge, MADV_HUGEPAGE);  // a hint only
 #endif
-        return static_cast<T*>(p);
+        return reinterpret_cast<T*>(p);
+#else
+        return std::allocator<T>::allocate(n);
+#endif
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < kLarge)
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLarge) {
             std::allocator<T>::deallocate(p, n);
-        else
-            std::free(p);
+            return;
+        }
+#if defined(__linux__)
+        munmap(p, (bytes + kSmallPage - 1) / kSmallPage * kSmallPage);
+#else
+        std::allocator<T>::deallocate(p, n);
+#endif
     }
     template <class U>
     void construct(U* p) noexcept {

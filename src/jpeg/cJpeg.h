@@ -24,6 +24,9 @@ struct ComponentRec {
     int32_t Hi = 1, Vi = 1;       // sampling factors 1..4
     int32_t Tqi = 0;              // quantisation table slot
     CoefVector Coefs;             // 64 per block, blocks in raster order, each in zig-zag order
+    // The AC symbols of Coefs, counted while sampling (for the Huffman tables).
+    HuffFreq AcCounts{};
+    bool AcCounted = false;
 };
 
 class cJpeg {
@@ -86,7 +89,20 @@ private:
     void SetQualityTables(int32_t q);
 
     // sampling
-    void SampleComponent(int c, const uint8_t* pixels, int32_t rowBytes, int32_t cw8, int32_t ch8);
+    struct ComponentPlan {
+        int32_t cw = 0, ch = 0, cw8 = 0, ch8 = 0;
+        bool drawn = true;  // false: the same picture as the component before it, still in the band
+    };
+    struct SampleSource {
+        gdi::HDC dc = nullptr;
+        int32_t left = 0, top = 0;
+        bool inside = false;  // the source rectangle lies within the source bitmap
+        int32_t widest = 0;   // largest cw8
+        std::array<ComponentPlan, 3> plans{};
+    };
+    // Samples the MCU rows [firstBand, lastBand) of every component; false when the working
+    // bitmap cannot be made.
+    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::vector<HuffFreq>& acCounts);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

@@ -59,25 +59,26 @@ void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeome
             }
 }
 
+void CountAcBlock(const int16_t* block, HuffFreq& freq) {
+    uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
+    int32_t last = 0;
+    while (nonZero != 0) {
+        const int32_t k = __builtin_ctzll(nonZero);
+        nonZero &= nonZero - 1;
+        int32_t run = k - last - 1;
+        while (run > 15) {
+            ++freq[0xF0];
+            run -= 16;
+        }
+        ++freq[static_cast<size_t>(run * 16 + Category(block[k]))];
+        last = k;
+    }
+    if (last != 63) ++freq[0x00];
+}
+
 void CountAc(const CoefVector& coefs, HuffFreq& freq) {
     const int16_t* data = coefs.data();
-    for (size_t p = 0; p < coefs.size(); p += 64) {
-        const int16_t* block = data + p;
-        uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
-        int32_t last = 0;
-        while (nonZero != 0) {
-            const int32_t k = __builtin_ctzll(nonZero);
-            nonZero &= nonZero - 1;
-            int32_t run = k - last - 1;
-            while (run > 15) {
-                ++freq[0xF0];
-                run -= 16;
-            }
-            ++freq[static_cast<size_t>(run * 16 + Category(block[k]))];
-            last = k;
-        }
-        if (last != 63) ++freq[0x00];
-    }
+    for (size_t p = 0; p < coefs.size(); p += 64) CountAcBlock(data + p, freq);
 }
 
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
@@ -215,7 +216,11 @@ int64_t cJpeg::OptimizeHuffTables(const ScanList& list, int32_t first, int32_t l
                 const size_t p = static_cast<size_t>(pos);
                 if (list.Ta[p] != t) continue;
                 const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
-                CountAc(comp.Coefs, freq);
+                if (comp.AcCounted) {
+                    for (size_t s = 0; s < freq.size(); ++s) freq[s] += comp.AcCounts[s];
+                } else {
+                    CountAc(comp.Coefs, freq);
+                }
                 if (interleaved[p]) {
                     const ScanGeometry g = Geometry(comp);
                     freq[0x00] += static_cast<int64_t>(g.McusX) * g.Hi * g.McusY * g.Vi -

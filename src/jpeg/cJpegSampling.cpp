@@ -1,10 +1,21 @@
-// Sampling a device context into the components' quantised coefficients: one component picture
-// at a time in a working DIB section (copied unscaled or stretched with HALFTONE), padded to
-// whole blocks, converted to Y, Cb or Cr, transformed and quantised block by block.
+// Sampling a device context into the components' quantised coefficients, one band of MCU rows
+// at a time: each component's rows of the band are drawn into a small working DIB section
+// (copied unscaled, or the band's rows of the HALFTONE stretch), converted to Y, Cb or Cr with
+// the padding to whole blocks, transformed and quantised block by block, and their AC symbols
+// counted while the block is at hand. Every sample is the one a whole-picture bitmap would give:
+// only the memory held at once differs. Large pictures are split between two threads by bands;
+// each block's coefficients depend on its own samples only, so the result is the same.
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "cJpeg.h"
+#include "cJpegScans.h"
 
 namespace {
 
@@ -23,38 +34,68 @@ int32_t CeilDiv(int64_t a, int64_t b) {
 }
 int64_t RoundUp8(int64_t v) { return (v + 7) / 8 * 8; }
 
-// The working context with its bitmap, released however the sampling ends.
+// A working context with a bitmap of one band of rows, released however the sampling ends.
 struct WorkingSurface {
     gdi::HDC dc = nullptr;
     gdi::HBITMAP bitmap = nullptr;
     gdi::HGDIOBJ previous = nullptr;
     uint8_t* pixels = nullptr;
+    int32_t height = 0;
+    int64_t rowBytes = 0;
 
-    bool Create(int32_t w8, int32_t h8) {
+    bool Create(int32_t w8, int32_t h) {
         dc = gdi::CreateCompatibleDC(nullptr);
         if (!dc) return false;
         gdi::BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
         info.bmiHeader.biWidth = w8;
-        info.bmiHeader.biHeight = h8;
+        info.bmiHeader.biHeight = h;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = gdi::BI_RGB;
-        info.bmiHeader.biSizeImage = static_cast<gdi::DWORD>(static_cast<int64_t>(w8) * 3 * h8);
+        info.bmiHeader.biSizeImage = static_cast<gdi::DWORD>(static_cast<int64_t>(w8) * 3 * h);
         void* bits = nullptr;
         bitmap = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits);
         if (!bitmap) return false;
         pixels = static_cast<uint8_t*>(bits);
+        height = h;
+        rowBytes = static_cast<int64_t>(gdi::DibRowBytes(w8, 24));
         previous = gdi::SelectObject(dc, bitmap);
         if (gdi::SetStretchBltMode(dc, gdi::HALFTONE) == 0) gdi::SetStretchBltMode(dc, gdi::COLORONCOLOR);
         return true;
     }
-    ~WorkingSurface() {
+    // Row j of the band, counted from its top (the bitmap is bottom-up).
+    const uint8_t* Row(int32_t j) const { return pixels + static_cast<int64_t>(height - 1 - j) * rowBytes; }
+    void Release() {
         if (dc && previous) gdi::SelectObject(dc, previous);
         if (bitmap) gdi::DeleteObject(bitmap);
         if (dc) gdi::DeleteDC(dc);
+        dc = nullptr;
+        bitmap = nullptr;
+        previous = nullptr;
+        pixels = nullptr;
     }
+    ~WorkingSurface() { Release(); }
 };
+
+// Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
+void PrefaultForWriting(const uint8_t* p, int64_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n)) / kPage * kPage;
+    if (n > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// Bands drawn by one stretch.
+constexpr int32_t kStretchBands = 8;
+
+// Pictures from this many pixels up are sampled by two threads.
+constexpr int64_t kThreadedPixels = 200000;
 
 // Converts one row of n pixels (blue, green, red bytes) into samples.
 QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
@@ -66,64 +107,176 @@ QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, C
 
 }  // namespace
 
+namespace JpegThreads {
+int UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+}  // namespace JpegThreads
+
 int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t lSrcLeft, int32_t lSrcTop) {
     Precision_ = 8;
     ImageHeight_ = lHeight;
     ImageWidth_ = lWidth;
     // Whatever was sampled before no longer matches the size just taken over.
-    for (ComponentRec& comp : Components) CoefVector().swap(comp.Coefs);
+    for (ComponentRec& comp : Components) {
+        CoefVector().swap(comp.Coefs);
+        comp.AcCounted = false;
+    }
 
     const int64_t w8 = RoundUp8(lWidth), h8 = RoundUp8(lHeight);
     if (lWidth <= 0 || lHeight <= 0 || w8 > INT32_MAX || h8 > INT32_MAX) return 1;
-    WorkingSurface surface;
-    if (!surface.Create(static_cast<int32_t>(w8), static_cast<int32_t>(h8))) return 1;
-    const int64_t rowBytes = static_cast<int64_t>(gdi::DibRowBytes(static_cast<gdi::LONG>(w8), 24));
-    const int32_t H8 = static_cast<int32_t>(h8);
+    // Pictures are drawn a band at a time, but one too large for a single bitmap of the whole
+    // padded picture is refused as it always was.
+    if (static_cast<int64_t>(gdi::DibRowBytes(static_cast<gdi::LONG>(w8), 24)) * h8 > INT32_MAX) return 1;
 
-    int32_t lastCw = -1, lastCh = -1;
+    SampleSource source;
+    source.dc = lHDC;
+    source.left = lSrcLeft;
+    source.top = lSrcTop;
+    // Pixels outside the source bitmap are not drawn: the band is cleared before each drawing
+    // then, as a new bitmap would be.
+    gdi::BITMAP bm{};
+    const gdi::HGDIOBJ srcBitmap = gdi::GetCurrentObject(lHDC, gdi::OBJ_BITMAP);
+    source.inside = srcBitmap && gdi::GetObject(srcBitmap, sizeof bm, &bm) == static_cast<int>(sizeof bm) &&
+                    lSrcLeft >= 0 && lSrcTop >= 0 && static_cast<int64_t>(lSrcLeft) + lWidth <= bm.bmWidth &&
+                    static_cast<int64_t>(lSrcTop) + lHeight <= bm.bmHeight;
+
     for (int c = 0; c < ComponentCount_; ++c) {
         ComponentRec& comp = Components[static_cast<size_t>(c)];
         comp.Ci = c + 1;
-        const int32_t cw = CeilDiv(static_cast<int64_t>(comp.Hi) * lWidth, MaxH);
-        const int32_t ch = CeilDiv(static_cast<int64_t>(comp.Vi) * lHeight, MaxV);
-        const int32_t cw8 = static_cast<int32_t>(RoundUp8(cw)), ch8 = static_cast<int32_t>(RoundUp8(ch));
-        comp.Coefs.resize(static_cast<size_t>(cw8) * static_cast<size_t>(ch8));  // every entry is written below
+        ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+        plan.cw = CeilDiv(static_cast<int64_t>(comp.Hi) * lWidth, MaxH);
+        plan.ch = CeilDiv(static_cast<int64_t>(comp.Vi) * lHeight, MaxV);
+        plan.cw8 = static_cast<int32_t>(RoundUp8(plan.cw));
+        plan.ch8 = static_cast<int32_t>(RoundUp8(plan.ch));
+        const ComponentPlan* before = c > 0 ? &source.plans[static_cast<size_t>(c - 1)] : nullptr;
+        plan.drawn = !(before && before->cw == plan.cw && before->ch == plan.ch &&
+                       Components[static_cast<size_t>(c - 1)].Vi == comp.Vi);
+        source.widest = std::max(source.widest, plan.cw8);
+        comp.Coefs.resize(static_cast<size_t>(plan.cw8) * static_cast<size_t>(plan.ch8));  // every entry is written below
+    }
 
-        if (cw != lastCw || ch != lastCh) {
-            const int32_t top = H8 - ch8;
-            if (cw == lWidth && ch == lHeight)
-                gdi::BitBlt(surface.dc, 0, top, cw, ch, lHDC, lSrcLeft, lSrcTop, gdi::SRCCOPY);
-            else
-                gdi::StretchBlt(surface.dc, 0, top, cw, ch, lHDC, lSrcLeft, lSrcTop, lWidth, lHeight, gdi::SRCCOPY);
-            for (int32_t x = cw; x < cw8; ++x) gdi::BitBlt(surface.dc, x, top, 1, ch, surface.dc, x - 1, top, gdi::SRCCOPY);
-            for (int32_t y = top + ch; y < H8; ++y) gdi::BitBlt(surface.dc, 0, y, cw8, 1, surface.dc, 0, y - 1, gdi::SRCCOPY);
-            lastCw = cw;
-            lastCh = ch;
+    // Bands of one MCU row each; two threads take half of them each when the picture is large
+    // enough to pay for the second thread and the process may run on two processors.
+    const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
+    int32_t workers = 1;
+    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && JpegThreads::UsableProcessors() >= 2) workers = 2;
+
+    std::vector<std::vector<HuffFreq>> counts(static_cast<size_t>(workers),
+                                              std::vector<HuffFreq>(static_cast<size_t>(ComponentCount_)));
+    bool ok[2] = {false, false};
+    std::exception_ptr failure[2];
+    const auto run = [&](int w) {
+        try {
+            const int32_t first = bands * w / workers, last = bands * (w + 1) / workers;
+            ok[w] = SampleBands(source, first, last, counts[static_cast<size_t>(w)]);
+        } catch (...) {
+            failure[w] = std::current_exception();
         }
-        SampleComponent(c, surface.pixels, static_cast<int32_t>(rowBytes), cw8, ch8);
+    };
+    if (workers == 2) {
+        std::thread second(run, 1);
+        run(0);
+        second.join();
+    } else {
+        run(0);
+    }
+    for (int w = 0; w < workers; ++w)
+        if (failure[w]) std::rethrow_exception(failure[w]);
+    for (int w = 0; w < workers; ++w)
+        if (!ok[w]) {
+            for (ComponentRec& comp : Components) CoefVector().swap(comp.Coefs);
+            return 1;
+        }
+    for (int c = 0; c < ComponentCount_; ++c) {
+        ComponentRec& comp = Components[static_cast<size_t>(c)];
+        comp.AcCounts.fill(0);
+        for (int w = 0; w < workers; ++w)
+            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += counts[static_cast<size_t>(w)][static_cast<size_t>(c)][s];
+        comp.AcCounted = true;
     }
     return 0;
 }
 
-void cJpeg::SampleComponent(int c, const uint8_t* pixels, int32_t rowBytes, int32_t cw8, int32_t ch8) {
-    ComponentRec& comp = Components[static_cast<size_t>(c)];
-    const ConversionRow& k = kConversion[c];
-    const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-    const int32_t blocksX = cw8 / 8, blocksY = ch8 / 8;
+bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::vector<HuffFreq>& acCounts) {
+    if (firstBand >= lastBand) return true;
+    // One bitmap per drawn picture, exactly as tall as the component's rows of a band: a stretch
+    // computes every destination row that lands in its bitmap.
+    // A stretched picture is drawn for several bands at once, which spreads the cost of
+    // setting up each stretch.
+    const int32_t chunk = std::min(kStretchBands, lastBand - firstBand);
+    const auto stretched = [&](const ComponentPlan& plan) { return plan.cw != ImageWidth_ || plan.ch != ImageHeight_; };
+    WorkingSurface surfaces[3];
+    for (int c = 0; c < ComponentCount_; ++c) {
+        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+        const int32_t rows = 8 * Components[static_cast<size_t>(c)].Vi * (stretched(plan) ? chunk : 1);
+        if (plan.drawn && !surfaces[c].Create(plan.cw8, rows)) return false;
+    }
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
-    std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(cw8));
-    int16_t* out = comp.Coefs.data();
-    for (int32_t by = 0; by < blocksY; ++by) {
-        for (int32_t y = 0; y < 8; ++y) {
-            // Picture row by*8 + y is memory row ch8 - 1 - (by*8 + y): the bitmap is bottom-up.
-            const uint8_t* row = pixels + static_cast<int64_t>(ch8 - 1 - (by * 8 + y)) * rowBytes;
-            ConvertRow(row, strip.data() + static_cast<size_t>(y) * static_cast<size_t>(cw8), cw8, k);
-        }
-        // Each block is read straight from the strip, which stands in for Block.
-        for (int32_t bx = 0; bx < blocksX; ++bx) {
-            JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8, static_cast<size_t>(cw8), table, out);
-            out += 64;
-        }
+    std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
+    // This thread's share of the coefficients is mapped in one call instead of a fault per page.
+    for (int c = 0; c < ComponentCount_; ++c) {
+        const ComponentRec& comp = Components[static_cast<size_t>(c)];
+        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+        const int64_t blockRowBytes = int64_t{128} * (plan.cw8 / 8), blocksY = plan.ch8 / 8;
+        const int64_t from = std::min<int64_t>(blocksY, int64_t{firstBand} * comp.Vi) * blockRowBytes;
+        const int64_t to = std::min<int64_t>(blocksY, int64_t{lastBand} * comp.Vi) * blockRowBytes;
+        PrefaultForWriting(reinterpret_cast<const uint8_t*>(comp.Coefs.data()) + from, to - from);
     }
+    for (int32_t band = firstBand; band < lastBand; ++band)
+        for (int c = 0; c < ComponentCount_; ++c) {
+            ComponentRec& comp = Components[static_cast<size_t>(c)];
+            const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+            const int32_t blocksX = plan.cw8 / 8, blocksY = plan.ch8 / 8;
+            const int32_t blockRow0 = band * comp.Vi, blockRows = std::min(comp.Vi, blocksY - blockRow0);
+            if (blockRows <= 0) continue;
+            const int32_t r0 = 8 * blockRow0, realRows = std::min(8 * blockRows, plan.ch - r0);
+            int surfaceIndex = c;
+            while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
+            WorkingSurface& surface = surfaces[surfaceIndex];
+            const bool stretch = stretched(plan);
+            const int32_t inChunk = stretch ? (band - firstBand) % chunk : 0;
+            // The band's first row in the working bitmap.
+            const int32_t top = 8 * comp.Vi * inChunk;
+            if (plan.drawn && inChunk == 0) {
+                // A shorter last chunk gets a bitmap of its own height, so that no row is
+                // stretched that another chunk or thread stretches as well.
+                const int32_t rows = 8 * comp.Vi * (stretch ? std::min(chunk, lastBand - band) : 1);
+                if (surface.height != rows) {
+                    surface.Release();
+                    if (!surface.Create(plan.cw8, rows)) return false;
+                }
+                if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
+                if (!stretch)
+                    gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
+                else  // the whole stretch, of which the chunk's rows land in the bitmap
+                    gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, ImageWidth_,
+                                    ImageHeight_, gdi::SRCCOPY);
+            }
+            const ConversionRow& k = kConversion[c];
+            const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
+            HuffFreq& freq = acCounts[static_cast<size_t>(c)];
+            for (int32_t br = 0; br < blockRows; ++br) {
+                for (int32_t y = 0; y < 8; ++y) {
+                    // The padding repeats the last column and the last row of the picture.
+                    float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
+                    ConvertRow(surface.Row(top + std::min(8 * br + y, realRows - 1)), out, plan.cw, k);
+                    for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
+                }
+                int16_t* coefs = comp.Coefs.data() + static_cast<size_t>(64) * static_cast<size_t>(blockRow0 + br) *
+                                                         static_cast<size_t>(blocksX);
+                // Each block is read straight from the strip, which stands in for Block.
+                for (int32_t bx = 0; bx < blocksX; ++bx, coefs += 64) {
+                    JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
+                                                         static_cast<size_t>(plan.cw8), table, coefs);
+                    JpegHuffman::CountAcBlock(coefs, freq);
+                }
+            }
+        }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "cJpegScans.h"
 
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "JpegError.h"
 #include "cJpeg.h"
@@ -10,10 +12,10 @@
 namespace {
 
 // Stores one byte, then a 00 after an FF; checked against the end of the buffer.
-inline void StoreByteChecked(uint8_t*& out, uint8_t* end, uint8_t b) {
+inline void StoreByteChecked(uint8_t*& out, uint8_t* end, uint8_t b, bool stuff = true) {
     if (out >= end) JpegErrors::RaiseSubscript();
     *out++ = b;
-    if (b == 0xFF) {
+    if (b == 0xFF && stuff) {
         if (out >= end) JpegErrors::RaiseSubscript();
         *out++ = 0;
     }
@@ -26,14 +28,14 @@ inline bool HasByteFF(uint32_t w) {
 
 template <typename S>
 inline void EmitWord(S& s, uint32_t w) {
-    if (!HasByteFF(w) && s.end - s.out >= 4) {
+    if ((!s.stuff || !HasByteFF(w)) && s.end - s.out >= 4) {
         const uint8_t bytes[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
                                   static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
         std::memcpy(s.out, bytes, 4);
         s.out += 4;
         return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) StoreByteChecked(s.out, s.end, static_cast<uint8_t>(w >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) StoreByteChecked(s.out, s.end, static_cast<uint8_t>(w >> shift), s.stuff);
 }
 
 // Appends len (0..32) bits; keeps fewer than 32 pending.
@@ -62,7 +64,7 @@ inline void PutSymbolAndValue(S& s, const HuffTableRec& t, int symbol, int32_t s
 }  // namespace
 
 JpegBitWriter::State JpegBitWriter::Load() {
-    return State{acc_, count_, buffer_ + outPos_, buffer_ + size_};
+    return State{acc_, count_, buffer_ + outPos_, buffer_ + size_, stuff_};
 }
 
 void JpegBitWriter::Store(const State& s) {
@@ -90,6 +92,34 @@ void JpegBitWriter::FlushBits() {
         StoreByteChecked(s.out, s.end, static_cast<uint8_t>(s.acc >> s.count));
     }
     s.acc = 0;
+    Store(s);
+}
+
+int64_t JpegBitWriter::FinishUnstuffed() {
+    State s = Load();
+    const int64_t bits = 8 * static_cast<int64_t>(s.out - buffer_) + s.count;
+    const int32_t pad = (8 - s.count % 8) % 8;
+    s.acc <<= pad;
+    s.count += pad;
+    while (s.count > 0) {
+        s.count -= 8;
+        StoreByteChecked(s.out, s.end, static_cast<uint8_t>(s.acc >> s.count), false);
+    }
+    s.acc = 0;
+    Store(s);
+    return bits;
+}
+
+void JpegBitWriter::AppendBits(const uint8_t* data, int64_t bits) {
+    State s = Load();
+    int64_t i = 0;
+    for (; bits - 8 * i >= 32; i += 4)
+        PutBits(s, (static_cast<uint32_t>(data[i]) << 24) | (static_cast<uint32_t>(data[i + 1]) << 16) |
+                       (static_cast<uint32_t>(data[i + 2]) << 8) | data[i + 3],
+                32);
+    for (; bits - 8 * i >= 8; ++i) PutBits(s, data[i], 8);
+    const int32_t rest = static_cast<int32_t>(bits - 8 * i);
+    if (rest > 0) PutBits(s, static_cast<uint32_t>(data[i]) >> (8 - rest), rest);
     Store(s);
 }
 
@@ -181,6 +211,90 @@ void cJpeg::WriteScans(const ScanList& list, int32_t first, int32_t last) {
     }
 }
 
+namespace {
+
+struct Member {
+    const ComponentRec* comp;
+    ScanGeometry g;
+    const HuffTableRec* dc;
+    const HuffTableRec* ac;
+    int32_t predictor;
+};
+
+// Codes the MCU rows [rowFrom, rowTo) of an interleaved scan.
+void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+    for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow)
+        for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
+            for (Member& m : members)
+                for (int32_t v = 0; v < m.g.Vi; ++v) {
+                    const int32_t blockRow = mcuRow * m.g.Vi + v;
+                    for (int32_t h = 0; h < m.g.Hi; ++h) {
+                        const int32_t blockCol = mcuCol * m.g.Hi + h;
+                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX) {
+                            const size_t index = static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
+                                                 static_cast<size_t>(blockCol);
+                            bits.EncodeBlock(m.comp->Coefs.data() + 64 * index, m.predictor, *m.dc, *m.ac);
+                        } else {
+                            bits.EncodePaddingBlock(*m.dc, *m.ac);
+                        }
+                    }
+                }
+}
+
+// Each member's predictor where MCU row `row` starts: the DC of its last real block before it.
+// Every MCU row holds real blocks of every component, so the row above decides.
+void PredictorsBefore(std::vector<Member>& members, int32_t row, int32_t mcusX) {
+    for (Member& m : members)
+        for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
+            for (int32_t v = 0; v < m.g.Vi; ++v) {
+                const int32_t blockRow = (row - 1) * m.g.Vi + v;
+                for (int32_t h = 0; h < m.g.Hi; ++h) {
+                    const int32_t blockCol = mcuCol * m.g.Hi + h;
+                    if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
+                        m.predictor = m.comp->Coefs[64 * (static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
+                                                          static_cast<size_t>(blockCol))];
+                }
+            }
+}
+
+// Scans from this many blocks up are coded in two halves at once when two processors are at
+// hand: the second half without byte stuffing into a buffer of its own, then appended bit for
+// bit, which gives the bytes of coding it in one go.
+constexpr int64_t kSplitBlocks = 6000;
+
+bool SplitScan(int64_t blocks) { return blocks >= kSplitBlocks && JpegThreads::UsableProcessors() >= 2; }
+
+// Runs first() here and second(writer) on another thread with an unstuffed writer of `room`
+// bytes, then appends what the second wrote to bits.
+template <class First, class Second>
+void CodeInTwo(JpegBitWriter& bits, size_t room, First first, Second second) {
+    ByteBuffer raw(room);
+    int32_t rawPos = 0;
+    int64_t rawBits = 0;
+    std::exception_ptr failure;
+    std::thread other([&] {
+        try {
+            JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
+            w.ResetBits();
+            second(w);
+            rawBits = w.FinishUnstuffed();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        first();
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (failure) std::rethrow_exception(failure);
+    bits.AppendBits(raw.data(), rawBits);
+}
+
+}  // namespace
+
 void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
     const size_t p = static_cast<size_t>(pos);
     const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
@@ -197,10 +311,20 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
 
     JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
-    int32_t predictor = 0;
     const size_t count = comp.Coefs.size() / 64;
     const int16_t* coefs = comp.Coefs.data();
-    for (size_t b = 0; b < count; ++b) bits.EncodeBlock(coefs + 64 * b, predictor, dc, ac);
+    const auto code = [&](JpegBitWriter& w, size_t from, size_t to) {
+        int32_t predictor = from == 0 ? 0 : coefs[64 * (from - 1)];
+        for (size_t b = from; b < to; ++b) w.EncodeBlock(coefs + 64 * b, predictor, dc, ac);
+    };
+    if (count >= 2 && SplitScan(static_cast<int64_t>(count))) {
+        const size_t mid = count / 2;
+        CodeInTwo(
+            bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { code(bits, 0, mid); },
+            [&](JpegBitWriter& w) { code(w, mid, count); });
+    } else {
+        code(bits, 0, count);
+    }
     bits.FlushBits();
 }
 
@@ -218,39 +342,28 @@ void cJpeg::WriteInterleavedScan(const ScanList& list, int32_t first, int32_t la
     WriteByte(0x3F);
     WriteByte(0x00);
 
-    struct Member {
-        const ComponentRec* comp;
-        ScanGeometry g;
-        const HuffTableRec* dc;
-        const HuffTableRec* ac;
-        int32_t predictor;
-    };
     std::vector<Member> members;
+    int64_t blocksPerMcu = 0;
     for (int32_t pos = first; pos <= last; ++pos) {
         const size_t p = static_cast<size_t>(pos);
         const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
         members.push_back({&comp, Geometry(comp), &DcTables[static_cast<size_t>(list.Td[p])],
                            &AcTables[static_cast<size_t>(list.Ta[p])], 0});
+        blocksPerMcu += comp.Hi * comp.Vi;
     }
 
     JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
-    const ScanGeometry& grid = members.front().g;
-    for (int32_t mcuRow = 0; mcuRow < grid.McusY; ++mcuRow)
-        for (int32_t mcuCol = 0; mcuCol < grid.McusX; ++mcuCol)
-            for (Member& m : members)
-                for (int32_t v = 0; v < m.g.Vi; ++v) {
-                    const int32_t blockRow = mcuRow * m.g.Vi + v;
-                    for (int32_t h = 0; h < m.g.Hi; ++h) {
-                        const int32_t blockCol = mcuCol * m.g.Hi + h;
-                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX) {
-                            const size_t index = static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
-                                                 static_cast<size_t>(blockCol);
-                            bits.EncodeBlock(m.comp->Coefs.data() + 64 * index, m.predictor, *m.dc, *m.ac);
-                        } else {
-                            bits.EncodePaddingBlock(*m.dc, *m.ac);
-                        }
-                    }
-                }
+    const ScanGeometry grid = members.front().g;
+    if (grid.McusY >= 2 && SplitScan(blocksPerMcu * grid.McusX * grid.McusY)) {
+        const int32_t mid = grid.McusY / 2;
+        std::vector<Member> second = members;
+        PredictorsBefore(second, mid, grid.McusX);
+        CodeInTwo(
+            bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { CodeMcuRows(bits, members, 0, mid, grid.McusX); },
+            [&](JpegBitWriter& w) { CodeMcuRows(w, second, mid, grid.McusY, grid.McusX); });
+    } else {
+        CodeMcuRows(bits, members, 0, grid.McusY, grid.McusX);
+    }
     bits.FlushBits();
 }

@@ -5,6 +5,11 @@
 
 #include "cJpegHuffman.h"
 
+namespace JpegThreads {
+// Processors this process may run on (a process pinned to one gets no second thread).
+int UsableProcessors();
+}
+
 // Writes bits most significant first into a preallocated buffer, stuffing a 00 after every
 // data byte FF. Up to 63 pending bits are kept in a 64-bit accumulator and stored a word at a
 // time; the bytes are exactly those of writing one bit at a time. Writing past the end of the
@@ -12,6 +17,12 @@
 class JpegBitWriter {
 public:
     JpegBitWriter(uint8_t* buffer, size_t size, int32_t& outPos) : buffer_(buffer), size_(size), outPos_(outPos) {}
+    // A writer without byte stuffing, for a piece of a scan coded apart and appended later.
+    static JpegBitWriter Unstuffed(uint8_t* buffer, size_t size, int32_t& outPos) {
+        JpegBitWriter w(buffer, size, outPos);
+        w.stuff_ = false;
+        return w;
+    }
 
     void ResetBits() { acc_ = 0; count_ = 0; }
     // Appends the bits of v from bit value T (a power of two, or 0 for nothing) down to bit 1.
@@ -22,6 +33,11 @@ public:
     void EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc, const HuffTableRec& ac);
     // Codes a padding block: a DC difference of 0 and the end of block.
     void EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac);
+    // Unstuffed writers: stores the pending bits (the last byte completed with 0-bits) and
+    // returns the number of bits written in all.
+    int64_t FinishUnstuffed();
+    // Appends the first `bits` bits of an unstuffed piece.
+    void AppendBits(const uint8_t* data, int64_t bits);
 
 private:
     struct State {
@@ -29,6 +45,7 @@ private:
         int32_t count;  // pending bits in acc (low bits)
         uint8_t* out;
         uint8_t* end;
+        bool stuff;
     };
     State Load();
     void Store(const State& s);
@@ -38,4 +55,5 @@ private:
     int32_t& outPos_;
     uint64_t acc_ = 0;
     int32_t count_ = 0;
+    bool stuff_ = true;
 };

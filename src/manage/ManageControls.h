@@ -14,20 +14,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "Blanks.h"
+#include "FormFont.h"
 #include "Twips.h"
 
 namespace ManageControls {
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string S(const QString& s) { return s.toStdString(); }
-
-// Removes leading and trailing blanks (spaces only, as the name prompts always have).
-inline std::string TrimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 
 // Controls named and placed as the fixed layouts give them.
 inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
@@ -94,6 +88,7 @@ inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
 inline void AddItem(QListWidget* list, const std::string& text, std::int32_t key) {
     auto* item = new QListWidgetItem(Q(text), list);
     item->setData(Qt::UserRole, key);
+    item->setToolTip(Q(text));  // the whole name, where the list is too narrow for it
 }
 
 inline std::int32_t KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }

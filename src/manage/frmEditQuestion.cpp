@@ -59,6 +59,7 @@ void frmEditQuestion::LoadTopicChoices() {
         const QSignalBlocker block(cboTopics);
         cboTopics->clear();
         for (const auto& t : TopicList) cboTopics->addItem(Q(t.Topic), t.TopicID);
+        FormFont::ShowWholeEntries(cboTopics);
         if (cboTopics->count() == 0) return;
         index = manage_.TopicID ? cboTopics->findData(*manage_.TopicID) : -1;
         if (index < 0) index = 0;
@@ -73,6 +74,7 @@ void frmEditQuestion::LoadSubtopicChoices() {
     cboSubtopics->clear();
     for (const auto& s : SubtopicList)
         if (s.TopicID == EditTopicID) cboSubtopics->addItem(Q(s.Subtopic), s.SubtopicNum);
+    FormFont::ShowWholeEntries(cboSubtopics);
     if (cboSubtopics->count() == 0) {
         cboSubtopics->setCurrentIndex(-1);
         return;
@@ -99,7 +101,7 @@ void frmEditQuestion::cmdSave_Click() {
         const std::int32_t solIndex = DeckQuestionList[BrowsePosition].SOLIndex;
         const std::int32_t topicID = RequireKey(SelectedKey(cboTopics));
         const std::int32_t subtopicNum = RequireKey(SelectedKey(cboSubtopics));
-        const std::string answer = TrimBlanks(S(txtAnswer->text()));
+        const std::string answer = Blanks::Trim(S(txtAnswer->text()));
         Store().Execute(Sql::UpdateQuestion(solIndex, topicID, subtopicNum), {answer});
         MsgBox("The question was saved successfully.", "Question Saved");
         QuestionSaved = true;

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -21,6 +23,37 @@ using namespace ManageControls;
 
 frmManage::AddQuestionOpenerFn frmManage::AddQuestionOpener;
 
+namespace {
+
+// The assessment box's edit field. The combo box chooses the entry whose name matches the typed
+// text when Return is pressed or the field is left; `typing` is set while that happens, so the
+// window can tell such a choice from one made in the list.
+class AssessmentEdit final : public QLineEdit {
+public:
+    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        Typing busy(typing_);
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Typing busy(typing_);
+        QLineEdit::focusOutEvent(e);
+    }
+
+private:
+    struct Typing {
+        explicit Typing(bool& f) : flag(f), saved(f) { flag = true; }
+        ~Typing() { flag = saved; }
+        bool& flag;
+        bool saved;
+    };
+    bool& typing_;
+};
+
+}  // namespace
+
 frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmManage");
     CreateControls();
@@ -32,7 +65,9 @@ void frmManage::CreateControls() {
     cboAssessment = new QComboBox(fraAssessments);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
+    cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
+    cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
     cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
                                   Twips::Rect(4380, 330, 2400, 450));
@@ -78,8 +113,18 @@ void frmManage::CreateControls() {
 
 void frmManage::ConnectHandlers() {
     // Programmatic fills block these signals, so the handlers run only for the teacher's choices.
-    connect(cboAssessment, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) cboAssessment_Click();
+    // An assessment is chosen in the box's list only (mouse, arrow keys, wheel), never by typing.
+    connect(cboAssessment, &QComboBox::activated, this, [this](int index) {
+        if (typingAssessment_ || index < 0) return;
+        cboAssessment_Click();
+        KeepAssessmentShown();
+    });
+    // Typing ends (Return, leaving the field, opening the list): the box shows the assessment
+    // the window works on again, so a delete never acts on another name than the one shown.
+    connect(cboAssessment->lineEdit(), &QLineEdit::editingFinished, this, [this] { ShowAssessmentAgain(); });
+    // The combo box's own handling of a typed name may have moved its current entry already.
+    connect(cboAssessment, &QComboBox::currentIndexChanged, this, [this] {
+        if (typingAssessment_) ShowAssessmentAgain();
     });
     connect(lstTopics, &QListWidget::itemSelectionChanged, this, [this] {
         if (SelectedKey(lstTopics)) lstTopics_Click();
@@ -147,18 +192,39 @@ void frmManage::FillAssessmentList() {
     const QSignalBlocker block(cboAssessment);
     cboAssessment->clear();
     for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+    FormFont::ShowWholeEntries(cboAssessment);
     if (AssessmentList.Empty()) return;
     if (LastAssessmentNum < 1) {
         // Nothing remembered: the first name is shown as the box's text, no entry chosen.
         cboAssessment->setCurrentIndex(-1);
         cboAssessment->setEditText(Q(AssessmentList[1].AssessmentName));
         CurrentAssessmentNum = AssessmentList[1].AssessmentNum;
-        return;
+    } else {
+        int index = cboAssessment->findData(LastAssessmentNum);
+        if (index < 0) index = 0;
+        cboAssessment->setCurrentIndex(index);
+        CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
     }
-    int index = cboAssessment->findData(LastAssessmentNum);
-    if (index < 0) index = 0;
-    cboAssessment->setCurrentIndex(index);
-    CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
+    KeepAssessmentShown();
+}
+
+void frmManage::KeepAssessmentShown() {
+    shownAssessmentIndex_ = cboAssessment->currentIndex();
+    shownAssessmentText_ = cboAssessment->currentText();
+    ShowStartOfAssessmentName();
+}
+
+void frmManage::ShowAssessmentAgain() {
+    const QSignalBlocker block(cboAssessment);
+    if (cboAssessment->currentIndex() != shownAssessmentIndex_) cboAssessment->setCurrentIndex(shownAssessmentIndex_);
+    if (cboAssessment->currentText() != shownAssessmentText_) cboAssessment->setEditText(shownAssessmentText_);
+    ShowStartOfAssessmentName();
+}
+
+// A long name is shown from its start: the edit field would otherwise scroll to its end, where
+// the cursor is left after the text is set.
+void frmManage::ShowStartOfAssessmentName() {
+    if (QLineEdit* field = cboAssessment->lineEdit()) field->setCursorPosition(0);
 }
 
 void frmManage::FillTopicList() {
@@ -209,10 +275,10 @@ void frmManage::cboAssessment_Click() {
 }
 
 void frmManage::cmdAddAssessment_Click() {
-    // Used as typed: an assessment name keeps its blanks.
+    // Used as typed: an assessment name keeps its blanks, but blanks alone are no name.
     const std::string name =
         Dialogs().InputBox("Please enter the name of the new assessment.", "New Assessment Name");
-    if (name.empty()) return;
+    if (Blanks::Only(name)) return;
     try {
         Store().Execute(Sql::InsertAssessment(), {name});
         const std::int32_t newKey = Store().LastInsertKey();
@@ -274,7 +340,7 @@ void frmManage::cmdNewTopic_Click() {
         return;
     }
     const std::string name =
-        TrimBlanks(Dialogs().InputBox("Please enter the name of the new topic.", "New Topic Name"));
+        Blanks::Trim(Dialogs().InputBox("Please enter the name of the new topic.", "New Topic Name"));
     if (name.empty()) return;
     try {
         Store().Execute(Sql::InsertTopic(CurrentAssessmentNum), {name});
@@ -318,7 +384,7 @@ void frmManage::cmdNewSubtopic_Click() {
         return;
     }
     const std::string name =
-        TrimBlanks(Dialogs().InputBox("Please enter the name of the new subtopic.", "New Topic Name"));
+        Blanks::Trim(Dialogs().InputBox("Please enter the name of the new subtopic.", "New Topic Name"));
     if (name.empty()) return;
     try {
         const std::int32_t topicID = RequireKey(SelectedKey(lstTopics));

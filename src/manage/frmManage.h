@@ -2,6 +2,7 @@
 // The manage window: assessments, topics and subtopics on the left, the question browser of the
 // chosen subtopic on the right. Works on the shared catalogue of modMain and writes the store.
 #include <cstdint>
+#include <QString>
 #include <functional>
 
 #include "ChildWindow.h"
@@ -75,6 +76,9 @@ private:
     void ConnectHandlers();
 
     void FillAssessmentList();
+    void KeepAssessmentShown();
+    void ShowAssessmentAgain();
+    void ShowStartOfAssessmentName();
     void FillTopicList();
     void FillSubtopicList();
     void ClearTopicAndSubtopicLists();
@@ -83,4 +87,10 @@ private:
     bool IsQuestionSelected(std::int32_t topicID, std::int32_t subtopicNum) const;
     void ShowQuestionPicture(std::int32_t position);
     void ShowQuestionCounter();
+
+    // True while the assessment box's edit field handles a key or the loss of focus.
+    bool typingAssessment_ = false;
+    // The entry and text of the assessment the window works on, shown again when typing ends.
+    int shownAssessmentIndex_ = -1;
+    QString shownAssessmentText_;
 };

@@ -55,13 +55,15 @@ void frmNewInfo::Form_Load() {
     NewInfoSaved = false;
     if (NewInfoSubtopicOnly) {
         txtNewTopic->setText(addQuestionTopics_ ? addQuestionTopics_->currentText() : QString());
+        txtNewTopic->setCursorPosition(0);  // a long name shows its start, not its end
+        txtNewTopic->setToolTip(txtNewTopic->text());
         txtNewTopic->setEnabled(false);
     }
 }
 
 void frmNewInfo::cmdSave_Click() {
-    const std::string topic = TrimBlanks(S(txtNewTopic->text()));
-    const std::string subtopic = TrimBlanks(S(txtNewSubtopic->text()));
+    const std::string topic = Blanks::Trim(S(txtNewTopic->text()));
+    const std::string subtopic = Blanks::Trim(S(txtNewSubtopic->text()));
     if (topic.empty() || subtopic.empty()) {
         MsgBox("You need to enter a topic and subtopic before saving.", "Save Error");
         return;

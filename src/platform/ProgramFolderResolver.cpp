@@ -1,11 +1,78 @@
 #include "ProgramFolderResolver.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+// A fresh private folder inside `parent`.
+fs::path MakeTempFolder(const fs::path& parent, std::error_code& ec) {
+    std::string pattern = (parent / ".Quizloom-prepare-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        ec.assign(errno, std::generic_category());
+        return {};
+    }
+    return pattern;
+}
+
+// Moves `from` to `to` only when `to` does not exist yet: a bank that appeared meanwhile is kept.
+bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    ec.assign(errno, std::generic_category());
+    return false;
+}
+
+// The parents of `folder` that do not exist yet, nearest last.
+std::vector<fs::path> MissingParents(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder.parent_path(); !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.insert(missing.begin(), p);
+        if (p == p.parent_path()) break;
+    }
+    return missing;
+}
+
+// A new per-user folder: store and picture folder made under a temporary name, renamed whole.
+std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedStore) {
+    std::error_code ec;
+    const std::vector<fs::path> made = MissingParents(folder);
+    for (const fs::path& p : made) fs::create_directory(p, ec);
+    const fs::path temp = ec ? fs::path() : MakeTempFolder(folder.parent_path(), ec);
+    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
+    if (!ec) fs::create_directory(temp / "Files", ec);
+    if (!ec && !RenameNoReplace(temp, folder, ec) && ec == std::errc::file_exists) {
+        ec.clear();  // another first start prepared it meanwhile: use that one
+    }
+    std::error_code ignored;
+    if (!temp.empty()) fs::remove_all(temp, ignored);
+    if (!ec) return {};
+    for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(*p, ignored);  // only if still empty
+    return "Cannot prepare the folder " + folder.string() + ": " + ec.message();
+}
+
+// An existing per-user folder without a store: the store is copied in whole or not at all.
+std::string PrepareStoreIn(const fs::path& folder, const fs::path& preparedStore) {
+    std::error_code ec;
+    const fs::path temp = MakeTempFolder(folder, ec);
+    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
+    if (!ec && !RenameNoReplace(temp / "Quizloom.mdb", folder / "Quizloom.mdb", ec) && ec == std::errc::file_exists)
+        ec.clear();
+    std::error_code ignored;
+    if (!temp.empty()) fs::remove_all(temp, ignored);
+    if (!ec) return {};
+    return "Cannot copy the empty question store: " + ec.message();
+}
+}  // namespace
 
 ProgramFolderChoice ResolveProgramFolder(const fs::path& executableFolder,
                                          const fs::path& userDataFolder,
@@ -16,17 +83,13 @@ ProgramFolderChoice ResolveProgramFolder(const fs::path& executableFolder,
     if (fs::exists(executableFolder / "Quizloom.mdb", ec)) return {executableFolder, {}};
 
     ProgramFolderChoice choice{userDataFolder, {}};
-    fs::create_directories(userDataFolder / "Files", ec);
-    if (ec) {
-        choice.error = "Cannot create " + (userDataFolder / "Files").string() + ": " + ec.message();
+    // Nothing to prepare, or nothing to prepare from ("Database not found" follows).
+    if (fs::exists(fs::symlink_status(userDataFolder / "Quizloom.mdb", ec)) || !fs::exists(preparedStore, ec))
         return choice;
-    }
-    const fs::path store = userDataFolder / "Quizloom.mdb";
-    if (!fs::exists(store, ec) && fs::exists(preparedStore, ec)) {
-        // copy_options::none refuses to overwrite: a bank that appeared meanwhile is kept.
-        fs::copy_file(preparedStore, store, fs::copy_options::none, ec);
-        if (ec) choice.error = "Cannot copy the empty question store: " + ec.message();
-    }
+    if (!fs::exists(fs::symlink_status(userDataFolder, ec)))
+        choice.error = PrepareNewFolder(userDataFolder, preparedStore);
+    else
+        choice.error = PrepareStoreIn(userDataFolder, preparedStore);
     return choice;
 }
 
@@ -37,4 +100,19 @@ ProgramFolderChoice ResolveProgramFolder() {
     // Installed layout: bin/quizloom and share/quizloom/Quizloom.mdb.
     fs::path prepared = exeFolder / ".." / "share" / "quizloom" / "Quizloom.mdb";
     return ResolveProgramFolder(exeFolder, dataFolder, prepared.lexically_normal());
+}
+
+std::string PreparePictureFolder(const fs::path& pictureFolder) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(pictureFolder, ec);
+    if (fs::is_directory(status)) return {};
+    // Pictures are never written through a link; a link here (even to a folder) is not used.
+    if (fs::is_symlink(status)) return "The picture folder is a link, not a folder: " + pictureFolder.string();
+    if (fs::exists(status)) return "The picture folder is a file, not a folder: " + pictureFolder.string();
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return "Cannot use the picture folder " + pictureFolder.string() + ": " + ec.message();
+    ec.clear();
+    fs::create_directory(pictureFolder, ec);
+    if (ec) return "Cannot create the picture folder " + pictureFolder.string() + ": " + ec.message();
+    return {};
 }

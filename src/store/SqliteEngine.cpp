@@ -1,7 +1,9 @@
 // The program folder's store: one SQLite file.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "StoreEngine.h"
 
@@ -214,13 +216,56 @@ private:
         throw StoreError("The program folder's store keeps its pictures in the picture folder.");
     }
 
-    // Reading the schema proves the file is a database; each table must be there.
+    // The tables and the columns the program's statements use; the first column of each is its
+    // key (none for History), which must be assigned by the store.
+    struct TableNeeds {
+        const char* table;
+        const char* key;
+        std::vector<const char*> columns;
+    };
+
     void CheckTables() {
-        for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions", "History"}) {
-            Recordset rs = Query(
-                "Select count(*) as n from sqlite_master where type = 'table' and name = ? collate nocase",
-                {StoreValue(table)});
-            if (rs.Fields("n").AsLong() != 1) throw StoreError(std::string("Table missing: ") + table);
+        static const TableNeeds kTables[] = {
+            {"Assessments", "AssessmentNum", {"AssessmentName", "Available"}},
+            {"Topics", "TopicID", {"Topic", "AssessmentNum", "Available"}},
+            {"Subtopics", "SubtopicNum", {"TopicID", "Subtopic", "AssessmentNum", "Available"}},
+            {"Questions", "SOLIndex", {"TopicID", "SubtopicNum", "Answer", "AssessmentNum", "Available"}},
+            {"History", nullptr, {"LastID"}},
+        };
+        // Reading the schema proves the file is a database.
+        for (const TableNeeds& need : kTables) {
+            const std::string table = need.table;
+            Recordset found = Query(
+                "Select name from sqlite_master where type = 'table' and name = ? collate nocase", {StoreValue(table)});
+            if (found.RecordCount() != 1) throw StoreError("Table missing: " + table);
+            const std::string name = found.Fields("name").AsString();
+
+            std::vector<std::string> columns, keyColumns;
+            std::string keyType;
+            for (Recordset info = Query("Select name, type, pk from pragma_table_info(?)", {StoreValue(name)});
+                 !info.Eof(); info.MoveNext()) {
+                columns.push_back(info.Fields("name").AsString());
+                if (info.Fields("pk").AsLong() == 0) continue;
+                keyColumns.push_back(columns.back());
+                keyType = info.Fields("type").AsString();
+            }
+            auto has = [&](std::string_view column) {
+                return std::any_of(columns.begin(), columns.end(),
+                                   [&](const std::string& c) { return EqualNoCase(c, column); });
+            };
+            if (need.key && !has(need.key)) throw StoreError(table + " has no column " + need.key);
+            for (const char* column : need.columns)
+                if (!has(column)) throw StoreError(table + " has no column " + column);
+            if (!need.key) continue;
+            // The key must be the table's rowid under another name (INTEGER PRIMARY KEY, with or
+            // without AUTOINCREMENT): only then does an insert that leaves it out get a fresh key.
+            // Any other primary key (another type, several columns, DESC on the column, a table
+            // without rowid) is backed by an index of its own.
+            Recordset pkIndex =
+                Query("Select name from pragma_index_list(?) where origin = 'pk'", {StoreValue(name)});
+            if (keyColumns.size() != 1 || !EqualNoCase(keyColumns.front(), need.key) ||
+                !EqualNoCase(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
+                throw StoreError(table + "." + need.key + " is not a key the store assigns");
         }
     }
 

@@ -121,8 +121,9 @@ enum class StoreKind { ProgramFolder, Server };
 
 class StoreConnection {
 public:
-    // Opens an existing store file read-write; never creates one. Throws StoreError when the file
-    // is missing, is not a SQLite database, or lacks what the program relies on.
+    // Opens an existing store read-write; never creates one. Throws StoreError when the file is
+    // missing, is not a SQLite database, lacks one of the five tables or a column the statements
+    // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
     // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
     // or the path of a store file. Throws StoreError with the engine's reason.

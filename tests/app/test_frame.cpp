@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <algorithm>
 #include <fstream>
 
+#include "Paths.h"
 #include "ProgramFolderResolver.h"
 #include "ScriptedDialogs.h"
 #include "Startup.h"
@@ -187,4 +189,133 @@ TEST(ProgramFolder, ChoiceRule) {
     // A portable install: the executable's folder holds a store.
     fs::copy_file(prepared, exe / "Quizloom.mdb");
     EXPECT_EQ(ResolveProgramFolder(exe, data, prepared).folder, exe);
+}
+
+// A store whose question key the store does not assign is refused at start-up like a missing one.
+TEST(FrameStartup, StoreWithoutAssignedKeysEndsBeforeAnyWindow) {
+    TestFolder folder(true);
+    ExecSql(folder.Store(), "DROP TABLE Questions");
+    ExecSql(folder.Store(), "CREATE TABLE Questions (SOLIndex INTEGER, TopicID INTEGER, SubtopicNum INTEGER, "
+                            "Answer TEXT, AssessmentNum INTEGER, Available INTEGER)");
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
+    EXPECT_FALSE(AnyTopLevelVisible());
+    EXPECT_FALSE(StoreIsOpen());
+}
+
+namespace {
+// Every name under a folder, with a mark for folders and links (to see that nothing was left).
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return out;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const auto status = it->symlink_status();
+        out.push_back(fs::relative(it->path(), folder).string() +
+                      (fs::is_symlink(status) ? "@" : fs::is_directory(status) ? "/" : ""));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+// A portable folder copied by hand without its picture folder: the start makes it.
+TEST(FrameStartup, MakesTheMissingPictureFolder) {
+    TestFolder folder(true);
+    fs::remove(folder.Files());
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder.Files())));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    frame->close();
+}
+
+// Something else where the picture folder belongs: the start says so and stops, changing nothing.
+TEST(FrameStartup, FileOrLinkInPlaceOfThePictureFolderStopsTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& files, const fs::path& elsewhere)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain file", [](const fs::path& files, const fs::path&) { std::ofstream(files) << "x"; },
+         "The picture folder is a file, not a folder: "},
+        {"link to a folder elsewhere", [](const fs::path& files, const fs::path& elsewhere) {
+             fs::create_directory(elsewhere);
+             fs::create_directory_symlink(elsewhere, files);
+         }, "The picture folder is a link, not a folder: "},
+        {"dangling link", [](const fs::path& files, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, files);
+         }, "The picture folder is a link, not a folder: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder(true);
+        TestFolder outside(false);
+        Paths::SetProgramFolder(folder.Path());
+        ::setenv("QUIZLOOM_HOME", folder.Path().c_str(), 1);
+        const fs::path elsewhere = outside.Path() / "pictures";
+        fs::remove(folder.Files());
+        c.make(folder.Files(), elsewhere);
+        const auto before = Listing(folder.Path());
+        const auto beforeOutside = Listing(outside.Path());
+        ScriptedDialogs dialogs;
+        auto frame = StartProgram();
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{
+                                          {c.message + folder.Files().string(), "Error", MsgButtons::OK}}));
+        EXPECT_FALSE(AnyTopLevelVisible());
+        EXPECT_FALSE(StoreIsOpen());
+        EXPECT_EQ(Listing(folder.Path()), before);
+        EXPECT_EQ(Listing(outside.Path()), beforeOutside);
+    }
+}
+
+// A per-user folder whose preparation fails leaves nothing behind: not the folder, not a picture
+// folder, not a temporary folder, not the parents it had to make.
+TEST(ProgramFolder, FailedPreparationLeavesNothingBehind) {
+    TestFolder scratch(false);
+    ::unsetenv("QUIZLOOM_HOME");
+    const fs::path exe = scratch.Path() / "bin";
+    fs::create_directories(exe);
+    // A store that cannot be copied: the path names a folder.
+    const fs::path unreadable = scratch.Path() / "prepared.mdb";
+    fs::create_directory(unreadable);
+    struct Case {
+        const char* name;
+        fs::path data;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"new folder", scratch.Path() / "share" / "Quizloom", false},
+        {"new folder and parents", scratch.Path() / "home" / "local" / "share" / "Quizloom", false},
+        {"empty folder", scratch.Path() / "existing", true},
+    };
+    fs::create_directories(scratch.Path() / "share");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exists) fs::create_directories(c.data);
+        const auto before = Listing(scratch.Path());
+        const ProgramFolderChoice choice = ResolveProgramFolder(exe, c.data, unreadable);
+        EXPECT_EQ(choice.folder, c.data);
+        EXPECT_FALSE(choice.error.empty());
+        EXPECT_EQ(Listing(scratch.Path()), before);
+    }
+    // The same folders prepare whole from a good store, with nothing temporary beside them.
+    const fs::path prepared = scratch.Path() / "good.mdb";
+    fs::copy_file(PreparedStore(), prepared);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramFolderChoice choice = ResolveProgramFolder(exe, c.data, prepared);
+        EXPECT_TRUE(choice.error.empty()) << choice.error;
+        EXPECT_TRUE(fs::is_regular_file(c.data / "Quizloom.mdb"));
+        for (const auto& name : Listing(c.data.parent_path()))
+            EXPECT_EQ(name.find(".Quizloom-prepare"), std::string::npos) << name;
+        for (const auto& name : Listing(c.data)) EXPECT_EQ(name.find(".Quizloom-prepare"), std::string::npos) << name;
+    }
 }

@@ -387,7 +387,7 @@ TEST(CImage, EmptySurfaceGivesEmptyResults) {
 }
 
 TEST(CImage, RealScreenshotArrivesPixelForPixel) {
-    const QImage shot(QString::fromStdString((SharedFolder() / "corpus" / "question-833x569.png").string()));
+    const QImage shot(QString::fromStdString(CorpusPicture("question-833x569.png").string()));
     ASSERT_FALSE(shot.isNull());
     StdPicture pic = StdPicture::FromQImage(shot);
     cImage img;

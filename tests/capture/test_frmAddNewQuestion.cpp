@@ -4,15 +4,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
+#include <set>
+#include <string>
 
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "WidgetFit.h"
 #include "modMain.h"
 
 using namespace capture_test;
@@ -74,14 +79,32 @@ TEST_F(frmAddNewQuestionTest, ControlsHaveTheirCaptionsAndTwipGeometry) {
         {"lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160, 9120, 4335, 375},
         {"lblHelp", "Click and hold to draw frames around what you want to edit", 11160, 9120, 5055, 375},
     };
+    // Where the desktop's font needs more room for a caption, a label grows to the right and the
+    // box beside it gives up room at its left; a button grows to the left. Tops and heights stay.
+    const std::set<std::string> fitted{"lblTopic", "lblSubTopic", "lblAnswer", "lblPrintScreen", "lblHelp"};
+    const std::set<std::string> givesLeft{"cboTopics", "cboSubtopics", "txtAnswer", "cmdPaste"};
     for (const auto& c : cases) {
         auto* w = f.findChild<QWidget*>(c.name);
         ASSERT_NE(w, nullptr) << c.name;
-        EXPECT_EQ(w->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15)) << c.name;
+        const QRect part(c.left / 15, c.top / 15, c.width / 15, c.height / 15);
+        if (fitted.count(c.name)) {
+            EXPECT_EQ(w->x(), part.x()) << c.name;
+            EXPECT_GE(w->width(), WidgetFit::TextWidth(w, CaptionOf(w))) << c.name;
+        } else if (givesLeft.count(c.name)) {
+            EXPECT_EQ(w->geometry().right(), part.right()) << c.name;
+            EXPECT_GE(w->x(), c.name == std::string("cmdPaste") ? 0 : part.x()) << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), part) << c.name;
+        }
         if (c.caption) {
             EXPECT_EQ(CaptionOf(w), QString(c.caption)) << c.name;
         }
+        EXPECT_EQ(w->y(), part.y()) << c.name;
+        EXPECT_EQ(w->height(), part.height()) << c.name;
     }
+    // The three boxes stay aligned.
+    EXPECT_EQ(f.cboSubtopics->x(), f.cboTopics->x());
+    EXPECT_EQ(f.txtAnswer->x(), f.cboTopics->x());
     // Moves and crops sit inside the group, the canvas inside the viewport.
     EXPECT_EQ(f.cmdCrop->parentWidget(), f.fraPictureControls);
     EXPECT_EQ(f.picQuestion->parentWidget(), f.picCropped);
@@ -270,7 +293,7 @@ TEST_F(frmAddNewQuestionTest, ImageFileCopiedInAFileManagerIsPastedAsThatImage) 
 }
 
 TEST_F(frmAddNewQuestionTest, RealCorpusScreenshotPastes) {
-    const QImage desktop((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str());
+    const QImage desktop(CorpusPicture("desktop-1920x1080.png").c_str());
     ASSERT_FALSE(desktop.isNull());
     frmAddNewQuestion f;
     f.Form_Load();
@@ -472,4 +495,65 @@ TEST_F(frmAddNewQuestionFrameTest, CancelClosesWithoutSaving) {
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_FALSE(modMain::QuestionSaved);
     EXPECT_EQ(QueryScalar(tf.Store(), "select count(*) from Questions"), "0");
+}
+
+// Escape does nothing: it neither closes the window nor throws away the picture, wherever the
+// focus is. Only Cancel closes.
+TEST_F(frmAddNewQuestionFrameTest, EscapeNeitherClosesNorDiscardsThePicture) {
+    f.show();
+    f.txtAnswer->setText("42");
+    const QImage before = f.picQuestion->Picture();
+    for (QWidget* target : std::initializer_list<QWidget*>{&f, f.txtAnswer, f.cboTopics, f.cmdSave, f.picQuestion}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.result(), 0);
+    }
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), before));
+    EXPECT_EQ(f.txtAnswer->text(), "42");
+    f.cmdCancel->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+// Long topic and subtopic names, the picture controls and both scroll bars shown: every caption
+// whole, nothing overlapping except the scroll bars laid over the viewport's edges.
+TEST(CaptureFit, AddNewQuestionWithLongNames) {
+    TestFolder tf(true, true);
+    ScriptedDialogs dialogs;
+    const QString topic = "Arithmetic with whole numbers, fractions and decimals, first and second term";
+    const QString subtopic = "Addition of two- and three-digit numbers with and without carrying";
+    modMain::TopicList.Clear();
+    modMain::SubtopicList.Clear();
+    TopicRec t;
+    t.TopicID = 7;
+    t.Topic = topic.toStdString();
+    modMain::TopicList.Append(t);
+    SubtopicRec s;
+    s.TopicID = 7;
+    s.SubtopicNum = 70;
+    s.Subtopic = subtopic.toStdString();
+    modMain::SubtopicList.Append(s);
+    frmAddNewQuestion f;
+    f.Form_Load();
+    Paste(f, Pattern(1200, 900));
+    f.fraPictureControls->show();
+    f.show();
+    QApplication::processEvents();
+    WidgetFit::ExpectScaleTook(f);
+    ASSERT_TRUE(f.HScroll->isVisible() && f.VScroll->isVisible());
+    EXPECT_TRUE(WidgetFit::Fits(
+        f, {{{"picCropped", "VScroll"}, {"picCropped", "HScroll"}, {"VScroll", "HScroll"}}, {"picQuestion"}}));
+    // The choice boxes say the whole names their width cuts.
+    EXPECT_EQ(f.cboTopics->itemData(0, Qt::ToolTipRole).toString(), topic);
+    EXPECT_GE(f.cboSubtopics->view()->minimumWidth(), WidgetFit::TextWidth(f.cboSubtopics->view(), subtopic));
+}
+
+TEST(CaptureFitScaled, At125And150Percent) {
+    for (const char* scale : {"1.25", "1.5"}) {
+        const auto run = WidgetFit::RunScaled("CaptureFit.*", scale);
+        EXPECT_EQ(run.exitCode, 0) << "at scale " << scale << ":\n" << run.output;
+    }
 }

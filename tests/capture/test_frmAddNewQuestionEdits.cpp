@@ -25,7 +25,7 @@ protected:
 };
 
 QImage Desktop() {
-    QImage img((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str());
+    QImage img(CorpusPicture("desktop-1920x1080.png").c_str());
     return img.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -5,14 +5,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CaptureTestSupport.h"
 #include "JpegCheck.h"
+#include "Paths.h"
+#include "QuestionPicture.h"
 #include "ScriptedDialogs.h"
 #include "StoreConnection.h"
 #include "TestFolder.h"
@@ -70,7 +76,7 @@ protected:
 };
 
 QImage Question() {
-    return QImage((SharedFolder() / "corpus" / "question-833x569.png").c_str()).convertToFormat(QImage::Format_RGB32);
+    return QImage(CorpusPicture("question-833x569.png").c_str()).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -104,7 +110,7 @@ TEST_F(CaptureSaveTest, SavedQuestionHasOneRowAndAPictureOfTheViewportsSize) {
 
 TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
     const QImage desktop =
-        QImage((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
+        QImage(CorpusPicture("desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
     Paste(f, desktop);
     f.HScroll->setValue(6000);
     f.VScroll->setValue(3000);
@@ -114,10 +120,11 @@ TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
     f.cmdSave_Click();
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     ASSERT_EQ(decoded.size(), QSize(ViewW, ViewH));
-    // Desktop text at quality 75 with halved chrominance stays a little under 30 dB.
+    // The stored part is screen content at the save's quality, held to the same 30 dB as a pasted
+    // question above; the part on screen differs from it everywhere and lands far lower.
     const double topLeft = Psnr(decoded, desktop.copy(0, 0, ViewW, ViewH));
     const double shown = Psnr(decoded, desktop.copy(400, 200, ViewW, ViewH));
-    EXPECT_GT(topLeft, 27.0);
+    EXPECT_GT(topLeft, 30.0);
     EXPECT_GT(topLeft, shown + 8.0) << "the part on screen is not what was stored";
 }
 
@@ -200,8 +207,8 @@ TEST_F(CaptureSaveTest, AnswerGoesInAsTextNotAsStatement) {
 }
 
 TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
-    {
-        std::ofstream stale(tf.Files() / "1.JPG");
+    for (const char* name : {"1.JPG", "1.jpg", "1.Jpg"}) {
+        std::ofstream stale(tf.Files() / name);
         stale << "left by another store";
     }
     Paste(f, Question());
@@ -210,8 +217,10 @@ TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
     f.cmdSave_Click();
     EXPECT_EQ(dialogs.Messages().back(), Saved);
     EXPECT_FALSE(fs::exists(tf.Files() / "1.JPG"));
+    EXPECT_FALSE(fs::exists(tf.Files() / "1.Jpg"));
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tf.Files()), fs::directory_iterator()), 1);
 }
 
 TEST_F(CaptureSaveTest, AnotherWritersNewerQuestionKeepsItsPicture) {
@@ -232,7 +241,8 @@ TEST_F(CaptureSaveTest, AnotherWritersNewerQuestionKeepsItsPicture) {
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, SaveFailed}));
     std::ifstream theirs(tf.Files() / "2.jpg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "their picture");
-    EXPECT_EQ(QueryScalar(tf.Store(), "select Available from Questions where Answer = 'mine'"), "0");
+    // Our save is undone whole (the trigger's row with it, being part of the same transaction).
+    EXPECT_EQ(Count("Answer = 'mine'"), "0");
     EXPECT_FALSE(fs::exists(tf.Files() / "1.jpg"));
 }
 
@@ -245,19 +255,18 @@ TEST_F(CaptureSaveTest, PictureThatCannotBeWrittenLeavesNoVisibleQuestion) {
     dialogs.AnswerYes();
     f.cmdSave_Click();
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, SaveFailed}));
-    EXPECT_EQ(Count("1"), "1") << "nothing is deleted from the store";
-    EXPECT_EQ(Count("Available = 1"), "0") << "but the row without a picture is hidden";
+    EXPECT_EQ(Count("1"), "0") << "the row never became part of the store";
     EXPECT_FALSE(modMain::QuestionSaved);
     EXPECT_TRUE(f.isVisible()) << "the window stays open with its picture";
     EXPECT_TRUE(f.picQuestion->HasPicture());
 
-    // Once the way is clear, saving again works under a new key.
+    // Once the way is clear, saving again works; the key of the undone save was never used.
     fs::remove_all(tf.Files() / "1.jpg");
     dialogs.AnswerYes();
     f.cmdSave_Click();
     EXPECT_EQ(dialogs.Messages().back(), Saved);
-    EXPECT_EQ(QueryScalar(tf.Store(), "select SOLIndex from Questions where Available = 1"), "2");
-    EXPECT_TRUE(fs::exists(tf.Files() / "2.jpg"));
+    EXPECT_EQ(QueryScalar(tf.Store(), "select group_concat(SOLIndex) from Questions"), "1");
+    EXPECT_EQ(DecodeJpeg(tf.Files() / "1.jpg").size(), QSize(ViewW, ViewH));
 }
 
 TEST_F(CaptureSaveTest, MissingPictureFolderIsAFailureNotASuccess) {
@@ -279,4 +288,148 @@ TEST_F(CaptureSaveTest, NoSubtopicChosenFailsBeforeAnyInsert) {
     f.cmdSave_Click();
     EXPECT_EQ(dialogs.Messages().back(), SaveFailed);
     EXPECT_EQ(Count("1"), "0");
+}
+
+// ---- A save killed at each named instant ----
+
+namespace {
+
+const char* StepName(SaveStep step) {
+    switch (step) {
+    case SaveStep::RowInserted: return "RowInserted";
+    case SaveStep::PictureStaged: return "PictureStaged";
+    case SaveStep::PictureInPlace: return "PictureInPlace";
+    case SaveStep::BeforeCommit: return "BeforeCommit";
+    case SaveStep::Committed: return "Committed";
+    }
+    return "?";
+}
+
+// What the next run sees, through a fresh connection as the program opens it: the visible
+// questions, each of which must have a picture that decodes to the viewport's size.
+std::vector<std::int32_t> VisibleQuestionsWithPictures(const fs::path& store) {
+    CloseStore();
+    OpenStore(store);
+    std::vector<std::int32_t> keys;
+    for (Recordset rs = Store().Query("Select * from Questions where Available = true"); !rs.Eof(); rs.MoveNext()) {
+        const std::int32_t key = rs.Fields("SOLIndex").AsLong();
+        keys.push_back(key);
+        const fs::path picture = Paths::FindPictureFile(key);
+        EXPECT_FALSE(picture.empty()) << "visible question " << key << " has no picture";
+        if (!picture.empty()) {
+            EXPECT_EQ(DecodeJpeg(picture).size(), QSize(ViewW, ViewH)) << picture;
+        }
+    }
+    return keys;
+}
+
+// Files of the picture folder that are neither a visible question's picture, nor hidden
+// temporaries ("." names, which no listing reads), nor a whole picture of a key that no row has
+// (a save that died after putting its picture in place but before its commit; the next save
+// gets that key again and replaces it).
+std::vector<std::string> StrayFiles(const fs::path& store, const fs::path& files, const std::vector<std::int32_t>& visible) {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(files)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.') continue;
+        bool known = false;
+        for (std::int32_t key : visible) known |= name == std::to_string(key) + ".jpg";
+        const std::string stem = entry.path().stem().string();
+        const bool unowned = entry.path().extension() == ".jpg" && !stem.empty() &&
+                             stem.find_first_not_of("0123456789") == std::string::npos &&
+                             QueryScalar(store, "select count(*) from Questions where SOLIndex = " + stem) == "0";
+        if (!known && !(unowned && DecodeJpeg(entry.path()).size() == QSize(ViewW, ViewH))) stray.push_back(name);
+    }
+    return stray;
+}
+
+// Hidden temporaries left in the folder.
+std::vector<std::string> Temporaries(const fs::path& files) {
+    std::vector<std::string> temps;
+    for (const auto& entry : fs::directory_iterator(files))
+        if (entry.path().filename().string()[0] == '.') temps.push_back(entry.path().filename().string());
+    return temps;
+}
+
+class CaptureSaveKillTest : public CaptureSaveTest, public ::testing::WithParamInterface<SaveStep> {};
+
+}  // namespace
+
+TEST_P(CaptureSaveKillTest, QuestionIsVisibleOnlyWithItsPicture) {
+    const SaveStep step = GetParam();
+    // The picture goes to the child already in the image surface's own format: Qt converts large
+    // images on its thread pool, whose threads a forked child does not have.
+    const QImage picture = Pattern(ViewW, ViewH, 5).convertToFormat(QImage::Format_BGR888);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child saves through its own connection, as a separate run would, and dies at the
+        // named instant.
+        ::alarm(30);  // a hang ends as SIGALRM, which the parent reports
+        CloseStore();
+        OpenStore(tf.Store());
+        SetSaveStepHook([step](SaveStep at) {
+            if (at == step) ::raise(SIGKILL);
+        });
+        try {
+            SaveNewQuestion({1, 1, 1, "killed"}, picture);
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(3);  // the hook did not fire
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    const auto visible = VisibleQuestionsWithPictures(tf.Store());
+    EXPECT_EQ(visible.size(), step == SaveStep::Committed ? 1u : 0u);
+    EXPECT_EQ(StrayFiles(tf.Store(), tf.Files(), visible), std::vector<std::string>{});
+
+    // The next save, through the window, works and cleans up after the killed one: exactly the
+    // visible questions' pictures are left.
+    Paste(f, Pattern(ViewW, ViewH, 5));
+    f.txtAnswer->setText("after");
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages().back(), Saved);
+    const auto after = VisibleQuestionsWithPictures(tf.Store());
+    EXPECT_EQ(after.size(), visible.size() + 1);
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(tf.Files())) pictures.push_back(entry.path().filename().string());
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<std::string> expected;
+    for (std::int32_t key : after) expected.push_back(std::to_string(key) + ".jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pictures, expected) << "only the visible questions' pictures, no temporaries";
+    EXPECT_EQ(Temporaries(tf.Files()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInstant, CaptureSaveKillTest,
+                         ::testing::Values(SaveStep::RowInserted, SaveStep::PictureStaged, SaveStep::PictureInPlace,
+                                           SaveStep::BeforeCommit, SaveStep::Committed),
+                         [](const ::testing::TestParamInfo<SaveStep>& info) { return std::string(StepName(info.param)); });
+
+TEST_F(CaptureSaveTest, LinkAtThePictureNameIsReplacedNeverFollowed) {
+    // Links where the new picture goes, to a file and to nowhere: the picture replaces each link
+    // itself and the file the link pointed at stays as it was.
+    const fs::path outside = tf.Path() / "outside.txt";
+    {
+        std::ofstream(outside) << "not a picture";
+    }
+    fs::create_symlink(outside, tf.Files() / "1.jpg");
+    fs::create_symlink(tf.Path() / "nowhere", tf.Files() / "2.jpg");
+    for (int key : {1, 2}) {
+        Paste(f, Pattern(ViewW, ViewH, key));
+        f.txtAnswer->setText("linked");
+        dialogs.AnswerYes();
+        f.cmdSave_Click();
+        EXPECT_EQ(dialogs.Messages().back(), Saved) << key;
+        const fs::path picture = tf.Files() / (std::to_string(key) + ".jpg");
+        EXPECT_FALSE(fs::is_symlink(picture)) << key;
+        EXPECT_EQ(DecodeJpeg(picture).size(), QSize(ViewW, ViewH)) << key;
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
+    EXPECT_FALSE(fs::exists(tf.Path() / "nowhere"));
 }

@@ -69,7 +69,7 @@ TEST_F(frmAddNewQuestionUndoTest, EveryKindOfEditStepsBackAndForward) {
 
 TEST_F(frmAddNewQuestionUndoTest, WrongCropIsNeverFinal) {
     const QImage desktop =
-        QImage((SharedFolder() / "corpus" / "desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
+        QImage(CorpusPicture("desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
     f.show();
     QApplication::setActiveWindow(&f);
     Paste(f, desktop);

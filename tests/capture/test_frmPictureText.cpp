@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "WidgetFit.h"
 #include "frmPictureText.h"
 #include "modMain.h"
 
@@ -80,7 +82,26 @@ TEST_F(frmPictureTextTest, ControlsHaveTheirCaptionsAndTwipGeometry) {
     for (const auto& c : cases) {
         auto* w = d.findChild<QWidget*>(c.name);
         ASSERT_NE(w, nullptr) << c.name;
-        EXPECT_EQ(w->geometry(), QRect(c.l / 15, c.t / 15, c.w / 15, c.h / 15)) << c.name;
+        const QRect part(c.l / 15, c.t / 15, c.w / 15, c.h / 15);
+        if (w == d.txtText) {
+            // It gives up room at its left where the caption beside it needs more.
+            EXPECT_EQ(w->geometry().right(), part.right());
+            EXPECT_EQ(w->y(), part.y());
+            EXPECT_EQ(w->height(), part.height());
+            EXPECT_GE(w->x(), d.lblTextToAdd->x() + WidgetFit::TextWidth(d.lblTextToAdd, "Text to Add:") + 4);
+        } else if (w == d.lblTextToAdd) {
+            EXPECT_EQ(w->pos(), part.topLeft());
+            EXPECT_EQ(w->height(), part.height());
+            EXPECT_LT(w->geometry().right(), d.txtText->x());
+        } else if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+            // Options closer than they are tall give up their overlap; their captions stay put.
+            EXPECT_EQ(w->x(), part.x()) << c.name;
+            EXPECT_EQ(w->width(), part.width()) << c.name;
+            EXPECT_LE(w->height(), part.height()) << c.name;
+            EXPECT_LE(std::abs(w->geometry().center().y() - part.center().y()), 1) << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), part) << c.name;
+        }
         if (c.caption) {
             EXPECT_EQ(CaptionOf(w), QString(c.caption)) << c.name;
         }
@@ -299,4 +320,40 @@ TEST_F(CaptureTextTest, TextSurvivesALaterCrop) {
     Blit(expected, 307, 255, withText, 80, 80, 220, 60);
     EXPECT_TRUE(SameImage(f.picQuestion->Picture(), expected));
     EXPECT_GT(DarkPixels(f.picQuestion->Picture(), QRect(327, 275, 150, 20)), 20);
+}
+
+// Every caption whole and nothing overlapping, with the sample in the largest size and boldest
+// style the dialog offers.
+TEST(CaptureFit, TextDialog) {
+    TestFolder tf;
+    ScriptedDialogs dialogs;
+    PictureBox canvas;
+    frmPictureText d(canvas);
+    d.Form_Load();
+    d.show();
+    QApplication::processEvents();
+    WidgetFit::ExpectScaleTook(d);
+    EXPECT_TRUE(WidgetFit::Fits(d));
+    // The caption keeps a gap of its own to the box.
+    EXPECT_GE(d.txtText->x() - (d.lblTextToAdd->x() + WidgetFit::TextWidth(d.lblTextToAdd, "Text to Add:")), 4);
+    d.optTimesNewRoman->click();
+    d.chkBold->click();
+    d.lstFontSize->setCurrentRow(d.lstFontSize->count() - 1);
+    EXPECT_TRUE(WidgetFit::Fits(d));
+}
+
+// The dialog opens with the text box taking the keys: typing a text with blanks neither chooses
+// another font nor loses its characters.
+TEST_F(frmPictureTextTest, TypingAtOnceGoesIntoTheTextBox) {
+    frmPictureText d(canvas);
+    d.Form_Load();
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, "A label here");
+    EXPECT_EQ(d.txtText->text(), "A label here");
+    EXPECT_TRUE(d.optMSSansSerif->isChecked());
+    EXPECT_EQ(canvas.Font().Name, "MS Sans Serif");
 }

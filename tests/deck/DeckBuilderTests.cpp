@@ -3,6 +3,9 @@
 #include <fstream>
 
 #include "DeckFixtures.h"
+#include "JpegInfo.h"
+#include "JpegProbe.h"
+#include "TextFit.h"
 #include "Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -45,10 +48,14 @@ std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string&
     if (caption) {
         c.push_back("Shapes.AddTextbox(1, 0, 0, 1000, 100)");
         c.push_back("Shapes.Item(1).TextFrame.TextRange.Text = \"" + *caption + "\"");
+        c.push_back("Shapes.Item(1).TextFrame.WordWrap = 0");
     }
     c.push_back("Shapes.AddTextbox(1, 0, " + std::to_string(40 * k) + ", 100, 100)");
     c.push_back("Shapes.AddPicture(\"" + pic + "\", 0, -1, 2, " + std::to_string(50 + 20 * k) + ", -1, -1)");
     c.push_back("Shapes.Item(" + std::to_string(k + 1) + ").TextFrame.TextRange.Text = \"#" + std::to_string(q) + "\"");
+    // The test pictures are 40 x 30 pixels: 30 x 22.5 points, well inside the slide.
+    c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").Width -> 30");
+    c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").Height -> 22.5");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleHeight(1, -1, 0)");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleWidth(1, -1, 0)");
     return c;
@@ -69,8 +76,11 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Append(expected, QuestionSlideCalls(2, 2, Pic(2), &cap2));
     Append(expected, {"Slides.Count -> 2", "Slides.Add(3, 12)", "Slide(3).Select",
                       "Shapes.AddTextbox(1, 0, 0, 300, 100)", "Shapes.Item(1).TextFrame.TextRange.Text = \"Answer Key\"",
+                      "Shapes.Item(1).TextFrame.TextRange.Font.Size = 15",
                       "Shapes.AddTextbox(1, 0, 20, 100, 100)", "Shapes.Item(2).TextFrame.TextRange.Text = \"1) answer 1\"",
+                      "Shapes.Item(2).TextFrame.WordWrap = 0", "Shapes.Item(2).TextFrame.TextRange.Font.Size = 15",
                       "Shapes.AddTextbox(1, 0, 40, 100, 100)", "Shapes.Item(3).TextFrame.TextRange.Text = \"2) answer 2\"",
+                      "Shapes.Item(3).TextFrame.WordWrap = 0", "Shapes.Item(3).TextFrame.TextRange.Font.Size = 15",
                       "Slides.Item(1)", "Slide(1).Select", "BuildFinished"});
     EXPECT_EQ(Calls(), expected);
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -202,4 +212,143 @@ TEST(DeckBuilder, DeckApplicationThatCannotStartShowsItsOwnMessage) {
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Error");
     EXPECT_NE(dialogs.Messages()[0].text.find("no presentation program"), std::string::npos);
+}
+
+namespace {
+// The last shape of a slide that is a picture.
+const SlideShape& PictureOf(const SlideContent& slide) {
+    for (const auto& s : slide.Shapes)
+        if (s.kind == SlideShape::Kind::Picture) return s;
+    throw std::runtime_error("no picture on the slide");
+}
+}  // namespace
+
+// A picture keeps its own size when it fits between its corner and the slide's right and bottom
+// edges; a larger one is scaled down in proportion until it just fits (960 x 540 pt slide).
+TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
+    struct Case { int width, height; bool caption; double expectWidth, expectHeight; };
+    const Case cases[] = {
+        {320, 200, true, 240, 150},                          // fits: own size
+        {1920, 1080, false, 490 * 16.0 / 9, 490},           // 1440 x 810 pt below Top 50
+        {1920, 1080, true, 470 * 16.0 / 9, 470},            // below Top 70
+        {600, 2000, true, 470 * 0.3, 470},                   // tall
+        {4000, 100, false, 958, 958 / 40.0},                 // wide: Left 2 to the right edge
+        {1277, 626, true, 957.75, 469.5},                    // fits to the last point
+    };
+    for (const auto& c : cases) {
+        ResetState();
+        TopicList.Append({1, "Algebra", "0", 0});
+        DeckQuestionList.Append(MakeQuestion(1, 1, 10, "a"));
+        DeckQuestionList[1].Selected = true;
+        WriteTestJpeg(Paths::NewPictureFile(1), c.width, c.height);
+        ScriptedDialogs dialogs;
+        DeckBuilder::CreatePresentation({c.caption, false});
+        ASSERT_TRUE(dialogs.Messages().empty()) << c.width;
+        const SlideShape& pic = PictureOf(Doc().Slides[0]);
+        const float top = c.caption ? 70 : 50;
+        EXPECT_EQ(pic.Left, 2) << c.width << "x" << c.height;
+        EXPECT_EQ(pic.Top, top) << c.width << "x" << c.height;
+        EXPECT_NEAR(pic.Width, c.expectWidth, 0.01) << c.width << "x" << c.height;
+        EXPECT_NEAR(pic.Height, c.expectHeight, 0.01) << c.width << "x" << c.height;
+        EXPECT_LE(pic.Left + pic.Width, 960) << c.width << "x" << c.height;
+        EXPECT_LE(pic.Top + pic.Height, 540) << c.width << "x" << c.height;
+        EXPECT_NEAR(pic.Width / pic.Height, double(c.width) / c.height, 1e-4) << c.width << "x" << c.height;
+        // Both scalings are relative to the picture's own size, with one factor, from the top-left.
+        std::vector<std::string> scales;
+        for (const auto& call : Calls())
+            if (call.find(".Scale") != std::string::npos) scales.push_back(call.substr(call.rfind('(')));
+        ASSERT_EQ(scales.size(), 2u);
+        EXPECT_EQ(scales[0], scales[1]);
+        EXPECT_NE(scales[0].find(", -1, 0)"), std::string::npos) << scales[0];
+    }
+}
+
+// The caption and the answers are single lines that never reach past the slide's right edge:
+// a long one is set smaller, a very long one is cut with an ellipsis; line breaks become blanks.
+TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
+    std::string longTopic, longAnswer, veryLong;
+    while (longTopic.size() < 130) longTopic += "Proportional relationships ";
+    while (longAnswer.size() < 160) longAnswer += "Proportional relationships ";
+    while (veryLong.size() < 1000) veryLong += "Wellington Mountain ";
+    TopicList.Append({1, longTopic, "0", 0});
+    TopicList.Append({2, "Short", "0", 0});
+    const std::string answers[] = {"Canberra", "line one\r\nline two\tend", veryLong, longAnswer};
+    for (int i = 1; i <= 4; ++i) {
+        DeckQuestionList.Append(MakeQuestion(i, i == 1 ? 1 : 2, 99, answers[i - 1]));
+        DeckQuestionList[i].Selected = true;
+        WriteTestJpeg(Paths::NewPictureFile(i), 40, 30);
+    }
+    ScriptedDialogs dialogs;
+    DeckBuilder::CreatePresentation({true, true});
+    ASSERT_TRUE(dialogs.Messages().empty());
+    const auto& slides = Doc().Slides;
+    ASSERT_EQ(slides.size(), 5u);
+    const double usable = 960 - 2 * 7.2;
+    auto fits = [&](const SlideShape& box, float defaultSize) {
+        const float size = box.FontSize > 0 ? box.FontSize : defaultSize;
+        EXPECT_FALSE(box.WordWrap) << box.Text;
+        EXPECT_LE(TextFit::EstimatedWidth(box.Text, size), usable) << box.Text;
+        EXPECT_EQ(box.Text.find_first_of("\r\n\t"), std::string::npos) << box.Text;
+    };
+    const SlideShape& caption = slides[0].Shapes[0];
+    fits(caption, 18);
+    EXPECT_EQ(caption.Text, longTopic);  // whole, only smaller
+    EXPECT_GE(caption.FontSize, 10);
+    EXPECT_LT(caption.FontSize, 18);
+    EXPECT_EQ(slides[1].Shapes[0].FontSize, 0);  // "Short" keeps the default size
+    EXPECT_FALSE(slides[1].Shapes[0].WordWrap);
+
+    const auto& key = slides[4].Shapes;
+    ASSERT_EQ(key.size(), 5u);
+    EXPECT_EQ(key[0].FontSize, 15);
+    for (int a = 1; a <= 4; ++a) fits(key[a], 15);
+    EXPECT_EQ(key[1].Text, "1) Canberra");
+    EXPECT_EQ(key[1].FontSize, 15);
+    EXPECT_EQ(key[2].Text, "2) line one line two end");
+    const std::string ellipsis = "\xE2\x80\xA6";
+    ASSERT_GT(key[3].Text.size(), 40u);
+    EXPECT_EQ(key[3].Text.substr(key[3].Text.size() - ellipsis.size()), ellipsis);
+    EXPECT_EQ(("3) " + veryLong).rfind(key[3].Text.substr(0, key[3].Text.size() - ellipsis.size()), 0), 0u);
+    EXPECT_EQ(key[3].FontSize, 10);
+    EXPECT_EQ(key[4].Text, "4) " + longAnswer);
+    EXPECT_LT(key[4].FontSize, 15);
+}
+
+// A picture that is cut short, or whose coded data are damaged, does not decode: the build stops
+// at its slide with the missing-picture message instead of showing a blank picture.
+TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
+    for (const char* damage : {"cut", "garbled"}) {
+        ResetState();
+        Catalogue(3);
+        ChooseAll();
+        std::ifstream in(Paths::NewPictureFile(2), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_TRUE(JpegDecodesBytes(bytes));
+        if (std::string(damage) == "cut") {
+            bytes.resize(bytes.size() * 2 / 3);
+        } else {
+            const std::size_t scan = bytes.find("\xFF\xDA");
+            ASSERT_NE(scan, std::string::npos);
+            for (std::size_t i = scan + 20; i < bytes.size() - 2; i += 7) bytes[i] = static_cast<char>(0xFF);
+        }
+        std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
+        ASSERT_FALSE(JpegDecodes(Paths::NewPictureFile(2))) << damage;
+        ScriptedDialogs dialogs;
+        DeckBuilder::CreatePresentation({false, true});
+        EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage}) << damage;
+        ASSERT_EQ(Doc().Slides.size(), 2u) << damage;
+        EXPECT_EQ(Doc().Slides[1].Shapes.size(), 1u) << damage;  // only the empty number box
+    }
+}
+
+TEST(DeckJpegProbe, DeckProbeAcceptsWholePicturesOnly) {
+    TestFolder folder(true, false);
+    const auto file = folder.Path() / "p.jpg";
+    WriteTestJpeg(file, 64, 48);
+    EXPECT_TRUE(JpegDecodes(file));
+    EXPECT_FALSE(JpegDecodes(folder.Path() / "absent.jpg"));
+    EXPECT_FALSE(JpegDecodesBytes(""));
+    EXPECT_FALSE(JpegDecodesBytes("\x89PNG\r\n\x1a\n0000000000000000"));
 }

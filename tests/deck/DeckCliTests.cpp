@@ -1,8 +1,11 @@
 // The command-line deck builder, run as a program on a real store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DeckFixtures.h"
 #include "Paths.h"
@@ -121,4 +124,95 @@ TEST_F(DeckCliTest, DeckCliFailedSaveLeavesWhatWasThere) {
     const Result r = Run("--assessment Math --count 2 --output '" + Out("taken.pptx").string() + "'");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(fs::is_directory(Out("taken.pptx"))) << r.out;
+}
+
+namespace {
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// The output never lands on the store or in the picture folder, however the path is spelled and
+// with or without --force; nothing there changes.
+TEST_F(DeckCliTest, DeckCliNeverWritesOverTheStoreOrIntoThePictureFolder) {
+    fs::create_directory(Out("decks"));
+    fs::create_symlink(folder.Store(), Out("store-link.pptx"));
+    fs::create_symlink(folder.Files(), Out("pictures"));
+    const std::string store = Bytes(folder.Store());
+    const std::string picture = Bytes(Paths::NewPictureFile(1));
+    const std::vector<std::string> filesBefore = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder.Files())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    const fs::path targets[] = {
+        folder.Store(),
+        folder.Path() / "decks" / ".." / "Quizloom.mdb",
+        Out("store-link.pptx"),
+        Paths::NewPictureFile(1),
+        folder.Files() / "new.pptx",
+        folder.Path() / "decks" / ".." / "Files" / "new.pptx",
+        Out("pictures") / "new.pptx",
+        Out("pictures") / "1.jpg",
+    };
+    for (const auto& target : targets) {
+        for (const char* force : {"", " --force"}) {
+            SCOPED_TRACE(target.string() + force);
+            const Result r = Run("--assessment Math --count 2 --output '" + target.string() + "'" + force);
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.out.find(target.string()), std::string::npos) << r.out;
+        }
+    }
+    EXPECT_EQ(Bytes(folder.Store()), store);
+    EXPECT_EQ(Bytes(Paths::NewPictureFile(1)), picture);
+    EXPECT_TRUE(fs::is_symlink(Out("store-link.pptx")));
+    std::vector<std::string> filesAfter;
+    for (const auto& e : fs::directory_iterator(folder.Files())) filesAfter.push_back(e.path().filename().string());
+    std::sort(filesAfter.begin(), filesAfter.end());
+    EXPECT_EQ(filesAfter, filesBefore);
+}
+
+TEST_F(DeckCliTest, DeckCliReplacesAFileOnlyWithForce) {
+    {
+        std::ofstream(Out("kept.pptx")) << "the teacher's own file";
+    }
+    Result r = Run("--assessment Math --count 2 --output '" + Out("kept.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
+    EXPECT_EQ(Bytes(Out("kept.pptx")), "the teacher's own file");
+
+    // One existing version stops the whole run before anything is written.
+    {
+        std::ofstream(Out("v-2.pptx")) << "second version";
+    }
+    r = Run("--assessment Math --count 2 --versions 3 --output '" + Out("v.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_FALSE(fs::exists(Out("v-1.pptx")));
+    EXPECT_EQ(Bytes(Out("v-2.pptx")), "second version");
+
+    r = Run("--assessment Math --count 2 --force --output '" + Out("kept.pptx").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Pictures(Out("kept.pptx")).size(), 2u);
+
+    // A link at the output path is replaced itself, never written through: its target stays.
+    {
+        std::ofstream(Out("elsewhere.txt")) << "not a deck";
+    }
+    fs::create_symlink(Out("elsewhere.txt"), Out("link.pptx"));
+    r = Run("--assessment Math --count 2 --output '" + Out("link.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    r = Run("--assessment Math --count 2 --force --output '" + Out("link.pptx").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::is_symlink(Out("link.pptx")));
+    EXPECT_EQ(Pictures(Out("link.pptx")).size(), 2u);
+    EXPECT_EQ(Bytes(Out("elsewhere.txt")), "not a deck");
+
+    // Nothing half-written or temporary is left beside the decks.
+    for (const auto& e : fs::directory_iterator(folder.Path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
+        EXPECT_EQ(name.find("part"), std::string::npos) << name;
+    }
 }

@@ -4,10 +4,12 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
-void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int densityUnit, int xDensity,
-                   int yDensity, int seed) {
+namespace {
+void WriteJpeg(const std::filesystem::path& path, int width, int height, int densityUnit, int xDensity, int yDensity,
+               const std::function<void(int x, int y, unsigned char* rgb)>& pixel) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + path.string());
     jpeg_compress_struct c{};
@@ -29,17 +31,31 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     while (c.next_scanline < c.image_height) {
         const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = static_cast<unsigned char>((x * 7 + seed * 31) & 0xFF);
-            row[x * 3 + 1] = static_cast<unsigned char>((y * 5 + seed * 17) & 0xFF);
-            row[x * 3 + 2] = static_cast<unsigned char>(((x ^ y) + seed) & 0xFF);
-        }
+        for (int x = 0; x < width; ++x) pixel(x, y, &row[static_cast<std::size_t>(x) * 3]);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&c, &p, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::fclose(f);
+}
+}  // namespace
+
+void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int densityUnit, int xDensity,
+                   int yDensity, int seed) {
+    WriteJpeg(path, width, height, densityUnit, xDensity, yDensity, [seed](int x, int y, unsigned char* rgb) {
+        rgb[0] = static_cast<unsigned char>((x * 7 + seed * 31) & 0xFF);
+        rgb[1] = static_cast<unsigned char>((y * 5 + seed * 17) & 0xFF);
+        rgb[2] = static_cast<unsigned char>(((x ^ y) + seed) & 0xFF);
+    });
+}
+
+void WriteFramedTestJpeg(const std::filesystem::path& path, int width, int height, int frame) {
+    WriteJpeg(path, width, height, 0, 1, 1, [=](int x, int y, unsigned char* rgb) {
+        const bool edge = x < frame || y < frame || x >= width - frame || y >= height - frame;
+        rgb[0] = 255;
+        rgb[1] = rgb[2] = edge ? 0 : 255;
+    });
 }
 
 RecorderInstall::RecorderInstall() {

@@ -12,6 +12,8 @@
 // Writes a real baseline JPEG with libjpeg; densityUnit 0 = no resolution, 1 = dpi, 2 = dpcm.
 void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int densityUnit = 0,
                    int xDensity = 1, int yDensity = 1, int seed = 0);
+// A white picture with a pure red frame `frame` pixels wide along its four edges.
+void WriteFramedTestJpeg(const std::filesystem::path& path, int width, int height, int frame);
 
 // Installs a factory that hands out recorders and keeps the last one; restores the default.
 class RecorderInstall {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "DeckFixtures.h"
@@ -61,19 +62,143 @@ bool HasWord(const std::string& text, const std::string& word) {
     }
     return false;
 }
+// A piece of text on a PDF page with its box, in points from the page's top-left corner.
+struct TextBox {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+
+// The words (element "word") or the lines ("line", their words joined by blanks) of one page,
+// as pdftotext -bbox-layout places them.
+std::vector<TextBox> PageBoxes(const fs::path& pdf, int page, const std::string& element) {
+    const std::string xml = Run("pdftotext -bbox-layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                " " + Quote(pdf) + " -");
+    const std::regex open("<" + element + " xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">");
+    const std::regex word("<word [^>]*>([^<]*)</word>");
+    std::vector<TextBox> out;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), open); it != std::sregex_iterator(); ++it) {
+        TextBox b{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), {}};
+        const std::size_t start = static_cast<std::size_t>(it->position() + it->length());
+        const std::size_t end = xml.find("</" + element + ">", start);
+        const std::string inner = xml.substr(start, end - start);
+        if (element == "word") b.text = inner;
+        for (auto w = std::sregex_iterator(inner.begin(), inner.end(), word); w != std::sregex_iterator(); ++w)
+            b.text += (b.text.empty() ? "" : " ") + (*w)[1].str();
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::pair<double, double> PageSize(const fs::path& pdf) {
+    std::smatch m;
+    const std::string info = Run("pdfinfo " + Quote(pdf));
+    if (!std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) return {-1, -1};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+bool Overlap(const TextBox& a, const TextBox& b) {
+    return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+}
+
+std::string Describe(const TextBox& b) {
+    std::ostringstream out;
+    out << "\"" << b.text << "\" [" << b.xMin << ", " << b.yMin << " - " << b.xMax << ", " << b.yMax << "]";
+    return out.str();
+}
+
+// Every text line of the page lies inside the page and no two lines share any area; returns the lines.
+std::vector<TextBox> ExpectLinesApartAndOnThePage(const fs::path& pdf, int page) {
+    const auto [width, height] = PageSize(pdf);
+    const auto lines = PageBoxes(pdf, page, "line");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextBox& a = lines[i];
+        EXPECT_TRUE(a.xMin >= 0 && a.yMin >= 0 && a.xMax <= width && a.yMax <= height)
+            << "page " << page << ": off the page: " << Describe(a);
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_FALSE(Overlap(a, lines[j])) << "page " << page << ": " << Describe(a) << " overlaps " << Describe(lines[j]);
+    }
+    return lines;
+}
+
+// An RGB rendering of one 960 x 540 pt page: one pixel per point.
+struct Rendering {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool Red(int x, int y) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * width + x) * 3;
+        return p[0] > 200 && p[1] < 80 && p[2] < 80;
+    }
+};
+
+Rendering RenderPage(const fs::path& pdf, int page, const fs::path& outDir) {
+    const fs::path prefix = outDir / ("page" + std::to_string(page));
+    Run("pdftoppm -scale-to-x 960 -scale-to-y 540 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) +
+        " " + Quote(prefix));
+    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
+    Rendering r;
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> r.width >> r.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || r.width <= 0 || r.height <= 0) return {};
+    r.rgb.resize(static_cast<std::size_t>(r.width) * r.height * 3);
+    in.read(r.rgb.data(), static_cast<std::streamsize>(r.rgb.size()));
+    if (!in) return {};
+    return r;
+}
+
+// QUIZLOOM_KEEP_PDF names a folder where a converted deck is copied, to look at it by hand.
+void KeepForLooking(const fs::path& pptx, const fs::path& pdf, const std::string& name) {
+    if (const char* keep = std::getenv("QUIZLOOM_KEEP_PDF")) {
+        fs::copy_file(pdf, fs::path(keep) / (name + ".pdf"), fs::copy_options::overwrite_existing);
+        fs::copy_file(pptx, fs::path(keep) / (name + ".pptx"), fs::copy_options::overwrite_existing);
+    }
+}
+
+bool Installed() { return std::system("command -v soffice >/dev/null && command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null") == 0; }
+
+fs::path OnlyPresentation() {
+    fs::path pptx;
+    for (const auto& e : fs::directory_iterator(Paths::PresentationFolder())) pptx = e.path();
+    return pptx;
+}
+
+// An answer of exactly 40 characters for answer number a, of ordinary words.
+std::string FortyCharacterAnswer(int a) {
+    static const char* const kWords[] = {"Canberra", "South-east", "Ottawa", "the", "capital", "of", "North-west",
+                                         "Tokyo", "3/4", "fraction", "Wellington", "42", "and", "Cairo"};
+    std::string s = "Q" + std::to_string(a);
+    for (int w = a; s.size() < 40; ++w) s += std::string(" ") + kWords[w % 14];
+    s.resize(40);
+    if (s.back() == ' ') s.back() = '.';
+    return s;
+}
 }  // namespace
 
-TEST(PptxOffice, PptxImpressOpensA30QuestionDeckWithKey) {
-    if (std::system("command -v soffice >/dev/null && command -v pdftotext >/dev/null") != 0)
-        GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+// A 30-question deck: every question page shows its number and caption; a caption too wide for
+// the slide stays on one line above the number (shrunk, or cut when very long); a 1920 x 1080
+// screenshot is scaled into the slide whole; the answer key's 40-character answers are single
+// lines that do not touch one another and stay on the page.
+TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
     TestFolder folder(true, false);
     AssessmentList.Append({1, "Grade 7 Review"});
     CurrentAssessmentNum = 1;
+    const std::string longTopic = "Ratios and proportional relationships in everyday situations with unit rates, "
+                                  "percentages and scale drawings";
+    std::string veryLongTopic;
+    while (veryLongTopic.size() < 400) veryLongTopic += "A caption far too long for any slide ";
     TopicList.Append({1, "Ratios", "0", 0});
+    TopicList.Append({2, longTopic, "0", 0});
+    TopicList.Append({3, veryLongTopic, "0", 0});
     SubtopicList.Append({1, 10, "Unit Rates", true});
+    SubtopicList.Append({2, 20, "Comparing Quantities", true});
+    SubtopicList.Append({3, 30, "End", true});
     for (int i = 1; i <= 30; ++i) {
-        WriteTestJpeg(Paths::NewPictureFile(i), 320, 200, 0, 1, 1, i);
-        DeckQuestionList.Append(MakeQuestion(i, 1, 10, "Ans" + std::to_string(i * 7)));
+        if (i == 1) WriteFramedTestJpeg(Paths::NewPictureFile(i), 1920, 1080, 24);
+        else WriteTestJpeg(Paths::NewPictureFile(i), 320, 200, 0, 1, 1, i);
+        const int topic = i == 2 ? 2 : i == 3 ? 3 : 1;
+        DeckQuestionList.Append(MakeQuestion(i, topic, topic * 10, FortyCharacterAnswer(i)));
     }
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
@@ -81,24 +206,123 @@ TEST(PptxOffice, PptxImpressOpensA30QuestionDeckWithKey) {
         DeckBuilder::CreatePresentation({true, true});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
-    fs::path pptx;
-    for (const auto& e : fs::directory_iterator(Paths::PresentationFolder())) pptx = e.path();
+    const fs::path pptx = OnlyPresentation();
     ASSERT_FALSE(pptx.empty());
 
     const fs::path pdf = ConvertToPdf(pptx, folder.Path());
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "deck30");
     ASSERT_EQ(PageCount(pdf), 32);
+    const auto [pageWidth, pageHeight] = PageSize(pdf);
+    ASSERT_NEAR(pageWidth, 960, 0.1);
+    ASSERT_NEAR(pageHeight, 540, 0.1);
     for (int i = 1; i <= 30; ++i) {
         const std::string text = PageText(pdf, i);
         EXPECT_TRUE(HasWord(text, "#" + std::to_string(i))) << "page " << i << ":\n" << text;
-        EXPECT_NE(text.find("Ratios - Unit Rates"), std::string::npos) << "page " << i;
+        if (i > 3) {
+            EXPECT_NE(text.find("Ratios - Unit Rates"), std::string::npos) << "page " << i;
+        }
     }
+
+    // The long captions: one line, on the page, above "#n"; the longest one cut with an ellipsis.
+    for (int page : {2, 3}) {
+        const auto words = PageBoxes(pdf, page, "word");
+        const std::string number = "#" + std::to_string(page);
+        const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
+        ASSERT_NE(hash, words.end()) << "page " << page;
+        ASSERT_GT(words.size(), 10u) << "page " << page;
+        for (const TextBox& w : words) {
+            if (&w == &*hash) continue;
+            EXPECT_LE(w.yMax, hash->yMin) << "page " << page << ": " << Describe(w) << " reaches " << Describe(*hash);
+            EXPECT_NEAR(w.yMin, words.front().yMin, 0.5) << "page " << page << ": not on one line: " << Describe(w);
+            EXPECT_TRUE(w.xMin >= 0 && w.xMax <= pageWidth) << "page " << page << ": " << Describe(w);
+        }
+        EXPECT_LT(words.front().yMax - words.front().yMin, 22.5);
+    }
+    EXPECT_NE(PageText(pdf, 2).find("Comparing Quantities"), std::string::npos) << PageText(pdf, 2);
+    EXPECT_NE(PageText(pdf, 3).find("\xE2\x80\xA6"), std::string::npos) << PageText(pdf, 3);
+
+    // The screenshot: its red frame shows on all four sides, inside the page, in 16:9.
+    const Rendering shot = RenderPage(pdf, 1, folder.Path());
+    ASSERT_EQ(shot.width, 960);
+    ASSERT_EQ(shot.height, 540);
+    int minX = shot.width, minY = shot.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.Red(x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    ASSERT_GE(maxX, 0) << "no picture on page 1";
+    EXPECT_NEAR(minX, 2, 2);
+    EXPECT_NEAR(minY, 70, 2);
+    EXPECT_NEAR(double(maxX - minX + 1) / (maxY - minY + 1), 16.0 / 9.0, 0.03);
+    auto redShare = [&](bool column, int at, int from, int to) {
+        int red = 0;
+        for (int i = from; i <= to; ++i) red += column ? shot.Red(at, i) : shot.Red(i, at);
+        return double(red) / (to - from + 1);
+    };
+    EXPECT_GT(redShare(true, maxX - 3, minY, maxY), 0.95) << "the right edge of the picture is not on the page";
+    EXPECT_GT(redShare(false, maxY - 3, minX, maxX), 0.95) << "the bottom edge of the picture is not on the page";
+    EXPECT_LT(redShare(false, (minY + maxY) / 2, minX + 30, maxX - 30), 0.05) << "the picture's middle is not white";
+
     const std::string key1 = PageText(pdf, 31), key2 = PageText(pdf, 32);
     EXPECT_NE(key1.find("Answer Key"), std::string::npos);
     EXPECT_EQ(key2.find("Answer Key"), std::string::npos);
     for (int a = 1; a <= 30; ++a) {
-        const std::string answer = std::to_string(a) + ") Ans" + std::to_string(a * 7);
+        const std::string answer = std::to_string(a) + ") " + FortyCharacterAnswer(a);
         EXPECT_NE((a <= 25 ? key1 : key2).find(answer), std::string::npos) << answer;
         EXPECT_EQ((a <= 25 ? key2 : key1).find(answer), std::string::npos) << answer;
     }
+    EXPECT_EQ(ExpectLinesApartAndOnThePage(pdf, 31).size(), 26u);
+    EXPECT_EQ(ExpectLinesApartAndOnThePage(pdf, 32).size(), 5u);
+}
+
+// The sample bank's own pictures and answers: every slide shows its number and its caption, and
+// the answer key's lines ("15) Canberra", "21) South-east", ...) stand apart inside the page.
+TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    const fs::path bank = QUIZLOOM_SAMPLE_BANK;
+    AssessmentList.Append({1, "Sample Bank"});
+    CurrentAssessmentNum = 1;
+    const std::regex name("(\\d+),\"(.*)\"");
+    const std::regex sub("(\\d+),\"(.*)\",(\\d+)");
+    std::istringstream topics(ZipEntry(bank, "topics.txt")), subtopics(ZipEntry(bank, "subtopics.txt"));
+    std::string line;
+    std::smatch m;
+    while (std::getline(topics, line))
+        if (std::regex_search(line, m, name)) TopicList.Append({std::stoi(m[1]), m[2], "0", 0});
+    while (std::getline(subtopics, line))
+        if (std::regex_search(line, m, sub)) SubtopicList.Append({std::stoi(m[1]), std::stoi(m[3]), m[2], true});
+    // questions.txt: picture number, topic, "answer", subtopic.
+    std::istringstream questions(ZipEntry(bank, "questions.txt"));
+    const std::regex question("(\\d+),(\\d+),\"(.*)\",(\\d+)");
+    std::vector<std::string> answers;
+    while (std::getline(questions, line)) {
+        if (!std::regex_search(line, m, question)) continue;
+        const int picture = std::stoi(m[1]);
+        std::ofstream(Paths::NewPictureFile(picture), std::ios::binary) << ZipEntry(bank, m[1].str() + ".jpg");
+        DeckQuestionList.Append(MakeQuestion(picture, std::stoi(m[2]), std::stoi(m[4]), m[3]));
+        answers.push_back(m[3]);
+    }
+    ASSERT_EQ(answers.size(), 21u);
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::CreatePresentation({true, true});
+        ASSERT_TRUE(dialogs.Messages().empty());
+    }
+    const fs::path pptx = OnlyPresentation();
+    ASSERT_FALSE(pptx.empty());
+    const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "samplebank");
+    ASSERT_EQ(PageCount(pdf), 22);
+    for (int i = 1; i <= 21; ++i) {
+        const std::string text = PageText(pdf, i);
+        EXPECT_TRUE(HasWord(text, "#" + std::to_string(i))) << "page " << i << ":\n" << text;
+        EXPECT_NE(text.find(i <= 12 ? "Arithmetic - " : "Geography - "), std::string::npos) << "page " << i << ":\n" << text;
+    }
+    const auto lines = ExpectLinesApartAndOnThePage(pdf, 22);
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0].text, "Answer Key");
+    for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
 }

@@ -129,17 +129,25 @@ TEST_F(PptxTest, PptxPositionsInEmuAndTextBoxDefaults) {
     EXPECT_NE(slide.find("<a:off x=\"25400\" y=\"889000\"/><a:ext cx=\"7934325\" cy=\"5419725\"/>"), std::string::npos);
     EXPECT_NE(slide.find("<p:cNvPr id=\"2\" name=\"TextBox 1\"/><p:cNvSpPr txBox=\"1\"/>"), std::string::npos);
     EXPECT_NE(slide.find("<p:cNvPr id=\"4\" name=\"Picture 3\""), std::string::npos);
-    EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"), 2);
+    // The number box as a new text box; the caption on one line that starts at its left inset.
+    EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"), 1);
+    EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"none\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>"), 1);
+    EXPECT_LT(slide.find("wrap=\"none\""), slide.find("<a:t>Fractions"));
     EXPECT_EQ(CountOf(slide, "<a:noFill/>"), 2);
     EXPECT_NE(slide.find("<a:t>Fractions - Adding &amp; &lt;Subtracting&gt;</a:t>"), std::string::npos);
     EXPECT_NE(slide.find("<a:t>#1</a:t>"), std::string::npos);
-    // No font, size or colour of our own on the slides.
+    // No font, size or colour of our own on a question slide whose caption fits.
     for (const char* own : {" sz=", "<a:latin", "<a:solidFill", "b=\"1\""}) EXPECT_EQ(slide.find(own), std::string::npos) << own;
     const std::string key = ZipEntry(file, "ppt/slides/slide2.xml");
     EXPECT_NE(key.find("<a:t>Answer Key</a:t>"), std::string::npos);
     EXPECT_NE(key.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"3810000\" cy=\"1270000\"/>"), std::string::npos);
     EXPECT_NE(key.find("<a:off x=\"0\" y=\"254000\"/>"), std::string::npos);
     EXPECT_NE(key.find("<a:t>1) x &lt; y &amp; &quot;z&quot;</a:t>"), std::string::npos);
+    // The key at 15 points, its answers on lines that do not wrap.
+    EXPECT_EQ(CountOf(key, "<a:rPr lang=\"en-US\" sz=\"1500\" dirty=\"0\"/>"), 2);
+    EXPECT_EQ(CountOf(key, "<a:bodyPr wrap=\"none\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr>"), 1);
+    EXPECT_EQ(CountOf(key, " sz="), 2);
+    for (const char* own : {"<a:latin", "<a:solidFill", "b=\"1\""}) EXPECT_EQ(key.find(own), std::string::npos) << own;
 }
 
 // A JPEG with a resolution of its own keeps its printed size (144 dpi: 0.5 pt per pixel); one
@@ -211,4 +219,24 @@ TEST(Pptx, PptxJpegInfoRejectsWhatIsNoJpeg) {
     EXPECT_FALSE(ReadJpegInfo(""));
     EXPECT_FALSE(ReadJpegInfo("\x89PNG\r\n\x1a\n"));
     EXPECT_FALSE(ReadJpegInfo(std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 11)));  // cut short
+}
+
+// A 1920 x 1080 screenshot (1440 x 810 pt at its own size) is written scaled into the slide:
+// its corner where the builder put it, its far edges on the slide, its proportions kept.
+TEST_F(PptxTest, PptxLargePictureLiesInsideTheSlide) {
+    WriteTestJpeg(Paths::NewPictureFile(3), 1920, 1080);
+    AddQuestion(3, "a");
+    for (const bool topic : {false, true}) {
+        const fs::path file = BuildDeck(topic, false);
+        const std::string slide = ZipEntry(file, "ppt/slides/slide1.xml");
+        const std::string pic = slide.substr(slide.find("<p:pic>"));
+        const std::int64_t x = std::stoll(Attr(pic, "<a:off x=\"(\\d+)\"")), y = std::stoll(Attr(pic, " y=\"(\\d+)\""));
+        const std::int64_t cx = std::stoll(Attr(pic, "cx=\"(\\d+)\"")), cy = std::stoll(Attr(pic, "cy=\"(\\d+)\""));
+        EXPECT_EQ(x, 2 * 12700);
+        EXPECT_EQ(y, (topic ? 70 : 50) * 12700);
+        EXPECT_LE(x + cx, Pptx::kSlideWidthEmu);
+        EXPECT_LE(y + cy, Pptx::kSlideHeightEmu);
+        EXPECT_GE(y + cy, Pptx::kSlideHeightEmu - 12700);  // scaled only as far as needed
+        EXPECT_NEAR(double(cx) / cy, 16.0 / 9.0, 1e-4);
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "DeckDraw.h"
 #include "TestFolder.h"
@@ -163,4 +164,30 @@ TEST(Shuffle, RecountMarkingMatchesTheRuleOnRandomCatalogues) {
         for (const auto& q : QuestionList)
             ASSERT_EQ(q.Selected, DeckDraw::IsQuestionSelected(topics, q.TopicID, q.SubtopicNum)) << round;
     }
+}
+
+// A count that overstates the draw (a count left by another window) must not make the shuffle
+// read past the end of the draw: it shuffles the draw it has.
+TEST(Shuffle, CountLargerThanTheDrawStaysInsideTheDraw) {
+    class BoundedRandom : public DeckDraw::RandomSource {
+    public:
+        float Next() override {
+            if (++calls > 100000) throw std::runtime_error("the shuffle does not end");
+            return RandomSource::Next();
+        }
+        int calls = 0;
+    };
+    PrepareDraw(3);
+    SelectedQuestionCount = 7;
+    BoundedRandom random;
+    random.Seed(5);
+    ASSERT_NO_THROW(DeckDraw::ShuffleDeck(random));
+    ASSERT_EQ(DeckQuestionList.UBound(), 3);
+    std::set<int> keys;
+    for (const auto& q : DeckQuestionList) {
+        keys.insert(q.SOLIndex);
+        EXPECT_FALSE(q.Selected);
+        EXPECT_EQ(q.Answer, "A" + std::to_string(q.SOLIndex));
+    }
+    EXPECT_EQ(keys, (std::set<int>{1, 2, 3}));
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "DeckWindowFixture.h"
+#include "LayoutCheck.h"
 #include "PresentationViewer.h"
 
 using namespace modMain;
@@ -244,6 +245,75 @@ TEST(frmMainViewer, frmMainViewerCommandReceivesTheFile) {
     EXPECT_NE(dialogs.Messages()[0].text.find(deck.string()), std::string::npos);
 }
 
+// QUIZLOOM_VIEWER=none only saves the deck, and says where.
+TEST(frmMainViewer, frmMainViewerNoneSaysWhereTheDeckIs) {
+    TestFolder folder(true, false);
+    ScriptedDialogs dialogs;
+    ::setenv("QUIZLOOM_VIEWER", "none", 1);
+    const std::filesystem::path deck = folder.Path() / "Presentations" / "Quiz 2024-01-02 03-04-05.pptx";
+    OpenPresentation(deck);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{
+                                      {"The presentation has been saved as " + deck.string() + ".", "Presentation Saved"}}));
+}
+
+// Without a viewer of its own the deck goes to the desktop's opener, xdg-open: when it reports
+// that no program could open the file (its status 3 or 4), the message says where the file is;
+// when it succeeds, no message.
+TEST(frmMainViewer, frmMainDesktopOpenerThatFindsNoProgramSaysWhereTheDeckIs) {
+    TestFolder folder(true, false);
+    const std::filesystem::path bin = folder.Path() / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path deck = folder.Path() / "deck.pptx";
+    std::ofstream(deck) << "deck";
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    ::unsetenv("QUIZLOOM_VIEWER");
+    for (const int status : {4, 3, 0}) {
+        const std::filesystem::path seen = folder.Path() / ("seen" + std::to_string(status));
+        {
+            std::ofstream script(bin / "xdg-open");
+            script << "#!/bin/sh\necho \"$1\" > '" << seen.string() << "'\nexit " << status << "\n";
+        }
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        ScriptedDialogs dialogs;
+        OpenPresentation(deck);
+        const std::size_t expected = status == 0 ? 0 : 1;
+        for (int i = 0; i < 200 && (dialogs.Messages().size() < expected || !std::filesystem::exists(seen)); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);  // a late message would show here
+        ASSERT_TRUE(std::filesystem::exists(seen)) << status;
+        std::ifstream got(seen);
+        std::string line;
+        std::getline(got, line);
+        EXPECT_EQ(line, deck.string());
+        ASSERT_EQ(dialogs.Messages().size(), expected) << status;
+        if (expected) {
+            EXPECT_EQ(dialogs.Messages()[0].title, "Presentation Saved");
+            EXPECT_NE(dialogs.Messages()[0].text.find("saved as " + deck.string() + ", but no presentation program"),
+                      std::string::npos);
+        }
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ::setenv("QUIZLOOM_VIEWER", "none", 1);
+}
+
+// A deck built from the window (with QUIZLOOM_VIEWER=none, as in every test) is saved in the
+// Presentations folder, and the one message after the build says where.
+TEST_F(frmMainTest, frmMainBuiltDeckSaysWhereItWasSaved) {
+    ASSERT_STREQ(std::getenv("QUIZLOOM_VIEWER"), "none");
+    DeckBuilder::SetApplicationFactory(nullptr);  // the real .pptx application
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    Find<QLineEdit>("txtQuestions")->setText("3");
+    Click("cmdCreate");
+    std::vector<std::filesystem::path> decks;
+    for (const auto& e : std::filesystem::directory_iterator(Paths::PresentationFolder())) decks.push_back(e.path());
+    ASSERT_EQ(decks.size(), 1u);
+    EXPECT_EQ(decks[0].extension(), ".pptx");
+    EXPECT_EQ(dialogs->Messages(), (std::vector<RecordedMessage>{
+                                       {"The presentation has been saved as " + decks[0].string() + ".", "Presentation Saved"}}));
+}
+
 // Typing in the assessment box's edit field chooses nothing, not even a whole assessment name.
 TEST_F(frmMainTest, frmMainTypingAnAssessmentNameChangesNothing) {
     Open();
@@ -313,4 +383,64 @@ TEST_F(frmMainTest, frmMainKeyboardFocusOnATopicShowsItsSubtopics) {
     QTest::keyClick(Topics(), Qt::Key_Up);
     EXPECT_EQ(Texts(Subtopics()), (std::vector<std::string>{"F1", "F2", "F3", "F4", "F5"}));
     EXPECT_EQ(SelectedQuestionCount, 8);
+}
+
+namespace {
+// Every control of the create window that must show whole.
+const std::vector<const char*> kCreateControls = {
+    "fraAssessment", "cboAssessment", "fraTopics", "lstTopics", "cmdSelectAllTopics", "cmdClearAllTopics",
+    "cmdSelectAllSub", "fraSubtopics", "lstSubtopics", "cmdSelectAllSubTopics", "cmdClearAllSubTopics",
+    "optSelectYes", "optSelectNo", "optTopicYes", "optTopicNo", "optKeyYes", "optKeyNo", "fraOrder",
+    "lblQuestionNum", "txtQuestions", "cmdCreate", "lblMessage", "lblQuestionCount"};
+
+// Names as long as teachers have given them: a 169-character assessment, long topics and subtopics.
+void GiveLongNames(const std::filesystem::path& store) {
+    ExecSql(store, "update Assessments set AssessmentName = '" +
+                       std::string("Grade 7 Mathematics Common Assessment, Second Semester: Number Sense, Fractions, "
+                                   "Decimals, Ratios and Proportional Reasoning, with Extended Response Practice Items, 2024") +
+                       "' where AssessmentNum = 1");
+    ExecSql(store, "update Topics set Topic = Topic || ': Operations With Unlike Denominators and Mixed Numbers In Context'");
+    ExecSql(store, "update Subtopics set Subtopic = Subtopic || ' Adding and Subtracting With Regrouping Across Several Place Values'");
+}
+}  // namespace
+
+// With long names, at the desktop font and at 125 % and 150 % of it, and in the room the frame
+// gives the window on common screens, every control keeps its place and its whole caption, the
+// number box shows at least four digits, and the names do not widen the window.
+TEST_F(frmMainTest, frmMainLayoutWithLongNames) {
+    // Loaded before it is shown, as the frame does.
+    auto openIn = [this](QSize room, double fontScale) {
+        window = std::make_unique<frmMain>();
+        QFont font = window->font();
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        window->setFont(font);
+        window->resize(room);
+        window->Form_Load();
+        window->show();
+        QApplication::processEvents();
+    };
+    openIn({1100, 755}, 1.0);
+    const QSize shortMinimum = window->minimumSizeHint();
+    window.reset();
+    GiveLongNames(folder.Store());
+    ASSERT_EQ(QueryScalar(folder.Store(), "select length(AssessmentName) from Assessments where AssessmentNum = 1"), "169");
+    struct Case {
+        double fontScale;
+        QSize room;  // what the frame leaves the window: 1100x780 frame, 1920x1080 at 150 %, 1366x768 at 125 %
+    };
+    for (const Case c : {Case{1.0, {1100, 755}}, Case{1.25, {1100, 755}}, Case{1.5, {1100, 755}},
+                         Case{1.0, {1280, 695}}, Case{1.0, {1093, 589}}}) {
+        SCOPED_TRACE("font x" + std::to_string(c.fontScale) + " in " + std::to_string(c.room.width()) + "x" +
+                     std::to_string(c.room.height()));
+        openIn(c.room, c.fontScale);
+        // A window on its own grows to what its layout needs; in the frame it would be squeezed.
+        EXPECT_EQ(window->size(), c.room) << "needs " << window->minimumSizeHint().width() << "x"
+                                          << window->minimumSizeHint().height();
+        if (c.fontScale == 1.0) {
+            EXPECT_EQ(window->minimumSizeHint(), shortMinimum) << "the names widen the window";
+        }
+        EXPECT_EQ(LayoutCheck::Problems(window.get(), kCreateControls), std::vector<std::string>{});
+        EXPECT_GE(LayoutCheck::DigitsShown(Find<QLineEdit>("txtQuestions")), 4);
+        window.reset();
+    }
 }

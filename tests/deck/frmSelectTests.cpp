@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 #include <filesystem>
 
 #include "DeckWindowFixture.h"
@@ -170,4 +172,51 @@ TEST_F(frmSelectTest, frmSelectClosedWhenTheCreateWindowUnloads) {
     window->Form_Unload();
     EXPECT_TRUE(Closed());
     EXPECT_EQ(recorder.Created(), 0);
+}
+
+namespace {
+// The review window's outer rectangle on the screen (a window's frame is not drawn offscreen).
+QRect OnScreen(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+}  // namespace
+
+// Outside the frame (the create window on its own), the review window belongs to the create
+// window's window: the desktop keeps it in front of it, and it opens centred over it, on the screen.
+TEST_F(frmSelectTest, frmSelectOwnedByTheCreateWindowAndOpensOverIt) {
+    StartReview(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(review->isWindow());
+    EXPECT_EQ(review->windowType(), Qt::Dialog);
+    ASSERT_NE(review->windowHandle(), nullptr);
+    EXPECT_EQ(review->windowHandle()->transientParent(), window->windowHandle());
+    const QRect over = OnScreen(window.get()) & window->screen()->availableGeometry();
+    const QRect placed = OnScreen(review);
+    EXPECT_TRUE(over.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                       << placed.height();
+    // Centred over the create window as far as the screen allows.
+    if (placed.width() < over.width()) { EXPECT_LE(std::abs(placed.center().x() - over.center().x()), 1); }
+    if (placed.height() < over.height()) { EXPECT_LE(std::abs(placed.center().y() - over.center().y()), 1); }
+}
+
+// A long topic, subtopic or answer shortens on the label; the window keeps its width.
+TEST_F(frmSelectTest, frmSelectWidthDoesNotFollowTheCaptions) {
+    auto widthWith = [this](int length) {
+        const std::string name(static_cast<std::size_t>(length), 'W');
+        ExecSql(folder.Store(), "update Topics set Topic = '" + name + "'");
+        ExecSql(folder.Store(), "update Subtopics set Subtopic = '" + name + "'");
+        ExecSql(folder.Store(), "update Questions set Answer = '" + name + "'");
+        StartReview(3);
+        QApplication::processEvents();
+        const int width = review->width();
+        // The labels still hold the whole texts.
+        EXPECT_EQ(Label("lblAnswer"), "Answer: " + name);
+        EXPECT_EQ(Label("lblTopicDescription"), TopicCaption(DeckQuestionList[1]));
+        Press("cmdCancel");
+        EXPECT_TRUE(Closed());
+        window.reset();
+        return width;
+    };
+    const int shortWidth = widthWith(4);
+    const int longWidth = widthWith(100);
+    EXPECT_EQ(longWidth, shortWidth);
+    EXPECT_LE(longWidth, 800);
 }

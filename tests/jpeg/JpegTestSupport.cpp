@@ -393,9 +393,7 @@ QImage Text(int w, int h) {
 }
 
 QImage Corpus(const std::string& name) {
-    const char* shared = std::getenv("QUIZLOOM_SHARED");
-    const std::filesystem::path dir = shared ? shared : QUIZLOOM_SHARED_DEFAULT;
-    QImage img(QString::fromStdString((dir / "corpus" / name).string()));
+    QImage img(QString::fromStdString((std::filesystem::path(QUIZLOOM_CORPUS_DIR) / name).string()));
     if (img.isNull()) throw std::runtime_error("missing corpus picture " + name);
     return img.convertToFormat(QImage::Format_RGB888);
 }

@@ -1,5 +1,6 @@
 #include "ManageFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -90,6 +91,17 @@ frmManage& ManageFixture::OpenManage() {
     form->Form_Load();
     QApplication::processEvents();
     return *form;
+}
+
+void ManageFixture::ChooseFromList(QComboBox* combo, int index) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QApplication::processEvents();
+    const QPoint centre = view->visualRect(view->model()->index(index, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->isVisible()) << "the choice did not close the list";
 }
 
 void ManageFixture::ClickEntry(QListWidget* list, const std::string& text) {

@@ -50,6 +50,9 @@ public:
     void ClickEntry(QListWidget* list, const std::string& text);
     void ClickTopic(const std::string& text) { ClickEntry(form->lstTopics, text); }
     void ClickSubtopic(const std::string& text) { ClickEntry(form->lstSubtopics, text); }
+    // Chooses an entry in the assessment box's drop-down list with the mouse.
+    void ChooseAssessment(int index) { ChooseFromList(form->cboAssessment, index); }
+    static void ChooseFromList(QComboBox* combo, int index);
 
     TestFolder tf{true, true};
     ScriptedDialogs dialogs;

@@ -27,7 +27,7 @@ TEST_F(frmManageInFrame, MenuCommandOpensItAndLeavingRemembersTheAssessment) {
     EXPECT_EQ(manage->cboAssessment->currentText().toStdString(), "Biology");
     EXPECT_THAT(Entries(manage->lstTopics), ElementsAre("Cells"));
 
-    manage->cboAssessment->setCurrentIndex(0);
+    ManageFixture::ChooseFromList(manage->cboAssessment, 0);
     const auto a = CurrentAssessmentNum;
     ExecSql(tf.Store(), "update History set LastID = 0");
     frame.UnloadChild(ChildId::Manage);  // what every other menu command does first

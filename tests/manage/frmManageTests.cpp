@@ -146,7 +146,7 @@ TEST_F(ManageAssessments, ChoosingAnotherAssessmentReloadsItsTopics) {
     SetLastID(a);
     OpenManage();
     ClickTopic("Equations");
-    form->cboAssessment->setCurrentIndex(1);  // what choosing from the drop-down does
+    ChooseAssessment(1);
     EXPECT_EQ(CurrentAssessmentNum, b);
     EXPECT_THAT(Entries(form->lstTopics), ElementsAre("Cells", "Organs"));
     EXPECT_THAT(Entries(form->lstSubtopics), IsEmpty());
@@ -206,7 +206,7 @@ TEST_F(ManageAssessments, UnloadRemembersTheCurrentAssessment) {
     AddAssessment("Algebra");
     const auto b = AddAssessment("Biology");
     OpenManage();
-    form->cboAssessment->setCurrentIndex(1);
+    ChooseAssessment(1);
     form->Form_Unload();
     EXPECT_EQ(Scalar("select LastID from History"), std::to_string(b));
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "ScriptedDialogs.h"
 #include "Statements.h"
@@ -36,6 +38,129 @@ TEST(StoreOpen, RefusesWhatIsNotAStore) {
     fs::copy_file(PreparedStore(), file);
     ExecSql(file, "DROP TABLE History");
     EXPECT_THROW(StoreConnection{file}, StoreError);
+}
+
+namespace {
+
+// The five tables as the shipped schema makes them, one statement each, so that a case can put
+// something else in the place of one.
+std::map<std::string, std::string> GoodTables() {
+    return {
+        {"Assessments", "CREATE TABLE Assessments (AssessmentNum INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "AssessmentName TEXT, Available INTEGER NOT NULL DEFAULT 1)"},
+        {"Topics", "CREATE TABLE Topics (TopicID INTEGER PRIMARY KEY AUTOINCREMENT, Topic TEXT, AssessmentNum INTEGER, "
+                   "Available INTEGER NOT NULL DEFAULT 1)"},
+        {"Subtopics", "CREATE TABLE Subtopics (SubtopicNum INTEGER PRIMARY KEY AUTOINCREMENT, TopicID INTEGER, "
+                      "Subtopic TEXT, AssessmentNum INTEGER, Available INTEGER NOT NULL DEFAULT 1)"},
+        {"Questions", "CREATE TABLE Questions (SOLIndex INTEGER PRIMARY KEY AUTOINCREMENT, TopicID INTEGER, "
+                      "SubtopicNum INTEGER, Answer TEXT, AssessmentNum INTEGER, Available INTEGER NOT NULL DEFAULT 1)"},
+        {"History", "CREATE TABLE History (LastID INTEGER); INSERT INTO History (LastID) VALUES (0)"},
+    };
+}
+
+// A store made with sqlite3 directly from the good tables, one of them replaced ("" drops it).
+void MakeStore(const fs::path& file, const std::string& table = "", const std::string& replacement = "") {
+    fs::remove(file);
+    { std::ofstream(file).flush(); }
+    auto tables = GoodTables();
+    if (!table.empty()) tables[table] = replacement;
+    for (const auto& [name, sql] : tables)
+        if (!sql.empty()) ExecSql(file, sql);
+}
+
+}  // namespace
+
+TEST(StoreOpen, RefusesAStoreWithoutTheColumnsAndKeysTheStatementsUse) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* replacement;
+    };
+    const Case cases[] = {
+        {"missing column", "Questions",
+         "CREATE TABLE Questions (SOLIndex INTEGER PRIMARY KEY AUTOINCREMENT, TopicID INTEGER, SubtopicNum INTEGER, "
+         "AssessmentNum INTEGER, Available INTEGER)"},
+        {"missing key column", "Questions",
+         "CREATE TABLE Questions (TopicID INTEGER, SubtopicNum INTEGER, Answer TEXT, AssessmentNum INTEGER, "
+         "Available INTEGER)"},
+        {"key not a primary key", "Questions",
+         "CREATE TABLE Questions (SOLIndex INTEGER, TopicID INTEGER, SubtopicNum INTEGER, Answer TEXT, "
+         "AssessmentNum INTEGER, Available INTEGER)"},
+        {"key TEXT", "Topics",
+         "CREATE TABLE Topics (TopicID TEXT PRIMARY KEY, Topic TEXT, AssessmentNum INTEGER, Available INTEGER)"},
+        {"key INT, not INTEGER", "Subtopics",
+         "CREATE TABLE Subtopics (SubtopicNum INT PRIMARY KEY, TopicID INTEGER, Subtopic TEXT, AssessmentNum INTEGER, "
+         "Available INTEGER)"},
+        {"key INTEGER PRIMARY KEY DESC", "Assessments",
+         "CREATE TABLE Assessments (AssessmentNum INTEGER PRIMARY KEY DESC, AssessmentName TEXT, Available INTEGER)"},
+        {"table without rowid", "Questions",
+         "CREATE TABLE Questions (SOLIndex INTEGER PRIMARY KEY, TopicID INTEGER, SubtopicNum INTEGER, Answer TEXT, "
+         "AssessmentNum INTEGER, Available INTEGER) WITHOUT ROWID"},
+        {"primary key on another column", "Assessments",
+         "CREATE TABLE Assessments (AssessmentNum INTEGER, AssessmentName TEXT PRIMARY KEY, Available INTEGER)"},
+        {"key of two columns", "Topics",
+         "CREATE TABLE Topics (TopicID INTEGER, Topic TEXT, AssessmentNum INTEGER, Available INTEGER, "
+         "PRIMARY KEY (TopicID, AssessmentNum))"},
+        {"missing table", "Subtopics", ""},
+        {"view in place of a table", "Topics",
+         "CREATE TABLE RealTopics (TopicID INTEGER PRIMARY KEY AUTOINCREMENT, Topic TEXT, AssessmentNum INTEGER, "
+         "Available INTEGER); CREATE VIEW Topics AS SELECT * FROM RealTopics"},
+        {"History without LastID", "History", "CREATE TABLE History (Last INTEGER); INSERT INTO History VALUES (0)"},
+    };
+    TestFolder folder(false);
+    const fs::path file = folder.Path() / "Quizloom.mdb";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeStore(file, c.table, c.replacement);
+        EXPECT_THROW(StoreConnection{file}, StoreError);
+        EXPECT_THROW(OpenStore(file), StoreError);
+        EXPECT_FALSE(StoreIsOpen());
+    }
+    // Files that are no SQLite database at all.
+    fs::remove(file);
+    { std::ofstream(file) << "SQLite format 3 is what this text pretends to be.\n"; }
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+    { std::ofstream(file, std::ios::trunc).flush(); }
+    EXPECT_THROW(StoreConnection{file}, StoreError);
+}
+
+TEST(StoreOpen, OpensThePreparedStoreAndOlderStores) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"prepared store", [](const fs::path& f) { fs::copy_file(PreparedStore(), f); }},
+        {"made from the tables directly", [](const fs::path& f) { MakeStore(f); }},
+        // An older store: names in other letter cases, columns in another order, keys without
+        // AUTOINCREMENT (still assigned by the store), no defaults, an extra column, rows in it.
+        {"older store",
+         [](const fs::path& f) {
+             { std::ofstream(f).flush(); }
+             ExecSql(f,
+                     "CREATE TABLE assessments (assessmentname TEXT, ASSESSMENTNUM integer PRIMARY KEY, available INTEGER);"
+                     "CREATE TABLE TOPICS (AssessmentNum INTEGER, Topic TEXT, Available INTEGER, topicid Integer primary key);"
+                     "CREATE TABLE SubTopics (SubTopicNum INTEGER, TopicID INTEGER, SubTopic TEXT, AssessmentNum INTEGER, "
+                     "  Available INTEGER, Notes TEXT, PRIMARY KEY (SubTopicNum));"
+                     "CREATE TABLE Questions (SOLIndex INTEGER PRIMARY KEY, TopicID INTEGER, SubtopicNum INTEGER, "
+                     "  Answer TEXT, AssessmentNum INTEGER, Available INTEGER);"
+                     "CREATE TABLE History (LastId INTEGER);"
+                     "INSERT INTO History VALUES (1); INSERT INTO assessments VALUES ('Old', 1, 1);"
+                     "INSERT INTO Questions VALUES (7, 1, 1, 'seven', 1, 1);");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder(false);
+        c.make(folder.Store());
+        ASSERT_NO_THROW(OpenStore(folder.Store()));
+        // Keys are assigned by the store, after any that are there.
+        Store().Execute(Sql::InsertQuestion(1, 1, 1), {StoreValue("new")});
+        const std::int32_t key = Store().LastInsertKey();
+        EXPECT_EQ(Store().Query(Sql::NewQuestionKeyListing(1)).Fields("SOLIndex").AsLong(), key);
+        EXPECT_GE(key, 1);
+        CloseStore();
+    }
 }
 
 TEST(StoreOpen, PreparedStoreHasOneHistoryRowAtZero) {

@@ -58,9 +58,11 @@ PgTestBank::PgTestBank() {
     schema_ = "bank_" + std::to_string(rd()) + std::to_string(rd() % 100000);
     const std::string server = PgServerUrl();
     Conn admin(server);
-    admin.Run("create schema " + schema_);
-    admin.Run("set search_path = " + schema_ + "; " + ReadAll(QUIZLOOM_PG_SCHEMA_FILE));
-    admin.Run("grant usage on schema " + schema_ + " to quizloom_reader");
+    // Banks are made one at a time: the roles and grants they share are catalogue rows that two
+    // concurrent makers would update at once.
+    admin.Run("begin; select pg_advisory_xact_lock(7001); create schema " + schema_ + "; set local search_path = " +
+              schema_ + "; " + ReadAll(QUIZLOOM_PG_SCHEMA_FILE) + "; grant usage on schema " + schema_ +
+              " to quizloom_reader; commit");
     url_ = WithOptions(server, "options=-csearch_path%3D" + schema_);
 }
 

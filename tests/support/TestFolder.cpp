@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 
 fs::path PreparedStore() { return QUIZLOOM_PREPARED_STORE_PATH; }
 
-fs::path SharedFolder() {
-    if (const char* s = std::getenv("QUIZLOOM_SHARED"); s && *s) return s;
-    return QUIZLOOM_SHARED_DEFAULT;
-}
+fs::path CorpusPicture(const std::string& name) { return fs::path(QUIZLOOM_CORPUS_DIR) / name; }
 
 TestFolder::TestFolder(bool withStore, bool openStore) {
     std::string pattern = (fs::temp_directory_path() / "quizloom-test-XXXXXX").string();

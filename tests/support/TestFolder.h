@@ -22,8 +22,9 @@ private:
 
 // The prepared empty store made by the build.
 std::filesystem::path PreparedStore();
-// ../shared beside the repository (the corpus of screenshots lives there).
-std::filesystem::path SharedFolder();
+// One of the screenshots tools/mkscreens draws into the build tree (question-833x569.png,
+// desktop-1920x1080.png).
+std::filesystem::path CorpusPicture(const std::string& name);
 // Runs a statement directly on a store file (fixtures, and checks of what is really stored).
 void ExecSql(const std::filesystem::path& store, const std::string& sql);
 // The first column of the first row of a query, as text ("" for no row, "NULL" for Null).

@@ -1,40 +1,23 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
+#include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cJpeg.h"
 #include "gdi/Gdi.h"
-
-// Picture-sized blocks (the surfaces and the coefficients) are asked for on huge pages: filling
-// fresh memory 4 KB at a time costs this short-lived program more than the encoding itself.
-// Every other operator new and delete of the program forwards to these two.
-void* operator new(std::size_t n) {
-    constexpr std::size_t kLarge = std::size_t{1} << 19, kHuge = std::size_t{2} << 20;
-    void* p = nullptr;
-    if (n >= kLarge) {
-        const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
-        if (posix_memalign(&p, kHuge, rounded) == 0) {
-            madvise(p, rounded, MADV_HUGEPAGE);  // a hint only
-            return p;
-        }
-    } else if ((p = std::malloc(n == 0 ? 1 : n)) != nullptr) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these are the matching delete
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,13 +44,46 @@ long ReadHeaderNumber(std::FILE* f) {
     return v;  // the single blank after the number has been consumed
 }
 
-// One file row (red, green, blue) into one bitmap row (blue, green, red), scaled to 0..255.
+// One file row (red, green, blue) into one bitmap row (blue, green, red).
 QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
     for (size_t x = 0; x < pixels; ++x) {
         out[3 * x] = in[3 * x + 2];
         out[3 * x + 1] = in[3 * x + 1];
         out[3 * x + 2] = in[3 * x];
     }
+}
+
+// Reads exactly n bytes at offset; false at a short file or an error.
+bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, to, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        offset += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// Maps the whole pages of [p, p + n) ready for writing in one call instead of a fault per page.
+void PrefaultForWriting(uint8_t* p, size_t n) {
+#if defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / kPage * kPage;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// Processors this process may run on.
+int UsableProcessors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
@@ -86,14 +102,14 @@ struct Surface {
     }
 };
 
+// The header is read through stdio, the pixels with plain reads; the bitmap is top-down, so the
+// file's rows land in memory in their own order.
 bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "jpegenc: cannot open %s\n", path);
         return false;
     }
-    static char buffer[1 << 16];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     bool ok = false;
     long maxval = 0;
     if (std::fgetc(f) == 'P' && std::fgetc(f) == '6') {
@@ -101,13 +117,14 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
         height = ReadHeaderNumber(f);
         maxval = ReadHeaderNumber(f);
     }
-    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255) {
+    const long pixelStart = std::ftell(f);
+    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255 || pixelStart < 0) {
         std::fprintf(stderr, "jpegenc: %s is not an 8-bit binary PPM (P6) file\n", path);
     } else if ((s.dc = gdi::CreateCompatibleDC(nullptr)) != nullptr) {
         gdi::BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
         info.bmiHeader.biWidth = static_cast<gdi::LONG>(width);
-        info.bmiHeader.biHeight = static_cast<gdi::LONG>(height);
+        info.bmiHeader.biHeight = -static_cast<gdi::LONG>(height);
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         void* bits = nullptr;
@@ -116,13 +133,34 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             s.previous = gdi::SelectObject(s.dc, s.bitmap);
             const size_t rowBytes = gdi::DibRowBytes(static_cast<gdi::LONG>(width), 24);
             const size_t used = static_cast<size_t>(width) * 3;
-            std::vector<uint8_t> line(used);
-            ok = true;
-            for (long y = 0; y < height && ok; ++y) {  // file rows top first, memory rows bottom first
-                uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(height - 1 - y) * rowBytes;
-                ok = std::fread(line.data(), 1, used, f) == used;
-                RgbToBgr(line.data(), row, static_cast<size_t>(width));
-                if (maxval != 255) Rescale(row, used, maxval);
+            uint8_t* pixels = static_cast<uint8_t*>(bits);
+            const int fd = fileno(f);
+            // Rows [first, last) some at a time through a buffer that stays in the cache; large
+            // pictures are read by two threads, a half each.
+            const auto load = [&](long first, long last) {
+                PrefaultForWriting(pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes);
+                const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
+                const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
+                for (long y = first; y < last;) {
+                    const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
+                    if (!ReadFully(fd, buffer.get(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
+                        return false;
+                    for (size_t r = 0; r < rows; ++r, ++y) {
+                        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                        RgbToBgr(buffer.get() + r * used, row, static_cast<size_t>(width));
+                        if (maxval != 255) Rescale(row, used, maxval);
+                    }
+                }
+                return true;
+            };
+            if (width * height >= 200000 && height >= 2 && UsableProcessors() >= 2) {
+                bool second = false;
+                std::thread other([&] { second = load(height / 2, height); });
+                ok = load(0, height / 2);
+                other.join();
+                ok = ok && second;
+            } else {
+                ok = load(0, height);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
         }

@@ -79,11 +79,14 @@ PixelStorage AllocatePixels(std::size_t bytes) {
 #if defined(__unix__)
     constexpr std::size_t kMapped = std::size_t{256} << 10;
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    constexpr std::size_t kSmallPage = std::size_t{4} << 10;
     if (bytes >= kMapped) {
-        // From 1 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
+        // From 2 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
         // touch of a picture then costs a few faults instead of one per 4 KB.
-        const bool huge = bytes >= kHugePage / 2;
-        const std::size_t length = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+        // Only whole 2 MB stretches get huge pages: the tail stays in small ones, so the picture
+        // does not hold more memory than its size.
+        const bool huge = bytes >= kHugePage;
+        const std::size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
         const std::size_t reserved = huge ? length + kHugePage : length;
         void* m = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) return PixelStorage();
@@ -96,7 +99,7 @@ PixelStorage AllocatePixels(std::size_t bytes) {
             if (after > 0) munmap(aligned + length, after);
             p = aligned;
 #if defined(MADV_HUGEPAGE)
-            madvise(p, length, MADV_HUGEPAGE);  // a hint; without it the pages simply stay small
+            madvise(p, length / kHugePage * kHugePage, MADV_HUGEPAGE);  // a hint; without it the pages simply stay small
 #endif
         }
         return PixelStorage(p, PixelRelease{length});

@@ -187,19 +187,32 @@ void StretchNearest(BitmapObject& dst, const BitmapObject& src, const Axis& ax, 
     }
 }
 
-// Exact 2:1 reduction of a 24-bit picture into a 24-bit one: the rounded mean of each 2 x 2 block.
+// Sums of two rows, byte by byte.
+QL_GDI_VECTOR_CLONES void SumRows(const BYTE* __restrict a, const BYTE* __restrict b, std::uint16_t* __restrict v,
+                                  std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint16_t>(a[i] + b[i]);
+}
+
+// The rounded mean of each pixel pair of a row of two-row sums (blue, green, red).
+QL_GDI_VECTOR_CLONES void HalvePairs(const std::uint16_t* __restrict v, BYTE* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[3 * i] = static_cast<BYTE>((v[6 * i] + v[6 * i + 3] + 2) >> 2);
+        out[3 * i + 1] = static_cast<BYTE>((v[6 * i + 1] + v[6 * i + 4] + 2) >> 2);
+        out[3 * i + 2] = static_cast<BYTE>((v[6 * i + 2] + v[6 * i + 5] + 2) >> 2);
+    }
+}
+
+// Exact 2:1 reduction of a 24-bit picture into a 24-bit one: the rounded mean of each 2 x 2
+// block, the two rows summed first.
 void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay) {
+    const std::int64_t n = ax.hi - ax.lo;
+    std::vector<std::uint16_t> sums(static_cast<std::size_t>(6 * n));
     for (std::int64_t y = ay.lo; y < ay.hi; ++y) {
         const std::int64_t sy = ay.s0 + 2 * (y - ay.d0);
         const BYTE* a = src.Row(static_cast<LONG>(sy)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
         const BYTE* b = src.Row(static_cast<LONG>(sy + 1)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
-        BYTE* out = dst.Row(static_cast<LONG>(y)) + 3 * ax.lo;
-        const std::int64_t n = ax.hi - ax.lo;
-        for (std::int64_t i = 0; i < n; ++i, a += 6, b += 6, out += 3) {
-            out[0] = static_cast<BYTE>((a[0] + a[3] + b[0] + b[3] + 2) >> 2);
-            out[1] = static_cast<BYTE>((a[1] + a[4] + b[1] + b[4] + 2) >> 2);
-            out[2] = static_cast<BYTE>((a[2] + a[5] + b[2] + b[5] + 2) >> 2);
-        }
+        SumRows(a, b, sums.data(), static_cast<std::size_t>(6 * n));
+        HalvePairs(sums.data(), dst.Row(static_cast<LONG>(y)) + 3 * ax.lo, static_cast<std::size_t>(n));
     }
 }
 

@@ -1,0 +1,94 @@
+#include "TextFit.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace TextFit {
+
+namespace {
+// Advance widths of U+0020..U+007E in Calibri (and Carlito), in 1/2048 em.
+constexpr std::uint16_t kAsciiAdvance[95] = {
+    463,  667,  821,  1020, 1038, 1464, 1397, 452,  621,  621,  1020, 1020, 511,  627,  517,  791,
+    1038, 1038, 1038, 1038, 1038, 1038, 1038, 1038, 1038, 1038, 548,  548,  1020, 1020, 1020, 949,
+    1831, 1185, 1114, 1092, 1260, 1000, 941,  1292, 1276, 516,  653,  1064, 861,  1751, 1322, 1356,
+    1058, 1378, 1112, 941,  998,  1314, 1162, 1822, 1063, 998,  959,  628,  791,  628,  1020, 1020,
+    596,  981,  1076, 866,  1076, 1019, 625,  964,  1076, 470,  490,  931,  470,  1636, 1076, 1080,
+    1076, 1076, 714,  801,  686,  1076, 925,  1464, 887,  927,  809,  644,  943,  644,  1020};
+constexpr double kUnitsPerEm = 2048;
+constexpr double kOtherAdvance = 2048;    // any other character: a full em
+constexpr double kSubstituteMargin = 1.1; // a substitute font may run up to a tenth wider
+const char* const kEllipsis = "\xE2\x80\xA6";
+
+// Length of the UTF-8 sequence at s[i] judged by its lead byte (at least 1, within s).
+std::size_t SequenceLength(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + n > s.size()) n = s.size() - i;
+    return n;
+}
+
+double Units(const std::string& s, std::size_t i, std::size_t n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (n == 1 && c >= 0x20 && c <= 0x7E) return kAsciiAdvance[c - 0x20];
+    return kOtherAdvance;
+}
+
+double ToPoints(double units, double points) { return units / kUnitsPerEm * points * kSubstituteMargin; }
+}  // namespace
+
+double EstimatedWidth(const std::string& utf8, double points) {
+    double units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = SequenceLength(utf8, i);
+        units += Units(utf8, i, n);
+        i += n;
+    }
+    return ToPoints(units, points);
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool gap = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == '\t') {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty() && out.back() != ' ' && c != ' ') out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+Fitted FitOneLine(const std::string& text, double width, float fontSize) {
+    Fitted fitted{text, 0};
+    const double full = EstimatedWidth(text, fontSize);
+    if (full <= width) return fitted;
+    const double smaller = std::floor(2.0 * fontSize * width / full) / 2.0;
+    if (smaller >= kSmallestFontSize) {
+        fitted.FontSize = static_cast<float>(smaller);
+        return fitted;
+    }
+    // Cut whole characters until the rest and the ellipsis fit at the smallest size.
+    fitted.FontSize = kSmallestFontSize;
+    double units = Units(kEllipsis, 0, 3);
+    const double limit = width / kSmallestFontSize * kUnitsPerEm / kSubstituteMargin;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = SequenceLength(text, i);
+        if (units + Units(text, i, n) > limit) break;
+        units += Units(text, i, n);
+        i += n;
+        keep = i;
+    }
+    // At a word's end when one is near, so that no word is shown half.
+    const std::size_t space = text.rfind(' ', keep);
+    if (keep < text.size() && text[keep] != ' ' && space != std::string::npos && space >= keep - keep / 5) keep = space;
+    while (keep > 0 && text[keep - 1] == ' ') --keep;
+    fitted.Text = text.substr(0, keep) + kEllipsis;
+    return fitted;
+}
+
+}  // namespace TextFit

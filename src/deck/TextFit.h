@@ -1,0 +1,28 @@
+#pragma once
+// Keeping a text box's text on one line inside the slide. The deck's text boxes use the theme's
+// body font, Calibri (LibreOffice shows it with Carlito, which has the same advance widths); a
+// text is measured with Calibri's widths for printable ASCII and a full em for every other
+// character, plus a margin for a substitute font, so an estimate errs on the wide side.
+#include <string>
+
+namespace TextFit {
+
+constexpr float kDefaultFontSize = 18;  // a new text box's size in the presentation's default style
+constexpr float kSmallestFontSize = 10; // below this a text is cut rather than shrunk further
+
+// Width in points of the text set on one line at the given size (an upper estimate).
+double EstimatedWidth(const std::string& utf8, double points);
+
+// Line breaks and tabs become single spaces: a text box shows the text as one line.
+std::string OneLine(const std::string& text);
+
+struct Fitted {
+    std::string Text;
+    float FontSize = 0;  // 0: the default size fits
+};
+// The text as it fits into width points at fontSize: unchanged when it fits; otherwise at a
+// smaller size (in half points, not below kSmallestFontSize); and when even that is too wide,
+// cut at kSmallestFontSize and ended with an ellipsis.
+Fitted FitOneLine(const std::string& text, double width, float fontSize = kDefaultFontSize);
+
+}  // namespace TextFit

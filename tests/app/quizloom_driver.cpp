@@ -1,0 +1,13 @@
+// The program's own run (RunProgram) with its messages on the error stream instead of message
+// boxes, so that a test can start it as a real process and read what it said.
+#include <QApplication>
+
+#include "ConsoleDialogs.h"
+#include "Startup.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetUpApplication();
+    ConsoleDialogs dialogs("quizloom");
+    return RunProgram();
+}
