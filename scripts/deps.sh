@@ -7,9 +7,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev
-          libgtest-dev libgmock-dev)
+          libgtest-dev libgmock-dev libpq-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libjpeg-turbo-progs poppler-utils zip unzip
+  packages+=(libjpeg-turbo-progs poppler-utils zip unzip postgresql
              libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
 fi
 if [ "${1:-}" = "--screens" ]; then

@@ -8,6 +8,8 @@
 
 #include "Dialogs.h"
 #include "Paths.h"
+#include "StoreAddress.h"
+#include "StorePassword.h"
 #include "ProgramFolderResolver.h"
 #include "StoreConnection.h"
 
@@ -55,15 +57,27 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
 frmAssessment::~frmAssessment() { Form_Unload(); }
 
 bool frmAssessment::Form_Load() {
+    std::string address;
     try {
-        OpenStore(Paths::StoreFile());
-    } catch (const std::exception&) {
-        MsgBox("Error:  Database not found", "Error");
+        address = StoreAddress::Configured();
+        // A server that wants a password nobody gave it asks the person, once per run.
+        StorePassword::SetAsker([](const std::string&) {
+            return Dialogs().PasswordBox("Password for the question bank on the server:", "Question Bank");
+        });
+        OpenStoreAt(address);
+    } catch (const std::exception& e) {
+        // A shared bank's failure says why: the server's own reason (unreachable, refused, ...).
+        if (StoreAddress::IsServer(address) || address.empty())
+            MsgBox(std::string("Error:  Database not found\n\n") + e.what(), "Error");
+        else
+            MsgBox("Error:  Database not found", "Error");
         return false;
     }
     // A store copied without its picture folder gets one; a file or link in its place stops the
     // start, as every save and import would fail on it.
-    if (const std::string problem = PreparePictureFolder(Paths::PictureFolder()); !problem.empty()) {
+    if (const std::string problem =
+            Store().Kind() == StoreKind::ProgramFolder ? PreparePictureFolder(Paths::PictureFolder()) : "";
+        !problem.empty()) {
         CloseStore();
         MsgBox(problem, "Error");
         return false;

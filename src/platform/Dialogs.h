@@ -2,6 +2,7 @@
 // The one seam through which every window talks to the person: message boxes, questions,
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -20,6 +21,11 @@ public:
     // Returns the text typed; Cancel returns an empty string, as the windows expect.
     virtual std::string InputBox(const std::string& prompt, const std::string& title,
                                  const std::string& preset = {}) = 0;
+    // A password box: what is typed is not shown. Nothing when cancelled or when no person can
+    // be asked (scripts, tests).
+    virtual std::optional<std::string> PasswordBox(const std::string& /*prompt*/, const std::string& /*title*/) {
+        return std::nullopt;
+    }
     // Filters in Qt's form ("Zip files (*.zip)"). An empty result means the dialog was cancelled.
     virtual std::string GetOpenFileName(const std::string& title, const std::string& folder,
                                         const std::string& filter) = 0;

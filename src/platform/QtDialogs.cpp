@@ -45,6 +45,13 @@ std::string QtDialogs::InputBox(const std::string& prompt, const std::string& ti
     return ok ? answer.toStdString() : std::string();
 }
 
+std::optional<std::string> QtDialogs::PasswordBox(const std::string& prompt, const std::string& title) {
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent_, Q(title), Q(prompt), QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return answer.toStdString();
+}
+
 std::string QtDialogs::GetOpenFileName(const std::string& title, const std::string& folder,
                                        const std::string& filter) {
     return QFileDialog::getOpenFileName(parent_, Q(title), Q(folder), Q(filter)).toStdString();

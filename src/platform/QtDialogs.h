@@ -11,6 +11,7 @@ public:
 
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title,
                      MsgIcon icon) override;
+    std::optional<std::string> PasswordBox(const std::string& prompt, const std::string& title) override;
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& preset) override;
     std::string GetOpenFileName(const std::string& title, const std::string& folder,

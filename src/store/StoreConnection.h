@@ -3,6 +3,7 @@
 // and commands. Every text a person typed or a file supplied goes in as a bound parameter.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,12 +101,33 @@ private:
     bool closed_ = false;
 };
 
+// The current row of a streamed query (StoreConnection::RowStream). Valid only while the stream
+// stands on that row; values are read straight from the engine, nothing is copied until asked for.
+class StreamRow {
+public:
+    virtual ~StreamRow() = default;
+    // The position of a column, its name matched without regard to case.
+    virtual std::size_t ColumnIndex(std::string_view name) const = 0;
+    virtual bool IsNull(std::size_t column) const = 0;
+    // As Field reads them: a Null, or a text that is no number read as a number, throws StoreError.
+    virtual std::int32_t AsLong(std::size_t column) const = 0;
+    virtual std::string AsString(std::size_t column) const = 0;
+};
+
+class StoreEngine;
+
+// Which engine keeps the bank.
+enum class StoreKind { ProgramFolder, Server };
+
 class StoreConnection {
 public:
     // Opens an existing store read-write; never creates one. Throws StoreError when the file is
     // missing, is not a SQLite database, lacks one of the five tables or a column the statements
     // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
+    // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
+    // or the path of a store file. Throws StoreError with the engine's reason.
+    static std::unique_ptr<StoreConnection> Open(const std::string& address);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -113,17 +135,70 @@ public:
     Recordset Query(const std::string& sql, const StoreParams& params = {});
     void Execute(const std::string& sql, const StoreParams& params = {});
     // The key the last insert on this connection was given.
-    std::int32_t LastInsertKey() const;
+    std::int32_t LastInsertKey();
+    // Runs an insert and returns the key it was given, from the insert itself ("returning"), so
+    // another writer's inserts meanwhile can never be mistaken for ours.
+    std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params, std::string_view keyColumn);
 
-    sqlite3* Handle() const { return db_; }
+    // One transaction at a time; Rollback is safe to call when none is open.
+    void Begin();
+    void Commit();
+    void Rollback() noexcept;
+    bool InTransaction() const;
+
+    // Commits at Commit(); rolls back when left without it (an exception on the way out).
+    class Transaction {
+    public:
+        explicit Transaction(StoreConnection& store) : store_(store) { store_.Begin(); }
+        ~Transaction() {
+            if (!done_) store_.Rollback();
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit() {
+            store_.Commit();
+            done_ = true;
+        }
+
+    private:
+        StoreConnection& store_;
+        bool done_ = false;
+    };
+
+    // A query read one row at a time as the engine produces it, without a snapshot: a large
+    // listing costs only what the caller keeps. Row() names the columns before the first Next().
+    class RowStream {
+    public:
+        RowStream(StoreConnection& store, const std::string& sql, const StoreParams& params);
+        ~RowStream();
+        RowStream(const RowStream&) = delete;
+        RowStream& operator=(const RowStream&) = delete;
+        // Moves to the next row; false at the end. A failure throws StoreError.
+        bool Next();
+        const StreamRow& Row() const;
+
+    private:
+        struct Cursor;
+        std::unique_ptr<Cursor> cursor_;
+    };
+
+    StoreKind Kind() const;
+    // The address the store was opened with (a file path or a server URL).
+    const std::string& Address() const { return address_; }
+    StoreEngine& Engine() { return *engine_; }
+    // The SQLite connection of a program folder's store (nullptr on a server), for tests that
+    // inject the engine's own faults.
+    sqlite3* Handle() const;
 
 private:
-    void CheckSchema();
-    sqlite3* db_ = nullptr;
+    StoreConnection(std::unique_ptr<StoreEngine> engine, std::string address);
+    std::unique_ptr<StoreEngine> engine_;
+    std::string address_;
 };
 
 // The program's single connection (opened by the frame at start-up, closed at exit).
 void OpenStore(const std::filesystem::path& file);
+void OpenStoreAt(const std::string& address);
 void CloseStore();
 bool StoreIsOpen();
 // Throws StoreError when the store is not open.

@@ -6,6 +6,11 @@
 #include "Statements.h"
 #include "StoreConnection.h"
 
+#include <QCryptographicHash>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+
 namespace modMain {
 
 OneBasedList<AssessmentRec> AssessmentList;
@@ -35,27 +40,48 @@ namespace {
 
 constexpr const char* kDatabaseError = "Database Error";
 
-// Runs a listing and appends one record per row; stops at the first failure, keeping what was
-// read, and shows the messages of the loader. The columns are found once, then read by position
-// on every row.
+// Runs a listing and appends one record per row as the engine hands it over; stops at the first
+// failure, keeping what was read, and shows the messages of the loader. The columns are found once,
+// then read by position on every row; no snapshot of the rows is kept beside the list.
 template <typename List, std::size_t N, typename Fill>
 void LoadList(List& list, const std::string& sql, bool showEngineMessage, const char* message,
               const std::array<const char*, N>& columns, Fill fill) {
     list.Clear();
     try {
-        Recordset rs = Store().Query(sql);
+        StoreConnection::RowStream rows(Store(), sql, {});
         std::array<std::size_t, N> at{};
-        for (std::size_t i = 0; i < N; ++i) at[i] = rs.ColumnIndex(columns[i]);
-        list.Reserve(static_cast<std::size_t>(rs.RecordCount()));
-        while (!rs.Eof()) {
-            list.Append(fill(rs, at));
-            rs.MoveNext();
-        }
-        rs.Close();
+        for (std::size_t i = 0; i < N; ++i) at[i] = rows.Row().ColumnIndex(columns[i]);
+        while (rows.Next()) list.Append(fill(rows.Row(), at));
     } catch (const std::exception& e) {
         if (showEngineMessage) MsgBox(e.what());
         MsgBox(message, kDatabaseError);
     }
+}
+
+// The per-user settings file (~/.config/Quizloom/Quizloom.conf, or under XDG_CONFIG_HOME) keeps
+// the last assessment of each shared bank by its address.
+QString PersonalSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quizloom/Quizloom.conf";
+}
+
+QString PersonalKey() {
+    return "sharedBanks/" + QString::fromUtf8(QCryptographicHash::hash(QByteArray::fromStdString(Store().Address()),
+                                                                       QCryptographicHash::Sha256)
+                                                  .toHex()
+                                                  .left(16)) +
+           "/lastAssessment";
+}
+
+std::int32_t PersonalLastAssessment() {
+    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
+    return settings.value(PersonalKey(), 0).toInt();
+}
+
+void SavePersonalLastAssessment(std::int32_t assessmentNum) {
+    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
+    settings.setValue(PersonalKey(), assessmentNum);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) throw std::runtime_error("settings not written");
 }
 
 }  // namespace
@@ -69,9 +95,14 @@ void LoadAssessments() {
             rs.MoveNext();
         }
         rs.Close();
-        Recordset history = Store().Query(Sql::SelectHistory());
-        LastAssessmentNum = history.Fields("LastID").AsLong();
-        history.Close();
+        if (Store().Kind() == StoreKind::Server) {
+            // A shared bank: which assessment one teacher used last is that teacher's own.
+            LastAssessmentNum = PersonalLastAssessment();
+        } else {
+            Recordset history = Store().Query(Sql::SelectHistory());
+            LastAssessmentNum = history.Fields("LastID").AsLong();
+            history.Close();
+        }
     } catch (const std::exception& e) {
         MsgBox(e.what());
         MsgBox("There was an error loading the assessments.", kDatabaseError);
@@ -80,10 +111,10 @@ void LoadAssessments() {
 
 void LoadTopics() {
     LoadList(TopicList, Sql::SelectTopics(CurrentAssessmentNum), true, "There was an error loading the topics.",
-             std::array{"TopicID", "Topic"}, [](const Recordset& rs, const auto& at) {
+             std::array{"TopicID", "Topic"}, [](const StreamRow& rs, const auto& at) {
                  TopicRec r;
-                 r.TopicID = rs.Fields(at[0]).AsLong();
-                 r.Topic = rs.Fields(at[1]).AsString();
+                 r.TopicID = rs.AsLong(at[0]);
+                 r.Topic = rs.AsString(at[1]);
                  return r;
              });
 }
@@ -91,11 +122,11 @@ void LoadTopics() {
 void LoadSubtopics() {
     LoadList(SubtopicList, Sql::SelectSubtopics(CurrentAssessmentNum), false,
              "There was an error loading the subtopics.", std::array{"TopicID", "SubtopicNum", "SubTopic"},
-             [](const Recordset& rs, const auto& at) {
+             [](const StreamRow& rs, const auto& at) {
                  SubtopicRec r;
-                 r.TopicID = rs.Fields(at[0]).AsLong();
-                 r.SubtopicNum = rs.Fields(at[1]).AsLong();
-                 r.Subtopic = rs.Fields(at[2]).AsString();
+                 r.TopicID = rs.AsLong(at[0]);
+                 r.SubtopicNum = rs.AsLong(at[1]);
+                 r.Subtopic = rs.AsString(at[2]);
                  return r;
              });
 }
@@ -103,13 +134,13 @@ void LoadSubtopics() {
 void LoadQuestions() {
     LoadList(QuestionList, Sql::SelectQuestions(CurrentAssessmentNum), false,
              "There was an error loading the questions.",
-             std::array{"SOLIndex", "TopicID", "SubtopicNum", "Answer"}, [](const Recordset& rs, const auto& at) {
+             std::array{"SOLIndex", "TopicID", "SubtopicNum", "Answer"}, [](const StreamRow& rs, const auto& at) {
                  QuestionRec r;
-                 r.SOLIndex = rs.Fields(at[0]).AsLong();
-                 r.PictureNum = rs.Fields(at[0]).AsLong();
-                 r.TopicID = rs.Fields(at[1]).AsLong();
-                 r.SubtopicNum = rs.Fields(at[2]).AsLong();
-                 r.Answer = rs.Fields(at[3]).AsString();
+                 r.SOLIndex = rs.AsLong(at[0]);
+                 r.PictureNum = r.SOLIndex;
+                 r.TopicID = rs.AsLong(at[1]);
+                 r.SubtopicNum = rs.AsLong(at[2]);
+                 r.Answer = rs.AsString(at[3]);
                  return r;
              });
 }
@@ -145,6 +176,10 @@ std::string TopicCaption(const QuestionRec& question) {
 
 void SaveLastAssessment() {
     try {
+        if (Store().Kind() == StoreKind::Server) {
+            SavePersonalLastAssessment(CurrentAssessmentNum);
+            return;
+        }
         Store().Execute(Sql::UpdateHistory(CurrentAssessmentNum));
     } catch (const std::exception&) {
         MsgBox("Error updating history information.", "Error");

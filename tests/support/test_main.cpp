@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A deck built by a test is never handed to a presentation program.
+    if (!std::getenv("QUIZLOOM_VIEWER")) setenv("QUIZLOOM_VIEWER", "none", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quizloom");
     ::testing::InitGoogleTest(&argc, argv);

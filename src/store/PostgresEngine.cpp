@@ -1,0 +1,440 @@
+// A department's shared bank on a PostgreSQL server, through libpq. The same statements as the
+// program folder's store run here: placeholders "?" become "$n", yes/no columns are booleans and
+// read as 1/0, and new keys come from the insert itself.
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "StoreEngine.h"
+#include "StorePassword.h"
+
+using namespace StoreConvert;
+
+namespace {
+
+// Type numbers of the built-in types the bank uses (pg_type.oid; fixed across servers).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string Trimmed(const char* message) {
+    std::string s = message ? message : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// "?" outside quoted texts and names becomes "$1", "$2", ... in order.
+std::string Placeholders(const std::string& sql) {
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int n = 0;
+    char quote = 0;
+    for (char c : sql) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + std::to_string(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Parameters go as text; the server gives each the type its place in the statement calls for.
+struct TextParams {
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    explicit TextParams(const StoreParams& params) {
+        texts.reserve(params.size());
+        values.reserve(params.size());
+        for (const auto& p : params) {
+            const auto& v = p.Raw();
+            if (std::holds_alternative<std::monostate>(v)) {
+                texts.emplace_back();
+                values.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(p.AsString());
+            values.push_back(nullptr);
+        }
+        for (std::size_t i = 0; i < params.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(params[i].Raw())) values[i] = texts[i].c_str();
+    }
+};
+
+Field::Kind KindOf(Oid type) {
+    switch (type) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8: return Field::Kind::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return Field::Kind::Real;
+    default: return Field::Kind::Text;
+    }
+}
+
+std::int64_t IntegerOf(const char* text, Oid type) {
+    if (type == kBool) return text[0] == 't' ? 1 : 0;
+    return std::strtoll(text, nullptr, 10);
+}
+
+// A streamed query in libpq's single-row mode: one row in memory at a time. The first result is
+// read at once so that the columns are known before the first row is asked for.
+class PgCursor final : public StoreCursor {
+public:
+    PgCursor(PGconn* conn, std::function<void()> onFailure) : conn_(conn), onFailure_(std::move(onFailure)) {
+        pending_ = Fetch();
+        current_ = pending_.get();
+    }
+
+    ~PgCursor() override {
+        if (!finished_) {
+            // Stop the server sending the rest, then read what is already on the way.
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+                char err[256];
+                PQcancel(cancel, err, sizeof err);
+                PQfreeCancel(cancel);
+            }
+            while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        }
+    }
+
+    bool Next() override {
+        if (pending_) {
+            row_ = std::move(pending_);
+        } else if (finished_) {
+            row_.reset();
+        } else {
+            row_ = Fetch();
+        }
+        current_ = row_ ? row_.get() : current_;
+        if (!row_) return false;
+        if (PQresultStatus(row_.get()) == PGRES_SINGLE_TUPLE) return true;
+        // The closing result carries no row.
+        keep_ = std::move(row_);
+        current_ = keep_.get();
+        return false;
+    }
+
+    std::size_t ColumnIndex(std::string_view name) const override {
+        const int n = PQnfields(current_);
+        for (int c = 0; c < n; ++c)
+            if (EqualNoCase(PQfname(current_, c), name)) return static_cast<std::size_t>(c);
+        NoSuchColumn();
+    }
+
+    bool IsNull(std::size_t column) const override { return PQgetisnull(Row(), 0, static_cast<int>(column)); }
+
+    std::int32_t AsLong(std::size_t column) const override {
+        const int c = static_cast<int>(column);
+        if (PQgetisnull(Row(), 0, c)) NullUsed();
+        const char* text = PQgetvalue(Row(), 0, c);
+        switch (KindOf(PQftype(Row(), c))) {
+        case Field::Kind::Integer: return ToLong(IntegerOf(text, PQftype(Row(), c)));
+        case Field::Kind::Real: return ToLong(std::strtod(text, nullptr));
+        default: return ToLong(std::string_view(text, static_cast<std::size_t>(PQgetlength(Row(), 0, c))));
+        }
+    }
+
+    std::string AsString(std::size_t column) const override {
+        const int c = static_cast<int>(column);
+        if (PQgetisnull(Row(), 0, c)) NullUsed();
+        const char* text = PQgetvalue(Row(), 0, c);
+        if (PQftype(Row(), c) == kBool) return text[0] == 't' ? "1" : "0";
+        return std::string(text, static_cast<std::size_t>(PQgetlength(Row(), 0, c)));
+    }
+
+private:
+    PGresult* Row() const {
+        if (!row_) throw StoreError("Either BOF or EOF is True, or the current record has been deleted.");
+        return row_.get();
+    }
+
+    // The next result of the query; after the last row the closing result, then nothing.
+    Result Fetch() {
+        Result r(PQgetResult(conn_));
+        if (!r) {
+            finished_ = true;
+            return nullptr;
+        }
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_SINGLE_TUPLE) return r;
+        if (status == PGRES_TUPLES_OK) {
+            while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+            finished_ = true;
+            return r;
+        }
+        std::string message = Trimmed(PQresultErrorMessage(r.get()));
+        if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        finished_ = true;
+        onFailure_();
+        throw StoreError(message);
+    }
+
+    PGconn* conn_;
+    std::function<void()> onFailure_;
+    Result pending_, row_, keep_;
+    PGresult* current_ = nullptr;
+    bool finished_ = false;
+};
+
+class PostgresEngine final : public StoreEngine {
+public:
+    explicit PostgresEngine(const std::string& url) : url_(url) {
+        Connect();
+        try {
+            CheckTables();
+        } catch (...) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw;
+        }
+    }
+
+    ~PostgresEngine() override { PQfinish(conn_); }
+
+    StoreKind Kind() const override { return StoreKind::Server; }
+
+    Recordset Query(const std::string& sql, const StoreParams& params) override {
+        Result r = Run(sql, params);
+        const int rows = PQntuples(r.get()), cols = PQnfields(r.get());
+        std::vector<std::string> columns;
+        std::vector<Field::Kind> kinds;
+        for (int c = 0; c < cols; ++c) {
+            columns.emplace_back(PQfname(r.get(), c));
+            kinds.push_back(KindOf(PQftype(r.get(), c)));
+        }
+        std::vector<Field::Cell> cells;
+        cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+        std::string texts;
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < cols; ++c) {
+                Field::Cell& cell = cells.emplace_back();
+                if (PQgetisnull(r.get(), row, c)) continue;
+                const char* text = PQgetvalue(r.get(), row, c);
+                cell.kind = kinds[static_cast<std::size_t>(c)];
+                if (cell.kind == Field::Kind::Integer) cell.integer = IntegerOf(text, PQftype(r.get(), c));
+                else if (cell.kind == Field::Kind::Real) cell.real = std::strtod(text, nullptr);
+                else {
+                    cell.offset = texts.size();
+                    cell.length = static_cast<std::uint32_t>(PQgetlength(r.get(), row, c));
+                    texts.append(text, cell.length);
+                }
+            }
+        }
+        return Recordset(std::move(columns), std::move(cells), std::move(texts));
+    }
+
+    void Execute(const std::string& sql, const StoreParams& params) override { Run(sql, params); }
+
+    std::unique_ptr<StoreCursor> Stream(const std::string& sql, const StoreParams& params) override {
+        EnsureConnected();
+        const std::string text = Placeholders(sql);
+        const TextParams p(params);
+        if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+                               nullptr, nullptr, 0)) {
+            const std::string message = Trimmed(PQerrorMessage(conn_));
+            LostIfBroken();
+            throw StoreError(message);
+        }
+        PQsetSingleRowMode(conn_);
+        return std::make_unique<PgCursor>(conn_, [this] { LostIfBroken(); });
+    }
+
+    std::int32_t LastInsertKey() override {
+        Result r = Run("select lastval()", {});
+        return ToLong(static_cast<std::int64_t>(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10)));
+    }
+
+    std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
+                           std::string_view keyColumn) override {
+        Result r = Run(insertSql + " returning " + std::string(keyColumn), params);
+        if (PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
+        return ToLong(static_cast<std::int64_t>(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10)));
+    }
+
+    void Begin() override { Run("begin", {}); }
+    void Commit() override {
+        Result r = Run("commit", {});
+        // A commit of a transaction the server had already failed reports ROLLBACK.
+        if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0) throw StoreError("The transaction was rolled back.");
+    }
+    void Rollback() noexcept override {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            PQclear(PQexec(conn_, "rollback"));
+    }
+    bool InTransaction() const override {
+        const auto status = PQtransactionStatus(conn_);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    }
+
+    void* Native() const override { return conn_; }
+
+    bool HasPicture(std::int32_t num) override {
+        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
+        return PQntuples(r.get()) > 0;
+    }
+
+    // Pictures travel in binary form both ways (no hex text doubling them on the wire).
+    std::optional<std::string> ReadPicture(std::int32_t num) override {
+        EnsureConnected();
+        const std::string key = std::to_string(num);
+        const char* values[] = {key.c_str()};
+        Result r(PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
+                              nullptr, nullptr, 1));
+        Check(r);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+        return std::string(PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(PQgetlength(r.get(), 0, 0)));
+    }
+
+    void WritePicture(std::int32_t num, std::string_view bytes) override {
+        EnsureConnected();
+        const std::string key = std::to_string(num);
+        const char* values[] = {key.c_str(), bytes.data()};
+        const int lengths[] = {0, static_cast<int>(bytes.size())};
+        const int formats[] = {0, 1};
+        Result r(PQexecParams(conn_,
+                              "insert into Pictures (PictureNum, Picture) values ($1, $2) "
+                              "on conflict (PictureNum) do update set Picture = excluded.Picture",
+                              2, nullptr, values, lengths, formats, 0));
+        Check(r);
+    }
+
+    void DiscardPicture(std::int32_t num) override {
+        Run("delete from Pictures where PictureNum = " + std::to_string(num), {});
+    }
+
+private:
+    void Check(const Result& r) {
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        std::string message = r ? Trimmed(PQresultErrorMessage(r.get())) : "";
+        if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        LostIfBroken();
+        throw StoreError(message);
+    }
+
+    void Connect() {
+        const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr, nullptr};
+        const char* values[] = {url_.c_str(), "Quizloom", "UTF8", nullptr, nullptr};
+        conn_ = PQconnectdbParams(keys, values, 1);
+        if (conn_ && PQstatus(conn_) != CONNECTION_OK && PQconnectionNeedsPassword(conn_) && !password_) {
+            // The server wants a password that neither the address, the environment nor
+            // ~/.pgpass gave: ask the person, keep it only in memory for reconnecting.
+            password_ = StorePassword::Ask(url_);
+            if (password_) {
+                PQfinish(conn_);
+                keys[3] = "password";
+                values[3] = password_->c_str();
+                conn_ = PQconnectdbParams(keys, values, 1);
+            }
+        } else if (password_ && conn_ && PQstatus(conn_) != CONNECTION_OK) {
+            PQfinish(conn_);
+            keys[3] = "password";
+            values[3] = password_->c_str();
+            conn_ = PQconnectdbParams(keys, values, 1);
+        }
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw StoreError(message);
+        }
+    }
+
+    // A connection lost between operations is made again; one lost inside a transaction is not
+    // (the server has rolled it back, and the caller's failure path reports it).
+    void EnsureConnected() {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        Connect();
+    }
+
+    void LostIfBroken() {
+        if (conn_ && PQstatus(conn_) != CONNECTION_OK) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
+    }
+
+    Result Run(const std::string& sql, const StoreParams& params) {
+        EnsureConnected();
+        const std::string text = Placeholders(sql);
+        const TextParams p(params);
+        Result r(PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+                              nullptr, nullptr, 0));
+        Check(r);
+        return r;
+    }
+
+    // Every table and column the statements use must be there, and the keys must be assigned by
+    // the server; otherwise this is not a Quizloom bank.
+    void CheckTables() {
+        static const struct {
+            const char* table;
+            const char* key;
+            std::vector<const char*> columns;
+        } kTables[] = {
+            {"assessments", "assessmentnum", {"assessmentname", "available"}},
+            {"topics", "topicid", {"topic", "assessmentnum", "available"}},
+            {"subtopics", "subtopicnum", {"topicid", "subtopic", "assessmentnum", "available"}},
+            {"questions", "solindex", {"topicid", "subtopicnum", "answer", "assessmentnum", "available"}},
+            {"history", nullptr, {"lastid"}},
+            {"pictures", "picturenum", {"picture"}},
+        };
+        Recordset rs = Query(
+            "select lower(table_name) as t, lower(column_name) as c, "
+            "coalesce(is_identity = 'YES' or column_default like 'nextval(%', false) as assigned "
+            "from information_schema.columns where table_schema = current_schema()",
+            {});
+        struct Col {
+            std::string table, column;
+            bool assigned;
+        };
+        std::vector<Col> cols;
+        while (!rs.Eof()) {
+            cols.push_back({rs.Fields("t").AsString(), rs.Fields("c").AsString(), rs.Fields("assigned").AsBool()});
+            rs.MoveNext();
+        }
+        auto find = [&](const char* t, const char* c) -> const Col* {
+            for (const auto& col : cols)
+                if (col.table == t && col.column == c) return &col;
+            return nullptr;
+        };
+        for (const auto& t : kTables) {
+            if (t.key) {
+                const Col* key = find(t.table, t.key);
+                const bool mustBeAssigned = std::strcmp(t.table, "pictures") != 0;
+                if (!key || (mustBeAssigned && !key->assigned))
+                    throw StoreError(std::string("Key column missing or not assigned by the server: ") + t.table);
+            }
+            for (const char* c : t.columns)
+                if (!find(t.table, c)) throw StoreError(std::string("Column missing: ") + t.table + "." + c);
+        }
+    }
+
+    std::string url_;
+    PGconn* conn_ = nullptr;
+    std::optional<std::string> password_;
+};
+
+}  // namespace
+
+std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url) {
+    return std::make_unique<PostgresEngine>(url);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Asking a person for the server's password when it wants one. The program sets the asker at
+// start-up (a password box); command-line tools may read it from the terminal. The password is
+// kept only in memory, never written anywhere.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace StorePassword {
+
+using Asker = std::function<std::optional<std::string>(const std::string& address)>;
+void SetAsker(Asker asker);
+// The asker's answer, or nothing when there is no asker or the person cancelled.
+std::optional<std::string> Ask(const std::string& address);
+
+}  // namespace StorePassword

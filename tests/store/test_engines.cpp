@@ -1,0 +1,361 @@
+// The question store on both engines: the program folder's SQLite file and a PostgreSQL server.
+// Every statement the program sends must mean the same on each.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "EngineBank.h"
+#include "PictureStore.h"
+#include "ScriptedDialogs.h"
+#include "StoreAddress.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "modMain.h"
+
+namespace {
+
+class Engines : public ::testing::TestWithParam<std::string> {};
+
+std::int32_t Count(const std::string& sql) { return Store().Query(sql).RecordCount(); }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Store, Engines, ::testing::ValuesIn(EngineNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(Engines, EveryStatementRunsWithItsEffect) {
+    EngineBank bank(GetParam());
+    StoreConnection& db = Store();
+    EXPECT_EQ(db.Kind(), bank.OnServer() ? StoreKind::Server : StoreKind::ProgramFolder);
+
+    const std::int32_t maths = db.InsertKey(Sql::InsertAssessment(), {StoreValue("Maths")}, "AssessmentNum");
+    db.Execute(Sql::InsertAssessment(), {StoreValue("Geography")});
+    const std::int32_t geography = db.LastInsertKey();
+    EXPECT_GT(geography, maths);
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 2);
+
+    const std::int32_t topic = db.InsertKey(Sql::InsertTopic(maths), {StoreValue("Fractions")}, "TopicID");
+    const std::int32_t sub = db.InsertKey(Sql::InsertSubtopic(topic, maths), {StoreValue("Adding")}, "SubtopicNum");
+    const std::int32_t q1 = db.InsertKey(Sql::InsertQuestion(topic, maths, sub), {StoreValue("1/2")}, "SOLIndex");
+    const std::int32_t q2 = db.InsertKey(Sql::InsertQuestion(topic, maths, sub), {StoreValue("3/4")}, "SOLIndex");
+    EXPECT_NE(q1, q2);
+
+    Recordset rs = db.Query(Sql::NewQuestionKeyListing(maths));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Fields("SOLIndex").AsLong(), q2);  // newest first
+    EXPECT_EQ(rs.Fields("Available").AsLong(), 1);  // a yes/no column reads 1 on both engines
+    EXPECT_TRUE(rs.Fields("available").AsBool());
+    EXPECT_EQ(rs.Fields("ANSWER").AsString(), "3/4");
+
+    db.Execute(Sql::UpdateQuestion(q1, topic, sub), {StoreValue("one half")});
+    EXPECT_EQ(bank.Scalar("select Answer from Questions where SOLIndex = " + std::to_string(q1)), "one half");
+    db.Execute(Sql::DeleteQuestion(q2));
+    EXPECT_EQ(Count(Sql::SelectQuestions(maths)), 1);
+    EXPECT_EQ(bank.Scalar("select Available from Questions where SOLIndex = " + std::to_string(q2)), "0");
+    db.Execute(Sql::DeleteSubtopic(sub));
+    db.Execute(Sql::DeleteTopic(topic));
+    db.Execute(Sql::DeleteAssessment(geography));
+    EXPECT_EQ(Count(Sql::SelectTopics(maths)), 0);
+    EXPECT_EQ(Count(Sql::SelectSubtopics(maths)), 0);
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
+
+    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), q2);
+    EXPECT_EQ(db.Query(Sql::MaxAssessmentNum()).Fields("NewAssessmentNum").AsLong(), geography);
+    EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Maths")}).RecordCount(), 1);
+    db.Execute(Sql::UpdateHistory(maths));
+    EXPECT_EQ(db.Query(Sql::SelectHistory()).Fields("LastID").AsLong(), maths);
+}
+
+TEST_P(Engines, TextsGoInAsParametersAndComeBackExactly) {
+    EngineBank bank(GetParam());
+    const std::string texts[] = {"O'Brien's \"test\"", "a ? b ?", "$1 and $2", "back\\slash", "Ω, é and °C",
+                                 "'; drop table Questions; --", "", "tab\there"};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t);
+        const std::int32_t key = Store().InsertKey(Sql::InsertAssessment(), {StoreValue(t)}, "AssessmentNum");
+        Recordset rs = Store().Query("Select * from Assessments where AssessmentNum = " + std::to_string(key));
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Fields("AssessmentName").AsString(), t);
+        EXPECT_EQ(Store().Query(Sql::AssessmentsNamed(), {StoreValue(t)}).RecordCount(), 1);
+    }
+    EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
+}
+
+TEST_P(Engines, StreamedRowsComeInOrderAndAFailureKeepsWhatWasRead) {
+    EngineBank bank(GetParam());
+    const std::int32_t a = Store().InsertKey(Sql::InsertAssessment(), {StoreValue("A")}, "AssessmentNum");
+    const std::int32_t t = Store().InsertKey(Sql::InsertTopic(a), {StoreValue("T")}, "TopicID");
+    const std::int32_t s = Store().InsertKey(Sql::InsertSubtopic(t, a), {StoreValue("S")}, "SubtopicNum");
+    for (int i = 1; i <= 300; ++i)
+        Store().Execute(Sql::InsertQuestion(t, a, s), {StoreValue("answer " + std::to_string(i))});
+
+    {
+        StoreConnection::RowStream rows(Store(), Sql::NewQuestionKeyListing(a), {});
+        const std::size_t key = rows.Row().ColumnIndex("solindex"), answer = rows.Row().ColumnIndex("Answer");
+        std::int32_t last = 1 << 30;
+        int n = 0;
+        while (rows.Next()) {
+            const std::int32_t k = rows.Row().AsLong(key);
+            EXPECT_LT(k, last);
+            last = k;
+            EXPECT_EQ(rows.Row().AsString(answer).rfind("answer ", 0), 0u);
+            ++n;
+        }
+        EXPECT_EQ(n, 300);
+        EXPECT_FALSE(rows.Next());
+    }
+    // A stream left half read does not disturb the next statement.
+    {
+        StoreConnection::RowStream rows(Store(), Sql::SelectQuestions(a), {});
+        ASSERT_TRUE(rows.Next());
+    }
+    EXPECT_EQ(Count(Sql::SelectQuestions(a)), 300);
+    EXPECT_THROW(StoreConnection::RowStream(Store(), "Select * from NoSuchTable", {}), StoreError);
+
+    // The loaders keep the records read before a Null (the engine decides the rows' order).
+    bank.Exec("update Questions set Answer = NULL where SOLIndex = (select min(SOLIndex) from Questions) + 150");
+    std::int32_t before = 0;
+    {
+        StoreConnection::RowStream rows(Store(), Sql::SelectQuestions(a), {});
+        const std::size_t answer = rows.Row().ColumnIndex("Answer");
+        while (rows.Next() && !rows.Row().IsNull(answer)) ++before;
+    }
+    ScriptedDialogs dialogs;
+    modMain::CurrentAssessmentNum = a;
+    modMain::LoadQuestions();
+    EXPECT_LT(before, 300);
+    EXPECT_EQ(modMain::QuestionList.UBound(), before);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "There was an error loading the questions.");
+}
+
+TEST_P(Engines, ATransactionLeftWithoutCommitLeavesNothing) {
+    EngineBank bank(GetParam());
+    try {
+        StoreConnection::Transaction tx(Store());
+        Store().Execute(Sql::InsertAssessment(), {StoreValue("Half made")});
+        EXPECT_TRUE(Store().InTransaction());
+        throw std::runtime_error("failure on the way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(Store().InTransaction());
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
+    {
+        StoreConnection::Transaction tx(Store());
+        Store().Execute(Sql::InsertAssessment(), {StoreValue("Whole")});
+        tx.Commit();
+    }
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
+    // A failed statement inside a transaction fails the commit's caller, never half of it.
+    try {
+        StoreConnection::Transaction tx(Store());
+        Store().Execute(Sql::InsertAssessment(), {StoreValue("Second")});
+        Store().Execute("Insert into NoSuchTable (x) Values (1)");
+        tx.Commit();
+        FAIL() << "a failed statement went unnoticed";
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
+    Store().Execute(Sql::InsertAssessment(), {StoreValue("After")});
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "2");
+}
+
+TEST_P(Engines, TwoWritersAtOnceGetDistinctKeys) {
+    EngineBank bank(GetParam());
+    const std::string address = bank.Address();
+    CloseStore();
+    // Two processes, each with its own connection, inserting as fast as they can.
+    constexpr int kEach = 150;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            int rc = 0;
+            try {
+                auto store = StoreConnection::Open(address);
+                for (int i = 0; i < kEach; ++i)
+                    store->InsertKey(Sql::InsertQuestion(1, 1, 1), {StoreValue("q")}, "SOLIndex");
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "writer: %s\n", e.what());
+                rc = 1;
+            }
+            _exit(rc);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(bank.Scalar("select count(*) from Questions"), std::to_string(2 * kEach));
+    EXPECT_EQ(bank.Scalar("select count(distinct SOLIndex) from Questions"), std::to_string(2 * kEach));
+}
+
+TEST_P(Engines, OpeningRefusesABankWithoutTheKeysItReliesOn) {
+    EngineBank bank(GetParam(), false);
+    // Questions' key made a plain column: inserts would get no key.
+    if (bank.OnServer()) {
+        bank.Exec("drop table Questions; create table Questions (SOLIndex integer primary key, TopicID integer, "
+                  "SubtopicNum integer, Answer text, AssessmentNum integer, Available boolean)");
+        EXPECT_THROW(StoreConnection::Open(bank.Address()), StoreError);
+        bank.Exec("drop table Questions; create table Questions (SOLIndex integer generated by default as identity "
+                  "primary key, TopicID integer, SubtopicNum integer, AssessmentNum integer, Available boolean)");
+        EXPECT_THROW(StoreConnection::Open(bank.Address()), StoreError);  // no Answer column
+    } else {
+        bank.Exec("drop table History");
+        EXPECT_THROW(StoreConnection::Open(bank.Address()), StoreError);
+    }
+}
+
+TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
+    EngineBank bank(GetParam());
+    PictureStore& pictures = Pictures();
+    std::string jpeg(70000, '\0');
+    for (std::size_t i = 0; i < jpeg.size(); ++i) jpeg[i] = static_cast<char>(i * 7 + 3);  // every byte value
+    EXPECT_FALSE(pictures.Exists(7));
+    EXPECT_FALSE(pictures.Read(7));
+    pictures.Write(7, jpeg);
+    EXPECT_TRUE(pictures.Exists(7));
+    EXPECT_EQ(pictures.Read(7).value(), jpeg);
+    pictures.Write(7, "replaced");
+    EXPECT_EQ(pictures.Read(7).value(), "replaced");
+
+    const std::filesystem::path scratch = bank.Folder().Path() / "scratch";
+    std::filesystem::create_directory(scratch);
+    const std::filesystem::path fetched = pictures.Fetch(7, scratch);
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(std::filesystem::file_size(fetched), 8u);
+    EXPECT_TRUE(pictures.Fetch(8, scratch).empty());
+
+    // Where the bank keeps its pictures: the program folder's Files/, or the server alone.
+    EXPECT_EQ(std::filesystem::exists(bank.Folder().Files() / "7.jpg"), !bank.OnServer());
+    if (bank.OnServer()) {
+        EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
+    }
+}
+
+TEST(FolderPictures, AWriteReplacesALinkInFilesNotWhatItPointsTo) {
+    EngineBank bank("sqlite");
+    const std::filesystem::path outside = bank.Folder().Path() / "outside.txt";
+    { std::ofstream(outside) << "keep"; }
+    std::filesystem::create_symlink(outside, bank.Folder().Files() / "9.jpg");
+    Pictures().Write(9, "picture");
+    std::ifstream in(outside);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(Pictures().Read(9).value(), "picture");
+    // An old spelling of the same number does not hide the new picture.
+    { std::ofstream(bank.Folder().Files() / "10.JPG") << "old"; }
+    Pictures().Write(10, "new");
+    EXPECT_EQ(Pictures().Read(10).value(), "new");
+    EXPECT_FALSE(std::filesystem::exists(bank.Folder().Files() / "10.JPG"));
+}
+
+// What only a server bank has: rights decided by the server, and a connection that can be lost.
+TEST(ServerStore, AReaderReadsAndIsRefusedEveryWriteLeavingNothing) {
+    EngineBank bank("postgresql");
+    Store().Execute(Sql::InsertAssessment(), {StoreValue("Shared")});
+    const std::string reader = "reader_" + std::to_string(::getpid()) + "_" + std::to_string(rand());
+    bank.Exec("create role " + reader + " login in role quizloom_reader");
+    OpenStoreAt(bank.AddressAs(reader));
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
+    EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Mine")}), StoreError);
+    EXPECT_THROW(Store().Execute(Sql::DeleteAssessment(1)), StoreError);
+    EXPECT_THROW(Store().InsertKey(Sql::InsertQuestion(1, 1, 1), {StoreValue("x")}, "SOLIndex"), StoreError);
+    // The refusal leaves the connection usable.
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
+    EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
+}
+
+TEST(ServerStore, AWriterMayAddAndHideButNeverDelete) {
+    EngineBank bank("postgresql");
+    const std::string writer = "writer_" + std::to_string(::getpid()) + "_" + std::to_string(rand());
+    bank.Exec("create role " + writer + " login in role quizloom_writer");
+    OpenStoreAt(bank.AddressAs(writer));
+    const std::int32_t a = Store().InsertKey(Sql::InsertAssessment(), {StoreValue("Ours")}, "AssessmentNum");
+    Store().Execute(Sql::DeleteAssessment(a));
+    EXPECT_EQ(bank.Scalar("select Available from Assessments"), "0");
+    EXPECT_THROW(Store().Execute("delete from Assessments"), StoreError);
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
+}
+
+TEST(ServerStore, ALostConnectionFailsThatOperationAndTheNextOneReconnects) {
+    EngineBank bank("postgresql");
+    Store().Execute(Sql::InsertAssessment(), {StoreValue("Before")});
+    // The server ends our session (only ours: other tests share the server).
+    auto cut = [&] {
+        const std::string pid = Store().Query("select pg_backend_pid() as pid").Fields("pid").AsString();
+        bank.Exec("select pg_terminate_backend(" + pid + ")");
+    };
+    cut();
+    EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Lost")}), StoreError);
+    Store().Execute(Sql::InsertAssessment(), {StoreValue("After")});
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "2");
+
+    // Lost inside a transaction: nothing of it stays, and the next work goes on.
+    {
+        StoreConnection::Transaction tx(Store());
+        Store().Execute(Sql::InsertAssessment(), {StoreValue("Half")});
+        cut();
+        EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Half 2")}), StoreError);
+    }
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments where AssessmentName like 'Half%'"), "0");
+    EXPECT_EQ(Count(Sql::SelectAssessments()), 2);
+}
+
+TEST(ServerStore, AServerThatCannotBeReachedGivesItsReason) {
+    try {
+        StoreConnection::Open("postgresql:///quizloom_test?host=/nonexistent-quizloom-socket-dir");
+        FAIL() << "opened a store on no server";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent-quizloom-socket-dir"), std::string::npos) << e.what();
+    }
+}
+
+TEST(StoreAddressSetting, TheSettingsFileOrTheEnvironmentNameTheBankAndNeverAPassword) {
+    TestFolder folder(true);
+    ::unsetenv("QUIZLOOM_STORE");
+    EXPECT_EQ(StoreAddress::Configured(), folder.Store().string());
+    { std::ofstream(folder.Path() / "Quizloom.ini") << "[store]\naddress=postgresql://db.school.test/bank?sslmode=verify-full\n"; }
+    EXPECT_EQ(StoreAddress::Configured(), "postgresql://db.school.test/bank?sslmode=verify-full");
+    ::setenv("QUIZLOOM_STORE", "postgres:///other", 1);
+    EXPECT_EQ(StoreAddress::Configured(), "postgres:///other");
+    ::unsetenv("QUIZLOOM_STORE");
+    const char* withPassword[] = {"postgresql://teacher:secret@db.school.test/bank",
+                                  "postgresql://db.school.test/bank?user=t&password=secret"};
+    for (const char* address : withPassword) {
+        SCOPED_TRACE(address);
+        { std::ofstream(folder.Path() / "Quizloom.ini") << "[store]\naddress=" << address << "\n"; }
+        EXPECT_THROW(StoreAddress::Configured(), std::runtime_error);
+    }
+    EXPECT_FALSE(StoreAddress::HoldsPassword("postgresql://teacher@db.school.test/bank"));
+    EXPECT_FALSE(StoreAddress::HoldsPassword("postgresql://[::1]:5432/bank"));
+}
+
+TEST(ServerStore, TheRememberedAssessmentIsEachTeachersOwn) {
+    EngineBank bank("postgresql");
+    const std::string config = bank.Folder().Path().string();
+    auto asTeacher = [&](const std::string& who) { ::setenv("XDG_CONFIG_HOME", (config + "/" + who).c_str(), 1); };
+    ScriptedDialogs dialogs;
+    asTeacher("anna");
+    modMain::CurrentAssessmentNum = 5;
+    modMain::SaveLastAssessment();
+    asTeacher("ben");
+    modMain::CurrentAssessmentNum = 9;
+    modMain::SaveLastAssessment();
+    modMain::LoadAssessments();
+    EXPECT_EQ(modMain::LastAssessmentNum, 9);
+    asTeacher("anna");
+    modMain::LoadAssessments();
+    EXPECT_EQ(modMain::LastAssessmentNum, 5);
+    // The shared History row is nobody's.
+    EXPECT_EQ(bank.Scalar("select LastID from History"), "0");
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ::unsetenv("XDG_CONFIG_HOME");
+}
