@@ -5,9 +5,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev
-          libgtest-dev libgmock-dev)
+          libjpeg62-turbo-dev libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libjpeg62-turbo-dev libjpeg-turbo-progs poppler-utils zip unzip
+  packages+=(libjpeg-turbo-progs poppler-utils zip unzip
              libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
 fi
 
