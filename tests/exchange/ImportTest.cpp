@@ -577,7 +577,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     OneBasedList<QuestionRec> questions;
     topics.Append(TopicRec{7, "say \"hi\", then"});
     SubtopicRec s;
-    s.TopicID = 7, s.SubtopicNum = 8, s.Subtopic = "12\"";
+    s.TopicID = 7, s.SubtopicNum = 8, s.Subtopic = "\u00c3\u00a9 and \u00c2\u00b0C 12\"";
     subtopics.Append(s);
     OneBasedList<std::filesystem::path> files;
     int key = 100;
@@ -603,7 +603,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     EXPECT_EQ(dialogs.lastInputPreset, "a\"\"b 12\"");
     ASSERT_EQ(dialogs.Messages().back().title, "Import Complete");
     EXPECT_EQ(Rows("select Topic from Topics"), std::vector<std::string>{"say \"hi\", then"});
-    EXPECT_EQ(Rows("select Subtopic from Subtopics"), std::vector<std::string>{"12\""});
+    EXPECT_EQ(Rows("select Subtopic from Subtopics"), std::vector<std::string>{"\u00c3\u00a9 and \u00c2\u00b0C 12\""});
     EXPECT_EQ(Rows("select Answer from Questions order by SOLIndex"), std::vector<std::string>(std::begin(texts), std::end(texts)));
 }
 
