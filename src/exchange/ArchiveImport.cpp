@@ -147,8 +147,14 @@ void cArchiveImport::CopyPicture(const fs::path& source, std::int32_t newSOLInde
     if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
     writeBudget_ -= bytes.size();
     const fs::path target = Paths::NewPictureFile(newSOLIndex);
-    SafeFile::WriteAtomically(target, bytes);  // replaces a link or a stale file, never writes through it
+    // Replaces a link or a stale file, never writes through it. Flushed all at once before the
+    // rows that name them are committed.
+    SafeFile::WriteAtomicallyUnflushed(target, bytes);
     picturesWritten_.push_back(target);
+}
+
+void cArchiveImport::FlushPictures() {
+    SafeFile::FlushFiles(picturesWritten_);
 }
 
 void cArchiveImport::RemovePicturesWritten() noexcept {
@@ -246,6 +252,7 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
             batch.Commit();
             throw;
         }
+        FlushPictures();
         batch.Commit();
     } catch (...) {
         RemovePicturesWritten();
@@ -267,6 +274,7 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
             batch.Commit();
             throw;
         }
+        FlushPictures();
         batch.Commit();
         return assessmentNum;
     } catch (...) {

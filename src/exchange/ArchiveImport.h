@@ -96,6 +96,8 @@ private:
     void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
     void CopyPicture(const std::filesystem::path& source, std::int32_t newSOLIndex);
     void RemovePicturesWritten() noexcept;
+    // On disk before the rows that name them are.
+    void FlushPictures();
 
     Limits limits_;
     std::vector<std::filesystem::path> picturesWritten_;

@@ -55,6 +55,10 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
         r.error = "picture too large";
         return r;
     }
+    // Every coefficient is still entropy-decoded and transformed, so damaged data is found as
+    // surely; only the look of the pixels, which nobody sees here, is cheaper.
+    d.cinfo.dct_method = JDCT_IFAST;
+    d.cinfo.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&d.cinfo);
     d.row.resize(static_cast<std::size_t>(d.cinfo.output_width) * d.cinfo.output_components);
     JSAMPROW rows[1] = {d.row.data()};
