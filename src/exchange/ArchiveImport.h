@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "OneBasedList.h"
 
@@ -45,20 +47,32 @@ public:
     // Inserts an available assessment and returns its key.
     static std::int32_t AddAssessment(const std::string& name);
 
+    // What an import accepts as a question picture.
+    struct Limits {
+        std::uint64_t maxPictureBytes = 32ull << 20;
+        // Space the import leaves free on the picture folder's disk: a twentieth of the disk,
+        // at least this much.
+        std::uint64_t minSpareBytes = 16ull << 20;
+    };
+
     // Each inserts the records of one file and fills its list; throws on an unreadable record,
-    // a store error or (for questions) a missing picture. Pictures are found in the folder of
-    // questions.txt whatever the letter case of their names.
+    // a store error or (for questions) a missing picture, one that does not decode cleanly as a
+    // JPEG, one too large, or pictures that would leave too little space on the disk. Pictures
+    // are found in the folder of questions.txt whatever the letter case of their names; a
+    // failing LoadImportQuestions removes the pictures it wrote.
     void LoadImportTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
     void LoadImportSubTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
     void LoadImportQuestions(std::int32_t assessmentNum, const std::filesystem::path& file);
 
     // The three loaders in their order on the record files of an unpacked archive in folder,
     // found whatever the letter case of their names. The inserts are written to disk together;
-    // on a failure the rows inserted so far are kept and the failure is rethrown.
+    // on a failure the rows inserted so far are kept, the pictures written are removed and the
+    // failure is rethrown.
     void LoadImportFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
     // The whole import: the new assessment (AddAssessment) and the three loaders, written to disk
     // in one go. On a failure in the records the assessment is hidden, with the rows inserted so
-    // far kept under it; a failed write to disk leaves nothing. Rethrows; returns the new key.
+    // far kept under it; a failed write to disk leaves nothing. Either way the pictures this
+    // import wrote are removed again. Rethrows; returns the new key.
     std::int32_t ImportAssessment(const std::string& name, const std::filesystem::path& folder);
     // A record file of the unpacked archive; a path that does not exist when it is missing.
     static std::filesystem::path ArchiveFile(const std::filesystem::path& folder, const char* name);
@@ -74,6 +88,18 @@ public:
     std::int32_t SubtopicsImported = 0;
     std::int32_t QuestionsImported = 0;
 
+    void SetLimits(const Limits& limits) { limits_ = limits; }
+    // The pictures the last import wrote into the picture folder (and still there).
+    const std::vector<std::filesystem::path>& PicturesWritten() const { return picturesWritten_; }
+
 private:
     void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
+    void CopyPicture(const std::filesystem::path& source, std::int32_t newSOLIndex);
+    void RemovePicturesWritten() noexcept;
+    // On disk before the rows that name them are.
+    void FlushPictures();
+
+    Limits limits_;
+    std::vector<std::filesystem::path> picturesWritten_;
+    std::uint64_t writeBudget_ = 0;
 };

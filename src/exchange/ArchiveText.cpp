@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "SafeFile.h"
+
 namespace {
 
 // Unicode values of the bytes 0x80..0x9F in Windows-1252; the unassigned ones keep their value.
@@ -107,20 +109,23 @@ std::string FromWindows1252(std::string_view bytes) {
     return out;
 }
 
-bool IsUtf8WithMultibyte(std::string_view bytes) {
-    bool multibyte = false;
+bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         char32_t cp;
         const std::size_t len = DecodeUtf8(bytes, pos, cp);
         if (len == 0) return false;
-        multibyte = multibyte || len > 1;
         pos += len;
     }
-    return multibyte;
+    return true;
 }
 
 std::string DecodeFile(std::string_view bytes) {
-    return IsUtf8WithMultibyte(bytes) ? std::string(bytes) : FromWindows1252(bytes);
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        bytes.remove_prefix(kUtf8Bom.size());
+        if (!IsValidUtf8(bytes)) throw RecordFormatError("A file marked as UTF-8 is not UTF-8");
+        return std::string(bytes);
+    }
+    return FromWindows1252(bytes);
 }
 
 }  // namespace ArchiveText
@@ -141,9 +146,14 @@ void cRecordWriter::Text(std::string_view utf8) {
     Separator();
     fits1252_ = fits1252_ && ArchiveText::FitsWindows1252(utf8);
     text_ += '"';
-    for (char c : utf8) {
-        if (c == '"') text_ += '"';
-        text_ += c;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '\r' || c == '\n') {
+            text_ += ' ';
+            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else {
+            text_ += c;
+        }
     }
     text_ += '"';
 }
@@ -154,15 +164,12 @@ void cRecordWriter::EndRecord() {
 }
 
 std::string cRecordWriter::Bytes() const {
-    return fits1252_ ? ArchiveText::ToWindows1252(text_) : text_;
+    if (fits1252_) return ArchiveText::ToWindows1252(text_);
+    return std::string(ArchiveText::kUtf8Bom) + text_;
 }
 
 void cRecordWriter::Save(const std::filesystem::path& file) const {
-    const std::string bytes = Bytes();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + file.string());
+    SafeFile::WriteAtomically(file, Bytes());
 }
 
 // ---- reader ----
@@ -177,76 +184,95 @@ cRecordReader cRecordReader::Open(const std::filesystem::path& file) {
     return cRecordReader(bytes);
 }
 
-void cRecordReader::SkipBlanks() {
-    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
+namespace {
+
+bool IsBlankLine(std::string_view line) {
+    for (char c : line)
+        if (!IsBlank(c) && c != '\x1A') return false;  // Ctrl-Z: the end mark of old DOS files
+    return true;
 }
 
-bool cRecordReader::AtLineEnd() const {
-    return pos_ < s_.size() && (s_[pos_] == '\r' || s_[pos_] == '\n');
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
 }
 
-void cRecordReader::SkipLineEnd() {
-    if (pos_ < s_.size() && s_[pos_] == '\r') ++pos_;
-    if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
-}
-
-bool cRecordReader::Eof() {
-    while (pos_ < s_.size() && (IsBlank(s_[pos_]) || s_[pos_] == '\r' || s_[pos_] == '\n' ||
-                                s_[pos_] == '\x1A'))
-        ++pos_;
-    return pos_ >= s_.size();
-}
-
-// After a field: the comma or line end that follows ends it. Anything else before them (the rest
-// of a text whose inner quote was not doubled, as older writers left it) is passed over.
-void cRecordReader::EndField() {
-    while (pos_ < s_.size() && s_[pos_] != ',' && !AtLineEnd()) ++pos_;
-    if (pos_ < s_.size() && s_[pos_] == ',') ++pos_;
-    else SkipLineEnd();
-}
-
-std::string cRecordReader::ReadField(bool& quoted) {
-    SkipBlanks();
-    if (pos_ >= s_.size()) throw RecordFormatError("Input past end of file");
-    std::string field;
-    quoted = s_[pos_] == '"';
-    if (quoted) {
-        ++pos_;
-        for (;;) {
-            const std::size_t q = s_.find('"', pos_);
-            if (q == std::string::npos) throw RecordFormatError("Unterminated text field");
-            field.append(s_, pos_, q - pos_);
-            pos_ = q + 1;
-            if (pos_ < s_.size() && s_[pos_] == '"') {
-                field += '"';
-                ++pos_;
-            } else {
-                break;
-            }
-        }
-    } else {
-        const std::size_t start = pos_;
-        while (pos_ < s_.size() && s_[pos_] != ',' && !AtLineEnd()) ++pos_;
-        field.assign(s_, start, pos_ - start);
-        while (!field.empty() && IsBlank(field.back())) field.pop_back();
-    }
-    EndField();
-    return field;
-}
-
-std::int32_t cRecordReader::ReadNumber() {
-    bool quoted = false;
-    const std::string field = ReadField(quoted);
-    std::string_view digits(field);
+std::int32_t ParseNumber(std::string_view field) {
+    std::string_view digits = Trim(field);
     if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        throw RecordFormatError("Type mismatch: \"" + field + "\" is not a number");
+        throw RecordFormatError("Type mismatch: \"" + std::string(Trim(field)) + "\" is not a number");
     return value;
 }
 
-std::string cRecordReader::ReadText() {
-    bool quoted = false;
-    return ReadField(quoted);
+std::string ParseText(std::string_view field) {
+    const std::string_view t = Trim(field);
+    if (!t.empty() && t.front() == '"') {
+        if (t.size() < 2 || t.back() != '"') throw RecordFormatError("Unterminated text field");
+        return std::string(t.substr(1, t.size() - 2));
+    }
+    // Unquoted, as a reader of this layout also accepts: up to the comma, no quotes in it.
+    if (t.find_first_of(",\"") != std::string_view::npos) throw RecordFormatError("Malformed text field");
+    return std::string(t);
+}
+
+}  // namespace
+
+std::string_view cRecordReader::NextLine() {
+    const std::size_t end = s_.find_first_of("\r\n", pos_);
+    const std::size_t stop = end == std::string::npos ? s_.size() : end;
+    const std::string_view line(s_.data() + pos_, stop - pos_);
+    pos_ = stop;
+    if (pos_ < s_.size() && s_[pos_] == '\r') ++pos_;
+    if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+    return line;
+}
+
+bool cRecordReader::Eof() {
+    while (pos_ < s_.size()) {
+        const std::size_t start = pos_;
+        if (!IsBlankLine(NextLine())) {
+            pos_ = start;
+            return false;
+        }
+    }
+    return true;
+}
+
+cRecord cRecordReader::ReadRecord(std::string_view layout) {
+    if (Eof()) throw RecordFormatError("Input past end of file");
+    std::string_view line = NextLine();
+    const std::size_t textAt = layout.find('T');
+    cRecord rec;
+    if (textAt == std::string_view::npos) {
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            const std::size_t comma = line.find(',');
+            const bool last = i + 1 == layout.size();
+            if (last != (comma == std::string_view::npos)) throw RecordFormatError("Wrong number of fields");
+            rec.numbers.push_back(ParseNumber(line.substr(0, comma)));
+            line.remove_prefix(last ? line.size() : comma + 1);
+        }
+        return rec;
+    }
+    // Numbers before the text, from the left.
+    for (std::size_t i = 0; i < textAt; ++i) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) throw RecordFormatError("Missing field");
+        rec.numbers.push_back(ParseNumber(line.substr(0, comma)));
+        line.remove_prefix(comma + 1);
+    }
+    // Numbers after the text, from the right.
+    std::vector<std::int32_t> after;
+    for (std::size_t i = textAt + 1; i < layout.size(); ++i) {
+        const std::size_t comma = line.rfind(',');
+        if (comma == std::string_view::npos) throw RecordFormatError("Missing field");
+        after.insert(after.begin(), ParseNumber(line.substr(comma + 1)));
+        line.remove_suffix(line.size() - comma);
+    }
+    rec.text = ParseText(line);
+    rec.numbers.insert(rec.numbers.end(), after.begin(), after.end());
+    return rec;
 }

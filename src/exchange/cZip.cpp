@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -304,6 +305,17 @@ EntryKind KindOf(zip_t* za, zip_uint64_t i, const std::string& name) {
     return EntryKind::File;
 }
 
+// What may be written on the disk of folder, leaving a twentieth of it (at least minSpare) free;
+// the largest value when the disk cannot tell.
+std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0) return UINT64_MAX;
+    const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+    const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
+    return free > spare ? free - spare : 0;
+}
+
 struct Candidate {
     zip_uint64_t index;
     std::string name;  // as stored
@@ -513,6 +525,11 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         plan.emplace_back(c, rest);
     }
 
+    const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
+    std::uint64_t planned = 0;
+    for (const auto& step : plan) planned += step.first.declaredSize;
+    if (planned > budget) return Fail("not enough space to unpack");
+
     std::vector<fs::path> written;
     auto undo = [&] {
         std::error_code ec;
@@ -545,7 +562,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             if (n == 0) break;
             size += static_cast<std::uint64_t>(n);
             total += static_cast<std::uint64_t>(n);
-            if (size > limits_.maxEntryBytes || total > limits_.maxTotalBytes) failure = "too large";
+            if (size > limits_.maxEntryBytes || total > budget) failure = "too large";
             else if (size > entry.declaredSize) failure = "larger than declared";
             else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
                 failure = std::string("write failed: ") + std::strerror(errno);

@@ -27,6 +27,8 @@ public:
         std::uint64_t maxEntryBytes = 32ull << 20;
         std::uint64_t maxTotalBytes = 2ull << 30;
         std::size_t maxNameBytes = 240;
+        // Left free on the target folder's disk: a twentieth of the disk, at least this much.
+        std::uint64_t minSpareBytes = 16ull << 20;
     };
 
     const std::filesystem::path& ZipFileName() const { return zipFileName_; }
@@ -45,7 +47,8 @@ public:
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
-    // archive leaves none of its files behind. Shows nothing; false on failure, see LastError.
+    // archive leaves none of its files behind, and so does one that would leave the disk nearly
+    // full. Shows nothing; false on failure, see LastError.
     bool UnzipToFolder(const std::filesystem::path& folder);
 
     void SetLimits(const Limits& limits) { limits_ = limits; }

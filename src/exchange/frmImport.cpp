@@ -2,20 +2,23 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "Dialogs.h"
 #include "ExchangeArchive.h"
-#include "ExchangeFolder.h"
 #include "Paths.h"
 #include "Statements.h"
 #include "StoreConnection.h"
+#include "WorkFolder.h"
 #include "cZip.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kNameTitle = "Assessment Name";
+constexpr const char* kWorkTag = "import";
 
 std::string TrimBlanks(const std::string& s) {
     const std::size_t first = s.find_first_not_of(' ');
@@ -38,43 +41,46 @@ frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
 }
 
 void frmImport::cmdImport_Click() {
-    const fs::path folder = Paths::ImportFolder();
-    ExchangeFolder::Prepare(folder);
-    const std::string archive = Dialogs().GetOpenFileName("Open", std::string(), "Zip Files (*.zip)");
+    // Import/ is the teacher's: the dialog starts there and nothing in it is ever removed.
+    std::error_code ec;
+    fs::create_directories(Paths::ImportFolder(), ec);
+    const std::string archive =
+        Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(), "Zip Files (*.zip)");
     if (archive.empty()) return;
 
+    // The archive is unpacked into a folder of this run alone, removed with what it holds when
+    // the import ends, whichever way it ends.
+    cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
+    std::optional<cWorkFolder> work;
     std::string name;
     try {
-        name = UnpackAndName(archive);
+        work.emplace(Paths::ProgramFolder(), kWorkTag);
+        name = UnpackAndName(archive, work->Path());
     } catch (const std::exception&) {
         ShowImportError();
         return;
     }
-    if (name.empty()) {
-        ExchangeFolder::Empty(folder);
-        return;
-    }
+    if (name.empty()) return;
 
     // AddAssessment and the three loaders; a failure in the records hides the new assessment.
     try {
-        import_.ImportAssessment(name, folder);
+        import_.ImportAssessment(name, work->Path());
         MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
                    "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                    "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
                "Import Complete");
-        ExchangeFolder::Empty(folder);
     } catch (const std::exception&) {
         ShowImportError();
     }
 }
 
-std::string frmImport::UnpackAndName(const fs::path& archive) {
+std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& folder) {
     cZip zip;
     zip.ZipFileName(archive);
-    if (!zip.UnzipToFolder(Paths::ImportFolder())) throw std::runtime_error(zip.LastError());
+    if (!zip.UnzipToFolder(folder)) throw std::runtime_error(zip.LastError());
 
-    const std::string archiveName = GetAssessmentInfo(
-        cArchiveImport::ArchiveFile(Paths::ImportFolder(), Exchange::AssessmentInfoFile));
+    const std::string archiveName =
+        GetAssessmentInfo(cArchiveImport::ArchiveFile(folder, Exchange::AssessmentInfoFile));
     if (archiveName.empty()) return std::string();
     return AskAssessmentName(archiveName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The import window: reads an exchange archive and adds its content to the question store as a
-// new assessment under a name the teacher chooses. The archive is unpacked into the import folder.
+// new assessment under a name the teacher chooses. The file dialog starts in the import folder;
+// the archive is unpacked into a private working folder of the run.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,7 @@ public:
 
 private:
     // Steps up to the new assessment: unpack, check, name it. Empty when the import stops here.
-    std::string UnpackAndName(const std::filesystem::path& archive);
+    std::string UnpackAndName(const std::filesystem::path& archive, const std::filesystem::path& folder);
     // Asks for the name until a free one or none is given; empty when the teacher gives up.
     std::string AskAssessmentName(const std::string& preset);
 

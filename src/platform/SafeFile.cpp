@@ -89,6 +89,15 @@ void Staged::Commit() {
     SyncFolder(target_);
 }
 
+void Staged::CommitUnflushed() {
+    if (done_ || fd_ < 0) Throw(EBADF, "commit twice");
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Throw(errno, "cannot close " + temp_.string());
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Throw(errno, "cannot rename into " + target_.string());
+    done_ = true;
+}
+
 void Staged::Discard() noexcept {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -122,6 +131,36 @@ void WriteAtomically(const fs::path& target, std::string_view bytes) {
     Staged staged(target);
     staged.Write(bytes);
     staged.Commit();
+}
+
+void WriteAtomicallyUnflushed(const fs::path& target, std::string_view bytes) {
+    Staged staged(target);
+    staged.Write(bytes);
+    staged.CommitUnflushed();
+}
+
+void FlushFiles(const std::vector<fs::path>& files) {
+    struct Fds {
+        std::vector<int> fds;
+        ~Fds() {
+            for (int fd : fds) ::close(fd);
+        }
+    } open;
+    open.fds.reserve(files.size());
+    for (const fs::path& f : files) {
+        const int fd = ::open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) Throw(errno, "cannot open " + f.string());
+        open.fds.push_back(fd);
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // starts the writing, waits for nothing
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (::fdatasync(open.fds[i]) != 0) Throw(errno, "cannot flush " + files[i].string());
+    fs::path lastFolder;
+    for (const fs::path& f : files) {
+        if (f.parent_path() == lastFolder) continue;
+        lastFolder = f.parent_path();
+        SyncFolder(f);
+    }
 }
 
 void CopyAtomically(const fs::path& source, const fs::path& target) {

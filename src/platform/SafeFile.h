@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace SafeFile {
 
@@ -25,6 +26,9 @@ public:
     void Write(std::string_view bytes);
     // Flushes to disk and renames over the target. After this the temporary name is gone.
     void Commit();
+    // Renames over the target without flushing; the caller flushes later (SyncFileSystem),
+    // before anything that relies on the file is written.
+    void CommitUnflushed();
     // Gives up: the temporary file goes, the target stays as it was.
     void Discard() noexcept;
 
@@ -45,6 +49,13 @@ void RenameIntoPlace(const std::filesystem::path& temp, const std::filesystem::p
 
 // Writes bytes as the whole new content of target.
 void WriteAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// WriteAtomically without the flush, for a writer of many files that flushes them together,
+// with FlushFiles, when they are all written.
+void WriteAtomicallyUnflushed(const std::filesystem::path& target, std::string_view bytes);
+// Flushes the files (all of them started at once, then waited for) and their folders' entries.
+// Refuses links. Throws std::system_error.
+void FlushFiles(const std::vector<std::filesystem::path>& files);
 
 // Copies a file's content as the whole new content of target, a block at a time. Refuses a
 // source that is a link. Throws std::system_error.

@@ -76,17 +76,17 @@ TEST(ExchangeTextEncoding, Windows1252LettersAreOneByteEach) {
     EXPECT_EQ(w.Bytes(), "\"Caf\xe9 Stra\xdf" "e 5\x80 \x93q\x94\"\r\n");
 }
 
-TEST(ExchangeTextEncoding, TextOutsideWindows1252MakesTheFileUtf8) {
+TEST(ExchangeTextEncoding, TextOutsideWindows1252MakesTheFileUtf8BehindAMark) {
     cRecordWriter w;
     w.Text("Caf\u00e9");
     w.EndRecord();
     w.Text("\u03a9 \u6f22");
     w.EndRecord();
-    // No byte-order mark; the whole file, the first record included, is UTF-8.
-    EXPECT_EQ(w.Bytes(), "\"Caf\xc3\xa9\"\r\n\"\xce\xa9 \xe6\xbc\xa2\"\r\n");
+    // The whole file, the first record included, is UTF-8 behind the byte-order mark.
+    EXPECT_EQ(w.Bytes(), "\xef\xbb\xbf\"Caf\xc3\xa9\"\r\n\"\xce\xa9 \xe6\xbc\xa2\"\r\n");
     cRecordReader r(w.Bytes());
-    EXPECT_EQ(r.ReadText(), "Caf\u00e9");
-    EXPECT_EQ(r.ReadText(), "\u03a9 \u6f22");
+    EXPECT_EQ(r.ReadRecord("T").text, "Caf\u00e9");
+    EXPECT_EQ(r.ReadRecord("T").text, "\u03a9 \u6f22");
     EXPECT_TRUE(r.Eof());
 }
 
@@ -98,20 +98,78 @@ TEST(ExchangeTextEncoding, EveryByteSurvivesWindows1252) {
     EXPECT_EQ(ArchiveText::ToWindows1252(utf8), all);
 }
 
-TEST(ExchangeTextEncoding, ReaderChoosesTheEncodingByContent) {
+TEST(ExchangeTextEncoding, TheMarkDecidesTheEncodingNotTheContent) {
     struct Case {
         std::string bytes, text;
     } cases[] = {
-        {"\"Caf\xe9\"", "Caf\u00e9"},               // Windows-1252
-        {"\"Caf\xc3\xa9\"", "Caf\u00e9"},           // UTF-8
-        {"\"\x80 \x9c\"", "\u20ac \u0153"},         // 1252 bytes that are no UTF-8
-        {"\"\xc3(\"", "\u00c3("},                   // broken UTF-8 is read as 1252
-        {"\"\xed\xa0\x80\"", "\u00ed\u00a0\u20ac"}, // an encoded surrogate is no UTF-8
+        {"\"Caf\xe9\"", "Caf\u00e9"},                                   // Windows-1252
+        {"\"\xc3\xa9 and \xc2\xb0" "C\"", "\u00c3\u00a9 and \u00c2\u00b0C"},  // 1252 that looks like UTF-8
+        {"\xef\xbb\xbf\"Caf\xc3\xa9\"", "Caf\u00e9"},                  // marked UTF-8
+        {"\"\x80 \x9c\"", "\u20ac \u0153"},
         {"\"plain\"", "plain"},
     };
     for (const Case& c : cases) {
         cRecordReader r(c.bytes);
-        EXPECT_EQ(r.ReadText(), c.text) << c.bytes;
+        EXPECT_EQ(r.ReadRecord("T").text, c.text) << c.bytes;
+    }
+    EXPECT_THROW(cRecordReader("\xef\xbb\xbf\"\xe9\""), RecordFormatError);  // marked, yet no UTF-8
+}
+
+TEST(ExchangeTextEncoding, AMarkNeverReachesAName) {
+    for (const char* layout : {"NT", "T"}) {
+        cRecordReader r(std::string("\xef\xbb\xbf") + (layout[0] == 'N' ? "12,\"Fractions\"\r\n" : "\"Fractions\"\r\n"));
+        const cRecord rec = r.ReadRecord(layout);
+        EXPECT_EQ(rec.text, "Fractions");
+        if (layout[0] == 'N') {
+            EXPECT_EQ(rec.numbers, std::vector<std::int32_t>{12});
+        }
+    }
+}
+
+// Texts as the Windows installations write them (between quotes, nothing escaped, Windows-1252),
+// each in a record of every layout followed by another record.
+TEST(ExchangeTextWindows, EveryWindowsTextReadsExactlyAndTheNextRecordToo) {
+    const std::pair<std::string, std::string> texts[] = {  // bytes as written, text as read
+        {"12\"", "12\""},
+        {"5'6\"", "5'6\""},
+        {"a\"\"b", "a\"\"b"},
+        {"say \"hi\", then", "say \"hi\", then"},
+        {"\"quoted\"", "\"quoted\""},
+        {"\"", "\""},
+        {"\"\"", "\"\""},
+        {",", ","},
+        {"\",\"", "\",\""},
+        {"\"x\",5", "\"x\",5"},
+        {"ends with,", "ends with,"},
+        {"  padded  ", "  padded  "},
+        {"", ""},
+        {"O'Brien's 50%", "O'Brien's 50%"},
+        {"Caf\xe9 \x80", "Caf\u00e9 \u20ac"},
+        {"\xc3\xa9 and \xc2\xb0" "C", "\u00c3\u00a9 and \u00c2\u00b0C"},
+    };
+    struct Layout {
+        const char* letters;
+        std::string before, after;
+        std::vector<std::int32_t> numbers;
+    } layouts[] = {
+        {"NT", "12,", "", {12}},
+        {"NTN", "12,", ",-7", {12, -7}},
+        {"NNTN", "57,12,", ",9", {57, 12, 9}},
+        {"T", "", "", {}},
+    };
+    for (const Layout& l : layouts) {
+        for (const auto& [bytes, text] : texts) {
+            SCOPED_TRACE(std::string(l.letters) + " " + bytes);
+            const std::string next = l.before + "\"next\"" + l.after + "\r\n";
+            cRecordReader r(l.before + "\"" + bytes + "\"" + l.after + "\r\n" + next);
+            const cRecord first = r.ReadRecord(l.letters);
+            EXPECT_EQ(first.text, text);
+            EXPECT_EQ(first.numbers, l.numbers);
+            const cRecord second = r.ReadRecord(l.letters);
+            EXPECT_EQ(second.text, "next");
+            EXPECT_EQ(second.numbers, l.numbers);
+            EXPECT_TRUE(r.Eof());
+        }
     }
 }
 
@@ -121,15 +179,19 @@ TEST(ExchangeTextRoundTrip, EveryTextReadsBackWhole) {
         "plain",
         "a, b, and c",
         "O'Brien's",
-        "say \"hi\"",
+        "12\"",
+        "5'6\"",
+        "say \"hi\", then",
+        "a\"\"b",
         "\"",
         "\"\"",
         "ends with \"",
         "\",\"",
+        "\",5",
         "  padded  ",
-        "two\r\nlines",
         "semi;colon",
         "Caf\u00e9 \u00df \u20ac",
+        "\u00c3\u00a9 and \u00c2\u00b0C",
         "\u03a9 and \u6f22",
     };
     for (const std::string& text : texts) {
@@ -138,76 +200,87 @@ TEST(ExchangeTextRoundTrip, EveryTextReadsBackWhole) {
         w.Text(text);
         w.Number(2147483647);
         w.EndRecord();
+        w.Number(1);
+        w.Text("next");
+        w.Number(2);
+        w.EndRecord();
         cRecordReader r(w.Bytes());
-        EXPECT_EQ(r.ReadNumber(), -2147483647 - 1);
-        EXPECT_EQ(r.ReadText(), text);
-        EXPECT_EQ(r.ReadNumber(), 2147483647);
-        EXPECT_TRUE(r.Eof()) << text;
+        EXPECT_EQ(r.ReadRecord("NTN").numbers, (std::vector<std::int32_t>{-2147483647 - 1, 2147483647})) << text;
+        cRecordReader again(w.Bytes());
+        EXPECT_EQ(again.ReadRecord("NTN").text, text);
+        EXPECT_EQ(again.ReadRecord("NTN").text, "next") << text;
+        EXPECT_TRUE(again.Eof()) << text;
     }
 }
 
-TEST(ExchangeTextReader, TextsWithoutQuotesAreWrittenUnchanged) {
+TEST(ExchangeTextWriter, TextsAreWrittenUnchangedAsWindowsWritesThem) {
     cRecordWriter w;
-    w.Text("a, b; O'Neil");
-    EXPECT_EQ(w.Bytes(), "\"a, b; O'Neil\"");
+    w.Number(12);
+    w.Text("say \"hi\", then 12\"");
+    w.EndRecord();
+    EXPECT_EQ(w.Bytes(), "12,\"say \"hi\", then 12\"\"\r\n");
+}
+
+TEST(ExchangeTextWriter, ALineBreakInATextBecomesABlank) {
+    cRecordWriter w;
+    w.Text("two\r\nlines\nand\rmore");
+    w.EndRecord();
+    EXPECT_EQ(w.Bytes(), "\"two lines and more\"\r\n");
 }
 
 TEST(ExchangeTextReader, BlanksAroundFieldsAndLooseLineEndsAreAccepted) {
     cRecordReader r(" 12 ,\t\"Fractions\" \r\n13,\"Decimals\"\n 14 , Percent \n\r\n\r\n");
-    EXPECT_EQ(r.ReadNumber(), 12);
-    EXPECT_EQ(r.ReadText(), "Fractions");
-    EXPECT_EQ(r.ReadNumber(), 13);
-    EXPECT_EQ(r.ReadText(), "Decimals");
-    EXPECT_EQ(r.ReadNumber(), 14);
-    EXPECT_EQ(r.ReadText(), "Percent");
+    EXPECT_EQ(r.ReadRecord("NT").text, "Fractions");
+    EXPECT_EQ(r.ReadRecord("NT").numbers, std::vector<std::int32_t>{13});
+    const cRecord third = r.ReadRecord("NT");
+    EXPECT_EQ(third.numbers, std::vector<std::int32_t>{14});
+    EXPECT_EQ(third.text, "Percent");
     EXPECT_TRUE(r.Eof());
 }
 
 TEST(ExchangeTextReader, LastLineWithoutLineEnd) {
     cRecordReader r("1,\"A\"\r\n2,\"B\"");
-    EXPECT_EQ(r.ReadNumber(), 1);
-    EXPECT_EQ(r.ReadText(), "A");
+    EXPECT_EQ(r.ReadRecord("NT").text, "A");
     EXPECT_FALSE(r.Eof());
-    EXPECT_EQ(r.ReadNumber(), 2);
-    EXPECT_EQ(r.ReadText(), "B");
-    EXPECT_TRUE(r.Eof());
-}
-
-TEST(ExchangeTextReader, AnUndoubledQuoteEndsTheTextButNotTheRecords) {
-    // As older writers left a text holding a double quote: the field ends at that quote and the
-    // rest of it is passed over up to the line end, so the next record is still read right.
-    cRecordReader r("1,\"say \"hi\" now\",5\r\n2,\"next\",6\r\n");
-    EXPECT_EQ(r.ReadNumber(), 1);
-    EXPECT_EQ(r.ReadText(), "say ");
-    EXPECT_EQ(r.ReadNumber(), 5);  // "hi\" now\"" passed over up to the comma
-    EXPECT_EQ(r.ReadNumber(), 2);
-    EXPECT_EQ(r.ReadText(), "next");
-    EXPECT_EQ(r.ReadNumber(), 6);
+    EXPECT_EQ(r.ReadRecord("NT").text, "B");
     EXPECT_TRUE(r.Eof());
 }
 
 TEST(ExchangeTextReader, UnreadableRecordsThrow) {
-    const char* numbers[] = {"abc", "12x", "", "99999999999", "--1", "+-1", "\"\"", "1.5"};
-    for (const char* n : numbers) {
-        cRecordReader r(std::string(n) + ",\"x\"\r\n");
-        EXPECT_THROW(r.ReadNumber(), RecordFormatError) << n;
+    const std::pair<const char*, std::string> bad[] = {
+        {"NT", "1,\"Arithmetic\r\n2,\"Algebra\"\r\n"},  // unterminated text: no line is read as two
+        {"NT", "\"never closed\r\n"},
+        {"NT", "1,\"\r\n"},
+        {"NT", "abc,\"x\"\r\n"},
+        {"NT", "12x,\"x\"\r\n"},
+        {"NT", ",\"x\"\r\n"},
+        {"NT", "99999999999,\"x\"\r\n"},
+        {"NT", "--1,\"x\"\r\n"},
+        {"NT", "+-1,\"x\"\r\n"},
+        {"NT", "\"\",\"x\"\r\n"},
+        {"NT", "1.5,\"x\"\r\n"},
+        {"NT", "1\r\n"},
+        {"NT", "\"x\"\r\n"},
+        {"NTN", "40,\"Adding\"\r\n"},
+        {"NTN", "40,\"Adding\",seventy\r\n"},
+        {"NNTN", "57,12\r\n"},
+        {"NNTN", "57,\"x\",9\r\n"},
+        {"NT", "1,unquoted, with a comma\r\n"},
+        {"NT", "1,\"x\"junk\r\n"},
+        {"T", ""},
+    };
+    for (const auto& [layout, bytes] : bad) {
+        cRecordReader r(bytes);
+        EXPECT_THROW(
+            {
+                while (!r.Eof()) r.ReadRecord(layout);
+                if (bytes.empty()) r.ReadRecord(layout);
+            },
+            RecordFormatError)
+            << layout << " " << bytes;
     }
-    cRecordReader unterminated("1,\"no end\r\n2,\"x\r\n");
-    EXPECT_EQ(unterminated.ReadNumber(), 1);
-    EXPECT_EQ(unterminated.ReadText(), "no end\r\n2,");
-    EXPECT_THROW(unterminated.ReadText(), RecordFormatError);
-
-    cRecordReader open("\"never closed\r\n");
-    EXPECT_THROW(open.ReadText(), RecordFormatError);
-
-    cRecordReader shortRecord("57,12\r\n");
-    EXPECT_EQ(shortRecord.ReadNumber(), 57);
-    EXPECT_EQ(shortRecord.ReadNumber(), 12);
-    EXPECT_THROW(shortRecord.ReadText(), RecordFormatError);
-
     cRecordReader signs("+5,-0\r\n");
-    EXPECT_EQ(signs.ReadNumber(), 5);
-    EXPECT_EQ(signs.ReadNumber(), 0);
+    EXPECT_EQ(signs.ReadRecord("NN").numbers, (std::vector<std::int32_t>{5, 0}));
 }
 
 TEST(ExchangeTextReader, MissingFileThrows) {

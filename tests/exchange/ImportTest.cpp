@@ -1,12 +1,18 @@
 // The import window on real archives and a real store: names, keys, pictures, failures and
 // hostile archives.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "ExchangeFixture.h"
 #include "Paths.h"
+#include "ExchangeArchive.h"
 #include "StoreConnection.h"
+#include "cZip.h"
 #include "frmImport.h"
 #include "modMain.h"
 
@@ -51,6 +57,18 @@ protected:
     }
     std::vector<std::string> ImportFolderFiles() const {
         return fs::exists(Paths::ImportFolder()) ? TreeOf(Paths::ImportFolder()) : std::vector<std::string>{};
+    }
+    // What the program folder holds besides the store, the pictures, Import/ and the test's own
+    // archives: working files left behind.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(tf.Path())) {
+            const std::string n = e.path().filename().string();
+            if (n != "Quizloom.mdb" && n != "Files" && n != "Import" && n != "archives" &&
+                n.rfind("Quizloom.mdb-", 0) != 0)
+                left.push_back(n);
+        }
+        return left;
     }
 };
 
@@ -124,12 +142,92 @@ TEST_F(ImportWindow, ZipWithoutAssessmentInfoIsNotAnArchive) {
     EXPECT_TRUE(ImportFolderFiles().empty());
 }
 
-TEST_F(ImportWindow, ImportFolderIsEmptiedBeforehand) {
+TEST_F(ImportWindow, FilesInTheImportFolderAreNeverReadNorRemoved) {
+    // The teacher's own files there, the archive itself among them, stay; a stray record file
+    // there is not taken for the archive's.
     fs::create_directories(Paths::ImportFolder());
     WriteFileBytes(Paths::ImportFolder() / "AssessmentInfo.txt", "\"left from last time\"\r\n");
-    MakeZip(archives / "other.zip", {{"notes.txt", "hello"}});
-    Import(archives / "other.zip");
+    WriteFileBytes(Paths::ImportFolder() / "notes.txt", "mine");
+    MakeZip(Paths::ImportFolder() / "other.zip", {{"notes.txt", "hello"}});
+    const fs::path archive = Paths::ImportFolder() / "downloaded.zip";
+    MakeZip(archive, Small().Entries());
+    const std::vector<std::string> before = ImportFolderFiles();
+
+    Import(Paths::ImportFolder() / "other.zip");
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kNotAnArchive}));
+    EXPECT_EQ(dialogs.lastFileFolder, Paths::ImportFolder().string());
+    dialogs.AnswerInput("From the import folder");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+    EXPECT_EQ(ImportFolderFiles(), before);
+    EXPECT_EQ(ReadFileBytes(Paths::ImportFolder() / "notes.txt"), "mine");
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// Dialogs that run something of their own when the name prompt is first shown, as a second
+// copy of the program working on the same folder meanwhile would.
+class InterruptedPrompt : public IDialogs {
+public:
+    InterruptedPrompt(ScriptedDialogs& inner, std::function<void()> meanwhile)
+        : inner_(inner), meanwhile_(std::move(meanwhile)) {
+        InstallDialogs(this);
+    }
+    ~InterruptedPrompt() override { InstallDialogs(&inner_); }
+    MsgResult MsgBox(const std::string& t, MsgButtons b, const std::string& ti, MsgIcon i) override {
+        return inner_.MsgBox(t, b, ti, i);
+    }
+    std::string InputBox(const std::string& p, const std::string& t, const std::string& preset) override {
+        if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+        return inner_.InputBox(p, t, preset);
+    }
+    std::string GetOpenFileName(const std::string& t, const std::string& f, const std::string& fi) override {
+        return inner_.GetOpenFileName(t, f, fi);
+    }
+    std::string GetSaveFileName(const std::string& t, const std::string& f, const std::string& p,
+                                const std::string& fi) override {
+        return inner_.GetSaveFileName(t, f, p, fi);
+    }
+    void ShowModal(QDialog& d) override { inner_.ShowModal(d); }
+    void SetWaitCursor(bool on) override { inner_.SetWaitCursor(on); }
+
+private:
+    ScriptedDialogs& inner_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(ImportWindow, TwoImportsAtOnceEachReadOnlyTheirOwnArchive) {
+    ArchiveSpec x = Small();
+    ArchiveSpec y;
+    y.topics = "1,\"Rocks\"\r\n";
+    y.subtopics = "1,\"Granite\",2\r\n";
+    y.questions = "3,1,\"igneous\",2\r\n";
+    y.info = "\"Geology\"\r\n";
+    y.pictures = {{"3.jpg", SampleJpeg(9)}};
+    const fs::path archiveX = Write(x, "x.zip"), archiveY = Write(y, "y.zip");
+
+    // While the first import waits at its name prompt, a second one runs to its end.
+    frmImport second;
+    dialogs.AnswerFile(archiveX.string());
+    dialogs.AnswerFile(archiveY.string());
+    dialogs.AnswerInput("Second");
+    dialogs.AnswerInput("First");
+    {
+        InterruptedPrompt prompt(dialogs, [&] { second.cmdImport_Click(); });
+        window.cmdImport_Click();
+    }
+    const std::vector<std::string> texts = dialogs.MessageTexts();
+    ASSERT_EQ(texts.size(), 4u);  // the second's prompt and completion, then the first's
+    EXPECT_EQ(texts[1], Completion(1, 1, 1));
+    EXPECT_EQ(texts[3], Completion(2, 3, 3));
+    const auto answersOf = [&](const std::string& name) {
+        return Rows("select q.Answer from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
+                    "where a.Available = 1 and a.AssessmentName = '" + name + "' order by q.SOLIndex");
+    };
+    EXPECT_EQ(answersOf("First"), (std::vector<std::string>{"3/4", "1/2", "Nile"}));
+    EXPECT_EQ(answersOf("Second"), (std::vector<std::string>{"igneous"}));
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions)
+        EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(q.NewSOLIndex)), x.pictures.at(std::to_string(q.OldSOLIndex) + ".jpg"));
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(ImportWindow, NamePrompts) {
@@ -213,6 +311,8 @@ TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
     dialogs.AnswerInput("Broken");
     Import(Write(spec));
     EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty()) << "the picture copied before the failure is removed";
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(Scalar("select Available from Assessments where AssessmentName = 'Broken'"), "0");
     // Up to and including the question whose picture failed.
     EXPECT_EQ(Rows("select Answer from Questions order by SOLIndex"), (std::vector<std::string>{"3/4", "1/2"}));
@@ -295,6 +395,216 @@ TEST_F(ImportWindow, AFailedWriteToDiskLeavesNothingVisibleAndTheStoreUsable) {
     EXPECT_EQ(Rows("select AssessmentName from Assessments where Available = 1"), (std::vector<std::string>{"Later"}));
     EXPECT_EQ(Count("select count(*) from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
                     "where a.Available = 1"), 3);
+}
+
+// ---- what an import accepts ----
+
+std::string PngBytes() {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A JPEG up to and including its scan header: every header there, no picture data.
+std::string HeadersOnly(const std::string& jpeg) {
+    const std::size_t sos = jpeg.find("\xFF\xDA");
+    const std::size_t length = (static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]);
+    return jpeg.substr(0, sos + 2 + length);
+}
+
+// A valid JPEG made about size bytes long by application segments of zeros (which squeeze to
+// almost nothing in a zip).
+std::string PaddedJpeg(const std::string& jpeg, std::size_t size) {
+    std::string padding;
+    while (jpeg.size() + padding.size() < size) {
+        padding += "\xFF\xEF\xFF\xFF";
+        padding += std::string(0xFFFF - 2, '\0');
+    }
+    return jpeg.substr(0, 2) + padding + jpeg.substr(2);
+}
+
+TEST_F(ImportWindow, APictureThatIsNoCleanJpegIsRefused) {
+    const std::string good = SampleJpeg(2);
+    const std::pair<const char*, std::string> pictures[] = {
+        {"PNG named .jpg", PngBytes()},
+        {"empty file", ""},
+        {"text", "this is not a picture\r\n"},
+        {"JPEG cut off after its headers", HeadersOnly(good)},
+        {"JPEG cut off halfway", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& [label, bytes] : pictures) {
+        SCOPED_TRACE(label);
+        dialogs.ClearMessages();
+        ArchiveSpec spec = Small();
+        spec.pictures["902.jpg"] = bytes;
+        dialogs.AnswerInput(label);
+        Import(Write(spec));
+        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
+        EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+// A small disk of its own mounted on the picture folder (needs root).
+class SmallPictureDisk {
+public:
+    SmallPictureDisk(const fs::path& folder, const char* size) : folder_(folder) {
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallPictureDisk() {
+        if (mounted_) ::umount(folder_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+std::uintmax_t FreeBytes(const fs::path& p) { return fs::space(p).available; }
+
+TEST_F(ImportWindow, PicturesThatWouldFillTheDiskAreRefusedAndRemoved) {
+    SmallPictureDisk disk(Paths::PictureFolder(), "64m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    // A tiny archive: one 8 MB picture of zeros named by 100 questions.
+    ArchiveSpec spec = Small();
+    spec.questions.clear();
+    for (int q = 1; q <= 100; ++q) spec.questions += "900,40,\"Q" + std::to_string(q) + "\",70\r\n";
+    spec.pictures = {{"900.jpg", PaddedJpeg(SampleJpeg(1), 8u << 20)}};
+    const fs::path archive = Write(spec);
+    ASSERT_LT(fs::file_size(archive), 64u << 10);
+    const std::uintmax_t freeBefore = FreeBytes(Paths::PictureFolder());
+
+    dialogs.AnswerInput("Full disk");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+    EXPECT_EQ(FreeBytes(Paths::PictureFolder()), freeBefore);
+    EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
+
+    // The same picture named by four questions fits and imports.
+    spec.questions = "900,40,\"a\",70\r\n900,40,\"b\",70\r\n900,41,\"c\",72\r\n900,41,\"d\",72\r\n";
+    dialogs.AnswerInput("Fits");
+    Import(Write(spec));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 4), "Import Complete"}));
+    EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 4u);
+}
+
+TEST_F(ImportWindow, ARecordThatDoesNotParseFailsTheImport) {
+    const std::pair<const char*, std::function<void(ArchiveSpec&)>> cases[] = {
+        {"unterminated quote",
+         [](ArchiveSpec& a) { a.topics = "40,\"Arithmetic\r\n41,\"Maps\"\r\n"; }},
+        {"topic key not a number", [](ArchiveSpec& a) { a.topics = "40,\"Fractions\"\r\nforty-one,\"Maps\"\r\n"; }},
+        {"subtopic without its key", [](ArchiveSpec& a) { a.subtopics = "40,\"Adding\"\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n"; }},
+        {"question without its subtopic",
+         [](ArchiveSpec& a) { a.questions = "900,40,\"3/4\"\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; }},
+        {"question without its answer",
+         [](ArchiveSpec& a) { a.questions = "900,40,70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; }},
+    };
+    for (const auto& [label, spoil] : cases) {
+        SCOPED_TRACE(label);
+        dialogs.ClearMessages();
+        ArchiveSpec spec = Small();
+        spoil(spec);
+        dialogs.AnswerInput(label);
+        Import(Write(spec));
+        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
+        EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+    }
+}
+
+TEST_F(ImportWindow, PicturesNeverWriteThroughALinkInThePictureFolder) {
+    const fs::path outside = tf.Path() / "archives" / "outside.txt";
+    WriteFileBytes(outside, "not the program's");
+    for (int key = 1; key <= 5; ++key) fs::create_symlink(outside, Paths::PictureFolder() / (std::to_string(key) + ".jpg"));
+    dialogs.AnswerInput("Links");
+    Import(Write(Small()));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+    EXPECT_EQ(ReadFileBytes(outside), "not the program's");
+    int i = 0;
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions) {
+        const fs::path picture = Paths::FindPictureFile(q.NewSOLIndex);
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(picture)));
+        EXPECT_EQ(ReadFileBytes(picture), SampleJpeg(++i));
+    }
+}
+
+// ---- texts, as Windows writes them and as this program writes them ----
+
+TEST_F(ImportWindow, AWindowsArchiveImportsEveryTextExactly) {
+    // Written byte by byte as the Windows program and its shell's zip folders make them: texts
+    // between quotes with nothing escaped, Windows-1252, CR LF, deflate, an MS-DOS host.
+    ArchiveSpec spec;
+    spec.info = "\"Ma\xdf" "e 5'6\"\"\r\n";
+    spec.topics = "40,\"Length in \"inches\"\"\r\n41,\"Caf\xe9 \x80\"\r\n";
+    spec.subtopics = "40,\"12\"\",70\r\n40,\"\xc3\xa9 and \xc2\xb0" "C\",71\r\n41,\"a\"\"b\",72\r\n";
+    spec.questions = "900,40,\"12\"\",70\r\n901,40,\"5'6\"\",71\r\n902,41,\"say \"hi\", then\",72\r\n"
+                     "903,41,\"a\"\"b\",72\r\n904,41,\"\",72\r\n";
+    for (int i = 0; i < 5; ++i) spec.pictures[std::to_string(900 + i) + ".jpg"] = SampleJpeg(i);
+    const fs::path archive = archives / "windows.zip";
+    MakeWindowsZip(archive, spec.Entries());
+    ASSERT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
+    ASSERT_EQ(RunQuiet("zipinfo " + Quote(archive) + " | grep -q fat"), 0);
+
+    dialogs.AnswerInput("Windows");
+    Import(archive);
+    EXPECT_EQ(dialogs.lastInputPreset, "Ma\u00dfe 5'6\"");
+    ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 5), "Import Complete"}));
+    EXPECT_EQ(Rows("select Topic from Topics order by TopicID"),
+              (std::vector<std::string>{"Length in \"inches\"", "Caf\u00e9 \u20ac"}));
+    EXPECT_EQ(Rows("select Subtopic from Subtopics order by SubtopicNum"),
+              (std::vector<std::string>{"12\"", "\u00c3\u00a9 and \u00c2\u00b0C", "a\"\"b"}));
+    EXPECT_EQ(Rows("select q.Answer || '|' || s.Subtopic from Questions q join Subtopics s on s.SubtopicNum = q.SubtopicNum "
+                   "order by q.SOLIndex"),
+              (std::vector<std::string>{"12\"|12\"", "5'6\"|\u00c3\u00a9 and \u00c2\u00b0C", "say \"hi\", then|a\"\"b",
+                                        "a\"\"b|a\"\"b", "|a\"\"b"}));
+}
+
+TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
+    const std::string texts[] = {"12\"", "say \"hi\", then", "a\"\"b", "\u00c3\u00a9 and \u00c2\u00b0C", "\"", "",
+                                 "O'Brien, 50%", "\u03a9 \u6f22"};
+    // The record files as the export writes them, packed by the export's zip writer.
+    const fs::path staged = tf.Path() / "archives" / "staged";
+    fs::create_directories(staged);
+    OneBasedList<TopicRec> topics;
+    OneBasedList<SubtopicRec> subtopics;
+    OneBasedList<QuestionRec> questions;
+    topics.Append(TopicRec{7, "say \"hi\", then"});
+    SubtopicRec s;
+    s.TopicID = 7, s.SubtopicNum = 8, s.Subtopic = "\u00c3\u00a9 and \u00c2\u00b0C 12\"";
+    subtopics.Append(s);
+    OneBasedList<std::filesystem::path> files;
+    int key = 100;
+    for (const std::string& text : texts) {
+        QuestionRec q;
+        q.SOLIndex = q.PictureNum = ++key, q.TopicID = 7, q.SubtopicNum = 8, q.Answer = text;
+        questions.Append(q);
+        WriteFileBytes(staged / (std::to_string(key) + ".jpg"), SampleJpeg(key));
+    }
+    Exchange::WriteTopics(staged / "topics.txt", topics);
+    Exchange::WriteSubtopics(staged / "subtopics.txt", subtopics);
+    Exchange::WriteQuestions(staged / "questions.txt", questions);
+    Exchange::WriteAssessmentInfo(staged / "AssessmentInfo.txt", "a\"\"b 12\"");
+    for (const char* n : {"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}) files.Append(staged / n);
+    for (int k = 101; k <= key; ++k) files.Append(staged / (std::to_string(k) + ".jpg"));
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archives / "ours.zip");
+    ASSERT_TRUE(zip.AddFilesToZip(files, progress));
+
+    dialogs.AnswerInput("Round trip");
+    Import(archives / "ours.zip");
+    EXPECT_EQ(dialogs.lastInputPreset, "a\"\"b 12\"");
+    ASSERT_EQ(dialogs.Messages().back().title, "Import Complete");
+    EXPECT_EQ(Rows("select Topic from Topics"), std::vector<std::string>{"say \"hi\", then"});
+    EXPECT_EQ(Rows("select Subtopic from Subtopics"), std::vector<std::string>{"\u00c3\u00a9 and \u00c2\u00b0C 12\""});
+    EXPECT_EQ(Rows("select Answer from Questions order by SOLIndex"), std::vector<std::string>(std::begin(texts), std::end(texts)));
 }
 
 // ---- hostile archives ----

@@ -18,6 +18,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 
 void MakeZip(const fs::path& file, const std::vector<ZipEntrySpec>& entries,
@@ -190,4 +192,86 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = oldSoft_;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+namespace {
+void Append16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Append32(std::string& out, std::uint32_t v) {
+    Append16(out, v & 0xFFFF);
+    Append16(out, v >> 16);
+}
+// Raw deflate (no zlib header), as zip entries hold it.
+std::string RawDeflate(const std::string& data) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+}  // namespace
+
+void MakeWindowsZip(const fs::path& file, const std::vector<ZipEntrySpec>& entries) {
+    constexpr std::uint32_t kDosTime = (10u << 11) | (30u << 5);                 // 10:30:00
+    constexpr std::uint32_t kDosDate = ((2009u - 1980u) << 9) | (3u << 5) | 14u;  // 2009-03-14
+    std::string bytes, central;
+    for (const ZipEntrySpec& e : entries) {
+        const std::string packed = RawDeflate(e.data);
+        const std::uint32_t crc =
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size());
+        // Local header: version 2.0, no flags, deflate.
+        Append32(bytes, 0x04034b50);
+        Append16(bytes, 20);
+        Append16(bytes, 0);
+        Append16(bytes, 8);
+        Append16(bytes, kDosTime);
+        Append16(bytes, kDosDate);
+        Append32(bytes, crc);
+        Append32(bytes, static_cast<std::uint32_t>(packed.size()));
+        Append32(bytes, static_cast<std::uint32_t>(e.data.size()));
+        Append16(bytes, static_cast<std::uint32_t>(e.name.size()));
+        Append16(bytes, 0);
+        bytes += e.name;
+        bytes += packed;
+        // Central header: made by MS-DOS (host 0), version 2.0, the archive attribute only.
+        Append32(central, 0x02014b50);
+        Append16(central, 0x0014);
+        Append16(central, 20);
+        Append16(central, 0);
+        Append16(central, 8);
+        Append16(central, kDosTime);
+        Append16(central, kDosDate);
+        Append32(central, crc);
+        Append32(central, static_cast<std::uint32_t>(packed.size()));
+        Append32(central, static_cast<std::uint32_t>(e.data.size()));
+        Append16(central, static_cast<std::uint32_t>(e.name.size()));
+        Append16(central, 0);
+        Append16(central, 0);
+        Append16(central, 0);
+        Append16(central, 0);
+        Append32(central, 0x20);
+        Append32(central, offset);
+        central += e.name;
+    }
+    const std::uint32_t centralAt = static_cast<std::uint32_t>(bytes.size());
+    bytes += central;
+    Append32(bytes, 0x06054b50);
+    Append16(bytes, 0);
+    Append16(bytes, 0);
+    Append16(bytes, static_cast<std::uint32_t>(entries.size()));
+    Append16(bytes, static_cast<std::uint32_t>(entries.size()));
+    Append32(bytes, static_cast<std::uint32_t>(central.size()));
+    Append32(bytes, centralAt);
+    Append16(bytes, 0);
+    WriteFileBytes(file, bytes);
 }

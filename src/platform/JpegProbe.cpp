@@ -1,0 +1,110 @@
+#include "JpegProbe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+
+namespace JpegProbe {
+namespace {
+
+struct StrictError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<StrictError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) OnError(cinfo);  // a warning means damaged data
+}
+
+// Everything libjpeg touches after setjmp lives here, so nothing is clobbered by longjmp.
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    StrictError err;
+    std::vector<JSAMPLE> row;
+};
+
+Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
+    Result r;
+    if (setjmp(d.err.jump)) {
+        r.ok = false;
+        r.error = d.err.message;
+        return r;
+    }
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) {
+        r.error = "no picture in the file";
+        return r;
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(d.cinfo.image_width) * d.cinfo.image_height;
+    if (pixels == 0 || pixels > kMaxPixels) {
+        r.error = "picture too large";
+        return r;
+    }
+    // Every coefficient is still entropy-decoded and transformed, so damaged data is found as
+    // surely; only the look of the pixels, which nobody sees here, is cheaper.
+    d.cinfo.dct_method = JDCT_IFAST;
+    d.cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&d.cinfo);
+    d.row.resize(static_cast<std::size_t>(d.cinfo.output_width) * d.cinfo.output_components);
+    JSAMPROW rows[1] = {d.row.data()};
+    while (d.cinfo.output_scanline < d.cinfo.output_height) jpeg_read_scanlines(&d.cinfo, rows, 1);
+    jpeg_finish_decompress(&d.cinfo);
+    r.ok = true;
+    r.width = static_cast<int>(d.cinfo.output_width);
+    r.height = static_cast<int>(d.cinfo.output_height);
+    return r;
+}
+
+}  // namespace
+
+Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, "not a JPEG file"};
+    Decoder d;
+    std::memset(d.err.message, 0, sizeof d.err.message);
+    d.cinfo.err = jpeg_std_error(&d.err.mgr);
+    d.err.mgr.error_exit = OnError;
+    d.err.mgr.emit_message = OnMessage;
+    jpeg_create_decompress(&d.cinfo);
+    Result r = Decode(d, data, size);
+    jpeg_destroy_decompress(&d.cinfo);
+    if (!r.ok && r.error.empty()) r.error = "decoding failed";
+    return r;
+}
+
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Result{false, 0, 0, std::string("cannot open: ") + std::strerror(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return Result{false, 0, 0, "file too large"};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Result{false, 0, 0, "cannot read"};
+        done += static_cast<std::size_t>(n);
+    }
+    return ProbeBytes(bytes.data(), bytes.size());
+}
+
+}  // namespace JpegProbe
