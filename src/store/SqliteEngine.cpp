@@ -140,7 +140,8 @@ public:
             throw StoreError(message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 2000);
+        // Another program on the same file (the deck or bank tool) may hold it for a moment.
+        sqlite3_busy_timeout(db_, 10000);
         try {
             CheckTables();
         } catch (...) {

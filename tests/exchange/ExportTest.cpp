@@ -303,10 +303,10 @@ TEST_F(ExportWindow, TheSuggestedFileNameIsSafe) {
         EXPECT_EQ(dialogs.lastFilePreset, cases[i].preset);
     }
     EXPECT_TRUE(dialogs.Messages().empty());
-    // The archive still carries the name as it is.
+    // The archive still carries the name as it is (outside Windows-1252, so UTF-8 with its mark).
     window.cboAssessment->setCurrentIndex(0);
     Export(archives / "unit.zip");
-    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\"Unit \"\"\u03a9\"\" 3\"\r\n");
+    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\xEF\xBB\xBF\"Unit \"\u03a9\" 3\"\r\n");
 }
 
 // ---- two copies of the program on one program folder ----
