@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -82,7 +83,44 @@ protected:
 private:
     bool& typing_;
 };
+
+// The topic list hands every mouse or key press to the window as one action: a click that moves
+// the focus mark and switches the entry reports both changes, and is counted once.
+class ActionList final : public QListWidget {
+public:
+    using Runner = std::function<void(const std::function<void()>&)>;
+    ActionList(Runner asOneAction, QWidget* parent) : QListWidget(parent), asOne_(std::move(asOneAction)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mouseMoveEvent(e); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mouseReleaseEvent(e); });
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        asOne_([&] { QListWidget::keyPressEvent(e); });
+    }
+
+private:
+    Runner asOne_;
+};
 }  // namespace
+
+struct frmMain::Action {
+    frmMain& window;
+    explicit Action(frmMain& w) : window(w) { ++window.actionDepth_; }
+    ~Action() {
+        if (--window.actionDepth_ > 0 || !window.recountDue_) return;
+        window.recountDue_ = false;
+        window.RecountNow();
+    }
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+};
 
 frmMain::frmMain(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmMain");
@@ -111,7 +149,10 @@ void frmMain::BuildControls() {
     auto* fraTopics = new QGroupBox("Topics", this);
     fraTopics->setObjectName("fraTopics");
     auto* topics = new QVBoxLayout(fraTopics);
-    lstTopics = new QListWidget(fraTopics);
+    lstTopics = new ActionList([this](const std::function<void()>& act) {
+        Action action(*this);
+        act();
+    }, fraTopics);
     lstTopics->setObjectName("lstTopics");
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
@@ -177,6 +218,7 @@ void frmMain::BuildControls() {
     connect(lstSubtopics->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& on, const QItemSelection& off) {
                 if (inCode_) return;
+                Action action(*this);
                 for (const auto& range : {on, off})
                     for (const QModelIndex& index : range.indexes()) lstSubtopics_Click(index.row());
             });
@@ -189,6 +231,7 @@ void frmMain::BuildControls() {
 }
 
 void frmMain::Form_Load() {
+    Action action(*this);
     if (!StartupDone) {
         DeckDraw::Random().SeedFromClock();
         StartupDone = true;
@@ -196,8 +239,10 @@ void frmMain::Form_Load() {
     TopicClickEnabled = true;
     SubtopicClickRecount = true;
     LoadAssessments();
+    loadedAssessment_ = 0;
     FillAssessmentList();
-    if (CurrentAssessmentNum > 0) {
+    // Choosing the remembered entry above has loaded and listed that assessment already.
+    if (CurrentAssessmentNum > 0 && loadedAssessment_ != CurrentAssessmentNum) {
         LoadCurrentAssessment();
         FillTopicList();
     }
@@ -232,9 +277,11 @@ void frmMain::FillAssessmentList() {
 }
 
 void frmMain::cboAssessment_Click(int index) {
+    Action action(*this);
     if (index >= 0) CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
     if (CurrentAssessmentNum <= 0) return;
     LoadCurrentAssessment();
+    loadedAssessment_ = CurrentAssessmentNum;
     {
         InCode guard(inCode_);
         lstTopics->clear();
@@ -282,6 +329,15 @@ std::vector<DeckDraw::TopicEntry> frmMain::TopicEntries() const {
 }
 
 void frmMain::RefreshSelection() {
+    if (actionDepth_ > 0) {
+        recountDue_ = true;
+        return;
+    }
+    RecountNow();
+}
+
+void frmMain::RecountNow() {
+    ++recounts_;
     DeckDraw::MarkEligibleQuestions(TopicEntries());
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
@@ -344,6 +400,7 @@ void frmMain::SwitchSubtopic(int row, bool on) {
 }
 
 void frmMain::lstTopics_Click() {
+    Action action(*this);
     if (!TopicClickEnabled) return;
     SubtopicClickRecount = false;
     FillSubtopicList();
@@ -352,6 +409,7 @@ void frmMain::lstTopics_Click() {
 }
 
 void frmMain::lstSubtopics_Click(int row) {
+    Action action(*this);
     std::int32_t topic = 0;
     QListWidgetItem* item = lstSubtopics->item(row);
     if (!item || !FocusedTopicKey(topic)) return;
@@ -360,21 +418,25 @@ void frmMain::lstSubtopics_Click(int row) {
 }
 
 void frmMain::cmdSelectAllTopics_Click() {
+    Action action(*this);
     for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, true);
     if (lstTopics->count() > 0) FocusTopic(0);
 }
 
 void frmMain::cmdClearAllTopics_Click() {
+    Action action(*this);
     for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, false);
 }
 
 void frmMain::cmdSelectAllSub_Click() {
+    Action action(*this);
     for (auto& s : SubtopicList) s.Selected = true;
     FillSubtopicList();
     if (lstTopics->count() > 0) FocusTopic(0);
 }
 
 void frmMain::cmdSelectAllSubTopics_Click() {
+    Action action(*this);
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
     for (int i = 0; i < lstSubtopics->count(); ++i) {
@@ -391,6 +453,7 @@ void frmMain::cmdSelectAllSubTopics_Click() {
 }
 
 void frmMain::cmdClearAllSubTopics_Click() {
+    Action action(*this);
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
     for (int i = 0; i < lstSubtopics->count(); ++i) {
