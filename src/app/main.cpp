@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "Paths.h"
 #include "ProgramFolderResolver.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     auto frame = StartProgram();
     if (!frame) return 1;
     dialogs.SetParentWindow(frame.get());
+    // Start-up timing (bench/startup): the run ends as soon as the event loop starts, that is once
+    // the start-up window has finished opening and is shown.
+    if (qEnvironmentVariable("QUIZLOOM_EXIT_WHEN_READY") == "1") QTimer::singleShot(0, &app, &QCoreApplication::quit);
     const int rc = QApplication::exec();
     frame.reset();
     InstallDialogs(nullptr);

@@ -63,6 +63,16 @@ struct InCode {
     ~InCode() { flag = saved; }
 };
 
+// Holds a list's painting off while the window refills it: a shown list would lay its entries out
+// again for every entry switched on between two additions, and "Select All" over the topics
+// refills the subtopics once per topic.
+struct UpdatesOff {
+    QWidget* widget;
+    bool saved;
+    explicit UpdatesOff(QWidget* w) : widget(w), saved(w->updatesEnabled()) { widget->setUpdatesEnabled(false); }
+    ~UpdatesOff() { widget->setUpdatesEnabled(saved); }
+};
+
 // The assessment box's edit field. The combo box chooses the entry matching the typed text when
 // Return is pressed or the field is left; `typing` is set while that happens so the window can
 // tell such a choice from a real one.
@@ -310,6 +320,7 @@ bool frmMain::FocusedTopicKey(std::int32_t& key) const {
 
 void frmMain::FillSubtopicList() {
     InCode guard(inCode_);
+    UpdatesOff quiet(lstSubtopics);
     lstSubtopics->clear();
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
