@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLockFile>
+#include <QTimer>
 
 #include "ChildWindows.h"
 #include "Dialogs.h"
@@ -47,6 +48,9 @@ int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
     auto frame = StartProgram();
     if (!frame) return 1;
     if (frameShown) frameShown(*frame);
+    // Start-up timing (bench/startup): the run ends as soon as the event loop starts, that is once
+    // the start-up window has finished opening and is shown.
+    if (qEnvironmentVariable("QUIZLOOM_EXIT_WHEN_READY") == "1") QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     const int rc = QApplication::exec();
     frame.reset();
     return rc;

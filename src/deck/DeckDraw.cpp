@@ -50,18 +50,29 @@ void MarkEligibleQuestions(const std::vector<TopicEntry>& topics) {
     std::unordered_map<std::int32_t, bool> topicOn;
     topicOn.reserve(topics.size() * 2);
     for (const auto& entry : topics) topicOn.try_emplace(entry.TopicID, entry.On);
-    std::unordered_map<std::uint64_t, bool> subtopicOn;
-    subtopicOn.reserve(static_cast<std::size_t>(modMain::SubtopicList.UBound()) * 2);
-    for (const auto& s : modMain::SubtopicList) subtopicOn.try_emplace(PairKey(s.TopicID, s.SubtopicNum), s.Selected);
+    const auto isOn = [&topicOn](std::int32_t topicID) {
+        const auto t = topicOn.find(topicID);
+        return t != topicOn.end() && t->second;
+    };
+    // The whole rule per (topic, subtopic) pair that has a record, so that most questions need
+    // one look-up; a question whose pair has none follows its topic alone.
+    std::unordered_map<std::uint64_t, bool> pairOn;
+    pairOn.reserve(static_cast<std::size_t>(modMain::SubtopicList.UBound()) * 2);
+    for (const auto& s : modMain::SubtopicList)
+        pairOn.try_emplace(PairKey(s.TopicID, s.SubtopicNum), s.Selected && isOn(s.TopicID));
 
+    // Questions of one subtopic tend to follow each other: remember the last pair.
+    std::uint64_t lastKey = 0;
+    bool lastResult = false, haveLast = false;
     for (auto& q : modMain::QuestionList) {
-        auto t = topicOn.find(q.TopicID);
-        bool result = t != topicOn.end() && t->second;
-        if (result) {
-            auto s = subtopicOn.find(PairKey(q.TopicID, q.SubtopicNum));
-            if (s != subtopicOn.end()) result = s->second;
+        const std::uint64_t key = PairKey(q.TopicID, q.SubtopicNum);
+        if (!haveLast || key != lastKey) {
+            const auto p = pairOn.find(key);
+            lastResult = p != pairOn.end() ? p->second : isOn(q.TopicID);
+            lastKey = key;
+            haveLast = true;
         }
-        q.Selected = result;
+        q.Selected = lastResult;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -65,6 +66,16 @@ struct InCode {
     ~InCode() { flag = saved; }
 };
 
+// Holds a list's painting off while the window refills it: a shown list would lay its entries out
+// again for every entry switched on between two additions, and "Select All" over the topics
+// refills the subtopics once per topic.
+struct UpdatesOff {
+    QWidget* widget;
+    bool saved;
+    explicit UpdatesOff(QWidget* w) : widget(w), saved(w->updatesEnabled()) { widget->setUpdatesEnabled(false); }
+    ~UpdatesOff() { widget->setUpdatesEnabled(saved); }
+};
+
 // The assessment box's edit field. The combo box chooses the entry matching the typed text when
 // Return is pressed or the field is left; `typing` is set while that happens so the window can
 // tell such a choice from a real one.
@@ -107,7 +118,44 @@ private:
         return style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this);
     }
 };
+
+// The topic list hands every mouse or key press to the window as one action: a click that moves
+// the focus mark and switches the entry reports both changes, and is counted once.
+class ActionList final : public QListWidget {
+public:
+    using Runner = std::function<void(const std::function<void()>&)>;
+    ActionList(Runner asOneAction, QWidget* parent) : QListWidget(parent), asOne_(std::move(asOneAction)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mouseMoveEvent(e); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        asOne_([&] { QListWidget::mouseReleaseEvent(e); });
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        asOne_([&] { QListWidget::keyPressEvent(e); });
+    }
+
+private:
+    Runner asOne_;
+};
 }  // namespace
+
+struct frmMain::Action {
+    frmMain& window;
+    explicit Action(frmMain& w) : window(w) { ++window.actionDepth_; }
+    ~Action() {
+        if (--window.actionDepth_ > 0 || !window.recountDue_) return;
+        window.recountDue_ = false;
+        window.RecountNow();
+    }
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+};
 
 frmMain::frmMain(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmMain");
@@ -145,7 +193,10 @@ void frmMain::BuildControls() {
     auto* fraTopics = new QGroupBox("Topics", this);
     fraTopics->setObjectName("fraTopics");
     auto* topics = new QVBoxLayout(fraTopics);
-    lstTopics = new QListWidget(fraTopics);
+    lstTopics = new ActionList([this](const std::function<void()>& act) {
+        Action action(*this);
+        act();
+    }, fraTopics);
     lstTopics->setObjectName("lstTopics");
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
@@ -214,6 +265,7 @@ void frmMain::BuildControls() {
     connect(lstSubtopics->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& on, const QItemSelection& off) {
                 if (inCode_) return;
+                Action action(*this);
                 for (const auto& range : {on, off})
                     for (const QModelIndex& index : range.indexes()) lstSubtopics_Click(index.row());
             });
@@ -226,6 +278,7 @@ void frmMain::BuildControls() {
 }
 
 void frmMain::Form_Load() {
+    Action action(*this);
     if (!StartupDone) {
         DeckDraw::Random().SeedFromClock();
         StartupDone = true;
@@ -233,6 +286,7 @@ void frmMain::Form_Load() {
     TopicClickEnabled = true;
     SubtopicClickRecount = true;
     LoadAssessments();
+    loadedAssessment_ = 0;
     FillAssessmentList();
     if (AssessmentList.Empty()) {
         // With no assessment left, the lists of the last one browsed (here or in the manage
@@ -249,7 +303,8 @@ void frmMain::Form_Load() {
             lstSubtopics->clear();
         }
         RefreshSelection();
-    } else if (CurrentAssessmentNum > 0) {
+    } else if (CurrentAssessmentNum > 0 && loadedAssessment_ != CurrentAssessmentNum) {
+        // Choosing the remembered entry above has loaded and listed that assessment already.
         LoadCurrentAssessment();
         FillTopicList();
         // An assessment without topics gets no topic click, which is what recounts otherwise;
@@ -287,9 +342,11 @@ void frmMain::FillAssessmentList() {
 }
 
 void frmMain::cboAssessment_Click(int index) {
+    Action action(*this);
     if (index >= 0) CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
     if (CurrentAssessmentNum <= 0) return;
     LoadCurrentAssessment();
+    loadedAssessment_ = CurrentAssessmentNum;
     {
         InCode guard(inCode_);
         lstTopics->clear();
@@ -318,6 +375,7 @@ bool frmMain::FocusedTopicKey(std::int32_t& key) const {
 
 void frmMain::FillSubtopicList() {
     InCode guard(inCode_);
+    UpdatesOff quiet(lstSubtopics);
     lstSubtopics->clear();
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
@@ -337,6 +395,15 @@ std::vector<DeckDraw::TopicEntry> frmMain::TopicEntries() const {
 }
 
 void frmMain::RefreshSelection() {
+    if (actionDepth_ > 0) {
+        recountDue_ = true;
+        return;
+    }
+    RecountNow();
+}
+
+void frmMain::RecountNow() {
+    ++recounts_;
     DeckDraw::MarkEligibleQuestions(TopicEntries());
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
@@ -399,6 +466,7 @@ void frmMain::SwitchSubtopic(int row, bool on) {
 }
 
 void frmMain::lstTopics_Click() {
+    Action action(*this);
     if (!TopicClickEnabled) return;
     SubtopicClickRecount = false;
     FillSubtopicList();
@@ -407,6 +475,7 @@ void frmMain::lstTopics_Click() {
 }
 
 void frmMain::lstSubtopics_Click(int row) {
+    Action action(*this);
     std::int32_t topic = 0;
     QListWidgetItem* item = lstSubtopics->item(row);
     if (!item || !FocusedTopicKey(topic)) return;
@@ -415,21 +484,25 @@ void frmMain::lstSubtopics_Click(int row) {
 }
 
 void frmMain::cmdSelectAllTopics_Click() {
+    Action action(*this);
     for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, true);
     if (lstTopics->count() > 0) FocusTopic(0);
 }
 
 void frmMain::cmdClearAllTopics_Click() {
+    Action action(*this);
     for (int i = 0; i < lstTopics->count(); ++i) SwitchTopic(i, false);
 }
 
 void frmMain::cmdSelectAllSub_Click() {
+    Action action(*this);
     for (auto& s : SubtopicList) s.Selected = true;
     FillSubtopicList();
     if (lstTopics->count() > 0) FocusTopic(0);
 }
 
 void frmMain::cmdSelectAllSubTopics_Click() {
+    Action action(*this);
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
     for (int i = 0; i < lstSubtopics->count(); ++i) {
@@ -446,6 +519,7 @@ void frmMain::cmdSelectAllSubTopics_Click() {
 }
 
 void frmMain::cmdClearAllSubTopics_Click() {
+    Action action(*this);
     std::int32_t topic = 0;
     if (!FocusedTopicKey(topic)) return;
     for (int i = 0; i < lstSubtopics->count(); ++i) {

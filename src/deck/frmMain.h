@@ -35,8 +35,11 @@ public:
     void cmdSelectAllSubTopics_Click();
     void cmdClearAllSubTopics_Click();
     void cmdCreate_Click();
-    // The recount after every change of the choice (public for the benchmark).
+    // The recount after every change of the choice (public for the benchmark). Asked for during
+    // an action, it is made once when the action ends.
     void RefreshSelection();
+    // Recounts made since the window was created (each is a pass over QuestionList).
+    std::int64_t Recounts() const { return recounts_; }
 
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
@@ -58,6 +61,15 @@ private:
     void SwitchTopic(int row, bool on);
     void SwitchSubtopic(int row, bool on);
     void FocusTopic(int row);
+    void RecountNow();
+
+    // One action of the user, or the opening: nothing is painted until it returns, so the
+    // recounts it asks for on its way (one per topic for "Select All") are made once, at its end.
+    struct Action;
+    int actionDepth_ = 0;
+    bool recountDue_ = false;
+    // The assessment the change handler loaded during this opening, 0 when none.
+    std::int32_t loadedAssessment_ = 0;
 
     QComboBox* cboAssessment = nullptr;
     QListWidget* lstTopics = nullptr;
@@ -84,4 +96,5 @@ private:
     // True while the assessment box's edit field handles a key or the loss of focus.
     bool typingAssessment_ = false;
     QPointer<frmSelect> review_;
+    std::int64_t recounts_ = 0;
 };

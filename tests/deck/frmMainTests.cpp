@@ -8,7 +8,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "DeckWindowFixture.h"
 #include "LayoutCheck.h"
@@ -442,5 +444,459 @@ TEST_F(frmMainTest, frmMainLayoutWithLongNames) {
         EXPECT_EQ(LayoutCheck::Problems(window.get(), kCreateControls), std::vector<std::string>{});
         EXPECT_GE(LayoutCheck::DigitsShown(Find<QLineEdit>("txtQuestions")), 4);
         window.reset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the window shows and keeps after its opening and after each user action, pinned on the
+// fixture above plus an assessment full of edge cases and one without topics. Every list, count,
+// flag and message is part of the picture, so a faster recount cannot change any of them.
+namespace {
+
+class frmMainStateTest : public DeckWindowTest {
+protected:
+    // Assessment 3 "Edge": topic 4 "Lone" without subtopics; topic 5 "Mixed" with subtopics 7
+    // "Kept", 8 "Gone" (removed) and 9 "Also"; topic 6 "Removed" (removed) with subtopic 10
+    // "Orphan"; topic 7 "Tail" with subtopic 11 "T1". Questions 11 (Lone, no subtopic), 12 (Kept),
+    // 13 (Gone), 14 (Also), 15 (Removed/Orphan), 16 (Mixed with subtopic 1, which is Math's),
+    // 17 (Tail), 18 (Kept, removed).
+    // Assessment 4 "Blank": no topics; question 19 on topic 4.
+    void SetUp() override {
+        DeckWindowTest::SetUp();
+        auto exec = [this](const std::string& sql) { ExecSql(folder.Store(), sql); };
+        exec("insert into Assessments (AssessmentName, Available) values ('Edge', 1), ('Blank', 1)");
+        exec("insert into Topics (Topic, AssessmentNum, Available) values ('Lone', 3, 1), ('Mixed', 3, 1), "
+             "('Removed', 3, 0), ('Tail', 3, 1)");
+        exec("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (5, 'Kept', 3, 1), "
+             "(5, 'Gone', 3, 0), (5, 'Also', 3, 1), (6, 'Orphan', 3, 1), (7, 'T1', 3, 1)");
+        exec("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values "
+             "(4, 0, 'q11', 3, 1), (5, 7, 'q12', 3, 1), (5, 8, 'q13', 3, 1), (5, 9, 'q14', 3, 1), "
+             "(6, 10, 'q15', 3, 1), (5, 1, 'q16', 3, 1), (7, 11, 'q17', 3, 1), (5, 7, 'q18', 3, 0), "
+             "(4, 0, 'q19', 4, 1)");
+    }
+
+    static std::string Marked(QListWidget* list) {
+        std::string out;
+        for (int i = 0; i < list->count(); ++i)
+            out += std::string(list->item(i)->isSelected() ? " [x] " : " [ ] ") + list->item(i)->text().toStdString();
+        return out + " | focus " + std::to_string(list->currentRow());
+    }
+
+    // Everything a user sees or another window reads after an action.
+    std::string State() const {
+        std::ostringstream o;
+        o << "assessment " << CurrentAssessmentNum << " '" << Find<QComboBox>("cboAssessment")->currentText().toStdString()
+          << "'\ntopics" << Marked(Topics()) << "\nsubtopics" << Marked(Subtopics()) << "\ncount "
+          << Text("lblQuestionCount") << " number '" << Text("txtQuestions") << "' selected " << SelectedQuestionCount
+          << "\nquestions";
+        for (const auto& q : QuestionList) o << ' ' << q.SOLIndex << (q.Selected ? '+' : '-');
+        o << "\nsubtopicRecs";
+        for (const auto& s : SubtopicList) o << ' ' << s.SubtopicNum << (s.Selected ? '+' : '-');
+        o << "\ntopicRecs";
+        for (const auto& t : TopicList) o << ' ' << t.TopicID << ':' << t.SelectedSubtopics << '/' << t.SubtopicCount;
+        o << "\nmessages";
+        for (const auto& m : dialogs->Messages()) o << " {" << m.text << " | " << m.title << '}';
+        return o.str();
+    }
+
+    void Choose(int index) {
+        auto* combo = Find<QComboBox>("cboAssessment");
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void KeyOnTopics(Qt::Key key) {
+        Topics()->setFocus();
+        QTest::keyClick(Topics(), key);
+    }
+    // "topic N" / "sub N" click entry N, "key down" / "key up" move the topic focus mark,
+    // "choose N" chooses assessment entry N; anything else is the name of a button to press.
+    void Act(const std::string& action) {
+        std::istringstream in(action);
+        std::string verb, arg;
+        in >> verb >> arg;
+        if (verb == "topic") return ClickItem(Topics(), std::stoi(arg));
+        if (verb == "sub") return ClickItem(Subtopics(), std::stoi(arg));
+        if (verb == "choose") return Choose(std::stoi(arg));
+        if (verb == "key") return KeyOnTopics(arg == "down" ? Qt::Key_Down : Qt::Key_Up);
+        Click(action.c_str());
+    }
+};
+
+struct Step {
+    const char* action;  // "topic N", "sub N", "key down", "key up", "choose N" or a button's name
+    const char* expected;
+};
+
+struct Script {
+    const char* name;
+    int lastID;  // History.LastID before opening
+    const char* opening;
+    std::vector<Step> steps;
+};
+
+}  // namespace
+
+TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
+    const Script scripts[] = {
+        {"Math, remembered", 1,
+         "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 10 number '10' selected 10\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages",
+         {{"sub 1", "assessment 1 'Math'\n"
+         "topics [x] Fractions (4 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus 1\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2- 3+ 4+ 5+ 6+ 7- 8+ 9+ 10+\n"
+         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:4/5 2:1/1\n"
+         "messages"}, {"topic 0", "assessment 1 'Math'\n"
+         "topics [ ] Fractions (4 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 2 number '2' selected 2\n"
+         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9+ 10+\n"
+         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:4/5 2:1/1\n"
+         "messages"}, {"topic 1", "assessment 1 'Math'\n"
+         "topics [ ] Fractions (4 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
+         "subtopics [x] D1 | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
+         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:4/5 2:1/1\n"
+         "messages"}, {"topic 0", "assessment 1 'Math'\n"
+         "topics [x] Fractions (4 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 6 number '6' selected 6\n"
+         "questions 1+ 2- 3+ 4+ 5+ 6+ 7- 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:4/5 2:1/1\n"
+         "messages"}, {"cmdClearAllSubTopics", "assessment 1 'Math'\n"
+         "topics [x] Fractions (0 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [ ] F1 [ ] F2 [ ] F3 [ ] F4 [ ] F5 | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
+         "subtopicRecs 1- 2- 3- 4- 5- 6+\n"
+         "topicRecs 1:0/5 2:1/1\n"
+         "messages"},
+          {"cmdSelectAllSubTopics", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus 0\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages"}, {"key down", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
+         "subtopics [x] D1 | focus -1\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages"}, {"sub 0", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (0 of 1 topics) | focus 1\n"
+         "subtopics [ ] D1 | focus 0\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
+         "topicRecs 1:5/5 2:0/1\n"
+         "messages"}, {"cmdClearAllTopics", "assessment 1 'Math'\n"
+         "topics [ ] Fractions (5 of 5 topics) [ ] Decimals (0 of 1 topics) | focus 1\n"
+         "subtopics [ ] D1 | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
+         "topicRecs 1:5/5 2:0/1\n"
+         "messages"},
+          {"cmdSelectAllTopics", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (0 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
+         "topicRecs 1:5/5 2:0/1\n"
+         "messages"}, {"key down", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (0 of 1 topics) | focus 1\n"
+         "subtopics [ ] D1 | focus -1\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
+         "topicRecs 1:5/5 2:0/1\n"
+         "messages"}, {"cmdSelectAllSub", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 10 number '10' selected 10\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages"}, {"choose 2", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 6 number '6' selected 6\n"
+         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
+         "subtopicRecs 7+ 9+ 10+ 11+\n"
+         "topicRecs 4:0/0 5:2/2 7:1/1\n"
+         "messages"}}},
+        {"Edge, remembered", 3, "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 6 number '6' selected 6\n"
+         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
+         "subtopicRecs 7+ 9+ 10+ 11+\n"
+         "topicRecs 4:0/0 5:2/2 7:1/1\n"
+         "messages",
+         {{"key down", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
+         "subtopics [x] Kept [x] Also | focus -1\n"
+         "count 6 number '6' selected 6\n"
+         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
+         "subtopicRecs 7+ 9+ 10+ 11+\n"
+         "topicRecs 4:0/0 5:2/2 7:1/1\n"
+         "messages"}, {"sub 0", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (1 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
+         "subtopics [ ] Kept [x] Also | focus 0\n"
+         "count 5 number '5' selected 5\n"
+         "questions 11+ 12- 13+ 14+ 15- 16+ 17+\n"
+         "subtopicRecs 7- 9+ 10+ 11+\n"
+         "topicRecs 4:0/0 5:1/2 7:1/1\n"
+         "messages"}, {"sub 1", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
+         "subtopics [ ] Kept [ ] Also | focus 1\n"
+         "count 4 number '4' selected 4\n"
+         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"topic 1", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
+         "subtopics [ ] Kept [ ] Also | focus -1\n"
+         "count 2 number '2' selected 2\n"
+         "questions 11+ 12- 13- 14- 15- 16- 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"key down", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 2\n"
+         "subtopics [x] T1 | focus -1\n"
+         "count 2 number '2' selected 2\n"
+         "questions 11+ 12- 13- 14- 15- 16- 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"topic 2", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [ ] Tail (1 of 1 topics) | focus 2\n"
+         "subtopics [x] T1 | focus -1\n"
+         "count 1 number '1' selected 1\n"
+         "questions 11+ 12- 13- 14- 15- 16- 17-\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"},
+          {"cmdClearAllTopics", "assessment 3 'Edge'\n"
+         "topics [ ] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [ ] Tail (1 of 1 topics) | focus 2\n"
+         "subtopics [x] T1 | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 11- 12- 13- 14- 15- 16- 17-\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"cmdSelectAllTopics", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 4 number '4' selected 4\n"
+         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"cmdSelectAllSubTopics", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 4 number '4' selected 4\n"
+         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"},
+          {"cmdClearAllSubTopics", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 4 number '4' selected 4\n"
+         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
+         "subtopicRecs 7- 9- 10+ 11+\n"
+         "topicRecs 4:0/0 5:0/2 7:1/1\n"
+         "messages"}, {"cmdSelectAllSub", "assessment 3 'Edge'\n"
+         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 6 number '6' selected 6\n"
+         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
+         "subtopicRecs 7+ 9+ 10+ 11+\n"
+         "topicRecs 4:0/0 5:2/2 7:1/1\n"
+         "messages"}, {"choose 3", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"}, {"choose 1", "assessment 2 'Science'\n"
+         "topics [x] Cells (0 of 0 topics) | focus 0\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions\n"
+         "subtopicRecs\n"
+         "topicRecs 3:0/0\n"
+         "messages"}}},
+        // Question 19 has no listed topic: ineligible, and its flag agrees with the count.
+        {"Blank, remembered", 4, "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages",
+         {{"cmdSelectAllTopics", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"}, {"cmdClearAllTopics", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"}, {"cmdSelectAllSub", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"},
+          {"cmdSelectAllSubTopics", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"}, {"cmdClearAllSubTopics", "assessment 4 'Blank'\n"
+         "topics | focus -1\n"
+         "subtopics | focus -1\n"
+         "count 0 number '0' selected 0\n"
+         "questions 19-\n"
+         "subtopicRecs\n"
+         "topicRecs\n"
+         "messages"}, {"choose 0", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 10 number '10' selected 10\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages"}}},
+        {"History on nothing: the first assessment", 0, "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
+         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
+         "count 10 number '10' selected 10\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages", {{"topic 1", "assessment 1 'Math'\n"
+         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
+         "subtopics [x] D1 | focus -1\n"
+         "count 8 number '8' selected 8\n"
+         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
+         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
+         "topicRecs 1:5/5 2:1/1\n"
+         "messages"}}},
+    };
+    for (const auto& s : scripts) {
+        SCOPED_TRACE(s.name);
+        dialogs->ClearMessages();
+        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
+        Open();
+        EXPECT_EQ(State(), s.opening) << "opening";
+        for (const auto& step : s.steps) {
+            Act(step.action);
+            EXPECT_EQ(State(), step.expected) << step.action;
+        }
+        window.reset();
+        ResetState();
+    }
+}
+
+// Nothing is painted while the window handles one action, so each action recounts at most once,
+// at its end, however many topics or subtopics it switches on the way; an action that switches
+// nothing does not recount.
+TEST_F(frmMainStateTest, frmMainRecountsOncePerOpeningAndPerAction) {
+    struct Case {
+        int lastID;
+        std::vector<std::pair<const char*, int>> steps;  // action, recounts it makes
+    };
+    const Case cases[] = {
+        {1, {{"sub 1", 1}, {"topic 0", 1}, {"topic 1", 1}, {"topic 1", 1}, {"key down", 0}, {"key up", 1},
+             {"cmdClearAllSubTopics", 1}, {"cmdSelectAllSubTopics", 1}, {"cmdClearAllTopics", 1},
+             {"cmdSelectAllTopics", 1}, {"cmdSelectAllSub", 1}, {"choose 2", 1}, {"choose 0", 1}}},
+        {3, {{"cmdSelectAllSubTopics", 0}, {"cmdClearAllSubTopics", 0}, {"key down", 1}, {"cmdClearAllSubTopics", 1},
+             {"cmdSelectAllTopics", 1}}},
+        {4, {{"cmdSelectAllTopics", 0}, {"cmdClearAllTopics", 0}, {"cmdSelectAllSub", 0},
+             {"cmdSelectAllSubTopics", 0}, {"choose 2", 1}}},
+        {0, {{"topic 0", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastID);
+        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(c.lastID));
+        Open();
+        EXPECT_EQ(window->Recounts(), 1) << "opening";
+        for (const auto& [action, recounts] : c.steps) {
+            const auto before = window->Recounts();
+            Act(action);
+            EXPECT_EQ(window->Recounts() - before, recounts) << action;
+        }
+        window.reset();
+        ResetState();
+    }
+}
+
+// Opening an assessment of many topics still counts once, and Select All over all of them once.
+TEST_F(frmMainStateTest, frmMainRecountsDoNotGrowWithTheTopics) {
+    ExecSql(folder.Store(), "insert into Assessments (AssessmentName, Available) values ('Wide', 1)");
+    for (int t = 0; t < 40; ++t) {
+        ExecSql(folder.Store(), "insert into Topics (Topic, AssessmentNum, Available) values ('W" + std::to_string(t) + "', 5, 1)");
+        ExecSql(folder.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (" +
+                                    std::to_string(8 + t) + ", 'S', 5, 1)");
+        ExecSql(folder.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (" +
+                                    std::to_string(8 + t) + ", " + std::to_string(12 + t) + ", 'a', 5, 1)");
+    }
+    ExecSql(folder.Store(), "update History set LastID = 5");
+    Open();
+    EXPECT_EQ(Topics()->count(), 40);
+    EXPECT_EQ(Text("lblQuestionCount"), "40");
+    EXPECT_EQ(window->Recounts(), 1);
+    Click("cmdClearAllTopics");
+    EXPECT_EQ(Text("lblQuestionCount"), "0");
+    Click("cmdSelectAllTopics");
+    EXPECT_EQ(Text("lblQuestionCount"), "40");
+    EXPECT_EQ(window->Recounts(), 3);
+}
+
+// The opening reads the assessment once: a question row that cannot be read is reported once,
+// whichever way the assessment was chosen, and the window shows the questions read before it.
+TEST_F(frmMainStateTest, frmMainOpeningReportsALoadFailureOnce) {
+    ExecSql(folder.Store(), "update Questions set Answer = NULL where SOLIndex = 4");
+    for (const int lastID : {1, 0}) {
+        SCOPED_TRACE(lastID);
+        dialogs->ClearMessages();
+        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(lastID));
+        Open();
+        EXPECT_EQ(dialogs->Messages(),
+                  (std::vector<RecordedMessage>{{"There was an error loading the questions.", "Database Error"}}));
+        EXPECT_EQ(QuestionList.UBound(), 3);
+        EXPECT_EQ(Text("lblQuestionCount"), "3");
+        EXPECT_EQ(Texts(Topics()), (std::vector<std::string>{"Fractions (5 of 5 topics)", "Decimals (1 of 1 topics)"}));
+        window.reset();
+        ResetState();
     }
 }
