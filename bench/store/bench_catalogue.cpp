@@ -2,10 +2,12 @@
 // assessment's topics, subtopics and questions through the catalogue loaders, and "plain" reads the
 // same rows straight through SQLite's C API into plain records (the peer). run.sh times the two
 // side by side and reads their peak memory.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,9 +120,66 @@ int Plain(const fs::path& file) {
     return 0;
 }
 
-int Load(const fs::path& file) {
+void PgExec(PGconn* c, const std::string& sql) {
+    PGresult* r = PQexec(c, sql.c_str());
+    const auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN) {
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+        std::exit(1);
+    }
+    PQclear(r);
+}
+
+void CopyRows(PGconn* c, const std::string& copy, const std::function<void(std::string&)>& rows) {
+    PgExec(c, copy);
+    std::string data;
+    rows(data);
+    if (PQputCopyData(c, data.data(), static_cast<int>(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1) {
+        std::fprintf(stderr, "copy: %s\n", PQerrorMessage(c));
+        std::exit(1);
+    }
+    PGresult* r = PQgetResult(c);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "copy: %s\n", PQresultErrorMessage(r));
+        std::exit(1);
+    }
+    PQclear(r);
+}
+
+// The same bank on a server (its schema already made): rows sent with COPY.
+int MakeServer(const std::string& url, long questions, int topics) {
+    PGconn* c = PQconnectdb(url.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+        return 1;
+    }
+    PgExec(c, "begin");
+    PgExec(c, "insert into Assessments (AssessmentName, Available) values ('Big', true)");
+    CopyRows(c, "copy Topics (Topic, AssessmentNum, Available) from stdin", [&](std::string& d) {
+        for (int t = 1; t <= topics; ++t) d += "Topic " + std::to_string(t) + "\t1\tt\n";
+    });
+    const int subtopics = topics * 10;
+    CopyRows(c, "copy Subtopics (TopicID, Subtopic, AssessmentNum, Available) from stdin", [&](std::string& d) {
+        for (int s = 1; s <= subtopics; ++s)
+            d += std::to_string((s - 1) / 10 + 1) + "\tSubtopic " + std::to_string(s) + "\t1\tt\n";
+    });
+    CopyRows(c, "copy Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) from stdin",
+             [&](std::string& d) {
+                 for (long q = 1; q <= questions; ++q) {
+                     const int s = static_cast<int>((q - 1) % subtopics) + 1;
+                     d += std::to_string((s - 1) / 10 + 1) + "\t" + std::to_string(s) + "\tAnswer " +
+                          std::to_string(q) + "\t1\tt\n";
+                 }
+             });
+    PgExec(c, "commit");
+    PgExec(c, "analyze");
+    PQfinish(c);
+    return 0;
+}
+
+int Load(const std::string& address) {
     ConsoleDialogs dialogs("bench_catalogue");
-    OpenStore(file);
+    OpenStoreAt(address);
     modMain::CurrentAssessmentNum = 1;
     modMain::LoadCurrentAssessment();
     CloseStore();
@@ -136,8 +195,10 @@ int main(int argc, char** argv) {
     if (mode == "make" && argc == 6) return Make(argv[2], std::atol(argv[3]), std::atoi(argv[4]), argv[5]);
     if (mode == "plain" && argc == 3) return Plain(argv[2]);
     if (mode == "load" && argc == 3) return Load(argv[2]);
+    if (mode == "make-server" && argc == 5) return MakeServer(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr,
                  "usage: bench_catalogue make STORE QUESTIONS TOPICS SCHEMA\n"
-                 "       bench_catalogue load STORE | plain STORE\n");
+                 "       bench_catalogue make-server URL QUESTIONS TOPICS\n"
+                 "       bench_catalogue load STORE-OR-URL | plain STORE\n");
     return 2;
 }
