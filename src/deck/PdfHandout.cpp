@@ -168,7 +168,8 @@ std::string Render(const std::vector<Question>& questions, const Options& option
         sizes.emplace_back(pictures.back().Width, pictures.back().Height);
     }
     const QPageSize page(PaperId(options.PaperSize));
-    const QSizeF points = page.size(QPageSize::Point);
+    // The page as the writer's media box has it: whole points.
+    const QSize points = page.sizePoints();
     const Plan plan = PlanPages(sizes, points.width(), points.height());
 
     QByteArray bytes;
