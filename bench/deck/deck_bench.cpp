@@ -4,6 +4,8 @@
 //   deck_bench prepare DIR             writes DIR/Files/1.jpg .. 500.jpg (833 x 569, about 60 KB)
 //   deck_bench pptx DIR                builds the 500-question deck with captions and key into
 //                                      DIR/Presentations and prints the milliseconds taken
+//   deck_bench pdf DIR                 writes the test sheet of the same draw (captions, key) as
+//                                      DIR/sheet.pdf and prints the milliseconds taken
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "DeckBuilder.h"
+#include "PdfHandout.h"
 #include "ConsoleDialogs.h"
 #include "Paths.h"
 #include "StoreConnection.h"
@@ -112,7 +115,7 @@ int Prepare(const fs::path& dir, const fs::path& corpus) {
 
 // The same deck the PptxGenJS script builds: question i has topic "Topic <i % 20>", subtopic
 // "Subtopic <i % 7>", answer "Answer <i>", picture i.jpg.
-int BuildPptx(const fs::path& dir) {
+void BenchDraw(const fs::path& dir) {
     Paths::SetProgramFolder(dir);
     AssessmentList.Append({1, "Bench"});
     CurrentAssessmentNum = 1;
@@ -129,11 +132,29 @@ int BuildPptx(const fs::path& dir) {
         q.Selected = true;
         DeckQuestionList.Append(q);
     }
+}
+
+int BuildPptx(const fs::path& dir) {
+    BenchDraw(dir);
     auto& dialogs = static_cast<ConsoleDialogs&>(Dialogs());
     const auto start = Clock::now();
     DeckBuilder::CreatePresentation({true, true});
     const double ms = Ms(Clock::now() - start);
     if (dialogs.Messages()) return 1;
+    std::printf("%.1f\n", ms);
+    return 0;
+}
+// The same draw as a test sheet, rendered and written the way quizloom-deck --pdf does it.
+int BuildPdf(const fs::path& dir) {
+    BenchDraw(dir);
+    const fs::path target = dir / "sheet.pdf";
+    fs::remove(target);
+    PdfHandout::Options options;
+    options.Title = "Bench";
+    options.PaperSize = PdfHandout::Paper::Letter;
+    const auto start = Clock::now();
+    if (!PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), options, false)) return 1;
+    const double ms = Ms(Clock::now() - start);
     std::printf("%.1f\n", ms);
     return 0;
 }
@@ -150,6 +171,7 @@ int main(int argc, char** argv) {
     else if (mode == "prepare" && argc > 2)
         rc = Prepare(argv[2], QUIZLOOM_BENCH_CORPUS);
     else if (mode == "pptx" && argc > 2) rc = BuildPptx(argv[2]);
-    else std::fprintf(stderr, "usage: deck_bench refresh | prepare DIR | pptx DIR\n");
+    else if (mode == "pdf" && argc > 2) rc = BuildPdf(argv[2]);
+    else std::fprintf(stderr, "usage: deck_bench refresh | prepare DIR | pptx DIR | pdf DIR\n");
     return rc;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "Dialogs.h"
 #include "Paths.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
 #include "PresentationFile.h"
+#include "FitGeometry.h"
 #include "TextFit.h"
 #include "modMain.h"
 
@@ -38,9 +40,11 @@ std::string CurrentAssessmentName() {
     return {};
 }
 
-void AddSlide(Application& app) {
+Slide& AddSlide(Application& app) {
     Slides& slides = app.ActivePresentation().GetSlides();
-    slides.Add(slides.Count() + 1, ppLayoutBlank).Select();
+    Slide& slide = slides.Add(slides.Count() + 1, ppLayoutBlank);
+    slide.Select();
+    return slide;
 }
 
 void AddTextbox(Application& app, float left, float top, float width, float height) {
@@ -63,9 +67,10 @@ constexpr float kKeyFontSize = 15;
 
 // Sets the text of a box that starts at the slide's left edge as one line that never wraps onto
 // the line below and never runs past the slide's right edge: shrunk, or cut, when too wide.
-void SetOneLineText(Application& app, int shape, const std::string& text, float fontSize = 0) {
+void SetOneLineText(Application& app, int shape, const std::string& text, float fontSize = 0,
+                    float boxWidth = kSlideWidth) {
     const float size = fontSize > 0 ? fontSize : TextFit::kDefaultFontSize;
-    const TextFit::Fitted fitted = TextFit::FitOneLine(TextFit::OneLine(text), kSlideWidth - 2 * kTextInset, size);
+    const TextFit::Fitted fitted = TextFit::FitOneLine(TextFit::OneLine(text), boxWidth - 2 * kTextInset, size);
     SetShapeText(app, shape, fitted.Text);
     Shape& box = app.SelectionShapes().Item(shape);
     box.SetWordWrap(msoFalse);
@@ -108,6 +113,68 @@ void AddAnswerKey(Application& app) {
     }
 }
 
+// Scales a picture, keeping its proportions, to the largest size that fits the area, and centres
+// it there.
+void FitPicture(Application& app, int shape, const FitGeometry::Area& area) {
+    Shape& picture = app.SelectionShapes().Item(shape);
+    const double width = picture.Width(), height = picture.Height();
+    if (!(width > 0 && height > 0)) return;
+    float f = static_cast<float>(std::min(area.Width / width, area.Height / height));
+    while (f > 0 && (double(f) * width > area.Width || double(f) * height > area.Height)) f = std::nextafter(f, 0.0f);
+    app.SelectionShapes().Item(shape).ScaleHeight(f, msoTrue, msoScaleFromTopLeft);
+    app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
+    // Centred, but never a fraction past the area's edges however the float sums round.
+    const float left = std::max(area.Left, static_cast<float>(area.Left + (area.Width - double(f) * width) / 2));
+    const float top = std::max(area.Top, static_cast<float>(area.Top + (area.Height - double(f) * height) / 2));
+    app.SelectionShapes().Item(shape).SetLeft(left);
+    app.SelectionShapes().Item(shape).SetTop(top);
+}
+
+// A question slide of the fit layout: caption (when chosen), number, picture, in that order as
+// on a classic slide, so the shapes keep their positions in the slide's shape order.
+Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, const std::string* caption, int q,
+                           int lastNumber, bool& trapArmed) {
+    Slide& slide = AddSlide(app);
+    const FitGeometry::Band band = FitGeometry::QuestionBand(lastNumber);
+    int k = 0;
+    if (caption) {
+        AddTextbox(app, band.Caption.Left, band.Caption.Top, band.Caption.Width, band.Caption.Height);
+        SetOneLineText(app, 1, *caption, FitGeometry::kCaptionFontSize, band.Caption.Width);
+        k = 1;
+    }
+    AddTextbox(app, band.Number.Left, band.Number.Top, band.Number.Width, band.Number.Height);
+    trapArmed = true;
+    const FitGeometry::Area free = FitGeometry::PictureArea();
+    app.SelectionShapes().AddPicture(picturePath, msoFalse, msoTrue, free.Left, free.Top, -1, -1);
+    SetOneLineText(app, k + 1, "#" + std::to_string(q), FitGeometry::kNumberFontSize, band.Number.Width);
+    FitPicture(app, k + 2, free);
+    return slide;
+}
+
+// The answer key of the fit layout: the heading, then the answers down the columns and across,
+// as many columns and as large a size as the longest answer allows; a further slide only when
+// answers remain.
+void AddFitAnswerKey(Application& app) {
+    std::vector<std::string> lines;
+    for (const auto& q : modMain::DeckQuestionList)
+        if (q.Selected) lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
+    const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
+    AddSlide(app);
+    AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
+    SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
+    int shape = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t onSlide = i % static_cast<std::size_t>(key.PerSlide());
+        if (i > 0 && onSlide == 0) {
+            AddSlide(app);
+            shape = 0;
+        }
+        const FitGeometry::Area box = key.Box(static_cast<int>(onSlide));
+        AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
+        SetOneLineText(app, ++shape, lines[i], key.FontSize, box.Width);
+    }
+}
+
 void Finish(const std::shared_ptr<Application>& app) {
     if (!app) return;
     try {
@@ -139,15 +206,29 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
     });
 }
 
+std::string NotesText(const std::string& answer, const std::string& caption) {
+    std::string text = "Answer: " + answer;
+    if (!caption.empty()) text += "\n" + caption;
+    return text;
+}
+
 void BuildSlides(Application& app, const DeckOptions& options) {
     bool trapArmed = false;
     try {
         int q = 0;
+        int chosen = 0;
+        for (const auto& question : modMain::DeckQuestionList) chosen += question.Selected ? 1 : 0;
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
             ++q;
             const std::string path = PicturePath(question.PictureNum);
-            AddSlide(app);
+            if (options.Layout == SlideLayout::Fit) {
+                const std::string caption = modMain::TopicCaption(question);
+                Slide& slide = AddFitQuestionSlide(app, path, options.IncludeTopic ? &caption : nullptr, q, chosen, trapArmed);
+                if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
+                continue;
+            }
+            Slide& slide = AddSlide(app);
             int k = 0;
             if (options.IncludeTopic) {
                 AddTextbox(app, 0, 0, 1000, 100);
@@ -160,8 +241,12 @@ void BuildSlides(Application& app, const DeckOptions& options) {
             app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
             SetShapeText(app, k + 1, "#" + std::to_string(q));
             ScalePicture(app, k + 2, 2, pictureTop);
+            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, modMain::TopicCaption(question)));
         }
-        if (options.IncludeKey) AddAnswerKey(app);
+        if (options.IncludeKey) {
+            if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);
+            else AddAnswerKey(app);
+        }
         app.ActivePresentation().GetSlides().Item(1).Select();
     } catch (const std::exception&) {
         if (!trapArmed) throw;

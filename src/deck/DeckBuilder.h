@@ -9,11 +9,24 @@
 
 namespace DeckBuilder {
 
-// The two options of the create window that the build reads.
-struct DeckOptions {
-    bool IncludeTopic = true;  // optTopicYes
-    bool IncludeKey = true;    // optKeyYes
+// How a question slide is laid out.
+enum class SlideLayout {
+    Classic,  // caption, number and picture at the top-left corner, the picture at its own size
+    Fit,      // number and caption in a band along the top, larger; the picture scaled to fill
+              // the rest of the slide, centred; the answer key in columns
 };
+
+// The options of the create window that the build reads. Every option past the first two is off
+// unless asked for, so a build that sets only those two gives the same deck as always.
+struct DeckOptions {
+    bool IncludeTopic = true;    // optTopicYes
+    bool IncludeKey = true;      // optKeyYes
+    bool AnswersInNotes = false; // each question's answer and topic caption in its speaker notes
+    SlideLayout Layout = SlideLayout::Classic;
+};
+
+// The speaker notes of a question slide: "Answer: <answer>" and, on a second line, the caption.
+std::string NotesText(const std::string& answer, const std::string& caption);
 
 // Starts the presentation application (the "powerpoint.application" of the object model).
 using ApplicationFactory = std::function<std::shared_ptr<ppt::Application>()>;

@@ -95,6 +95,14 @@ struct ModelApplication::ShapeObj final : Shape {
         s.Left -= Shift(from, newWidth - s.Width);
         s.Width = newWidth;
     }
+    void SetLeft(float points) override {
+        app.Note(Name() + ".Left = " + FormatNumber(points));
+        Data().Left = points;
+    }
+    void SetTop(float points) override {
+        app.Note(Name() + ".Top = " + FormatNumber(points));
+        Data().Top = points;
+    }
     static double Base(const SlideShape& s, MsoTriState relative, double own, double current) {
         if (relative == msoFalse) return current;
         if (s.kind != SlideShape::Kind::Picture)
@@ -153,6 +161,7 @@ struct ModelApplication::SlideObj final : Slide {
     int number;  // 1-based
     SlideObj(PresentationObj& o, int n) : owner(o), number(n) {}
     void Select() override;
+    void SetNotesText(const std::string& text) override;
 };
 
 struct ModelApplication::SlidesObj final : Slides {
@@ -180,6 +189,12 @@ struct ModelApplication::PresentationObj final : Presentation {
 void ModelApplication::SlideObj::Select() {
     owner.app.Note("Slide(" + std::to_string(number) + ").Select");
     owner.selected = number;
+}
+
+void ModelApplication::SlideObj::SetNotesText(const std::string& text) {
+    owner.app.Note("Slide(" + std::to_string(number) + ").NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = " +
+                   Quoted(text));
+    owner.contents[static_cast<std::size_t>(number - 1)].Notes = text;
 }
 
 int ModelApplication::SlidesObj::Count() {

@@ -152,4 +152,60 @@ std::string TableStyles() {
            "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>";
 }
 
+namespace {
+// The notes page is portrait, 7.5 x 10 inches (notesSz): the slide's picture in the upper part,
+// the notes in the lower.
+std::string Placeholder(int id, const char* name, const char* ph, const char* locks, const std::string& spPr,
+                        const std::string& body) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"/><p:cNvSpPr>" + locks +
+           "</p:cNvSpPr><p:nvPr>" + ph + "</p:nvPr></p:nvSpPr>" + spPr + body + "</p:sp>";
+}
+const char* const kImageLocks = "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/>";
+const char* const kTextLocks = "<a:spLocks noGrp=\"1\"/>";
+std::string Frame(const char* x, const char* y, const char* cx, const char* cy, const char* extra) {
+    return std::string("<p:spPr><a:xfrm><a:off x=\"") + x + "\" y=\"" + y + "\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + extra + "</p:spPr>";
+}
+}  // namespace
+
+std::string NotesMaster() {
+    const std::string image = Placeholder(
+        2, "Slide Image Placeholder 1", "<p:ph type=\"sldImg\" idx=\"2\"/>", kImageLocks,
+        Frame("685800", "1143000", "5486400", "3086100",
+              "<a:noFill/><a:ln w=\"12700\"><a:solidFill><a:prstClr val=\"black\"/></a:solidFill></a:ln>"),
+        "");
+    const std::string body = Placeholder(
+        3, "Notes Placeholder 2", "<p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/>", kTextLocks,
+        Frame("685800", "4400550", "5486400", "3600450", ""),
+        "<p:txBody><a:bodyPr vert=\"horz\" lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" bIns=\"45720\" rtlCol=\"0\"/>"
+        "<a:lstStyle/><a:p><a:pPr lvl=\"0\"/><a:r><a:rPr lang=\"en-US\"/><a:t>Click to edit Master text styles</a:t></a:r></a:p>"
+        "</p:txBody>");
+    std::string tree = kEmptyTree;
+    tree.insert(tree.size() - std::string("</p:spTree>").size(), image + body);
+    return std::string(kDecl) + "<p:notesMaster " + kNamespaces + "><p:cSld>"
+           "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>" + tree + "</p:cSld>"
+           "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
+           "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
+           "folHlink=\"folHlink\"/>"
+           "<p:notesStyle>" + TextLevels("1200", "mn", false) + "</p:notesStyle></p:notesMaster>";
+}
+
+std::string NotesMasterRels() { return Rels(Rel("rId1", "theme", "../theme/theme2.xml")); }
+
+std::string NotesSlide(const std::string& paragraphs) {
+    const std::string image =
+        Placeholder(2, "Slide Image Placeholder 1", "<p:ph type=\"sldImg\"/>", kImageLocks, "<p:spPr/>", "");
+    const std::string body = Placeholder(3, "Notes Placeholder 2", "<p:ph type=\"body\" idx=\"1\"/>", kTextLocks,
+                                         "<p:spPr/>", "<p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphs + "</p:txBody>");
+    std::string tree = kEmptyTree;
+    tree.insert(tree.size() - std::string("</p:spTree>").size(), image + body);
+    return std::string(kDecl) + "<p:notes " + kNamespaces + "><p:cSld>" + tree +
+           "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:notes>";
+}
+
+std::string NotesSlideRels(int slideNumber) {
+    const std::string slide = "../slides/slide" + std::to_string(slideNumber) + ".xml";
+    return Rels(Rel("rId1", "notesMaster", "../notesMasters/notesMaster1.xml") + Rel("rId2", "slide", slide.c_str()));
+}
+
 }  // namespace Pptx::Parts

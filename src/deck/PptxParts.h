@@ -14,6 +14,12 @@ std::string BlankLayoutRels();
 std::string PresentationProperties();
 std::string ViewProperties();
 std::string TableStyles();
+// The notes master (with its own copy of the theme) and a notes page: the slide's picture above,
+// the notes text below.
+std::string NotesMaster();
+std::string NotesMasterRels();
+std::string NotesSlide(const std::string& paragraphs);
+std::string NotesSlideRels(int slideNumber);
 // Text styles of nine levels, used by the master and as the presentation's default text style.
 std::string TextLevels(const char* sizeHundredths, const char* fontRole, bool bullets);
 

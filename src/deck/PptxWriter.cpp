@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "PptxParts.h"
 
@@ -50,7 +51,7 @@ std::string RunProperties(const char* element, float fontSize) {
 }
 
 // One paragraph per line of the text, as PowerPoint splits TextRange.Text.
-std::string Paragraphs(const std::string& text, float fontSize) {
+std::string ParagraphsXml(const std::string& text, float fontSize) {
     std::string out;
     std::size_t start = 0;
     while (true) {
@@ -78,7 +79,7 @@ std::string TextBoxXml(const SlideShape& s, int id) {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"TextBox " + std::to_string(id - 1) +
            "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + Xfrm(s) +
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>"
-           "<p:txBody>" + BodyProperties(s.WordWrap) + "<a:lstStyle/>" + Paragraphs(s.Text, s.FontSize) +
+           "<p:txBody>" + BodyProperties(s.WordWrap) + "<a:lstStyle/>" + ParagraphsXml(s.Text, s.FontSize) +
            "</p:txBody></p:sp>";
 }
 
@@ -162,7 +163,7 @@ private:
     std::deque<std::shared_ptr<const std::string>> keep_;
 };
 
-std::string ContentTypes(std::size_t slideCount) {
+std::string ContentTypes(std::size_t slideCount, const std::vector<std::size_t>& notes) {
     std::string s = std::string(kDecl) +
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -180,12 +181,24 @@ std::string ContentTypes(std::size_t slideCount) {
     for (std::size_t i = 1; i <= slideCount; ++i)
         s += "<Override PartName=\"/ppt/slides/slide" + std::to_string(i) +
              ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>";
+    if (!notes.empty()) {
+        s += "<Override PartName=\"/ppt/notesMasters/notesMaster1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml\"/>"
+             "<Override PartName=\"/ppt/theme/theme2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>";
+        for (std::size_t i : notes)
+            s += "<Override PartName=\"/ppt/notesSlides/notesSlide" + std::to_string(i) +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml\"/>";
+    }
     return s + "</Types>";
 }
 
-std::string PresentationXml(std::size_t slideCount) {
+// The relationship of presentation.xml to the notes master, when there are notes: after the
+// slides and the four property parts.
+std::string NotesMasterRelId(std::size_t slideCount) { return "rId" + std::to_string(slideCount + 6); }
+
+std::string PresentationXml(std::size_t slideCount, bool withNotes) {
     std::string s = std::string(kDecl) + "<p:presentation " + Parts::kNamespaces + " saveSubsetFonts=\"1\">"
                     "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
+    if (withNotes) s += "<p:notesMasterIdLst><p:notesMasterId r:id=\"" + NotesMasterRelId(slideCount) + "\"/></p:notesMasterIdLst>";
     if (slideCount > 0) {
         s += "<p:sldIdLst>";
         for (std::size_t i = 1; i <= slideCount; ++i)
@@ -199,7 +212,7 @@ std::string PresentationXml(std::size_t slideCount) {
     return s;
 }
 
-std::string PresentationRels(std::size_t slideCount) {
+std::string PresentationRels(std::size_t slideCount, bool withNotes) {
     std::string body = Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml");
     for (std::size_t i = 1; i <= slideCount; ++i)
         body += Rel("rId" + std::to_string(i + 1), "slide", "slides/slide" + std::to_string(i) + ".xml");
@@ -208,6 +221,7 @@ std::string PresentationRels(std::size_t slideCount) {
     body += Rel("rId" + std::to_string(next + 1), "viewProps", "viewProps.xml");
     body += Rel("rId" + std::to_string(next + 2), "theme", "theme/theme1.xml");
     body += Rel("rId" + std::to_string(next + 3), "tableStyles", "tableStyles.xml");
+    if (withNotes) body += Rel(NotesMasterRelId(slideCount), "notesMaster", "notesMasters/notesMaster1.xml");
     return Rels(body);
 }
 
@@ -229,12 +243,12 @@ std::string CoreXml(const std::string& title) {
            "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now + "</dcterms:modified></cp:coreProperties>";
 }
 
-std::string AppXml(std::size_t slideCount) {
+std::string AppXml(std::size_t slideCount, std::size_t notesCount) {
     return std::string(kDecl) +
            "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
            "<TotalTime>0</TotalTime><Application>Quizloom</Application><PresentationFormat>Widescreen</PresentationFormat>"
-           "<Slides>" + std::to_string(slideCount) + "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides>"
+           "<Slides>" + std::to_string(slideCount) + "</Slides><Notes>" + std::to_string(notesCount) + "</Notes><HiddenSlides>0</HiddenSlides>"
            "<AppVersion>16.0000</AppVersion></Properties>";
 }
 }  // namespace
@@ -274,13 +288,23 @@ std::string XmlText(const std::string& text) {
 
 std::string WritePackage(const PresentationDocument& document) {
     const std::size_t slideCount = document.Slides.size();
+    // Slides with speaker notes (1-based); without any, the package has no notes parts at all.
+    std::vector<std::size_t> notes;
+    for (std::size_t i = 0; i < slideCount; ++i)
+        if (!document.Slides[i].Notes.empty()) notes.push_back(i + 1);
+    const bool withNotes = !notes.empty();
     Package package;
-    package.Add("[Content_Types].xml", ContentTypes(slideCount));
+    package.Add("[Content_Types].xml", ContentTypes(slideCount, notes));
     package.Add("_rels/.rels", RootRels());
     package.Add("docProps/core.xml", CoreXml(document.Title));
-    package.Add("docProps/app.xml", AppXml(slideCount));
-    package.Add("ppt/presentation.xml", PresentationXml(slideCount));
-    package.Add("ppt/_rels/presentation.xml.rels", PresentationRels(slideCount));
+    package.Add("docProps/app.xml", AppXml(slideCount, notes.size()));
+    package.Add("ppt/presentation.xml", PresentationXml(slideCount, withNotes));
+    package.Add("ppt/_rels/presentation.xml.rels", PresentationRels(slideCount, withNotes));
+    if (withNotes) {
+        package.Add("ppt/notesMasters/notesMaster1.xml", Parts::NotesMaster());
+        package.Add("ppt/notesMasters/_rels/notesMaster1.xml.rels", Parts::NotesMasterRels());
+        package.Add("ppt/theme/theme2.xml", Parts::Theme());
+    }
     package.Add("ppt/slideMasters/slideMaster1.xml", Parts::SlideMaster());
     package.Add("ppt/slideMasters/_rels/slideMaster1.xml.rels", Parts::SlideMasterRels());
     package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::BlankLayout());
@@ -310,6 +334,11 @@ std::string WritePackage(const PresentationDocument& document) {
             shapes += PictureXml(shape, shapeId++, relId);
         }
         const std::string n = std::to_string(i + 1);
+        if (!slide.Notes.empty()) {
+            rels += Rel("rId" + std::to_string(relNumber++), "notesSlide", "../notesSlides/notesSlide" + n + ".xml");
+            package.Add("ppt/notesSlides/notesSlide" + n + ".xml", Parts::NotesSlide(ParagraphsXml(slide.Notes, 0)));
+            package.Add("ppt/notesSlides/_rels/notesSlide" + n + ".xml.rels", Parts::NotesSlideRels(static_cast<int>(i + 1)));
+        }
         package.Add("ppt/slides/slide" + n + ".xml",
                     std::string(kDecl) + "<p:sld " + Parts::kNamespaces + "><p:cSld>" +
                         "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"

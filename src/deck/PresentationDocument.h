@@ -27,6 +27,7 @@ struct SlideShape {
 struct SlideContent {
     int Layout = 12;
     std::vector<SlideShape> Shapes;
+    std::string Notes;  // the speaker notes; empty: the slide has no notes page
 };
 
 struct PresentationDocument {

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <system_error>
+
+#include "SafeFile.h"
 
 #include "SafeName.h"
 
@@ -87,6 +90,49 @@ void WriteReplacing(const fs::path& path, const std::string& bytes) {
         ::unlink(pattern.c_str());
         Fail("The presentation cannot be saved as", path, e);
     }
+}
+
+bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) return false;
+    try {
+        SafeFile::Staged staged(path);
+        staged.Write(bytes);
+        const int fd = ::open(staged.TempPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int e = errno;
+            if (fd >= 0) ::close(fd);
+            Fail("The file cannot be saved as", path, e);
+        }
+        ::close(fd);
+        // A hard link puts the finished file in place only where no name is: unlike a rename it
+        // never replaces what another writer put there in the meantime.
+        if (::link(staged.TempPath().c_str(), path.c_str()) != 0) {
+            const int e = errno;
+            if (e == EEXIST) return false;
+            if (e != EPERM && e != ENOTSUP && e != EOPNOTSUPP) Fail("The file cannot be saved as", path, e);
+            // A file system without hard links: the check above stands for the whole.
+            if (fs::exists(fs::symlink_status(path, ec))) return false;
+            staged.Commit();
+            return true;
+        }
+        staged.Discard();
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) ::fsync(dfd), ::close(dfd);
+        return true;
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("The file cannot be saved as " + path.string() + ": " + e.code().message());
+    }
+}
+
+fs::path WriteNewWithExtension(const fs::path& folder, const std::string& stem, const std::string& extension,
+                               const std::string& bytes) {
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path path = folder / (n == 1 ? stem + extension : stem + " (" + std::to_string(n) + ")" + extension);
+        if (WriteIfAbsent(path, bytes)) return path;
+    }
+    throw std::runtime_error("No free file name in " + folder.string());
 }
 
 }  // namespace PresentationFile

@@ -24,4 +24,14 @@ std::filesystem::path WriteNew(const std::filesystem::path& folder, const std::s
 // Writes bytes to exactly this path, replacing it atomically (a temporary file renamed over it).
 void WriteReplacing(const std::filesystem::path& path, const std::string& bytes);
 
+// Writes bytes as path through a temporary file beside it, put in place only when complete and
+// only when nothing is there yet: returns false, writing nothing, when path exists (a link
+// included). Throws std::runtime_error when the write fails; nothing is left behind then.
+bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
+
+// As WriteNew for a file of any extension (".pdf"): folder/stem.ext, "stem (2).ext", ...
+// through WriteIfAbsent.
+std::filesystem::path WriteNewWithExtension(const std::filesystem::path& folder, const std::string& stem,
+                                            const std::string& extension, const std::string& bytes);
+
 }  // namespace PresentationFile

@@ -34,6 +34,9 @@ public:
     virtual float Height() = 0;
     virtual void ScaleHeight(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
     virtual void ScaleWidth(float factor, MsoTriState relativeToOriginalSize, MsoScaleFrom fScale) = 0;
+    // Shape.Left, Shape.Top (set): moves the shape, keeping its size.
+    virtual void SetLeft(float points) = 0;
+    virtual void SetTop(float points) = 0;
 };
 
 class Shapes {
@@ -55,6 +58,9 @@ public:
     virtual ~Slide() = default;
     // The slide becomes the selection of the active window.
     virtual void Select() = 0;
+    // Slide.NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = text: the speaker notes
+    // the presenter sees beside the slide.
+    virtual void SetNotesText(const std::string& text) = 0;
 };
 
 class Slides {

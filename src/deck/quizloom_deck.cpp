@@ -1,6 +1,7 @@
 // quizloom-deck: builds question decks from the command line with the same drawing and slide
 // builder as the create window, for scripting and for several versions of one quiz.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "Paths.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
+#include "PresentationFile.h"
+#include "PdfHandout.h"
 #include "ProgramFolderResolver.h"
 #include "SafeFile.h"
 #include "StoreConnection.h"
@@ -33,6 +36,7 @@ namespace {
 const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
     "                     [--versions K] [--seed S] [--home DIR] [--force] --output FILE.pptx\n"
+    "                     [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -47,10 +51,17 @@ const char* const kHelp =
     "  --seed S           seed of the random draw, for a reproducible deck (default: the clock)\n"
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first)\n"
-    "  --output FILE      the presentation to write; required. An existing file is never\n"
-    "                     replaced without --force; the question store and the picture folder\n"
-    "                     are never written, even with --force\n"
+    "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
+    "                     existing file is never replaced without --force; the question store\n"
+    "                     and the picture folder are never written, even with --force\n"
     "  --force            replace existing presentation files\n"
+    "  --notes            put each question's answer and topic in its slide's speaker notes\n"
+    "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
+    "                     picture at its own size; fit: the picture fills the slide below a\n"
+    "                     larger number and caption, the answer key in columns\n"
+    "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
+    "                     same draw: the questions numbered as on the slides, then the answer key\n"
+    "                     unless --no-key; an existing file is never replaced\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
@@ -65,6 +76,9 @@ struct Arguments {
     unsigned long long seed = 0;
     std::string home, output;
     bool force = false;
+    std::string pdf;
+    bool notes = false;
+    DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
 };
 
 class UsageError : public std::runtime_error {
@@ -100,10 +114,18 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--home") a.home = value();
         else if (arg == "--output") a.output = value();
         else if (arg == "--force") a.force = true;
+        else if (arg == "--pdf") a.pdf = value();
+        else if (arg == "--notes") a.notes = true;
+        else if (arg == "--layout") {
+            const std::string name = value();
+            if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
+            else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
+            else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
+        }
         else throw UsageError("unknown argument \"" + arg + "\"");
     }
     if (a.assessment.empty()) throw UsageError("--assessment is required");
-    if (a.output.empty()) throw UsageError("--output is required");
+    if (a.output.empty() && a.pdf.empty()) throw UsageError("--output is required (or --pdf)");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
     if (a.versions < 1 || a.versions > 1000) throw UsageError("--versions must be between 1 and 1000");
     return a;
@@ -222,7 +244,10 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
     } catch (const std::exception& e) {
         throw BuildError("the question store " + Paths::StoreFile().string() + " cannot be opened: " + e.what());
     }
-    for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.output, v, a.versions), a.force);
+    if (!a.output.empty())
+        for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.output, v, a.versions), a.force);
+    if (!a.pdf.empty())
+        for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.pdf, v, a.versions), true);
     ChooseAssessment(a.assessment);
     if (dialogs.Messages()) return 1;
     DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
@@ -237,6 +262,14 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
                          " different draws are possible, fewer than --versions " + std::to_string(a.versions));
 
+    // A test sheet never replaces a file: refuse before any work when one is in the way.
+    if (!a.pdf.empty())
+        for (long long v = 1; v <= a.versions; ++v) {
+            const fs::path sheet = VersionPath(a.pdf, v, a.versions);
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(sheet, ec))) throw BuildError(sheet.string() + " exists already; it is not replaced");
+        }
+
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
     std::set<std::vector<std::int32_t>> drawn;
@@ -246,6 +279,27 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             DeckDraw::ShuffleDeck();
             DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
         } while (!drawn.insert(DrawnKeys()).second);
+        // The sheet of this very draw, rendered before the deck is written so that a picture
+        // it cannot use leaves no deck behind either.
+        std::string sheetBytes;
+        if (!a.pdf.empty()) {
+            PdfHandout::Options sheet;
+            sheet.IncludeKey = a.includeKey;
+            sheet.Title = a.assessment;
+            try {
+                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
+            } catch (const PdfHandout::HandoutError& e) {
+                if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
+                throw BuildError(e.what());
+            }
+        }
+        const fs::path sheetPath = a.pdf.empty() ? fs::path() : VersionPath(a.pdf, v, a.versions);
+        if (a.output.empty()) {
+            if (!PresentationFile::WriteIfAbsent(sheetPath, sheetBytes))
+                throw BuildError(sheetPath.string() + " exists already; it is not replaced");
+            std::cout << sheetPath.string() << "\n";
+            continue;
+        }
         const fs::path target = VersionPath(a.output, v, a.versions);
         const std::string title = a.assessment;
         auto written = std::make_shared<bool>(false);
@@ -258,7 +312,10 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
                 *written = true;
             });
         });
-        DeckBuilder::CreatePresentation({a.includeTopic, a.includeKey});
+        DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
+        options.AnswersInNotes = a.notes;
+        options.Layout = a.layout;
+        DeckBuilder::CreatePresentation(options);
         if (dialogs.Messages()) {
             // A deck cut short by a missing picture is no deck to hand out; a file this run did
             // not write (the one that was there before a failed save) stays.
@@ -267,13 +324,36 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             return 1;
         }
         std::cout << target.string() << "\n";
+        if (!sheetPath.empty()) {
+            bool saved = false;
+            std::string why = sheetPath.string() + " exists already; it is not replaced";
+            try {
+                saved = PresentationFile::WriteIfAbsent(sheetPath, sheetBytes);
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            if (!saved) {
+                // The deck and its sheet go out together or not at all.
+                std::error_code ec;
+                fs::remove(target, ec);
+                throw BuildError(why);
+            }
+            std::cout << sheetPath.string() << "\n";
+        }
     }
     return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::vector<std::string> given(argv + 1, argv + argc);
+    // The test sheet is drawn with fonts, which takes a GUI application; the command never shows
+    // a window, so it needs no display.
+    const bool drawing = std::find(given.begin(), given.end(), "--pdf") != given.end();
+    if (drawing && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application;
+    if (drawing) application = std::make_unique<QGuiApplication>(argc, argv);
+    else application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
     std::vector<std::string> args(argv + 1, argv + argc);

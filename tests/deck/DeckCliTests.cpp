@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "DeckFixtures.h"
 #include "Paths.h"
@@ -131,6 +132,44 @@ std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+// The "n) answer" lines of a PDF, in order.
+std::vector<std::string> SheetKey(const fs::path& pdf) {
+    std::vector<std::string> key;
+    const std::string text = Shell("pdftotext -layout '" + pdf.string() + "' -");
+    std::size_t at = 0;
+    for (int n = 1;; ++n) {
+        const std::string start = std::to_string(n) + ") ";
+        at = text.find(start, at);
+        if (at == std::string::npos) break;
+        key.push_back(text.substr(at + start.size(), text.find('\n', at) - at - start.size()));
+    }
+    return key;
+}
+// The answers of a deck's key slides, in order.
+std::vector<std::string> DeckKey(const fs::path& pptx) {
+    std::vector<std::string> key;
+    for (int s = 1;; ++s) {
+        std::string slide;
+        try {
+            slide = ZipEntry(pptx, "ppt/slides/slide" + std::to_string(s) + ".xml");
+        } catch (const std::exception&) {
+            break;
+        }
+        const std::regex line("<a:t>[0-9]+\\) ([^<]*)</a:t>");
+        for (auto it = std::sregex_iterator(slide.begin(), slide.end(), line); it != std::sregex_iterator(); ++it)
+            key.push_back((*it)[1]);
+    }
+    return key;
+}
 }  // namespace
 
 // The output never lands on the store or in the picture folder, however the path is spelled and
@@ -215,4 +254,44 @@ TEST_F(DeckCliTest, DeckCliReplacesAFileOnlyWithForce) {
         EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
         EXPECT_EQ(name.find("part"), std::string::npos) << name;
     }
+}
+
+// --pdf with --output: the sheet holds the deck's very draw (its key in the deck's order); alone
+// it gives the same draw for the same seed; --notes and --layout fit reach the deck.
+TEST_F(DeckCliTest, DeckCliPdfOfTheSameDraw) {
+    const Result both = Run("--assessment Math --count 6 --seed 7 --notes --layout fit --output '" + Out("q.pptx").string() +
+                            "' --pdf '" + Out("q.pdf").string() + "'");
+    ASSERT_EQ(both.status, 0) << both.out;
+    const auto deckKey = DeckKey(Out("q.pptx"));
+    ASSERT_EQ(deckKey.size(), 6u);
+    EXPECT_EQ(SheetKey(Out("q.pdf")), deckKey);
+    EXPECT_NE(Shell("pdftotext '" + Out("q.pdf").string() + "' -").find("#6"), std::string::npos);
+    EXPECT_EQ(PackageProblems(Out("q.pptx")), std::vector<std::string>{});
+    EXPECT_NE(ZipEntry(Out("q.pptx"), "ppt/notesSlides/notesSlide1.xml").find("Answer: " + deckKey[0]), std::string::npos);
+    EXPECT_NE(ZipEntry(Out("q.pptx"), "ppt/slides/slide1.xml").find("sz=\"4000\""), std::string::npos);  // the fit layout's number
+    const Result alone = Run("--assessment Math --count 6 --seed 7 --pdf '" + Out("alone.pdf").string() + "'");
+    ASSERT_EQ(alone.status, 0) << alone.out;
+    EXPECT_EQ(SheetKey(Out("alone.pdf")), deckKey);
+    const Result versions = Run("--assessment Math --count 3 --versions 2 --seed 7 --no-key --pdf '" + Out("v.pdf").string() + "'");
+    ASSERT_EQ(versions.status, 0) << versions.out;
+    EXPECT_TRUE(fs::exists(Out("v-1.pdf")) && fs::exists(Out("v-2.pdf")));
+    EXPECT_TRUE(SheetKey(Out("v-1.pdf")).empty());
+}
+
+// A sheet never replaces a file: refused before anything is written, the deck included.
+TEST_F(DeckCliTest, DeckCliPdfRefusesAnExistingFile) {
+    std::ofstream(Out("mine.pdf")) << "mine";
+    const Result r = Run("--assessment Math --count 2 --output '" + Out("d.pptx").string() + "' --pdf '" + Out("mine.pdf").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("exists already"), std::string::npos) << r.out;
+    EXPECT_EQ(fs::file_size(Out("mine.pdf")), 4u);
+    EXPECT_FALSE(fs::exists(Out("d.pptx")));
+    const Result bad = Run("--assessment Math --layout wide --output '" + Out("x.pptx").string() + "'");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("--layout is classic or fit"), std::string::npos) << bad.out;
+    fs::remove(Paths::NewPictureFile(3));
+    const Result missing = Run("--assessment Math --topic Fractions --pdf '" + Out("m.pdf").string() + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("missing a picture file"), std::string::npos) << missing.out;
+    EXPECT_FALSE(fs::exists(Out("m.pdf")));
 }

@@ -3,7 +3,12 @@
 #include <jpeglib.h>
 #include <zip.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+#include <cctype>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <functional>
 #include <stdexcept>
 
@@ -116,4 +121,130 @@ QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::
     q.SubtopicNum = subtopicNum;
     q.Answer = answer;
     return q;
+}
+
+namespace {
+const char* const kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "ppt/slides/../media/image1.jpeg" -> "ppt/media/image1.jpeg"; empty when it climbs out.
+std::string Normalise(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string piece = path.substr(start, end - start);
+        if (piece == "..") {
+            if (parts.empty()) return {};
+            parts.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+// The content type a relationship of this type must point at (empty: not checked).
+std::string ExpectedType(const std::string& relType) {
+    const std::string last = relType.substr(relType.find_last_of('/') + 1);
+    static const std::map<std::string, std::string> kTypes = {
+        {"officeDocument", "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"},
+        {"slide", "application/vnd.openxmlformats-officedocument.presentationml.slide+xml"},
+        {"slideLayout", "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml"},
+        {"slideMaster", "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml"},
+        {"notesSlide", "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml"},
+        {"notesMaster", "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml"},
+        {"theme", "application/vnd.openxmlformats-officedocument.theme+xml"},
+        {"image", "image/jpeg"},
+    };
+    const auto it = kTypes.find(last);
+    return it == kTypes.end() ? std::string() : it->second;
+}
+}  // namespace
+
+std::vector<std::string> PackageProblems(const std::filesystem::path& package) {
+    std::vector<std::string> problems;
+    const std::vector<std::string> names = ZipNames(package);
+    const std::set<std::string> parts(names.begin(), names.end());
+    std::map<std::string, std::string> defaults, overrides;
+    {
+        QXmlStreamReader xml(QByteArray::fromStdString(ZipEntry(package, "[Content_Types].xml")));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto a = xml.attributes();
+            if (xml.name() == u"Default") defaults[Lower(a.value("Extension").toString().toStdString())] = a.value("ContentType").toString().toStdString();
+            if (xml.name() == u"Override") overrides[a.value("PartName").toString().toStdString()] = a.value("ContentType").toString().toStdString();
+        }
+        if (xml.hasError()) problems.push_back("[Content_Types].xml: " + xml.errorString().toStdString());
+    }
+    auto typeOf = [&](const std::string& part) -> std::string {
+        const auto o = overrides.find("/" + part);
+        if (o != overrides.end()) return o->second;
+        const std::size_t dot = part.find_last_of('.');
+        if (dot == std::string::npos) return {};
+        const auto d = defaults.find(Lower(part.substr(dot + 1)));
+        return d == defaults.end() ? std::string() : d->second;
+    };
+    for (const auto& [name, type] : overrides)
+        if (!parts.count(name.substr(1))) problems.push_back("override for a missing part " + name);
+    std::map<std::string, std::set<std::string>> relIds;  // source part -> its relationship ids
+    for (const auto& name : names) {
+        if (name == "[Content_Types].xml" || name.back() == '/') continue;
+        const std::string type = typeOf(name);
+        if (type.empty()) problems.push_back(name + ": no content type");
+        const bool isXml = name.size() > 4 && (name.substr(name.size() - 4) == ".xml" || name.substr(name.size() - 5) == ".rels");
+        if (!isXml) continue;
+        QXmlStreamReader xml(QByteArray::fromStdString(ZipEntry(package, name)));
+        const bool isRels = name.size() > 5 && name.substr(name.size() - 5) == ".rels";
+        // "a/b/_rels/c.xml.rels" describes "a/b/c.xml"; "_rels/.rels" the package.
+        std::string source, folder;
+        if (isRels) {
+            const std::size_t cut = name.rfind("_rels/");
+            folder = name.substr(0, cut);
+            source = folder + name.substr(cut + 6, name.size() - cut - 6 - 5);
+            if (!source.empty() && !parts.count(source)) problems.push_back(name + ": describes a missing part " + source);
+        }
+        std::set<std::string> ids;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto a = xml.attributes();
+            if (isRels && xml.name() == u"Relationship") {
+                const std::string id = a.value("Id").toString().toStdString();
+                if (!ids.insert(id).second) problems.push_back(name + ": relationship id " + id + " twice");
+                if (a.value("TargetMode") == u"External") continue;
+                const std::string target = a.value("Target").toString().toStdString();
+                const std::string resolved = Normalise(target.front() == '/' ? target.substr(1) : folder + target);
+                if (resolved.empty() || !parts.count(resolved)) {
+                    problems.push_back(name + ": " + id + " points at a missing part " + target);
+                    continue;
+                }
+                const std::string expected = ExpectedType(a.value("Type").toString().toStdString());
+                if (!expected.empty() && typeOf(resolved) != expected)
+                    problems.push_back(name + ": " + id + " -> " + resolved + " has content type " + typeOf(resolved) + ", not " + expected);
+            }
+        }
+        if (xml.hasError()) problems.push_back(name + ": not well-formed: " + xml.errorString().toStdString());
+        if (isRels) relIds[source] = ids;
+    }
+    // Every relationship a part refers to is one its relationships part defines.
+    for (const auto& name : names) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".xml" || name == "[Content_Types].xml") continue;
+        QXmlStreamReader xml(QByteArray::fromStdString(ZipEntry(package, name)));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            for (const auto& attr : xml.attributes()) {
+                if (attr.namespaceUri() != QLatin1String(kRelationshipsNs)) continue;
+                const std::string id = attr.value().toString().toStdString();
+                if (!relIds[name].count(id)) problems.push_back(name + ": r:" + attr.name().toString().toStdString() + "=\"" + id + "\" is not among its relationships");
+            }
+        }
+    }
+    return problems;
 }

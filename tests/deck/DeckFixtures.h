@@ -36,3 +36,9 @@ std::vector<std::string> ZipNames(const std::filesystem::path& zipFile);
 int CountOf(const std::string& text, const std::string& needle);
 
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer);
+
+// What is wrong with an Office Open XML package, one line per fault: a part without a content
+// type, an override naming no part, a part that is not well-formed XML, a relationship whose
+// target is missing or whose target has the wrong content type for its relationship type, a
+// duplicate relationship id, an r:id / r:embed in a part that its relationships do not define.
+std::vector<std::string> PackageProblems(const std::filesystem::path& package);

@@ -33,10 +33,10 @@ std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Converts with a private LibreOffice profile; soffice exits 0 even when it fails, so the
 // caller checks that the PDF is there.
-fs::path ConvertToPdf(const fs::path& pptx, const fs::path& outDir) {
+fs::path ConvertToPdf(const fs::path& pptx, const fs::path& outDir, const std::string& filter = "pdf") {
     const fs::path profile = outDir / "lo-profile";
     Run("timeout 180 soffice -env:UserInstallation=file://" + profile.string() +
-        " --headless --norestore --convert-to pdf --outdir " + Quote(outDir) + " " + Quote(pptx) + " 2>&1");
+        " --headless --norestore --convert-to " + Quote(filter) + " --outdir " + Quote(outDir) + " " + Quote(pptx) + " 2>&1");
     return outDir / (pptx.stem().string() + ".pdf");
 }
 
@@ -325,4 +325,77 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines[0].text, "Answer Key");
     for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
+}
+
+// The fit layout with the answers in the notes, as LibreOffice shows it: every slide, then one
+// notes page per slide holding that question's answer and caption; a 16:9 screenshot fills the
+// free area below the number, centred; number and caption on one line above it; the key's
+// short answers in a larger size.
+TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Capitals"});
+    CurrentAssessmentNum = 1;
+    TopicList.Append({1, "Geography", "0", 0});
+    SubtopicList.Append({1, 10, "Capitals", true});
+    const char* const answers[] = {"Ottawa", "Canberra & Sydney", "Tokyo", "Cairo", "Wellington"};
+    for (int i = 1; i <= 5; ++i) {
+        if (i == 1) WriteFramedTestJpeg(Paths::NewPictureFile(i), 1920, 1080, 24);
+        else WriteTestJpeg(Paths::NewPictureFile(i), 200 * i, 600 / i, 0, 1, 1, i);
+        DeckQuestionList.Append(MakeQuestion(i, 1, 10, answers[i - 1]));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::DeckOptions options{true, true};
+        options.AnswersInNotes = true;
+        options.Layout = DeckBuilder::SlideLayout::Fit;
+        DeckBuilder::CreatePresentation(options);
+        ASSERT_TRUE(dialogs.Messages().empty());
+    }
+    const fs::path pptx = OnlyPresentation();
+    ASSERT_EQ(PackageProblems(pptx), std::vector<std::string>{});
+    const fs::path pdf =
+        ConvertToPdf(pptx, folder.Path(), "pdf:impress_pdf_Export:{\"ExportNotesPages\":{\"type\":\"boolean\",\"value\":\"true\"}}");
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "fitnotes");
+    ASSERT_EQ(PageCount(pdf), 12);  // 6 slides, 6 notes pages
+    for (int i = 1; i <= 5; ++i) {
+        const std::string slide = PageText(pdf, i), notes = PageText(pdf, 6 + i);
+        EXPECT_TRUE(HasWord(slide, "#" + std::to_string(i))) << slide;
+        EXPECT_EQ(slide.find(answers[i - 1]), std::string::npos) << "the answer shows on slide " << i;
+        EXPECT_NE(notes.find(std::string("Answer: ") + answers[i - 1]), std::string::npos) << "notes page " << i << ":\n" << notes;
+        EXPECT_NE(notes.find("Geography - Capitals"), std::string::npos) << notes;
+        for (int j = 1; j <= 5; ++j) {
+            if (j == i) continue;
+            EXPECT_EQ(notes.find(std::string("Answer: ") + answers[j - 1]), std::string::npos) << i << " " << j;
+        }
+    }
+    // The screenshot: 16:9 into the 936 x 461 pt free area from (12, 69): 819.6 pt wide, centred.
+    const Rendering shot = RenderPage(pdf, 1, folder.Path());
+    ASSERT_EQ(shot.width, 960);
+    int minX = shot.width, minY = shot.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.Red(x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    ASSERT_GE(maxX, 0) << "no picture on slide 1";
+    EXPECT_NEAR(minX, 70, 2);
+    EXPECT_NEAR(maxX, 889, 2);
+    EXPECT_NEAR(minY, 69, 2);
+    EXPECT_NEAR(maxY, 529, 2);
+    const auto words = PageBoxes(pdf, 1, "word");
+    const auto hash = std::find_if(words.begin(), words.end(), [](const TextBox& w) { return w.text == "#1"; });
+    const auto caption = std::find_if(words.begin(), words.end(), [](const TextBox& w) { return w.text == "Geography"; });
+    ASSERT_NE(hash, words.end());
+    ASSERT_NE(caption, words.end());
+    EXPECT_LE(hash->yMax, minY);
+    EXPECT_LE(caption->yMax, minY);
+    EXPECT_GT(hash->yMax - hash->yMin, 35);  // larger than the classic 18 pt
+    EXPECT_LT(hash->xMax, caption->xMin);
+    EXPECT_NEAR(hash->yMax, caption->yMax, 6);  // one line
+    const auto key = ExpectLinesApartAndOnThePage(pdf, 6);
+    ASSERT_EQ(key.size(), 6u);
+    EXPECT_EQ(key[1].text, "1) Ottawa");
+    EXPECT_EQ(key[2].text, "2) Canberra &amp; Sydney");  // as the bounding-box listing escapes it
+    EXPECT_GT(key[1].yMax - key[1].yMin, 25);  // 28 pt
 }

@@ -1,0 +1,248 @@
+#include "PdfHandout.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QLocale>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "Dialogs.h"
+#include "JpegInfo.h"
+#include "JpegProbe.h"
+#include "Paths.h"
+#include "PresentationFile.h"
+#include "SafeFile.h"
+#include "TextFit.h"
+#include "modMain.h"
+
+namespace PdfHandout {
+
+const char* const kMissingPictureMessage =
+    "The test sheet could not be made because one of the questions selected is missing a picture file. "
+    "Please go to Manage Assessments and delete that question.";
+
+namespace {
+constexpr double kMargin = 40;         // around the page
+constexpr double kHeaderHeight = 24;   // the number and caption line above a picture
+constexpr double kHeaderGap = 4;       // between that line and the picture
+constexpr double kQuestionGap = 18;    // between one question's picture and the next one's line
+constexpr double kNumberSize = 16;
+constexpr double kCaptionSize = 12;
+constexpr double kKeyHeadingSize = 18;
+constexpr double kKeySize = 12;
+constexpr double kKeyLineGap = 4;
+
+QFont Font(double points, bool bold) {
+    QFont font;
+    font.setFamilies({"Carlito", "Calibri", "Liberation Sans", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    // Without shaping no ligature glyphs ("ti", "fi") are drawn, so the text copies and searches as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QPageSize::PageSizeId PaperId(Paper paper) {
+    if (paper == Paper::A4) return QPageSize::A4;
+    if (paper == Paper::Letter) return QPageSize::Letter;
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+}
+
+struct Loaded {
+    std::shared_ptr<const std::string> Bytes;
+    double Width = 0, Height = 0;  // points
+};
+
+// The picture's bytes and its own size, or the reason it cannot go on the sheet.
+Loaded Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw HandoutError("The picture file cannot be opened: " + path, true);
+    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
+    const auto info = ReadJpegInfo(*bytes);
+    if (!info || info->Width <= 0 || info->Height <= 0 || !JpegDecodesBytes(*bytes))
+        throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
+    return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
+}
+
+QRectF ToQt(const Rect& r) { return QRectF(r.Left, r.Top, r.Width, r.Height); }
+
+void DrawHeader(QPainter& painter, const Question& q, const Rect& header) {
+    const QFont number = Font(kNumberSize, true), caption = Font(kCaptionSize, false);
+    const QString label = QString("#%1").arg(q.Number);
+    painter.setFont(number);
+    const QFontMetricsF metrics(number, painter.device());
+    const double baseline = header.Top + (header.Height + metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(QPointF(header.Left, baseline), label);
+    if (q.Caption.empty()) return;
+    const double left = header.Left + metrics.horizontalAdvance(label) + 12;
+    const QFontMetricsF captionMetrics(caption, painter.device());
+    const QString text = captionMetrics.elidedText(QString::fromStdString(TextFit::OneLine(q.Caption)), Qt::ElideRight,
+                                                   header.Right() - left);
+    painter.setFont(caption);
+    painter.drawText(QPointF(left, baseline), text);
+}
+
+void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>& questions, const Rect& content) {
+    writer.newPage();
+    double y = content.Top;
+    const QFont heading = Font(kKeyHeadingSize, true), line = Font(kKeySize, false);
+    painter.setFont(heading);
+    const QFontMetricsF headingMetrics(heading, painter.device());
+    painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), "Answer Key");
+    y += headingMetrics.height() + 12;
+    painter.setFont(line);
+    for (const Question& q : questions) {
+        const QString text = QString::fromStdString(std::to_string(q.Number) + ") " + TextFit::OneLine(q.Answer));
+        const QRectF room(content.Left, y, content.Width, content.Bottom() - y);
+        QRectF needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
+        if (needed.height() > room.height() && y > content.Top) {
+            writer.newPage();
+            y = content.Top;
+            needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
+        }
+        painter.drawText(QRectF(content.Left, y, content.Width, needed.height()), Qt::TextWordWrap, text);
+        y += needed.height() + kKeyLineGap;
+    }
+}
+}  // namespace
+
+std::vector<Question> ChosenQuestions(bool includeTopic) {
+    std::vector<Question> out;
+    for (const auto& q : modMain::DeckQuestionList) {
+        if (!q.Selected) continue;
+        Question h;
+        h.Number = static_cast<int>(out.size()) + 1;
+        if (includeTopic) h.Caption = modMain::TopicCaption(q);
+        h.Answer = q.Answer;
+        h.PicturePath = DeckBuilder::PicturePath(q.PictureNum);
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight) {
+    Plan plan;
+    plan.PageWidth = pageWidth;
+    plan.PageHeight = pageHeight;
+    plan.Content = {kMargin, kMargin, pageWidth - 2 * kMargin, pageHeight - 2 * kMargin};
+    const Rect& c = plan.Content;
+    // The tallest a picture may be so that two questions share every page.
+    const double tallest = (c.Height - kQuestionGap) / 2 - kHeaderHeight - kHeaderGap;
+    double y = c.Top;
+    for (std::size_t i = 0; i < pictureSizes.size(); ++i) {
+        const auto [w, h] = pictureSizes[i];
+        const double scale = std::min(c.Width / w, tallest / h);
+        const double pw = w * scale, ph = h * scale;
+        const double block = kHeaderHeight + kHeaderGap + ph;
+        if (plan.Pages.empty() || (y + block > c.Bottom() + 1e-9 && !plan.Pages.back().empty())) {
+            plan.Pages.emplace_back();
+            y = c.Top;
+        }
+        Placed p;
+        p.Question = static_cast<int>(i);
+        p.Header = {c.Left, y, c.Width, kHeaderHeight};
+        p.Picture = {c.Left + (c.Width - pw) / 2, y + kHeaderHeight + kHeaderGap, pw, ph};
+        plan.Pages.back().push_back(p);
+        y += block + kQuestionGap;
+    }
+    return plan;
+}
+
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
+    std::vector<Loaded> pictures;
+    std::vector<std::pair<double, double>> sizes;
+    pictures.reserve(questions.size());
+    for (const Question& q : questions) {
+        pictures.push_back(Load(q.PicturePath));
+        sizes.emplace_back(pictures.back().Width, pictures.back().Height);
+    }
+    const QPageSize page(PaperId(options.PaperSize));
+    // The page as the writer's media box has it: whole points.
+    const QSize points = page.sizePoints();
+    const Plan plan = PlanPages(sizes, points.width(), points.height());
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(page);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        writer.setResolution(72);  // one unit of the painter is one point
+        writer.setTitle(QString::fromStdString(options.Title));
+        writer.setCreator("Quizloom");
+        QPainter painter;
+        if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+            if (p > 0) writer.newPage();
+            for (const Placed& placed : plan.Pages[p]) {
+                const Question& q = questions[static_cast<std::size_t>(placed.Question)];
+                DrawHeader(painter, q, placed.Header);
+                const Loaded& picture = pictures[static_cast<std::size_t>(placed.Question)];
+                const QImage image = QImage::fromData(
+                    reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
+                if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+                painter.drawImage(ToQt(placed.Picture), image);
+            }
+        }
+        if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
+        if (!painter.end()) throw HandoutError("The PDF could not be completed.", false);
+    }
+    if (planOut) *planOut = plan;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool Write(const std::filesystem::path& path, const std::vector<Question>& questions, const Options& options, bool replace) {
+    std::error_code ec;
+    if (!replace && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    const std::string bytes = Render(questions, options);
+    try {
+        if (!replace) return PresentationFile::WriteIfAbsent(path, bytes);
+        SafeFile::WriteAtomically(path, bytes);
+        return true;
+    } catch (const std::system_error& e) {
+        throw HandoutError("The file cannot be saved as " + path.string() + ": " + e.code().message(), false);
+    } catch (const std::runtime_error& e) {
+        throw HandoutError(e.what(), false);
+    }
+}
+
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
+    try {
+        const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
+        if (questions.empty()) return {};
+        std::string name;
+        for (const auto& a : modMain::AssessmentList)
+            if (a.AssessmentNum == modMain::CurrentAssessmentNum) name = a.AssessmentName;
+        Options pdf;
+        pdf.IncludeKey = options.IncludeKey;
+        pdf.Title = name;
+        const std::string bytes = Render(questions, pdf);
+        const std::filesystem::path folder = Paths::PresentationFolder();
+        PresentationFile::PrepareFolder(folder);
+        const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
+        MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
+        return path;
+    } catch (const HandoutError& e) {
+        if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
+        else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+    } catch (const std::exception& e) {
+        MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+    }
+    return {};
+}
+
+}  // namespace PdfHandout

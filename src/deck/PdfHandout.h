@@ -1,0 +1,82 @@
+#pragma once
+// The printable test and answer sheet of a draw, as a PDF: the chosen questions in deck order,
+// numbered as on their slides ("#1", "#2", ...), each picture as large as it fits with at least
+// two questions to a page (more when the pictures are flat), the topic caption beside the
+// number when chosen; then the answer key ("1) ...") on pages of its own. Drawn with Qt's PDF
+// writer; needs a QGuiApplication.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DeckBuilder.h"
+
+namespace PdfHandout {
+
+struct Question {
+    int Number = 0;            // as on its slide
+    std::string Caption;       // the topic caption; empty when captions are not chosen
+    std::string Answer;
+    std::string PicturePath;
+};
+
+enum class Paper { ByLocale, A4, Letter };  // ByLocale: Letter where the locale measures in inches
+
+struct Options {
+    bool IncludeKey = true;
+    std::string Title;  // the document's title (the assessment's name)
+    Paper PaperSize = Paper::ByLocale;
+};
+
+// The questions of DeckQuestionList whose Selected is set, in deck order, numbered from 1 as the
+// slides are; with their topic captions when includeTopic.
+std::vector<Question> ChosenQuestions(bool includeTopic);
+
+// A picture that cannot be read, or a PDF that cannot be made.
+class HandoutError : public std::runtime_error {
+public:
+    HandoutError(const std::string& what, bool missingPicture) : std::runtime_error(what), MissingPicture(missingPicture) {}
+    bool MissingPicture;
+};
+
+// Where things go, in points from the top-left corner of the page.
+struct Rect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    double Right() const { return Left + Width; }
+    double Bottom() const { return Top + Height; }
+};
+struct Placed {
+    int Question = 0;  // index into the question list
+    Rect Header;       // the number and the caption
+    Rect Picture;
+};
+struct Plan {
+    double PageWidth = 0, PageHeight = 0;
+    Rect Content;                              // the page inside its margins
+    std::vector<std::vector<Placed>> Pages;    // the question pages
+};
+
+// The question pages for pictures of these sizes (points): each picture scaled, keeping its
+// proportions, to the content width or to the height that lets two questions share a page,
+// whichever is smaller; questions follow one another down the page and go on to the next page
+// when the next one does not fit.
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
+
+// The whole PDF. Throws HandoutError.
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
+
+// Renders and writes the PDF at path, which must not exist yet unless replace is set; written
+// through a temporary file beside it. Throws HandoutError (nothing is left at path then);
+// returns false when path exists and replace is not set.
+bool Write(const std::filesystem::path& path, const std::vector<Question>& questions, const Options& options,
+           bool replace);
+
+// For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
+// the options of the deck), saved in the Presentations folder under a new name made from the
+// assessment's name and the time, like the decks. Reports success and failure in message boxes;
+// returns the file written, or an empty path.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options);
+
+extern const char* const kMissingPictureMessage;
+
+}  // namespace PdfHandout

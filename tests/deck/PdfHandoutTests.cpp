@@ -1,0 +1,332 @@
+// The printable test sheet: its page plan, and the PDF read back with poppler (text of every
+// page, the pages drawn as pictures).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "DeckFixtures.h"
+#include "Paths.h"
+#include "PdfHandout.h"
+#include "ScriptedDialogs.h"
+#include "TestFolder.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace {
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string PageText(const fs::path& pdf, int page) {
+    return Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
+}
+std::string Info(const fs::path& pdf) { return Run("pdfinfo " + Quote(pdf) + " 2>&1"); }
+int PageCount(const fs::path& pdf) {
+    std::smatch m;
+    const std::string info = Info(pdf);
+    return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : -1;
+}
+bool HasWord(const std::string& text, const std::string& word) {
+    for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+        const std::size_t end = p + word.size();
+        if ((p == 0 || std::isspace(static_cast<unsigned char>(text[p - 1]))) &&
+            (end == text.size() || std::isspace(static_cast<unsigned char>(text[end]))))
+            return true;
+    }
+    return false;
+}
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \f");
+        if (first == std::string::npos) continue;
+        line = line.substr(first);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// One page drawn at 72 dpi: one pixel per point.
+struct Rendering {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool White(int x, int y) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * width + x) * 3;
+        return p[0] > 235 && p[1] > 235 && p[2] > 235;
+    }
+    // The share of white pixels in a rectangle (points), shrunk by `inset` on every side.
+    double WhiteShare(const PdfHandout::Rect& r, int inset) const {
+        int white = 0, all = 0;
+        for (int y = int(std::ceil(r.Top)) + inset; y < int(std::floor(r.Bottom())) - inset; ++y)
+            for (int x = int(std::ceil(r.Left)) + inset; x < int(std::floor(r.Right())) - inset; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                ++all;
+                white += White(x, y);
+            }
+        return all ? double(white) / all : -1;
+    }
+};
+Rendering RenderPage(const fs::path& pdf, int page, const fs::path& dir) {
+    const fs::path prefix = dir / ("page" + std::to_string(page));
+    Run("pdftoppm -r 72 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " " + Quote(prefix));
+    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
+    Rendering r;
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> r.width >> r.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255) return {};
+    r.rgb.resize(static_cast<std::size_t>(r.width) * r.height * 3);
+    in.read(r.rgb.data(), static_cast<std::streamsize>(r.rgb.size()));
+    return in ? r : Rendering{};
+}
+
+bool Installed() { return std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && command -v pdfinfo >/dev/null") == 0; }
+
+bool Overlap(const PdfHandout::Rect& a, const PdfHandout::Rect& b) {
+    return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
+}
+
+class HandoutTest : public ::testing::Test {
+protected:
+    TestFolder folder{true, false};
+    void SetUp() override {
+        AssessmentList.Append({1, "Unit 3"});
+        CurrentAssessmentNum = 1;
+        TopicList.Append({1, "Fractions", "0", 0});
+        TopicList.Append({2, "Decimals", "0", 0});
+        SubtopicList.Append({1, 10, "Adding", true});
+        SubtopicList.Append({2, 20, "Rounding", true});
+    }
+    // Question sol with a picture of this many pixels, chosen or not.
+    void Add(int sol, int width, int height, bool chosen = true) {
+        WriteTestJpeg(Paths::NewPictureFile(sol), width, height, 0, 1, 1, sol);
+        DeckQuestionList.Append(MakeQuestion(sol, sol % 2 ? 1 : 2, sol % 2 ? 10 : 20, "answer " + std::to_string(sol)));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = chosen;
+    }
+    PdfHandout::Options A4(bool key) const {
+        PdfHandout::Options o;
+        o.IncludeKey = key;
+        o.Title = "Unit 3";
+        o.PaperSize = PdfHandout::Paper::A4;
+        return o;
+    }
+    fs::path WritePdf(const std::string& bytes, const std::string& name = "sheet.pdf") const {
+        const fs::path p = folder.Path() / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+}  // namespace
+
+// The plan for pictures of every shape: each as large as it fits (the full width, or the height
+// that lets two share a page), proportions kept, inside the page's content area, apart from one
+// another; at least two questions to every page but the last, more when pictures are flat; a
+// question goes to the next page only when it does not fit.
+TEST(HandoutPlan, HandoutPlanFitsTwoOrMoreToAPage) {
+    const std::vector<std::pair<double, double>> sizes = {
+        {624.75, 426.75}, {600, 75}, {450, 675}, {24, 18}, {3000, 3000}, {600, 60},
+        {600, 60}, {600, 60}, {600, 60}, {600, 60}, {1440, 810}, {300, 2000}, {624.75, 426.75}};
+    const auto plan = PdfHandout::PlanPages(sizes, 595.28, 841.89);
+    const auto& c = plan.Content;
+    ASSERT_GT(c.Width, 400);
+    int next = 0;
+    std::size_t most = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const auto& page = plan.Pages[p];
+        if (p + 1 < plan.Pages.size()) {
+            EXPECT_GE(page.size(), 2u) << "page " << p + 1;
+        }
+        most = std::max(most, page.size());
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const auto& q = page[i];
+            EXPECT_EQ(q.Question, next++);
+            const auto [w, h] = sizes[static_cast<std::size_t>(q.Question)];
+            const auto& pic = q.Picture;
+            EXPECT_NEAR(pic.Width / pic.Height, w / h, 1e-9 * w / h) << q.Question;
+            EXPECT_TRUE(pic.Left >= c.Left - 1e-9 && pic.Right() <= c.Right() + 1e-9 && q.Header.Top >= c.Top - 1e-9 &&
+                        pic.Bottom() <= c.Bottom() + 1e-9) << q.Question;
+            EXPECT_NEAR(pic.Left - c.Left, c.Right() - pic.Right(), 1e-6) << q.Question;  // centred across
+            EXPECT_LE(q.Header.Bottom(), pic.Top) << q.Question;
+            // As large as fits: full width, or exactly the height that lets two share a page.
+            const double twoUp = (c.Height - 18) / 2 - q.Header.Height - (pic.Top - q.Header.Bottom());
+            EXPECT_TRUE(std::abs(pic.Width - c.Width) < 1e-6 || std::abs(pic.Height - twoUp) < 1e-6) << q.Question;
+            for (std::size_t j = i + 1; j < page.size(); ++j) {
+                EXPECT_FALSE(Overlap(pic, page[j].Picture)) << q.Question;
+                EXPECT_FALSE(Overlap(pic, page[j].Header)) << q.Question;
+            }
+        }
+        if (p + 1 < plan.Pages.size()) {
+            // The first question of the next page would not have fitted below the last of this one.
+            const auto& last = page.back();
+            const auto& first = plan.Pages[p + 1].front();
+            const double block = first.Picture.Bottom() - first.Header.Top;
+            EXPECT_GT(last.Picture.Bottom() + 18 + block, c.Bottom()) << "page " << p + 1;
+        }
+    }
+    EXPECT_EQ(next, static_cast<int>(sizes.size()));
+    EXPECT_GE(most, 4u);  // the flat strips share a page several at a time
+}
+
+// The sheet of a reviewed draw, read back: the chosen questions only, in deck order, numbered
+// "#1".."#k" as on the slides, each with its caption, on the pages the plan gives them; every
+// picture shows where the plan puts it and the page is white around it; the key page lists
+// "n) answer" in order.
+TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils (pdftotext, pdftoppm, pdfinfo) are needed for this test";
+    const int sizes[][2] = {{833, 569}, {800, 100}, {300, 420}, {640, 480}, {1200, 160}, {500, 500}, {900, 90}, {400, 300}};
+    int sol = 0;
+    for (const auto& s : sizes) {
+        ++sol;
+        Add(sol, s[0], s[1], sol != 3 && sol != 6);  // the review left out 3 and 6
+    }
+    const auto questions = PdfHandout::ChosenQuestions(true);
+    ASSERT_EQ(questions.size(), 6u);
+    const int picks[] = {1, 2, 4, 5, 7, 8};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(questions[i].Number, i + 1);
+        EXPECT_EQ(questions[i].Answer, "answer " + std::to_string(picks[i]));
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(true), &plan));
+    EXPECT_TRUE(std::regex_search(Info(pdf), std::regex("Title: +Unit 3\n"))) << Info(pdf);
+    EXPECT_NE(Info(pdf).find("595 x 842 pts (A4)"), std::string::npos) << Info(pdf);
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()) + 1);
+    ASSERT_LT(plan.Pages.size(), questions.size());  // two or more to a page
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const int page = static_cast<int>(p) + 1;
+        const std::string text = PageText(pdf, page);
+        std::vector<int> onPage;
+        for (const auto& placed : plan.Pages[p]) onPage.push_back(placed.Question);
+        for (int q = 0; q < 6; ++q) {
+            const bool here = std::find(onPage.begin(), onPage.end(), q) != onPage.end();
+            EXPECT_EQ(HasWord(text, "#" + std::to_string(q + 1)), here) << "page " << page << " #" << q + 1 << ":\n" << text;
+        }
+        EXPECT_EQ(text.find("answer"), std::string::npos) << "an answer on question page " << page;
+        const Rendering r = RenderPage(pdf, page, folder.Path());
+        ASSERT_EQ(r.width, 595);
+        ASSERT_EQ(r.height, 842);
+        for (const auto& placed : plan.Pages[p]) {
+            const auto& q = questions[static_cast<std::size_t>(placed.Question)];
+            EXPECT_NE(text.find(q.Caption), std::string::npos) << q.Caption;
+            EXPECT_LT(r.WhiteShare(placed.Picture, 2), 0.02) << "picture #" << q.Number << " does not show";
+            // White beside a picture narrower than the page, and in the gap below it.
+            const auto& pic = placed.Picture;
+            if (pic.Left - plan.Content.Left > 10) {
+                EXPECT_GT(r.WhiteShare({plan.Content.Left, pic.Top, pic.Left - plan.Content.Left, pic.Height}, 2), 0.99)
+                    << "#" << q.Number;
+            }
+            EXPECT_GT(r.WhiteShare({0, pic.Bottom(), 595, 16}, 1), 0.99) << "below #" << q.Number;
+        }
+    }
+    const auto key = Lines(PageText(pdf, PageCount(pdf)));
+    ASSERT_EQ(key.size(), 7u);
+    EXPECT_EQ(key[0], "Answer Key");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(key[i + 1], std::to_string(i + 1) + ") answer " + std::to_string(picks[i]));
+}
+
+// Without captions and without the key: neither shows; Letter paper where asked.
+TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    for (int i = 1; i <= 3; ++i) Add(i, 200, 100);
+    auto options = A4(false);
+    options.PaperSize = PdfHandout::Paper::Letter;
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), options, &plan));
+    EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    std::string all;
+    for (int p = 1; p <= PageCount(pdf); ++p) all += PageText(pdf, p);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(HasWord(all, "#" + std::to_string(i))) << all;
+    for (const char* absent : {"Fractions", "Decimals", "Answer Key", "answer"}) EXPECT_EQ(all.find(absent), std::string::npos) << absent;
+}
+
+// A picture that cannot be read fails the sheet; nothing is written, no temporary is left.
+TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
+    Add(1, 50, 40);
+    Add(2, 50, 40);
+    Add(3, 50, 40);
+    fs::remove(Paths::NewPictureFile(2));
+    std::ofstream(Paths::NewPictureFile(3), std::ios::trunc) << "not a picture";
+    for (int broken : {2, 3}) {
+        DeckQuestionList[2].Selected = broken == 2;
+        DeckQuestionList[3].Selected = broken == 3;
+        const fs::path target = folder.Path() / "out" / "sheet.pdf";
+        fs::create_directories(target.parent_path());
+        try {
+            PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+            ADD_FAILURE() << "no error for picture " << broken;
+        } catch (const PdfHandout::HandoutError& e) {
+            EXPECT_TRUE(e.MissingPicture) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Files/" + std::to_string(broken) + "."), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    }
+}
+
+// An existing file is never replaced unless asked; a link at the name is not followed.
+TEST_F(HandoutTest, HandoutNeverReplacesAnExistingFile) {
+    Add(1, 50, 40);
+    const auto questions = PdfHandout::ChosenQuestions(true);
+    const fs::path target = folder.Path() / "sheet.pdf";
+    std::ofstream(target) << "the teacher's own file";
+    EXPECT_FALSE(PdfHandout::Write(target, questions, A4(true), false));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the teacher's own file");
+    const fs::path aside = folder.Path() / "aside.txt", link = folder.Path() / "link.pdf";
+    std::ofstream(aside) << "elsewhere";
+    fs::create_symlink(aside, link);
+    EXPECT_FALSE(PdfHandout::Write(link, questions, A4(true), false));
+    EXPECT_EQ(fs::file_size(aside), 9u);
+    EXPECT_TRUE(PdfHandout::Write(target, questions, A4(true), true));
+    std::ifstream again(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}).substr(0, 5), "%PDF-");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.Path())) ++entries;
+    EXPECT_EQ(entries, 5u);  // store, Files, sheet.pdf, aside.txt, link.pdf: no temporary left
+}
+
+// The windows' entry: the sheet goes to the Presentations folder under a new name each time, the
+// teacher is told where; a missing picture gives its own message and no file.
+TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
+    Add(1, 50, 40);
+    Add(2, 50, 40);
+    fs::path first, second;
+    {
+        ScriptedDialogs dialogs;
+        first = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
+        second = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
+        ASSERT_EQ(dialogs.Messages().size(), 2u);
+        EXPECT_EQ(dialogs.Messages()[0].text, "The test sheet has been saved as " + first.string() + ".");
+        EXPECT_EQ(dialogs.Messages()[0].title, "Test Sheet Saved");
+    }
+    EXPECT_EQ(first.parent_path(), Paths::PresentationFolder());
+    EXPECT_EQ(first.extension(), ".pdf");
+    EXPECT_EQ(first.filename().string().rfind("Unit 3 ", 0), 0u) << first;
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first) && fs::exists(second));
+    fs::remove(Paths::NewPictureFile(2));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, PdfHandout::kMissingPictureMessage);
+    EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::PresentationFolder())) ++files;
+    EXPECT_EQ(files, 2u);
+}
