@@ -201,7 +201,8 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
     return std::make_shared<PptxApplication>([folder, stem, assessmentName](const PresentationDocument& doc) {
         PresentationDocument titled = doc;
         titled.Title = assessmentName;
-        const auto path = PresentationFile::WriteNew(folder, stem, Pptx::WritePackage(titled));
+        const auto path = PresentationFile::WriteNewBy(
+            folder, stem, ".pptx", [&titled](const std::filesystem::path& temp) { Pptx::WritePackageFile(titled, temp); });
         if (Opener()) Opener()(path);
     });
 }

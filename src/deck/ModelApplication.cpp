@@ -28,7 +28,7 @@ std::string Args(std::initializer_list<double> values) {
     return out;
 }
 
-// The whole file, or an error saying why it cannot be embedded.
+// The picture checked and measured, or an error saying why it cannot be embedded.
 PictureContent LoadPicture(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw PresentationError("The picture file cannot be opened: " + fileName);
@@ -38,9 +38,10 @@ PictureContent LoadPicture(const std::string& fileName) {
     // A picture that does not decode in full would show blank or broken on its slide.
     if (!info || !JpegDecodesBytes(*bytes))
         throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
+    // The bytes are not kept: the writer reads the file again when it stores the picture, so a
+    // deck's pictures are never in memory all at once.
     PictureContent picture;
     picture.FileName = fileName;
-    picture.Bytes = std::move(bytes);
     picture.PixelWidth = info->Width;
     picture.PixelHeight = info->Height;
     picture.OwnWidth = info->WidthPoints();

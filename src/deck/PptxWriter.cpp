@@ -109,7 +109,9 @@ std::string W3cNow() {
     return buf;
 }
 
-// The package under construction: part names with their bytes, kept alive until the zip is closed.
+// The package under construction, either in memory or straight into a new file. Parts are kept
+// alive until the zip is closed; pictures given only by their file name are read from it at the
+// close, one at a time, so a deck's pictures never sit in memory together.
 class Package {
 public:
     Package() {
@@ -122,7 +124,20 @@ public:
         zip_error_fini(&error);
         if (!archive_) {
             zip_source_free(source_);
+            source_ = nullptr;
             Fail("cannot open the package buffer");
+        }
+    }
+    // A new file that must not exist yet.
+    explicit Package(const std::string& file) {
+        int error = 0;
+        archive_ = zip_open(file.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+        if (!archive_) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, error);
+            const std::string message = zip_error_strerror(&e);
+            zip_error_fini(&e);
+            Fail("cannot create " + file + ": " + message);
         }
     }
     ~Package() {
@@ -134,19 +149,18 @@ public:
     }
     void Add(const std::string& name, std::shared_ptr<const std::string> data, bool compress) {
         keep_.push_back(data);
-        zip_source_t* s = zip_source_buffer(archive_, data->data(), data->size(), 0);
-        if (!s) Fail("cannot add " + name);
-        const zip_int64_t index = zip_file_add(archive_, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(s);
-            Fail("cannot add " + name);
-        }
-        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 compress ? 6 : 0);
+        Place(name, zip_source_buffer(archive_, data->data(), data->size(), 0), compress);
     }
-    std::string Finish() {
+    void AddFile(const std::string& name, const std::string& file, bool compress) {
+        Place(name, zip_source_file(archive_, file.c_str(), 0, 0), compress);
+    }
+    // Closes a file package.
+    void Close() {
         if (zip_close(archive_) != 0) Fail(zip_strerror(archive_));
         archive_ = nullptr;
+    }
+    std::string Finish() {
+        Close();
         zip_stat_t st;
         if (zip_source_stat(source_, &st) != 0 || zip_source_open(source_) != 0) Fail("cannot read the package");
         std::string bytes(static_cast<std::size_t>(st.size), '\0');
@@ -157,6 +171,16 @@ public:
     }
 
 private:
+    void Place(const std::string& name, zip_source_t* s, bool compress) {
+        if (!s) Fail("cannot add " + name);
+        const zip_int64_t index = zip_file_add(archive_, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(s);
+            Fail("cannot add " + name);
+        }
+        zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 compress ? 6 : 0);
+    }
     [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("The presentation package: " + what); }
     zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
@@ -286,14 +310,15 @@ std::string XmlText(const std::string& text) {
     return out;
 }
 
-std::string WritePackage(const PresentationDocument& document) {
+namespace {
+
+void FillPackage(Package& package, const PresentationDocument& document) {
     const std::size_t slideCount = document.Slides.size();
     // Slides with speaker notes (1-based); without any, the package has no notes parts at all.
     std::vector<std::size_t> notes;
     for (std::size_t i = 0; i < slideCount; ++i)
         if (!document.Slides[i].Notes.empty()) notes.push_back(i + 1);
     const bool withNotes = !notes.empty();
-    Package package;
     package.Add("[Content_Types].xml", ContentTypes(slideCount, notes));
     package.Add("_rels/.rels", RootRels());
     package.Add("docProps/core.xml", CoreXml(document.Title));
@@ -329,7 +354,8 @@ std::string WritePackage(const PresentationDocument& document) {
             // One media part per picture, even when the same file appears twice.
             const std::string media = "image" + std::to_string(++mediaNumber) + ".jpeg";
             const std::string relId = "rId" + std::to_string(relNumber++);
-            package.Add("ppt/media/" + media, shape.Picture.Bytes, false);
+            if (shape.Picture.Bytes) package.Add("ppt/media/" + media, shape.Picture.Bytes, false);
+            else package.AddFile("ppt/media/" + media, shape.Picture.FileName, false);
             rels += Rel(relId, "image", "../media/" + media);
             shapes += PictureXml(shape, shapeId++, relId);
         }
@@ -347,7 +373,20 @@ std::string WritePackage(const PresentationDocument& document) {
                         "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
         package.Add("ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels));
     }
+}
+
+}  // namespace
+
+std::string WritePackage(const PresentationDocument& document) {
+    Package package;
+    FillPackage(package, document);
     return package.Finish();
+}
+
+void WritePackageFile(const PresentationDocument& document, const std::string& file) {
+    Package package(file);
+    FillPackage(package, document);
+    package.Close();
 }
 
 }  // namespace Pptx

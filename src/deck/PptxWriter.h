@@ -20,5 +20,8 @@ std::string XmlText(const std::string& text);
 
 // The whole package as bytes. Throws std::runtime_error when the container cannot be built.
 std::string WritePackage(const PresentationDocument& document);
+// The package written straight into a new file (which must not exist), reading each picture
+// given by file name only when it is stored: memory stays bounded whatever the deck's size.
+void WritePackageFile(const PresentationDocument& document, const std::string& file);
 
 }  // namespace Pptx

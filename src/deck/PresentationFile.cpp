@@ -135,4 +135,75 @@ fs::path WriteNewWithExtension(const fs::path& folder, const std::string& stem, 
     throw std::runtime_error("No free file name in " + folder.string());
 }
 
+namespace {
+void SyncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int e = errno;
+        if (fd >= 0) ::close(fd);
+        Fail("The file cannot be saved as", file, e);
+    }
+    ::close(fd);
+}
+
+void SyncFolderOf(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) ::fsync(dfd), ::close(dfd);
+}
+}  // namespace
+
+bool PlaceFinished(const fs::path& temp, const fs::path& path, bool replace) {
+    SyncFile(temp);
+    if (replace) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            const int e = errno;
+            ::unlink(temp.c_str());
+            Fail("The file cannot be saved as", path, e);
+        }
+        SyncFolderOf(path);
+        return true;
+    }
+    // A hard link puts the file in place only where no name is.
+    const int rc = ::link(temp.c_str(), path.c_str());
+    const int e = errno;
+    ::unlink(temp.c_str());
+    if (rc != 0) {
+        if (e == EEXIST) return false;
+        Fail("The file cannot be saved as", path, e);
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+fs::path WriteNewBy(const fs::path& folder, const std::string& stem, const std::string& extension,
+                    const std::function<void(const fs::path& temp)>& write) {
+    fs::path temp;
+    try {
+        temp = SafeFile::ReserveTempBeside(folder / (stem + extension));
+    } catch (const std::system_error& e) {
+        Fail("The presentation cannot be saved in", folder, e.code().value());
+    }
+    ::unlink(temp.c_str());  // the writer makes it itself, exclusively
+    try {
+        write(temp);
+        SyncFile(temp);
+        for (int n = 1; n < 10000; ++n) {
+            const fs::path path =
+                folder / (n == 1 ? stem + extension : stem + " (" + std::to_string(n) + ")" + extension);
+            if (::link(temp.c_str(), path.c_str()) == 0) {
+                ::unlink(temp.c_str());
+                SyncFolderOf(path);
+                return path;
+            }
+            if (errno != EEXIST) Fail("The presentation cannot be saved as", path, errno);
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    ::unlink(temp.c_str());
+    throw std::runtime_error("No free file name for the presentation in " + folder.string());
+}
+
 }  // namespace PresentationFile

@@ -3,6 +3,7 @@
 // the time, written without ever replacing an existing file.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace PresentationFile {
@@ -33,5 +34,17 @@ bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
 // through WriteIfAbsent.
 std::filesystem::path WriteNewWithExtension(const std::filesystem::path& folder, const std::string& stem,
                                             const std::string& extension, const std::string& bytes);
+
+// As WriteNew, for a file that a writer makes itself (a package written straight to disk): the
+// writer makes the given temporary file, which is then linked in place under the first free name
+// and never replaces anything. Returns the path written; nothing is left behind on failure.
+std::filesystem::path WriteNewBy(const std::filesystem::path& folder, const std::string& stem,
+                                 const std::string& extension,
+                                 const std::function<void(const std::filesystem::path& temp)>& write);
+
+// Puts a finished temporary file (beside path) in place as path: replacing what is there when
+// replace is set, otherwise only where nothing is (false, and the temporary file removed, when
+// path exists).
+bool PlaceFinished(const std::filesystem::path& temp, const std::filesystem::path& path, bool replace);
 
 }  // namespace PresentationFile

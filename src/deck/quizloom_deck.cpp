@@ -211,23 +211,18 @@ void CheckOutput(const fs::path& output, bool force) {
 // Writes the deck through a temporary file beside it, renamed into place: a failure never leaves
 // a half-written file, and a link at the path is replaced, never written through. Without force
 // the rename refuses a file that appeared since the check.
-void WriteDeck(const fs::path& target, const std::string& bytes, bool force) {
-    if (force) {
-        SafeFile::WriteAtomically(target, bytes);
-        return;
-    }
+void WriteDeck(const fs::path& target, const PresentationDocument& document, bool force) {
     const fs::path temp = SafeFile::ReserveTempBeside(target);
+    ::unlink(temp.c_str());  // the package writer makes it itself, exclusively
     try {
-        SafeFile::WriteAtomically(temp, bytes);  // the reserved name is ours alone
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) throw BuildError(target.string() + " already exists; use --force to replace it");
-            throw std::system_error(errno, std::generic_category(), "cannot save " + target.string());
-        }
+        Pptx::WritePackageFile(document, temp.string());
     } catch (...) {
         std::error_code ec;
         fs::remove(temp, ec);
         throw;
     }
+    if (!PresentationFile::PlaceFinished(temp, target, force))
+        throw BuildError(target.string() + " already exists; use --force to replace it");
 }
 
 std::vector<std::int32_t> DrawnKeys() {
@@ -308,7 +303,7 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             return std::make_shared<PptxApplication>([target, title, written, force](const PresentationDocument& doc) {
                 PresentationDocument titled = doc;
                 titled.Title = title;
-                WriteDeck(target, Pptx::WritePackage(titled), force);
+                WriteDeck(target, titled, force);
                 *written = true;
             });
         });
