@@ -1,0 +1,221 @@
+// Import and export of exchange archives without windows: the engines the import and export
+// windows drive (cZip, cArchiveImport, the record file writers, the private folders), with the
+// windows' prompts turned into arguments and their messages into the tool's failures. The
+// program's store must be open (OpenStoreAt) and Paths must name the program folder.
+#include <optional>
+#include <system_error>
+
+#include "ArchiveImport.h"
+#include "BankCommands.h"
+#include "ConsoleDialogs.h"
+#include "Dialogs.h"
+#include "ExchangeArchive.h"
+#include "Paths.h"
+#include "PictureStore.h"
+#include "SafeFile.h"
+#include "Statements.h"
+#include "StoreConnection.h"
+#include "WorkFolder.h"
+#include "cZip.h"
+#include "modMain.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace Bank {
+
+namespace {
+
+constexpr const char* kImportError = "Import Error: There was an error importing the file.";
+
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string WithReason(const std::string& message, const std::string& reason) {
+    return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
+}
+
+// No progress display on a terminal: scripts read the result, not a bar.
+class NoProgress : public IZipProgress {
+public:
+    double BackWidth() const override { return 0; }
+    void SetFaceWidth(double) override {}
+    void SetFaceCaption(const std::string&) override {}
+    void ProcessPendingEvents() override {}
+};
+
+// True when path is folder itself or lies inside it (both resolved).
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+// An archive is never written over the store or into the picture folder, however it is spelled.
+void CheckArchivePath(const fs::path& archive, bool force) {
+    const std::string name = archive.filename().string();
+    if (name.empty() || name == "." || name == "..") throw Failure(archive.string() + " is not a file name");
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(archive, ec);
+    const fs::path inFolder = fs::weakly_canonical(archive.parent_path(), ec) / archive.filename();
+    const fs::path store = fs::weakly_canonical(Paths::StoreFile(), ec);
+    const fs::path pictures = fs::weakly_canonical(Paths::PictureFolder(), ec);
+    for (const fs::path& p : {resolved, inFolder}) {
+        if (p == store || fs::equivalent(p, Paths::StoreFile(), ec))
+            throw Failure(archive.string() + " is the question store; it is never overwritten");
+        if (IsWithin(p, pictures)) throw Failure(archive.string() + " is in the picture folder; nothing is written there");
+    }
+    if (!force && fs::exists(fs::symlink_status(archive, ec)))
+        throw Failure(archive.string() + " already exists; use --force to replace it");
+}
+
+// Among the loaded AssessmentList.
+std::int32_t AssessmentNamed(const std::string& name) {
+    std::vector<std::int32_t> matches;
+    for (const AssessmentRec& a : AssessmentList)
+        if (a.AssessmentName == name) matches.push_back(a.AssessmentNum);
+    if (matches.empty()) {
+        std::string known;
+        for (const AssessmentRec& a : AssessmentList) known += std::string(known.empty() ? " " : ", ") + "\"" + a.AssessmentName + "\"";
+        throw Failure("no available assessment is named \"" + name + "\"; the assessments are:" +
+                      (known.empty() ? std::string(" none") : known));
+    }
+    if (matches.size() > 1)
+        throw Failure(std::to_string(matches.size()) + " available assessments are named \"" + name + "\"");
+    return matches.front();
+}
+
+// The import engine writes the pictures into the program folder's Files/. For a server bank it
+// works in a staging program folder of this run, and the pictures it wrote are then put into the
+// server's table; a question of the new assessment without its picture there hides the
+// assessment again, as a failed import does.
+void ImportToServer(cArchiveImport& import, const std::string& name, const fs::path& unpacked) {
+    const fs::path programFolder = Paths::ProgramFolder();
+    cWorkFolder stage(programFolder, "bank-import");
+    fs::create_directory(stage.Path() / "Files");
+    struct Restore {
+        fs::path folder;
+        ~Restore() { Paths::SetProgramFolder(folder); }
+    } restore{programFolder};
+    Paths::SetProgramFolder(stage.Path());
+    const std::int32_t assessmentNum = import.ImportAssessment(name, unpacked);
+    try {
+        StoreConnection::Transaction tx(Store());
+        for (const ImportQuestionRec& q : import.ImportQuestions) {
+            const fs::path staged = Paths::FindPictureFile(q.NewSOLIndex);
+            if (!staged.empty()) Pictures().WriteFile(q.NewSOLIndex, staged);
+            else if (!Pictures().Exists(q.NewSOLIndex))
+                throw std::runtime_error("the picture of question " + std::to_string(q.NewSOLIndex) + " is missing");
+        }
+        tx.Commit();
+    } catch (...) {
+        try {
+            Store().Execute(Sql::DeleteAssessment(assessmentNum));
+        } catch (const std::exception&) {  // the failure is reported either way
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName) {
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
+    constexpr const char* kWorkTag = "import";
+    cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
+    std::optional<cWorkFolder> work;
+    std::string name;
+    try {
+        work.emplace(Paths::ProgramFolder(), kWorkTag);
+        cZip zip;
+        zip.ZipFileName(archive);
+        if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    const std::optional<std::string> archiveName =
+        cArchiveImport::ReadAssessmentInfo(cArchiveImport::ArchiveFile(work->Path(), Exchange::AssessmentInfoFile));
+    if (!archiveName)
+        throw Failure("Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.");
+    name = TrimBlanks(requestedName.empty() ? *archiveName : requestedName);
+    if (name.empty()) throw Failure("the archive names no assessment; give it a name with --name");
+    bool free = false;
+    try {
+        free = cArchiveImport::CheckAssessmentName(name);
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    if (!free)
+        throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
+                      "(--name); \"" + name + "\" is taken.");
+    cArchiveImport import;
+    try {
+        if (place.server) ImportToServer(import, name, work->Path());
+        else import.ImportAssessment(name, work->Path());
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    return "Import was successful.\n\nTopics Imported: " + std::to_string(import.TopicsImported) +
+           "\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
+           "\nQuestions Imported: " + std::to_string(import.QuestionsImported) + "\nAssessment: " + name;
+}
+
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force) {
+    CheckArchivePath(archive, force);
+    // The loaders report their own failures through the dialogs; what they read is then short.
+    auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
+    const int shownBefore = console ? console->Messages() : 0;
+    auto failedToLoad = [&] { return console && console->Messages() > shownBefore; };
+    LoadAssessments();
+    if (failedToLoad()) throw Failure("");
+    CurrentAssessmentNum = AssessmentNamed(name);
+    LoadCurrentAssessment();
+    if (failedToLoad()) throw Failure("");
+
+    std::optional<Exchange::PrivateFolder> work;
+    try {
+        work.emplace(Paths::ProgramFolder());
+        const fs::path folder = work->Path();
+        Exchange::WriteTopics(folder / Exchange::TopicsFile, TopicList);
+        Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, SubtopicList);
+        Exchange::WriteQuestions(folder / Exchange::QuestionsFile, QuestionList);
+        Exchange::WriteAssessmentInfo(folder / Exchange::AssessmentInfoFile, name);
+        OneBasedList<fs::path> files;
+        for (const char* entry : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
+                                  Exchange::AssessmentInfoFile})
+            files.Append(folder / entry);
+        // One picture in memory at a time, from wherever the bank keeps them.
+        for (const QuestionRec& q : QuestionList) {
+            const std::optional<std::string> bytes = Pictures().Read(q.SOLIndex);
+            if (!bytes)
+                throw Failure("File Missing: Export was aborted because one of the questions is missing a picture "
+                              "file.  Please go to Manage Assessments and delete that question. (question " +
+                              std::to_string(q.SOLIndex) + ")");
+            const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
+            SafeFile::WriteAtomically(copy, *bytes);
+            files.Append(copy);
+        }
+        NoProgress progress;
+        cZip zip;
+        zip.ZipFileName(archive);
+        zip.PackFolder(folder);
+        // cZip shows its own failure message.
+        if (!zip.AddFilesToZip(files, progress)) throw Failure("");
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::system_error& e) {
+        throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
+                                                                       ? Exchange::CannotWriteMessage
+                                                                       : "There was an error creating this export file."),
+                                 e.what()));
+    } catch (const std::exception& e) {
+        throw Failure(WithReason("Export Error: There was an error creating this export file.", e.what()));
+    }
+}
+
+}  // namespace Bank

@@ -1,0 +1,69 @@
+#pragma once
+// Where a bank is, as the bank tool is told: a program folder (its Quizloom.mdb and Files/), the
+// path of a store file (its pictures in Files/ beside it), or a PostgreSQL URL (pictures in the
+// server's Pictures table). The configured store is the default.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class StoreConnection;
+
+namespace Bank {
+
+// A failure the tool reports in one line and exits 1 on.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Wrong arguments: the tool exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Place {
+    bool server = false;
+    std::string url;                  // server
+    std::filesystem::path storeFile;  // program folder: the store file
+    std::filesystem::path Folder() const { return storeFile.parent_path(); }
+    std::filesystem::path PictureFolder() const { return Folder() / "Files"; }
+    // As people read it: the URL or the store file's path.
+    std::string Describe() const { return server ? url : storeFile.string(); }
+};
+
+// A PLACE argument: a postgresql:// URL, a store file (an existing file, or a name ending in
+// ".mdb"), or else a program folder. Throws Failure for a URL that holds a password.
+Place ParsePlace(const std::string& text);
+// The configured store of the program folder (QUIZLOOM_STORE, Quizloom.ini, the store file);
+// Paths must already name the program folder.
+Place ConfiguredPlace();
+
+// Opens an existing bank (never creates one). Throws Failure with the engine's reason.
+std::unique_ptr<StoreConnection> OpenBank(const Place& place);
+
+// The pictures of one bank, by number: its Files/ folder or its server's table. Reads and
+// writes one picture at a time.
+class BankPictures {
+public:
+    virtual ~BankPictures() = default;
+    virtual std::optional<std::string> Read(std::int32_t num) = 0;
+    // A picture written for a copy: part of the target's transaction on a server; in a folder
+    // written unflushed under its final name and remembered, so that Flush puts all of them on
+    // disk before the rows are committed and Undo takes them away again.
+    virtual void Write(std::int32_t num, std::string_view bytes) = 0;
+    virtual void Flush() = 0;
+    virtual void Undo() noexcept = 0;
+    // True when the bank holds a picture that a question of it could name ("N.jpg" in Files/).
+    virtual bool AnyPicture() = 0;
+};
+std::unique_ptr<BankPictures> PicturesOf(const Place& place, StoreConnection& store);
+
+// Joins the lines of an engine's message into one.
+std::string OneLine(std::string message);
+
+}  // namespace Bank

@@ -1,0 +1,619 @@
+// quizloom-bank run as a program on real banks: program folders with their SQLite store and Files/,
+// and fresh schemas on the tests' PostgreSQL server.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/wait.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "ArchiveImport.h"
+#include "PgTestServer.h"
+#include "ScriptedDialogs.h"
+#include "StoreConnection.h"
+#include "StoreEngine.h"
+#include "TestFolder.h"
+#include "ZipFixtures.h"
+#include "cZip.h"
+#include "frmExport.h"
+#include "frmImport.h"
+#include "Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = QUIZLOOM_SAMPLE_BANK;
+const std::string kSampleName = "Sample Bank: Arithmetic and Geography";
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the tool; shellPrefix runs before it in the same shell (limits, environment).
+ToolRun Tool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+    char errName[] = "/tmp/quizloom-bank-err-XXXXXX";
+    const int fd = ::mkstemp(errName);
+    ::close(fd);
+    std::string command = shellPrefix + " " + ShellQuote(QUIZLOOM_BANK_CLI);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    command += " 2>" + ShellQuote(errName) + " </dev/null";
+    ToolRun r;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = ReadAll(errName);
+    ::unlink(errName);
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A JPEG of Qt's encoder; noise makes it large and unique to the seed.
+std::string MakeJpeg(int seed, int side = 48, bool noise = false) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 150, 220));
+    if (noise) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.setPixel(x, y, rng() | 0xff000000u);
+    }
+    QPainter p(&image);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(seed));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes.toStdString();
+}
+
+// Every row of the five tables in key order, yes/no read as 1/0, Null as "NULL".
+std::vector<std::string> Dump(StoreConnection& store) {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
+        {"Assessments", {"AssessmentNum", "AssessmentName", "Available"}},
+        {"Topics", {"TopicID", "Topic", "AssessmentNum", "Available"}},
+        {"Subtopics", {"SubtopicNum", "TopicID", "Subtopic", "AssessmentNum", "Available"}},
+        {"Questions", {"SOLIndex", "TopicID", "SubtopicNum", "Answer", "AssessmentNum", "Available"}},
+        {"History", {"LastID"}},
+    };
+    std::vector<std::string> rows;
+    for (const auto& [table, columns] : tables) {
+        Recordset rs = store.Query("select * from " + table + " order by " + columns[0]);
+        while (!rs.Eof()) {
+            std::string row = table + ":";
+            for (const std::string& c : columns) {
+                const Field f = rs.Fields(c);
+                const bool text = c == "AssessmentName" || c == "Topic" || c == "Subtopic" || c == "Answer";
+                row += "|" + (f.IsNull() ? std::string("NULL") : text ? f.AsString() : std::to_string(f.AsLong()));
+            }
+            rows.push_back(row);
+            rs.MoveNext();
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> DumpOf(const std::string& address) {
+    auto store = StoreConnection::Open(address);
+    return Dump(*store);
+}
+
+std::vector<std::int32_t> QuestionKeys(const std::string& address) {
+    auto store = StoreConnection::Open(address);
+    std::vector<std::int32_t> keys;
+    Recordset rs = store->Query("select SOLIndex from Questions order by SOLIndex");
+    for (; !rs.Eof(); rs.MoveNext()) keys.push_back(rs.Fields("SOLIndex").AsLong());
+    return keys;
+}
+
+std::optional<std::string> ServerPicture(const std::string& url, std::int32_t num) {
+    auto store = StoreConnection::Open(url);
+    return store->Engine().ReadPicture(num);
+}
+
+std::string FolderPicture(const fs::path& folder, std::int32_t num) {
+    const fs::path file = Paths::FindFileNoCase(folder / "Files", std::to_string(num) + ".jpg");
+    return file.empty() ? std::string("(none)") : ReadAll(file);
+}
+
+// Statements as the server's administrator, outside any bank.
+std::string Admin(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error(message);
+    }
+    PGresult* r = PQexec(c, sql.c_str());
+    const auto status = PQresultStatus(r);
+    std::string value;
+    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetisnull(r, 0, 0) ? "NULL" : PQgetvalue(r, 0, 0);
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(message);
+    return value;
+}
+
+// An empty schema on the tests' server, and the URL of a bank in it.
+class EmptySchema {
+public:
+    EmptySchema() {
+        std::random_device rd;
+        name_ = "bankinit_" + std::to_string(rd()) + std::to_string(rd() % 100000);
+        Admin(PgServerUrl(), "create schema " + name_);
+        url_ = PgServerUrl() + (PgServerUrl().find('?') == std::string::npos ? "?" : "&") +
+               "options=-csearch_path%3D" + name_;
+    }
+    ~EmptySchema() {
+        try {
+            Admin(PgServerUrl(), "drop schema " + name_ + " cascade");
+        } catch (const std::exception&) {
+        }
+    }
+    const std::string& Url() const { return url_; }
+    const std::string& Name() const { return name_; }
+    std::string Scalar(const std::string& sql) const { return Admin(url_, sql); }
+
+private:
+    std::string name_, url_;
+};
+
+// A set-up server bank, made by the tool itself.
+struct ServerBank : EmptySchema {
+    ServerBank() {
+        const ToolRun r = Tool({"init", "--store", Url()});
+        if (r.status != 0) throw std::runtime_error("init failed: " + r.err);
+    }
+};
+
+// A program folder bank holding the sample bank, imported through the import engine, plus rows
+// that a copy must keep exactly: a hidden question, a key far past the others with an upper-case
+// picture name, texts with quotes, a Null text, and a remembered assessment.
+void FillSourceBank(const TestFolder& folder) {
+    OpenStore(folder.Store());
+    {
+        cZip zip;
+        zip.ZipFileName(kSample);
+        const fs::path unpacked = folder.Path() / "unpacked";
+        fs::create_directory(unpacked);
+        ASSERT_TRUE(zip.UnzipToFolder(unpacked)) << zip.LastError();
+        cArchiveImport import;
+        import.ImportAssessment(kSampleName, unpacked);
+        fs::remove_all(unpacked);
+    }
+    Store().Execute("insert into Assessments (AssessmentName, Available) values (?, 1)", {"O'Brien's \"quiz\"; 2"});
+    Store().Execute("insert into Topics (TopicID, Topic, AssessmentNum, Available) values (40, ?, 2, 1)", {"Café, ü"});
+    Store().Execute("insert into Subtopics (SubtopicNum, TopicID, Subtopic, AssessmentNum, Available) values (41, 40, NULL, 2, 1)");
+    Store().Execute("insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                    "values (500, 40, 41, ?, 2, 1)", {"it's \"x\", y"});
+    Store().Execute("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (40, 41, 'gone', 2, 0)");
+    Store().Execute("update History set LastID = 2");
+    CloseStore();
+    WriteFileBytes(folder.Files() / "500.JPG", MakeJpeg(500));
+    WriteFileBytes(folder.Files() / "501.jpg", MakeJpeg(501));
+}
+
+}  // namespace
+
+TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"copy", "--from", "/tmp/a"},
+        {"copy", "--to", "/tmp/a"},
+        {"import"},
+        {"import", "a.zip", "b.zip"},
+        {"export", "OnlyAName"},
+        {"check", "--bogus"},
+        {"check", "--store"},
+        {"check", "--store", "/tmp/a", "--store", "/tmp/b"},
+        {"import", "a.zip", "--name", "   "},
+        {"init", "extra"},
+        {"init", "--force"},
+        {"check", "--store", "postgresql://teacher:secret@db.example/quizloom"},
+        {"check", "--store", "postgresql://db.example/quizloom?password=secret"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 2) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("quizloom-bank: ", 0), 0u) << shown << r.err;
+        EXPECT_NE(r.err.find("Try quizloom-bank --help."), std::string::npos) << shown;
+        EXPECT_EQ(r.err.find("secret"), std::string::npos) << "a password is never echoed: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << shown;
+    }
+    const ToolRun help = Tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"init", "copy --from PLACE --to PLACE", "import ARCHIVE", "--name", "export NAME ARCHIVE",
+                             "--force", "check", "--store", "postgresql://", "Exit status"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(Tool({"check", "--help"}).status, 0);
+}
+
+TEST(BankToolInit, MakesTheServerBankWithItsRolesAndRefusesASecondTime) {
+    EmptySchema schema;
+    const ToolRun first = Tool({"init", "--store", schema.Url()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string s = schema.Name();
+    EXPECT_EQ(schema.Scalar("select count(*) from information_schema.tables where table_schema = '" + s +
+                            "' and table_name in ('assessments', 'topics', 'subtopics', 'questions', 'history', 'pictures')"),
+              "6");
+    EXPECT_EQ(schema.Scalar("select count(*) from pg_roles where rolname in ('quizloom_reader', 'quizloom_writer')"), "2");
+    EXPECT_EQ(schema.Scalar("select has_schema_privilege('quizloom_reader', '" + s + "', 'USAGE')"), "t");
+    EXPECT_EQ(schema.Scalar("select has_table_privilege('quizloom_reader', '" + s + ".questions', 'SELECT')"), "t");
+    EXPECT_EQ(schema.Scalar("select has_table_privilege('quizloom_reader', '" + s + ".questions', 'INSERT')"), "f");
+    EXPECT_EQ(schema.Scalar("select has_table_privilege('quizloom_writer', '" + s + ".pictures', 'INSERT')"), "t");
+    EXPECT_EQ(schema.Scalar("select pg_has_role('quizloom_writer', 'quizloom_reader', 'MEMBER')"), "t");
+    EXPECT_EQ(schema.Scalar("select LastID from History"), "0");
+    EXPECT_NO_THROW(StoreConnection::Open(schema.Url()));  // the program takes it as a bank
+
+    schema.Scalar("insert into Assessments (AssessmentName) values ('Kept')");
+    const ToolRun second = Tool({"init", "--store", schema.Url()});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("already set up"), std::string::npos) << second.err;
+    EXPECT_EQ(Lines(second.err).size(), 1u) << second.err;
+    EXPECT_EQ(schema.Scalar("select string_agg(AssessmentName, ',') from Assessments"), "Kept");
+    EXPECT_EQ(schema.Scalar("select count(*) from History"), "1");
+}
+
+TEST(BankToolInit, APartlyMadeServerBankIsLeftAlone) {
+    EmptySchema schema;
+    schema.Scalar("create table Questions (SOLIndex integer, Answer text); insert into Questions values (7, 'mine')");
+    const ToolRun r = Tool({"init", "--store", schema.Url()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("questions"), std::string::npos) << r.err;
+    EXPECT_EQ(schema.Scalar("select count(*) from information_schema.tables where table_schema = '" + schema.Name() + "'"), "1");
+    EXPECT_EQ(schema.Scalar("select Answer from Questions"), "mine");
+}
+
+TEST(BankToolInit, MakesAProgramFolderAndNeverReplacesAStore) {
+    TestFolder scratch(false);
+    const fs::path folder = scratch.Path() / "new" / "bank";
+    const ToolRun r = Tool({"init", "--store", folder.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_directory(folder / "Files"));
+    EXPECT_NO_THROW(StoreConnection(folder / "Quizloom.mdb"));
+    EXPECT_EQ(QueryScalar(folder / "Quizloom.mdb", "select count(*) || ':' || max(LastID) from History"), "1:0");
+    EXPECT_EQ(TreeOf(folder), (std::vector<std::string>{"Files", "Quizloom.mdb"}));  // no temporary file left
+
+    ExecSql(folder / "Quizloom.mdb", "insert into Assessments (AssessmentName) values ('Kept')");
+    const std::string before = ReadAll(folder / "Quizloom.mdb");
+    for (const fs::path& place : {folder, folder / "Quizloom.mdb"}) {
+        const ToolRun again = Tool({"init", "--store", place.string()});
+        EXPECT_EQ(again.status, 1) << place;
+        EXPECT_NE(again.err.find("already a question store"), std::string::npos) << again.err;
+    }
+    EXPECT_EQ(ReadAll(folder / "Quizloom.mdb"), before);
+
+    // A store file of another name, its pictures beside it.
+    const ToolRun named = Tool({"init", "--store", (scratch.Path() / "other" / "school.mdb").string()});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NO_THROW(StoreConnection(scratch.Path() / "other" / "school.mdb"));
+    EXPECT_TRUE(fs::is_directory(scratch.Path() / "other" / "Files"));
+
+    // A file where the picture folder belongs: nothing is made.
+    fs::create_directory(scratch.Path() / "blocked");
+    WriteFileBytes(scratch.Path() / "blocked" / "Files", "not a folder");
+    EXPECT_EQ(Tool({"init", "--store", (scratch.Path() / "blocked").string()}).status, 1);
+    EXPECT_FALSE(fs::exists(scratch.Path() / "blocked" / "Quizloom.mdb"));
+}
+
+TEST(BankToolCopy, FolderToServerAndBackKeepsEveryKeyNameAndPicture) {
+    TestFolder back(false);
+    TestFolder source;
+    FillSourceBank(source);
+    const std::vector<std::string> rows = DumpOf(source.Store().string());
+    ASSERT_GE(rows.size(), 30u);
+    const std::vector<std::int32_t> keys = QuestionKeys(source.Store().string());
+    ASSERT_EQ(keys.back(), 501);
+
+    ServerBank server;
+    const ToolRun up = Tool({"copy", "--from", source.Path().string(), "--to", server.Url()});
+    ASSERT_EQ(up.status, 0) << up.err;
+    EXPECT_NE(up.out.find("23 questions and 23 pictures"), std::string::npos) << up.out;
+    EXPECT_EQ(DumpOf(server.Url()), rows);
+
+    ASSERT_EQ(Tool({"init", "--store", back.Path().string()}).status, 0);
+    const ToolRun down = Tool({"copy", "--from", server.Url(), "--to", back.Path().string()});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(DumpOf(back.Store().string()), rows);
+    for (std::int32_t key : keys) {
+        const std::string original = FolderPicture(source.Path(), key);
+        ASSERT_NE(original, "(none)") << key;
+        EXPECT_EQ(ServerPicture(server.Url(), key), original) << key;
+        EXPECT_TRUE(fs::is_regular_file(back.Files() / (std::to_string(key) + ".jpg"))) << key;
+        EXPECT_EQ(FolderPicture(back.Path(), key), original) << key;
+    }
+
+    // New rows on either side get keys past every copied one, never a copied key again.
+    for (const std::string& address : {server.Url(), back.Store().string()}) {
+        auto store = StoreConnection::Open(address);
+        EXPECT_EQ(store->InsertKey("insert into Questions (Answer, Available) values ('new', true)", {}, "SOLIndex"), 502)
+            << address;
+        EXPECT_EQ(store->InsertKey("insert into Topics (Topic, Available) values ('new', true)", {}, "TopicID"), 41)
+            << address;
+    }
+
+    // A bank that holds anything is never merged into.
+    const std::vector<std::string> held = DumpOf(back.Store().string());
+    const ToolRun again = Tool({"copy", "--from", source.Path().string(), "--to", back.Path().string()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("not empty"), std::string::npos) << again.err;
+    EXPECT_EQ(DumpOf(back.Store().string()), held);
+    EXPECT_EQ(Tool({"copy", "--from", source.Path().string(), "--to", source.Store().string()}).status, 1);
+}
+
+TEST(BankToolCopy, AFailedCopyIntoAFolderLeavesNoRowAndNoPicture) {
+    TestFolder target(false);
+    TestFolder source;
+    ExecSql(source.Store(), "insert into Assessments (AssessmentName) values ('A')");
+    ExecSql(source.Store(), "insert into Topics (Topic, AssessmentNum) values ('T', 1)");
+    ExecSql(source.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum) values (1, 'S', 1)");
+    for (int i = 1; i <= 3; ++i) {
+        ExecSql(source.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (1, 1, 'q', 1)");
+        // The last picture is far larger than the others.
+        WriteFileBytes(source.Files() / (std::to_string(i) + ".jpg"), MakeJpeg(i, i == 3 ? 900 : 40, i == 3));
+    }
+    ASSERT_GT(fs::file_size(source.Files() / "3.jpg"), 400u * 1024);
+    ASSERT_EQ(Tool({"init", "--store", target.Path().string()}).status, 0);
+
+    // Files grow to 300 KiB at most in the tool: the big picture fails as on a full disk.
+    const ToolRun r = Tool({"copy", "--from", source.Path().string(), "--to", target.Path().string()},
+                           "trap '' XFSZ; ulimit -f 300;");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("changed nothing"), std::string::npos) << r.err;
+    EXPECT_EQ(QueryScalar(target.Store(), "select (select count(*) from Assessments) + (select count(*) from Questions)"), "0");
+    EXPECT_TRUE(TreeOf(target.Files()).empty());
+    // And the bank can still be copied afterwards.
+    const ToolRun retry = Tool({"copy", "--from", source.Path().string(), "--to", target.Path().string()});
+    EXPECT_EQ(retry.status, 0) << retry.err;
+    EXPECT_EQ(FolderPicture(target.Path(), 3), FolderPicture(source.Path(), 3));
+}
+
+TEST(BankToolCopy, AFailedCopyToAServerLeavesNothing) {
+    TestFolder source;
+    ExecSql(source.Store(), "insert into Assessments (AssessmentName) values ('A')");
+    ExecSql(source.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (1, 1, 'fine', 1)");
+    // Not UTF-8: the server refuses the second question.
+    ExecSql(source.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (1, 1, CAST(X'ff41' AS TEXT), 1)");
+    WriteFileBytes(source.Files() / "1.jpg", MakeJpeg(1));
+    ServerBank server;
+    const ToolRun r = Tool({"copy", "--from", source.Path().string(), "--to", server.Url()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(server.Scalar("select (select count(*) from Assessments) + (select count(*) from Questions) + "
+                            "(select count(*) from Pictures)"),
+              "0");
+    EXPECT_EQ(server.Scalar("select count(*) from History"), "1");
+}
+
+namespace {
+
+// Two program folders: one imported and exported through the windows, one through the tool.
+class BankToolExchange : public ::testing::Test {
+protected:
+    TestFolder tool{true, false};
+    TestFolder windows{true, true};  // made last: Paths and QUIZLOOM_HOME name it
+    ScriptedDialogs dialogs;
+
+    void ImportThroughWindow(const std::string& name) {
+        frmImport window;
+        dialogs.AnswerFile(kSample.string());
+        dialogs.AnswerInput(name);
+        window.cmdImport_Click();
+        ASSERT_FALSE(dialogs.Messages().empty());
+        ASSERT_EQ(dialogs.Messages().back().title, "Import Complete");
+    }
+    void ExportThroughWindow(const fs::path& archive) {
+        frmExport window;
+        window.Form_Load();
+        ASSERT_EQ(window.cboAssessment->currentText().toStdString(), "Sample");
+        dialogs.AnswerFile(archive.string());
+        window.cmdExport_Click();
+        ASSERT_EQ(dialogs.Messages().back().text, "Export was successful.");
+    }
+    std::map<std::string, std::string> Entries(const fs::path& archive) const {
+        std::map<std::string, std::string> entries;
+        for (const std::string& name : EntryNames(archive)) entries[name] = EntryData(archive, name);
+        return entries;
+    }
+};
+
+}  // namespace
+
+TEST_F(BankToolExchange, ImportAndExportAgreeWithTheWindows) {
+    ImportThroughWindow("Sample");
+    const ToolRun imported = Tool({"import", kSample.string(), "--name", "Sample", "--store", tool.Path().string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out.rfind("Import was successful.\n\nTopics Imported: 2\nSubtopics Imported: 5\nQuestions Imported: 21", 0), 0u)
+        << imported.out;
+    EXPECT_EQ(DumpOf(tool.Store().string()), Dump(Store()));
+    for (std::int32_t key : QuestionKeys(tool.Store().string()))
+        EXPECT_EQ(FolderPicture(tool.Path(), key), FolderPicture(windows.Path(), key)) << key;
+
+    const fs::path byWindow = windows.Path() / "window.zip", byTool = windows.Path() / "tool.zip";
+    ExportThroughWindow(byWindow);
+    const ToolRun exported = Tool({"export", "Sample", byTool.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(EntryNames(byTool), EntryNames(byWindow));
+    EXPECT_EQ(Entries(byTool), Entries(byWindow));
+    EXPECT_EQ(Entries(byTool).size(), 25u);
+}
+
+TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--store", store}).status, 0);
+    EXPECT_EQ(QueryScalar(tool.Store(), "select AssessmentName from Assessments"), kSampleName);  // the archive's own name
+
+    const ToolRun taken = Tool({"import", kSample.string(), "--store", store});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_NE(taken.err.find("That assessment name already exists.  Please enter another assessment name"), std::string::npos)
+        << taken.err;
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments"), "1");
+    EXPECT_EQ(Tool({"import", kSample.string(), "--name", " Second ", "--store", store}).status, 0);
+    EXPECT_EQ(QueryScalar(tool.Store(), "select AssessmentName from Assessments where AssessmentNum = 2"), "Second");
+
+    const fs::path foreign = windows.Path() / "foreign.zip";
+    MakeZip(foreign, {{"readme.txt", "hello"}});
+    const ToolRun notOurs = Tool({"import", foreign.string(), "--store", store});
+    EXPECT_EQ(notOurs.status, 1);
+    EXPECT_EQ(notOurs.err,
+              "quizloom-bank: Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.\n");
+
+    const fs::path broken = windows.Path() / "broken.zip";
+    WriteFileBytes(broken, "PK not really a zip");
+    const ToolRun unreadable = Tool({"import", broken.string(), "--store", store});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err.rfind("quizloom-bank: Import Error: There was an error importing the file.", 0), 0u) << unreadable.err;
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments"), "2");
+    // The import's working folders are gone.
+    for (const auto& entry : fs::directory_iterator(tool.Path()))
+        EXPECT_TRUE(entry.path().filename() == "Files" || entry.path().filename() == "Quizloom.mdb") << entry.path();
+
+    const fs::path archive = windows.Path() / "out.zip";
+    const ToolRun unknown = Tool({"export", "Nothing", archive.string(), "--store", store});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("no available assessment is named \"Nothing\""), std::string::npos) << unknown.err;
+    ASSERT_EQ(Tool({"export", "Second", archive.string(), "--store", store}).status, 0);
+    const ToolRun exists = Tool({"export", "Second", archive.string(), "--store", store});
+    EXPECT_EQ(exists.status, 1);
+    EXPECT_NE(exists.err.find("already exists; use --force"), std::string::npos) << exists.err;
+    EXPECT_EQ(Tool({"export", "Second", archive.string(), "--store", store, "--force"}).status, 0);
+    EXPECT_EQ(EntryData(archive, "AssessmentInfo.txt"), "\"Second\"\r\n");
+
+    fs::remove(tool.Files() / "30.jpg");  // a question of "Second"
+    const fs::path lacking = windows.Path() / "lacking.zip";
+    const ToolRun missing = Tool({"export", "Second", lacking.string(), "--store", store});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("quizloom-bank: File Missing: Export was aborted because one of the questions is missing a "
+                                "picture file.  Please go to Manage Assessments and delete that question.", 0),
+              0u)
+        << missing.err;
+    EXPECT_FALSE(fs::exists(lacking));
+}
+
+TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
+    TestFolder home;  // the configured program folder: its Files/ must stay empty
+    ServerBank server;
+    const ToolRun imported = Tool({"import", kSample.string(), "--name", "Sample", "--store", server.Url()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(server.Scalar("select count(*) from Pictures"), "21");
+    EXPECT_TRUE(TreeOf(home.Files()).empty());
+    const ToolRun checked = Tool({"check", "--store", server.Url()});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+
+    // The same archive comes out again, picture for picture.
+    const fs::path archive = home.Path() / "again.zip";
+    ASSERT_EQ(Tool({"export", "Sample", archive.string(), "--store", server.Url()}).status, 0);
+    std::set<std::string> pictures;
+    for (const std::string& name : EntryNames(kSample))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") pictures.insert(EntryData(kSample, name));
+    std::set<std::string> exported;
+    for (const std::string& name : EntryNames(archive))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") exported.insert(EntryData(archive, name));
+    EXPECT_EQ(exported.size(), 21u);
+    EXPECT_EQ(exported, pictures);
+}
+
+namespace {
+
+// The faults check must find, made in a sample bank; the lines it must print for them.
+std::set<std::string> BreakBank(const TestFolder& bank) {
+    const fs::path s = bank.Store();
+    fs::remove(bank.Files() / "3.jpg");
+    const std::string good = ReadAll(bank.Files() / "5.jpg");
+    WriteFileBytes(bank.Files() / "5.jpg", good.substr(0, good.size() / 2));
+    // Question 7's subtopic belongs to the other topic of the assessment.
+    const std::string otherSubtopic = QueryScalar(
+        s, "select SubtopicNum from Subtopics where TopicID <> (select TopicID from Questions where SOLIndex = 7) limit 1");
+    const std::string ownTopic = QueryScalar(s, "select TopicID from Questions where SOLIndex = 7");
+    const std::string otherTopic = QueryScalar(s, "select TopicID from Subtopics where SubtopicNum = " + otherSubtopic);
+    ExecSql(s, "update Questions set SubtopicNum = " + otherSubtopic + " where SOLIndex = 7");
+    // An orphan, a question under no topic, a subtopic without its topic.
+    ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (100, 1, 1, 'orphan', 999)");
+    ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (101, 999, 0, 'lost', 1)");
+    WriteFileBytes(bank.Files() / "101.jpg", good);
+    ExecSql(s, "insert into Subtopics (SubtopicNum, TopicID, Subtopic, AssessmentNum) values (60, 999, 'loose', 1)");
+    // Not shown anywhere, so not problems: a hidden question and the rows of a hidden assessment.
+    ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (102, 1, 1, 'hidden', 1, 0)");
+    ExecSql(s, "insert into Assessments (AssessmentNum, AssessmentName, Available) values (2, 'Removed', 0)");
+    ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (103, 5, 5, 'under removed', 2)");
+    return {
+        "question 3: its picture is missing",
+        "question 7: its subtopic " + otherSubtopic + " belongs to topic " + otherTopic + ", not " + ownTopic,
+        "question 100: its assessment 999 does not exist",
+        "question 101: its topic 999 does not exist",
+        "question 101: its subtopic 0 does not exist",
+        "subtopic 60: its topic 999 does not exist",
+    };
+}
+
+}  // namespace
+
+TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
+    TestFolder bank;
+    ASSERT_EQ(Tool({"import", kSample.string(), "--store", bank.Path().string()}).status, 0);
+    const ToolRun clean = Tool({"check", "--store", bank.Path().string()});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_TRUE(clean.err.empty()) << clean.err;
+
+    const std::set<std::string> expected = BreakBank(bank);
+    const ToolRun broken = Tool({"check", "--store", bank.Path().string()});
+    EXPECT_EQ(broken.status, 1);
+    std::vector<std::string> lines = Lines(broken.out);
+    // The corrupt picture's line carries the decoder's reason; the rest are exact.
+    const auto corrupt = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("question 5: its picture does not decode (", 0) == 0;
+    });
+    ASSERT_NE(corrupt, lines.end()) << broken.out;
+    lines.erase(corrupt);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << broken.out;
+    EXPECT_EQ(lines.size(), expected.size()) << broken.out;
+    EXPECT_EQ(broken.err, "quizloom-bank: 7 problems in the bank at " + bank.Store().string() + "\n");
+
+    // Without --store: the configured bank (QUIZLOOM_HOME names this folder).
+    EXPECT_EQ(Tool({"check"}).out, broken.out);
+
+    // The same bank on a server shows the same problems.
+    ServerBank server;
+    ASSERT_EQ(Tool({"copy", "--from", bank.Path().string(), "--to", server.Url()}).status, 0);
+    const ToolRun onServer = Tool({"check", "--store", server.Url()});
+    EXPECT_EQ(onServer.status, 1);
+    EXPECT_EQ(onServer.out, broken.out);
+    EXPECT_EQ(Tool({"check"}, "QUIZLOOM_STORE=" + ShellQuote(server.Url())).out, broken.out);
+}
