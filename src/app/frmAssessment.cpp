@@ -11,7 +11,7 @@
 #include "StoreAddress.h"
 #include "StorePassword.h"
 #include "ProgramFolderResolver.h"
-#include "StoreConnection.h"
+#include "StoreSession.h"
 
 namespace {
 struct MenuEntry {
@@ -76,7 +76,7 @@ bool frmAssessment::Form_Load() {
     // A store copied without its picture folder gets one; a file or link in its place stops the
     // start, as every save and import would fail on it.
     if (const std::string problem =
-            Store().Kind() == StoreKind::ProgramFolder ? PreparePictureFolder(Paths::PictureFolder()) : "";
+            !StoreOnServer() ? PreparePictureFolder(Paths::PictureFolder()) : "";
         !problem.empty()) {
         CloseStore();
         MsgBox(problem, "Error");

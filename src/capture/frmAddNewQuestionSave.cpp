@@ -4,7 +4,8 @@
 #include <QLineEdit>
 
 #include "Dialogs.h"
-#include "QuestionPicture.h"
+#include "BankWrites.h"
+#include "QuestionSave.h"
 #include "frmAddNewQuestion.h"
 #include "modMain.h"
 
@@ -52,8 +53,8 @@ void frmAddNewQuestion::SaveQuestion() {
         question.AssessmentNum = modMain::CurrentAssessmentNum;
         question.Answer = TrimBlanks(txtAnswer->text().toStdString());
         SaveNewQuestion(question, ViewportPicture());
-    } catch (const std::exception&) {
-        MsgBox("There was an error saving the changes for this question.", "Save Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
         return;
     }
     MsgBox("The question was saved successfully.", "Question Saved");

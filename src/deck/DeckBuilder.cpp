@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "Paths.h"
+#include "PictureStore.h"
 #include "PptxApplication.h"
 #include "PptxWriter.h"
 #include "PresentationFile.h"
@@ -188,8 +189,22 @@ void Finish(const std::shared_ptr<Application>& app) {
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
 
+namespace {
+// Pictures of a server's bank, fetched one at a time into files of this run's own; the files of
+// one build are removed when the next build starts, the folder when the program ends.
+PictureScratch& FetchedPictures() {
+    static PictureScratch scratch;
+    return scratch;
+}
+}  // namespace
+
 std::string PicturePath(std::int32_t pictureNum) {
-    std::filesystem::path found = Paths::FindPictureFile(pictureNum);
+    std::filesystem::path found;
+    try {
+        found = FetchedPictures().Fetch(pictureNum);
+    } catch (const std::exception&) {
+        found.clear();  // unreadable counts as missing: the slide builder says so
+    }
     if (found.empty()) found = Paths::PictureFolder() / (std::to_string(pictureNum) + ".JPG");
     return found.string();
 }
@@ -214,6 +229,7 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
 }
 
 void BuildSlides(Application& app, const DeckOptions& options) {
+    FetchedPictures().Clear();
     bool trapArmed = false;
     try {
         int q = 0;
@@ -267,6 +283,7 @@ void CreatePresentation(const DeckOptions& options) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }
     Finish(app);
+    FetchedPictures().Clear();
 }
 
 }  // namespace DeckBuilder

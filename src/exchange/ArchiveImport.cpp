@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,7 +17,8 @@
 #include "JpegProbe.h"
 #include "Paths.h"
 #include "SafeFile.h"
-#include "Statements.h"
+#include "BankWrites.h"
+#include "PictureStore.h"
 #include "StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -30,19 +32,12 @@ std::optional<std::string> cArchiveImport::ReadAssessmentInfo(const fs::path& fi
     }
 }
 
-bool cArchiveImport::CheckAssessmentName(const std::string& name) {
-    Recordset rs = Store().Query(Sql::AssessmentsNamed(), {StoreValue(name)});
-    const bool free = rs.RecordCount() == 0;
-    rs.Close();
-    return free;
-}
+bool cArchiveImport::CheckAssessmentName(const std::string& name) { return BankWrites::AssessmentNameFree(name); }
 
-// The key comes from the insert itself rather than from the table's maximum (Sql::MaxAssessmentNum
-// and its kin): the same key while this program is the only writer, and still right if it is not.
-std::int32_t cArchiveImport::AddAssessment(const std::string& name) {
-    Store().Execute(Sql::InsertAssessment(), {StoreValue(name)});
-    return Store().LastInsertKey();
-}
+// Every key of the import comes from the insert itself rather than from the table's maximum: the
+// same key while this program is the only writer, and still right when another teacher writes to
+// a shared bank during the import.
+std::int32_t cArchiveImport::AddAssessment(const std::string& name) { return BankWrites::AddAssessment(name); }
 
 void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path& file) {
     ImportTopics.Clear();
@@ -54,8 +49,7 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
         rec.OldTopicID = in.numbers[0];
         rec.Topic = std::move(in.text);
         rec.AssessmentNum = assessmentNum;
-        Store().Execute(Sql::InsertTopic(assessmentNum), {StoreValue(rec.Topic)});
-        rec.NewTopicID = Store().LastInsertKey();
+        rec.NewTopicID = BankWrites::AddTopic(assessmentNum, rec.Topic);
         ImportTopics.Append(std::move(rec));
         ++count;
     }
@@ -74,8 +68,7 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
         rec.OldSubtopicNum = in.numbers[1];
         rec.AssessmentNum = assessmentNum;
         rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
-        Store().Execute(Sql::InsertSubtopic(rec.NewTopicID, assessmentNum), {StoreValue(rec.Subtopic)});
-        rec.NewSubtopicNum = Store().LastInsertKey();
+        rec.NewSubtopicNum = BankWrites::AddSubtopic(rec.NewTopicID, assessmentNum, rec.Subtopic);
         ImportSubtopics.Append(std::move(rec));
         ++count;
     }
@@ -146,19 +139,25 @@ void cArchiveImport::CopyPicture(const fs::path& source, std::int32_t newSOLInde
     if (!probe.ok) throw std::runtime_error(source.filename().string() + " is not a JPEG picture: " + probe.error);
     if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
     writeBudget_ -= bytes.size();
-    const fs::path target = Paths::NewPictureFile(newSOLIndex);
-    // Replaces a link or a stale file, never writes through it. Flushed all at once before the
-    // rows that name them are committed.
-    SafeFile::WriteAtomicallyUnflushed(target, bytes);
-    picturesWritten_.push_back(target);
+    // In the picture folder: replaces a link or a stale file, never writes through it, flushed
+    // all at once before the rows that name them are committed. On a server: a row of the
+    // import's transaction.
+    Pictures().WriteUnflushed(newSOLIndex, bytes);
+    picturesWritten_.push_back(newSOLIndex);
 }
 
-void cArchiveImport::FlushPictures() {
-    SafeFile::FlushFiles(picturesWritten_);
-}
+void cArchiveImport::FlushPictures() { Pictures().FlushWritten(picturesWritten_); }
 
 void cArchiveImport::RemovePicturesWritten() noexcept {
-    for (const fs::path& p : picturesWritten_) ::unlink(p.c_str());
+    // A server's pictures go with the transaction that a failure rolls back.
+    if (!StoreOnServer()) {
+        for (std::int32_t num : picturesWritten_) {
+            try {
+                Pictures().Discard(num);
+            } catch (const std::exception&) {
+            }
+        }
+    }
     picturesWritten_.clear();
 }
 
@@ -167,7 +166,8 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     picturesWritten_.clear();
     try {
         const std::unordered_map<std::string, fs::path> pictures = FilesByFoldedName(file.parent_path());
-        writeBudget_ = WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+        // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
+        writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max() : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
         cRecordReader reader = cRecordReader::Open(file);
         std::int32_t count = 0;
         while (!reader.Eof()) {
@@ -180,9 +180,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             rec.AssessmentNum = assessmentNum;
             rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
             rec.NewSubtopicNum = GetNewSubTopicID(rec.OldSubtopicNum);
-            Store().Execute(Sql::InsertQuestion(rec.NewTopicID, assessmentNum, rec.NewSubtopicNum),
-                            {StoreValue(rec.Answer)});
-            rec.NewSOLIndex = Store().LastInsertKey();
+            rec.NewSOLIndex = BankWrites::AddQuestion({rec.NewTopicID, rec.NewSubtopicNum, assessmentNum, rec.Answer});
             const std::int32_t oldSOLIndex = rec.OldSOLIndex;
             const std::int32_t newSOLIndex = rec.NewSOLIndex;
             ImportQuestions.Append(std::move(rec));
@@ -200,37 +198,6 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     }
 }
 
-namespace {
-// Groups the writes of one import into one write to disk. Left unfinished (an exception, a crash)
-// or failing at its end, it leaves none of them behind: a failed write to disk must not leave
-// the connection inside a transaction that later statements would join and lose.
-class StoreBatch {
-public:
-    StoreBatch() { Store().Execute(Sql::BeginBatch()); }
-    ~StoreBatch() {
-        if (open_) Rollback();
-    }
-    void Commit() {
-        open_ = false;
-        try {
-            Store().Execute(Sql::CommitBatch());
-        } catch (const std::exception&) {
-            Rollback();
-            throw;
-        }
-    }
-
-private:
-    static void Rollback() {
-        try {
-            Store().Execute(Sql::RollbackBatch());
-        } catch (const std::exception&) {  // the engine may have ended it already
-        }
-    }
-    bool open_ = true;
-};
-}  // namespace
-
 fs::path cArchiveImport::ArchiveFile(const fs::path& folder, const char* name) {
     const fs::path found = Paths::FindFileNoCase(folder, name);
     return found.empty() ? folder / name : found;
@@ -242,14 +209,17 @@ void cArchiveImport::LoadRecordFiles(std::int32_t assessmentNum, const fs::path&
     LoadImportQuestions(assessmentNum, ArchiveFile(folder, Exchange::QuestionsFile));
 }
 
+// The writes of one import are one transaction, so that they reach the disk together. Left
+// unfinished (an exception, a crash) or failing at its end, it leaves none of them behind, and
+// the connection is never left inside a transaction that later statements would join and lose.
 void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path& folder) {
     picturesWritten_.clear();
     try {
-        StoreBatch batch;
+        StoreConnection::Transaction batch(Store());
         try {
             LoadRecordFiles(assessmentNum, folder);
         } catch (const std::exception&) {
-            batch.Commit();
+            if (!StoreOnServer()) batch.Commit();
             throw;
         }
         FlushPictures();
@@ -263,15 +233,19 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
 std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs::path& folder) {
     picturesWritten_.clear();
     try {
-        StoreBatch batch;
+        StoreConnection::Transaction batch(Store());
         const std::int32_t assessmentNum = AddAssessment(name);
         try {
             LoadRecordFiles(assessmentNum, folder);
         } catch (const std::exception&) {
             // The rows inserted so far stay, hidden with their assessment in the same write, so
             // the assessment is never seen half imported. If the hiding fails, nothing stays.
-            Store().Execute(Sql::DeleteAssessment(assessmentNum));
-            batch.Commit();
+            // On a server the pictures written are rows of this transaction, which a writer may
+            // not delete: the whole import is rolled back instead.
+            if (!StoreOnServer()) {
+                BankWrites::HideAssessment(assessmentNum);
+                batch.Commit();
+            }
             throw;
         }
         FlushPictures();

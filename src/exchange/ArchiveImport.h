@@ -66,13 +66,16 @@ public:
 
     // The three loaders in their order on the record files of an unpacked archive in folder,
     // found whatever the letter case of their names. The inserts are written to disk together;
-    // on a failure the rows inserted so far are kept, the pictures written are removed and the
-    // failure is rethrown.
+    // on a failure the rows inserted so far are kept (on a server nothing is kept: its pictures
+    // are rows of the same transaction), the pictures written are removed and the failure is
+    // rethrown.
     void LoadImportFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
     // The whole import: the new assessment (AddAssessment) and the three loaders, written to disk
     // in one go. On a failure in the records the assessment is hidden, with the rows inserted so
     // far kept under it; a failed write to disk leaves nothing. Either way the pictures this
-    // import wrote are removed again. Rethrows; returns the new key.
+    // import wrote are removed again. On a server the pictures are rows of the import's one
+    // transaction, which a failure rolls back whole: nothing of the import stays. Rethrows;
+    // returns the new key.
     std::int32_t ImportAssessment(const std::string& name, const std::filesystem::path& folder);
     // A record file of the unpacked archive; a path that does not exist when it is missing.
     static std::filesystem::path ArchiveFile(const std::filesystem::path& folder, const char* name);
@@ -89,8 +92,8 @@ public:
     std::int32_t QuestionsImported = 0;
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
-    // The pictures the last import wrote into the picture folder (and still there).
-    const std::vector<std::filesystem::path>& PicturesWritten() const { return picturesWritten_; }
+    // The numbers of the pictures the last import wrote (and that are still there).
+    const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
 
 private:
     void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
@@ -100,6 +103,6 @@ private:
     void FlushPictures();
 
     Limits limits_;
-    std::vector<std::filesystem::path> picturesWritten_;
+    std::vector<std::int32_t> picturesWritten_;
     std::uint64_t writeBudget_ = 0;
 };

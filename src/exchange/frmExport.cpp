@@ -15,8 +15,7 @@
 #include "ExchangeArchive.h"
 #include "Paths.h"
 #include "SafeName.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "PictureStore.h"
 #include "modMain.h"
 
 namespace fs = std::filesystem;
@@ -85,20 +84,7 @@ void frmExport::Form_Load() {
     else FillAssessmentList();
 }
 
-void frmExport::LoadAssessmentInfo() {
-    try {
-        AssessmentList.Clear();
-        Recordset rs = Store().Query(Sql::SelectAssessments());
-        while (!rs.Eof()) {
-            AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
-            rs.MoveNext();
-        }
-        rs.Close();
-    } catch (const std::exception& e) {
-        MsgBox(e.what());
-        MsgBox("There was an error loading the assessments.", "Database Error");
-    }
-}
+void frmExport::LoadAssessmentInfo() { LoadAssessmentList(); }
 
 void frmExport::FillAssessmentList() {
     cboAssessment->blockSignals(true);
@@ -198,7 +184,9 @@ void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
 void frmExport::CopyPictureFiles(const std::string& folderName) {
     const fs::path folder = FolderNamed(folderName);
     for (const QuestionRec& q : QuestionList) {
-        const fs::path source = Paths::FindPictureFile(q.SOLIndex);
+        // The picture folder's own file, or (on a server) the picture written straight into the
+        // staging folder under its entry name, one at a time.
+        const fs::path source = Pictures().Fetch(q.SOLIndex, folder);
         const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
         if (source.empty() || ::access(source.c_str(), R_OK) != 0) {
             MsgBox("Export was aborted because one of the questions is missing a picture file.  "
@@ -208,9 +196,11 @@ void frmExport::CopyPictureFiles(const std::string& folderName) {
             return;
         }
         // The picture is there: a copy that fails now is the staging folder's fault (a full disk).
-        std::error_code ec;
-        fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) throw std::system_error(ec, "cannot copy " + source.string());
+        if (source != copy) {
+            std::error_code ec;
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw std::system_error(ec, "cannot copy " + source.string());
+        }
         ExportFiles.Append(copy);
     }
 }

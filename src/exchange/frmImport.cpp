@@ -9,8 +9,7 @@
 #include "Dialogs.h"
 #include "ExchangeArchive.h"
 #include "Paths.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "BankWrites.h"
 #include "WorkFolder.h"
 #include "cZip.h"
 
@@ -26,7 +25,9 @@ std::string TrimBlanks(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-void ShowImportError() { MsgBox("There was an error importing the file.", "Import Error"); }
+void ShowImportError(const std::exception& failure) {
+    BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
+}
 }  // namespace
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
@@ -56,8 +57,8 @@ void frmImport::cmdImport_Click() {
     try {
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         name = UnpackAndName(archive, work->Path());
-    } catch (const std::exception&) {
-        ShowImportError();
+    } catch (const std::exception& e) {
+        ShowImportError(e);
         return;
     }
     if (name.empty()) return;
@@ -69,8 +70,8 @@ void frmImport::cmdImport_Click() {
                    "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                    "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
                "Import Complete");
-    } catch (const std::exception&) {
-        ShowImportError();
+    } catch (const std::exception& e) {
+        ShowImportError(e);
     }
 }
 

@@ -9,8 +9,7 @@
 
 #include "Dialogs.h"
 #include "ManageControls.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "BankWrites.h"
 #include "modMain.h"
 
 using namespace modMain;
@@ -102,12 +101,12 @@ void frmEditQuestion::cmdSave_Click() {
         const std::int32_t topicID = RequireKey(SelectedKey(cboTopics));
         const std::int32_t subtopicNum = RequireKey(SelectedKey(cboSubtopics));
         const std::string answer = Blanks::Trim(S(txtAnswer->text()));
-        Store().Execute(Sql::UpdateQuestion(solIndex, topicID, subtopicNum), {answer});
+        BankWrites::UpdateQuestion(solIndex, topicID, subtopicNum, answer);
         MsgBox("The question was saved successfully.", "Question Saved");
         QuestionSaved = true;
         accept();
-    } catch (const std::exception&) {
-        MsgBox("There was an error saving the changes for this question.", "Save Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
     }
 }
 

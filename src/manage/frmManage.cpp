@@ -12,9 +12,8 @@
 
 #include "Dialogs.h"
 #include "ManageControls.h"
-#include "Paths.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "BankWrites.h"
+#include "PictureStore.h"
 #include "frmEditQuestion.h"
 #include "modMain.h"
 
@@ -280,8 +279,7 @@ void frmManage::cmdAddAssessment_Click() {
         Dialogs().InputBox("Please enter the name of the new assessment.", "New Assessment Name");
     if (Blanks::Only(name)) return;
     try {
-        Store().Execute(Sql::InsertAssessment(), {name});
-        const std::int32_t newKey = Store().LastInsertKey();
+        const std::int32_t newKey = BankWrites::AddAssessment(name);
         {
             const QSignalBlocker block(cboAssessment);
             cboAssessment->clear();
@@ -290,8 +288,8 @@ void frmManage::cmdAddAssessment_Click() {
         SaveLastAssessment();
         Form_Load();
         MsgBox(name + " successfully added.", "New Assessment Added");
-    } catch (const std::exception&) {
-        MsgBox("There was an error adding this assessment.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error adding this assessment.", "Error");
     }
 }
 
@@ -301,7 +299,7 @@ void frmManage::cmdDeleteAssessment_Click() {
                   "Delete Assessment?"))
         return;
     try {
-        Store().Execute(Sql::DeleteAssessment(CurrentAssessmentNum));
+        BankWrites::HideAssessment(CurrentAssessmentNum);
         {
             const QSignalBlocker block(cboAssessment);
             cboAssessment->clear();
@@ -310,8 +308,8 @@ void frmManage::cmdDeleteAssessment_Click() {
         SaveLastAssessment();
         Form_Load();
         MsgBox("The assessment was successfully deleted.", "Assessment Deleted");
-    } catch (const std::exception&) {
-        MsgBox("There was an error deleting this assessment.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error deleting this assessment.", "Error");
     }
 }
 
@@ -343,7 +341,7 @@ void frmManage::cmdNewTopic_Click() {
         Blanks::Trim(Dialogs().InputBox("Please enter the name of the new topic.", "New Topic Name"));
     if (name.empty()) return;
     try {
-        Store().Execute(Sql::InsertTopic(CurrentAssessmentNum), {name});
+        BankWrites::AddTopic(CurrentAssessmentNum, name);
         LoadTopics();
         LoadSubtopics();
         LoadQuestions();
@@ -354,8 +352,8 @@ void frmManage::cmdNewTopic_Click() {
         }
         lblQuestions->clear();
         MsgBox(name + " successfully added.", "New Topic Added");
-    } catch (const std::exception&) {
-        MsgBox("There was an error adding this topic.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
     }
 }
 
@@ -367,12 +365,12 @@ void frmManage::cmdDeleteTopic_Click() {
     }
     if (!AskYesNo("Are you sure that you want to delete this topic?", "Delete Topic?")) return;
     try {
-        Store().Execute(Sql::DeleteTopic(RequireKey(SelectedKey(lstTopics))));
+        BankWrites::HideTopic(RequireKey(SelectedKey(lstTopics)));
         LoadTopics();
         FillTopicList();
         MsgBox("The topic was deleted successfully.", "Topic Deleted");
-    } catch (const std::exception&) {
-        MsgBox("There was an error deleting this topic.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error deleting this topic.", "Error");
     }
 }
 
@@ -388,12 +386,12 @@ void frmManage::cmdNewSubtopic_Click() {
     if (name.empty()) return;
     try {
         const std::int32_t topicID = RequireKey(SelectedKey(lstTopics));
-        Store().Execute(Sql::InsertSubtopic(topicID, CurrentAssessmentNum), {name});
+        BankWrites::AddSubtopic(topicID, CurrentAssessmentNum, name);
         LoadSubtopics();
         lstTopics_Click();
         MsgBox(name + " successfully added.", "New Topic Added");
-    } catch (const std::exception&) {
-        MsgBox("There was an error adding this topic.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
     }
 }
 
@@ -406,12 +404,12 @@ void frmManage::cmdDeleteSubtopic_Click() {
     }
     if (!AskYesNo("Are you sure that you want to delete this subtopic?", "Delete Subtopic?")) return;
     try {
-        Store().Execute(Sql::DeleteSubtopic(RequireKey(SelectedKey(lstSubtopics))));
+        BankWrites::HideSubtopic(RequireKey(SelectedKey(lstSubtopics)));
         LoadSubtopics();
         FillSubtopicList();
         MsgBox("The Subtopic was deleted successfully.", "Subtopic Deleted");
-    } catch (const std::exception&) {
-        MsgBox("There was an error deleting this subtopic.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error deleting this subtopic.", "Error");
     }
 }
 
@@ -471,8 +469,14 @@ void frmManage::LoadQuestionBrowser() {
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
-        const auto file = Paths::FindPictureFile(DeckQuestionList[position].PictureNum);
-        if (!file.empty()) picture.load(QString::fromStdString(file.string()));
+        // One picture at a time, from the picture folder or the server's bank; a picture that
+        // cannot be read is as missing as one that is not there.
+        try {
+            if (const auto bytes = Pictures().Read(DeckQuestionList[position].PictureNum))
+                picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
+        } catch (const std::exception&) {
+            picture = QPixmap();
+        }
     }
     if (picture.isNull()) {
         imgQuestion->clear();
@@ -512,12 +516,12 @@ void frmManage::cmdDeleteQuestion_Click() {
     try {
         if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
             throw std::runtime_error("no question is shown");
-        Store().Execute(Sql::DeleteQuestion(DeckQuestionList[BrowsePosition].SOLIndex));
+        BankWrites::HideQuestion(DeckQuestionList[BrowsePosition].SOLIndex);
         LoadQuestions();
         lstTopics_Click();
         MsgBox("Question deleted successfully.", "Question Deleted");
-    } catch (const std::exception&) {
-        MsgBox("There was an error in deleting the question.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error in deleting the question.", "Error");
     }
 }
 

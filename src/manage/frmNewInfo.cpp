@@ -8,8 +8,7 @@
 
 #include "Dialogs.h"
 #include "ManageControls.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "BankWrites.h"
 #include "modMain.h"
 
 using namespace modMain;
@@ -18,14 +17,6 @@ using namespace ManageControls;
 namespace {
 
 constexpr int kEnterKey = 13;
-
-// The first row's key of a listing ordered by the key descending: the row just inserted.
-std::int32_t NewestKey(const std::string& sql, const char* column) {
-    Recordset rs = Store().Query(sql);
-    const std::int32_t key = rs.Fields(column).AsLong();
-    rs.Close();
-    return key;
-}
 
 }  // namespace
 
@@ -72,16 +63,14 @@ void frmNewInfo::cmdSave_Click() {
         if (NewInfoSubtopicOnly) {
             NewTopicID = RequireKey(SelectedKey(addQuestionTopics_));
         } else {
-            Store().Execute(Sql::InsertTopic(CurrentAssessmentNum), {topic});
-            NewTopicID = NewestKey(Sql::NewTopicKeyListing(CurrentAssessmentNum), "TopicID");
+            NewTopicID = BankWrites::AddTopic(CurrentAssessmentNum, topic);
         }
-        Store().Execute(Sql::InsertSubtopic(NewTopicID, CurrentAssessmentNum), {subtopic});
-        NewSubtopicNum = NewestKey(Sql::NewSubtopicKeyListing(CurrentAssessmentNum), "SubtopicNum");
+        NewSubtopicNum = BankWrites::AddSubtopic(NewTopicID, CurrentAssessmentNum, subtopic);
         NewInfoSaved = true;
         MsgBox("Saved successfully.", "New Info Added");
         accept();
-    } catch (const std::exception&) {
-        MsgBox("There was an error adding this topic.", "Error");
+    } catch (const std::exception& e) {
+        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
     }
 }
 

@@ -1,7 +1,14 @@
 #include "PictureStore.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "Paths.h"
 #include "SafeFile.h"
@@ -39,12 +46,61 @@ public:
         SafeFile::CopyAtomically(file, Paths::NewPictureFile(num));
     }
 
+    void WriteUnflushed(std::int32_t num, std::string_view bytes) override {
+        SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
+    }
+
+    void FlushWritten(const std::vector<std::int32_t>& nums) override {
+        std::vector<fs::path> files;
+        files.reserve(nums.size());
+        for (std::int32_t num : nums) files.push_back(Paths::NewPictureFile(num));
+        SafeFile::FlushFiles(files);
+    }
+
+    fs::path StagingName(std::int32_t num) override {
+        const fs::path target = Paths::NewPictureFile(num);
+        RemoveLeftovers(target);
+        const fs::path staged = SafeFile::ReserveTempBeside(target);
+        fs::remove(staged);
+        return staged;
+    }
+
+    void Place(std::int32_t num, const fs::path& staged) override {
+        SafeFile::RenameIntoPlace(staged, Paths::NewPictureFile(num));
+    }
+
     void Discard(std::int32_t num) override {
         std::error_code ec;
         fs::remove(Paths::NewPictureFile(num), ec);
     }
 
 private:
+    static bool EqualNoCase(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+
+    // What can only be left over at a new key's name: no question owned the key before, and a
+    // key is handed out again only when the save that had it never committed. Other spellings of
+    // the picture's name ("1.JPG") go, so that only the new file answers to the key, and so do
+    // the temporary files of a save of the same key that died before it could clean up.
+    static void RemoveLeftovers(const fs::path& target) {
+        const std::string name = target.filename().string();
+        const std::string tempPrefix = "." + name + ".";
+        std::vector<fs::path> leftovers;
+        std::error_code ec;
+        for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string entry = it->path().filename().string();
+            const bool otherSpelling = entry != name && EqualNoCase(entry, name);
+            const bool deadTemp = entry.size() > tempPrefix.size() + 4 &&
+                                  entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
+                                  entry.compare(entry.size() - 4, 4, ".tmp") == 0;
+            if (otherSpelling || deadTemp) leftovers.push_back(it->path());
+        }
+        for (const fs::path& p : leftovers) fs::remove(p);
+    }
+
     // "7.JPG" left beside a new "7.jpg" would be found first by some readers.
     static void RemoveOtherSpellings(std::int32_t num) {
         const fs::path wanted = Paths::NewPictureFile(num);
@@ -81,6 +137,26 @@ public:
         Write(num, bytes.view());
     }
 
+    fs::path StagingName(std::int32_t num) override {
+        std::string name = (fs::temp_directory_path() / ("quizloom-picture-" + std::to_string(num) + "-XXXXXX")).string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot make a temporary picture file");
+        ::close(fd);
+        fs::remove(name);
+        return name;
+    }
+
+    void Place(std::int32_t num, const fs::path& staged) override {
+        struct Remove {
+            const fs::path& p;
+            ~Remove() {
+                std::error_code ec;
+                fs::remove(p, ec);
+            }
+        } remove{staged};
+        WriteFile(num, staged);
+    }
+
     void Discard(std::int32_t num) override { Store().Engine().DiscardPicture(num); }
 };
 
@@ -95,4 +171,36 @@ PictureStore& Pictures() {
     static DatabasePictureStore database;
     if (StoreIsOpen() && Store().Kind() == StoreKind::Server) return database;
     return FolderPictures();
+}
+
+PictureScratch::~PictureScratch() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+const fs::path& PictureScratch::Path() {
+    if (path_.empty()) {
+        std::string name = (fs::temp_directory_path() / "quizloom-pictures-XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::system_error(errno, std::generic_category(), "cannot make a folder for pictures");
+        path_ = name;
+    }
+    return path_;
+}
+
+fs::path PictureScratch::Fetch(std::int32_t num) {
+    PictureStore& pictures = Pictures();
+    // The picture folder's own files need no copy.
+    if (&pictures == &FolderPictures()) return pictures.Fetch(num, {});
+    return pictures.Fetch(num, Path());
+}
+
+void PictureScratch::Clear() noexcept {
+    if (path_.empty()) return;
+    std::error_code ec;
+    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
 }

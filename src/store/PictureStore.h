@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PictureStore {
 public:
@@ -23,6 +24,19 @@ public:
     virtual void Write(std::int32_t pictureNum, std::string_view bytes) = 0;
     // The same from a finished file (a temporary file of the caller's, copied in).
     virtual void WriteFile(std::int32_t pictureNum, const std::filesystem::path& file) = 0;
+    // Many pictures in one go (an import): each is written as Write does, and they are made
+    // durable together by FlushWritten, before the rows that name them are committed. In a
+    // database they are rows of the open transaction like any other write.
+    virtual void WriteUnflushed(std::int32_t pictureNum, std::string_view bytes) { Write(pictureNum, bytes); }
+    virtual void FlushWritten(const std::vector<std::int32_t>& pictureNums) { (void)pictureNums; }
+    // A new picture encoded straight into a file (the save): StagingName gives a fresh name that
+    // does not exist (the encoder creates it exclusively, so a link put there makes the write fail
+    // rather than being followed); Place takes the finished file into the store as the picture
+    // of that number, replacing any, and the staged name is gone afterwards. In Files/ the name
+    // is beside the final one and placing it is a rename; for a database it is a private
+    // temporary file whose bytes become the picture's row in the open transaction.
+    virtual std::filesystem::path StagingName(std::int32_t pictureNum) = 0;
+    virtual void Place(std::int32_t pictureNum, const std::filesystem::path& staged) = 0;
     // Takes away a picture this program itself just wrote (a failed save or import undoing its
     // own work); a bank's pictures are otherwise never deleted.
     virtual void Discard(std::int32_t pictureNum) = 0;
@@ -33,3 +47,25 @@ PictureStore& Pictures();
 
 // The Files/ folder of the program folder, whatever store is open.
 PictureStore& FolderPictures();
+
+// A private folder of this run for pictures fetched from a server's bank, so that readers that
+// want a file (the deck, the review window) get one picture at a time on disk instead of every
+// picture in memory. Made on first use (mode 0700 under the system's temporary folder), removed
+// with what it holds when the object goes.
+class PictureScratch {
+public:
+    PictureScratch() = default;
+    ~PictureScratch();
+    PictureScratch(const PictureScratch&) = delete;
+    PictureScratch& operator=(const PictureScratch&) = delete;
+
+    // A file holding the picture (Pictures().Fetch into this folder); empty when there is none.
+    std::filesystem::path Fetch(std::int32_t pictureNum);
+    // The folder (made now if it was not yet). Throws std::system_error.
+    const std::filesystem::path& Path();
+    // Removes the files fetched so far; the folder stays for the next ones.
+    void Clear() noexcept;
+
+private:
+    std::filesystem::path path_;
+};

@@ -23,6 +23,12 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The condition's code of a failed result ("42501" for a write the role may not make).
+std::string SqlStateOf(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? state : "";
+}
+
 std::string Trimmed(const char* message) {
     std::string s = message ? message : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -179,10 +185,11 @@ private:
         }
         std::string message = Trimmed(PQresultErrorMessage(r.get()));
         if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        const std::string state = SqlStateOf(r.get());
         while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
         finished_ = true;
         onFailure_();
-        throw StoreError(message);
+        throw StoreError(message, state);
     }
 
     PGconn* conn_;
@@ -324,8 +331,9 @@ private:
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         std::string message = r ? Trimmed(PQresultErrorMessage(r.get())) : "";
         if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        const std::string state = SqlStateOf(r.get());
         LostIfBroken();
-        throw StoreError(message);
+        throw StoreError(message, state);
     }
 
     void Connect() {

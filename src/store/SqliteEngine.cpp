@@ -13,6 +13,12 @@ namespace {
 
 std::string EngineMessage(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
+// The engine's failure as a StoreError; a store file that may only be read refuses writes.
+[[noreturn]] void Fail(sqlite3* db) {
+    const bool readOnly = db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_READONLY;
+    throw StoreError(EngineMessage(db), std::string(), readOnly);
+}
+
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -21,7 +27,7 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw StoreError(EngineMessage(db));
+        Fail(db);
     Statement stmt(raw);
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(raw))
         throw StoreError("Wrong number of parameters for: " + sql);
@@ -36,7 +42,7 @@ Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params
             const auto& s = std::get<std::string>(v);
             rc = sqlite3_bind_text(raw, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) throw StoreError(EngineMessage(db));
+        if (rc != SQLITE_OK) Fail(db);
     }
     return stmt;
 }
@@ -80,7 +86,7 @@ public:
         if (rc == SQLITE_ROW) return true;
         done_ = true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError(EngineMessage(db_));
+        Fail(db_);
     }
 
     std::size_t ColumnIndex(std::string_view name) const override {
@@ -166,7 +172,7 @@ public:
         for (;;) {
             const int rc = sqlite3_step(stmt.get());
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) throw StoreError(EngineMessage(db_));
+            if (rc != SQLITE_ROW) Fail(db_);
             for (int c = 0; c < columnCount; ++c) AppendCell(stmt.get(), c, cells, texts);
         }
         return Recordset(std::move(columns), std::move(cells), std::move(texts));
@@ -177,7 +183,7 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) throw StoreError(EngineMessage(db_));
+        if (rc != SQLITE_DONE) Fail(db_);
     }
 
     std::unique_ptr<StoreCursor> Stream(const std::string& sql, const StoreParams& params) override {
@@ -190,7 +196,7 @@ public:
                            std::string_view keyColumn) override {
         Statement stmt = Prepare(db_, insertSql + " returning " + std::string(keyColumn), params);
         const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) throw StoreError(EngineMessage(db_));
+        if (rc != SQLITE_ROW) Fail(db_);
         sqlite3_value* value = sqlite3_column_value(stmt.get(), 0);
         if (sqlite3_value_type(value) != SQLITE_INTEGER) throw StoreError("The store gave the new row no key.");
         const std::int32_t key = ToLong(static_cast<std::int64_t>(sqlite3_value_int64(value)));

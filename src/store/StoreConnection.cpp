@@ -200,6 +200,8 @@ void CloseStore() { theStore.reset(); }
 
 bool StoreIsOpen() { return theStore != nullptr; }
 
+bool StoreOnServer() { return theStore && theStore->Kind() == StoreKind::Server; }
+
 StoreConnection& Store() {
     if (!theStore) throw StoreError("The question store is not open.");
     return *theStore;

@@ -11,12 +11,27 @@
 #include <variant>
 #include <vector>
 
+#include "StoreSession.h"
+
 struct sqlite3;
 
-// A failure of the store, carrying the engine's own description.
+// A failure of the store, carrying the engine's own description and, from a server, the
+// condition's SQLSTATE code. Refused() tells a write the store would not take for want of rights
+// (a server role that may only read, a store file that is read-only) from any other failure.
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    StoreError(const std::string& message, std::string sqlState, bool refused = false)
+        : std::runtime_error(message), sqlState_(std::move(sqlState)), refused_(refused || sqlState_ == "42501") {}
+
+    // Five characters from a server ("42501" insufficient_privilege, "57P01" the session ended,
+    // ...); empty when the engine gave none.
+    const std::string& SqlState() const { return sqlState_; }
+    bool Refused() const { return refused_; }
+
+private:
+    std::string sqlState_;
+    bool refused_ = false;
 };
 
 // One value of a result set or one bound parameter.
@@ -196,10 +211,7 @@ private:
     std::string address_;
 };
 
-// The program's single connection (opened by the frame at start-up, closed at exit).
-void OpenStore(const std::filesystem::path& file);
-void OpenStoreAt(const std::string& address);
-void CloseStore();
-bool StoreIsOpen();
+// The program's single connection (opened by the frame at start-up, closed at exit): see
+// StoreSession.h.
 // Throws StoreError when the store is not open.
 StoreConnection& Store();

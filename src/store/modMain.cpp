@@ -109,6 +109,21 @@ void LoadAssessments() {
     }
 }
 
+void LoadAssessmentList() {
+    AssessmentList.Clear();
+    try {
+        Recordset rs = Store().Query(Sql::SelectAssessments());
+        while (!rs.Eof()) {
+            AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        MsgBox(e.what());
+        MsgBox("There was an error loading the assessments.", kDatabaseError);
+    }
+}
+
 void LoadTopics() {
     LoadList(TopicList, Sql::SelectTopics(CurrentAssessmentNum), true, "There was an error loading the topics.",
              std::array{"TopicID", "Topic"}, [](const StreamRow& rs, const auto& at) {

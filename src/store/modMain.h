@@ -60,6 +60,9 @@ extern std::int32_t NewSubtopicNum;
 extern std::string OverlayText;
 
 void LoadAssessments();
+// Refills AssessmentList as LoadAssessments does, without reading the last assessment (the export
+// window's list), with the same messages.
+void LoadAssessmentList();
 void LoadTopics();
 void LoadSubtopics();
 void LoadQuestions();

@@ -18,7 +18,7 @@
 #include "CaptureTestSupport.h"
 #include "JpegCheck.h"
 #include "Paths.h"
-#include "QuestionPicture.h"
+#include "QuestionSave.h"
 #include "ScriptedDialogs.h"
 #include "StoreConnection.h"
 #include "TestFolder.h"

@@ -1,5 +1,9 @@
 #include "EngineBank.h"
 
+#include <unistd.h>
+
+#include <random>
+
 #include "PgTestServer.h"
 #include "StoreConnection.h"
 
@@ -25,4 +29,12 @@ std::string EngineBank::Scalar(const std::string& sql) const {
     if (v == "true") return "1";
     if (v == "false") return "0";
     return v;
+}
+
+std::string EngineBank::AddressAsNewMemberOf(const std::string& group) const {
+    std::random_device rd;
+    const std::string role = "member_" + std::to_string(::getpid()) + "_" + std::to_string(rd() % 1000000);
+    // Roles are the whole server's: made one at a time, as the banks are.
+    Exec("begin; select pg_advisory_xact_lock(7001); create role " + role + " login in role " + group + "; commit");
+    return AddressAs(role);
 }

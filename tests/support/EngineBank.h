@@ -21,6 +21,9 @@ public:
     std::string Address() const;
     // The same bank for another login role (server only).
     std::string AddressAs(const std::string& role) const;
+    // The same bank for a new login role of its own that is a member of group (quizloom_reader,
+    // quizloom_writer); server only.
+    std::string AddressAsNewMemberOf(const std::string& group) const;
     const TestFolder& Folder() const { return folder_; }
     // Statements run beside the program, as the bank's owner (fixtures and checks).
     void Exec(const std::string& sql) const;

@@ -1,0 +1,64 @@
+#pragma once
+// Every write the windows, the save and the import make to the bank, one function each. Windows
+// call these and hold no SQL. Each throws StoreError (or std::runtime_error) on failure; a write
+// the store refuses for want of rights is told apart by WriteRefused().
+//
+// New keys: every insert learns its key from the insert itself (StoreConnection::InsertKey, the
+// engine's "returning"). That is the key the store gave this very row, on either engine, whoever
+// else writes to the bank meanwhile. The older ways of learning a key, the newest row of a
+// listing or the maximum of the key column, name the row just inserted only while this program
+// is the bank's only writer; they are kept where a check needs them (NewestQuestionKey below).
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace BankWrites {
+
+// Inserts an available assessment; its key.
+std::int32_t AddAssessment(const std::string& name);
+// Inserts an available topic of an assessment; its key.
+std::int32_t AddTopic(std::int32_t assessmentNum, const std::string& topic);
+// Inserts an available subtopic of a topic; its key.
+std::int32_t AddSubtopic(std::int32_t topicID, std::int32_t assessmentNum, const std::string& subtopic);
+
+struct QuestionRow {
+    std::int32_t TopicID = 0;
+    std::int32_t SubtopicNum = 0;
+    std::int32_t AssessmentNum = 0;
+    std::string Answer;
+};
+// Inserts an available question (its picture is the caller's); its key, the question's SOLIndex.
+std::int32_t AddQuestion(const QuestionRow& question);
+
+// Nothing is removed: these only mark the row unavailable.
+void HideAssessment(std::int32_t assessmentNum);
+void HideTopic(std::int32_t topicID);
+void HideSubtopic(std::int32_t subtopicNum);
+void HideQuestion(std::int32_t solIndex);
+
+// Moves a question to a topic and subtopic and sets its answer; its picture stays.
+void UpdateQuestion(std::int32_t solIndex, std::int32_t topicID, std::int32_t subtopicNum, const std::string& answer);
+
+// True when no available assessment has this name (the import's check, by the store's own text
+// comparison).
+bool AssessmentNameFree(const std::string& name);
+
+// The SOLIndex of the first row of the assessment's questions listed newest first. Inside the
+// save's transaction on the program folder's store this is the row just inserted (the insert
+// holds the file's write lock until the commit), so comparing it with the insert's own key
+// proves that the store hands out keys in order and that the picture's name is the row's.
+std::int32_t NewestQuestionKey(std::int32_t assessmentNum);
+
+// True when the failure is the store refusing a write for want of rights (a server role that may
+// only read, a store file that is read-only), not an error of the bank or the program.
+bool WriteRefused(const std::exception& failure);
+
+// What a person is told when the store refuses a change.
+inline constexpr const char* RefusedMessage = "You may only read this question bank; the server refused the change.";
+
+// A window's failure path for a write: its own message (text and title), or RefusedMessage under
+// the same title when the store refused the write, since "there was an error" would send the
+// teacher looking for a fault where there is only a missing right.
+void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title);
+
+}  // namespace BankWrites

@@ -1,0 +1,88 @@
+// The slide builder on both engines: each question's picture comes from where the bank keeps it
+// (Files/, or the server's Pictures table, fetched one at a time into a file of the run's own),
+// and a question without its picture stops the deck with the builder's message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "BankWrites.h"
+#include "DeckFixtures.h"
+#include "EngineBank.h"
+#include "PictureStore.h"
+#include "ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using namespace modMain;
+
+namespace {
+
+class DeckOn : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { ResetState(); }
+
+    // n questions of one subtopic; question k's picture is a (40 + k) x 30 JPEG of seed k, stored
+    // through the bank's pictures unless k is in missing.
+    void Catalogue(int n, std::vector<int> missing = {}) {
+        const std::int32_t a = BankWrites::AddAssessment("A");
+        const std::int32_t t = BankWrites::AddTopic(a, "Algebra");
+        const std::int32_t s = BankWrites::AddSubtopic(t, a, "Linear");
+        CurrentAssessmentNum = a;
+        LoadCurrentAssessment();
+        const fs::path made = bank.Folder().Path() / "made.jpg";
+        for (int k = 1; k <= n; ++k) {
+            const std::int32_t key = BankWrites::AddQuestion({t, s, a, "answer " + std::to_string(k)});
+            QuestionRec q = MakeQuestion(key, t, s, "answer " + std::to_string(k));
+            DeckQuestionList.Append(q);
+            if (std::find(missing.begin(), missing.end(), k) != missing.end()) continue;
+            WriteTestJpeg(made, 40 + k, 30, 0, 1, 1, k);
+            Pictures().WriteFile(key, made);
+            fs::remove(made);
+        }
+    }
+
+    EngineBank bank{GetParam()};
+    ScriptedDialogs dialogs;
+    RecorderInstall recorder;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, DeckOn, ::testing::ValuesIn(EngineNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
+    constexpr int kQuestions = 25;
+    Catalogue(kQuestions);
+    DeckBuilder::CreatePresentation({true, true});
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{});
+    const PresentationDocument& doc = recorder.Last()->Document();
+    int picture = 0;
+    for (const SlideContent& slide : doc.Slides) {
+        for (const SlideShape& shape : slide.Shapes) {
+            if (shape.kind != SlideShape::Kind::Picture) continue;
+            ++picture;
+            ASSERT_LE(picture, kQuestions);
+            const QuestionRec& q = DeckQuestionList[picture];
+            ASSERT_TRUE(shape.Picture.Bytes);
+            EXPECT_EQ(*shape.Picture.Bytes, Pictures().Read(q.PictureNum).value()) << "slide of question " << q.SOLIndex;
+            EXPECT_EQ(shape.Picture.PixelWidth, 40 + picture);
+        }
+    }
+    EXPECT_EQ(picture, kQuestions);
+    if (bank.OnServer()) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(bank.Folder().Files()), fs::directory_iterator()), 0)
+            << "nothing of a server's bank lands in Files/";
+    }
+}
+
+TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
+    Catalogue(4, {3});
+    DeckBuilder::CreatePresentation({false, false});
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{{DeckBuilder::kMissingPictureMessage, "File Missing", MsgButtons::OK}}));
+    int pictures = 0;
+    for (const SlideContent& slide : recorder.Last()->Document().Slides)
+        for (const SlideShape& shape : slide.Shapes) pictures += shape.kind == SlideShape::Kind::Picture;
+    EXPECT_EQ(pictures, 2);
+}
