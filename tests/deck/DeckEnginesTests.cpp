@@ -10,6 +10,8 @@
 #include "DeckFixtures.h"
 #include "EngineBank.h"
 #include "PictureStore.h"
+#include "PptxApplication.h"
+#include "PptxWriter.h"
 #include "ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -54,20 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Engines, DeckOn, ::testing::ValuesIn(EngineNames()),
 TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
     constexpr int kQuestions = 25;
     Catalogue(kQuestions);
+    // The real package writer, which reads each picture from the file the builder fetched when
+    // it stores it: on a server those files must still be there at that moment.
+    const fs::path deck = bank.Folder().Path() / "deck.pptx";
+    DeckBuilder::SetApplicationFactory([deck] {
+        return std::make_shared<PptxApplication>(
+            [deck](const PresentationDocument& doc) { Pptx::WritePackageFile(doc, deck.string()); });
+    });
     DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::SetApplicationFactory(nullptr);
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{});
-    const PresentationDocument& doc = recorder.Last()->Document();
+    ASSERT_TRUE(fs::exists(deck));
     int picture = 0;
-    for (const SlideContent& slide : doc.Slides) {
-        for (const SlideShape& shape : slide.Shapes) {
-            if (shape.kind != SlideShape::Kind::Picture) continue;
-            ++picture;
-            ASSERT_LE(picture, kQuestions);
-            const QuestionRec& q = DeckQuestionList[picture];
-            ASSERT_TRUE(shape.Picture.Bytes);
-            EXPECT_EQ(*shape.Picture.Bytes, Pictures().Read(q.PictureNum).value()) << "slide of question " << q.SOLIndex;
-            EXPECT_EQ(shape.Picture.PixelWidth, 40 + picture);
-        }
+    for (int k = 1; k <= kQuestions; ++k) {
+        const QuestionRec& q = DeckQuestionList[k];
+        if (!q.Selected) continue;
+        ++picture;
+        EXPECT_EQ(ZipEntry(deck, "ppt/media/image" + std::to_string(picture) + ".jpeg"),
+                  Pictures().Read(q.PictureNum).value())
+            << "slide of question " << q.SOLIndex;
     }
     EXPECT_EQ(picture, kQuestions);
     if (bank.OnServer()) {
