@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
+#include "DeckHistory.h"
 #include "Dialogs.h"
 #include "Paths.h"
 #include "PptxApplication.h"
@@ -108,13 +110,23 @@ void AddAnswerKey(Application& app) {
     }
 }
 
-void Finish(const std::shared_ptr<Application>& app) {
-    if (!app) return;
+bool Finish(const std::shared_ptr<Application>& app) {
+    if (!app) return false;
     try {
         app->BuildFinished();
+        return true;
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be saved. ") + e.what(), "Error");
+        return false;
     }
+}
+
+// A deck that was built whole and saved goes into the class's history.
+void RecordBuiltDeck() {
+    std::vector<std::int32_t> keys;
+    for (const auto& q : modMain::DeckQuestionList)
+        if (q.Selected) keys.push_back(q.SOLIndex);
+    DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
 }
 }  // namespace
 
@@ -139,7 +151,7 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
     });
 }
 
-void BuildSlides(Application& app, const DeckOptions& options) {
+bool BuildSlides(Application& app, const DeckOptions& options) {
     bool trapArmed = false;
     try {
         int q = 0;
@@ -163,24 +175,27 @@ void BuildSlides(Application& app, const DeckOptions& options) {
         }
         if (options.IncludeKey) AddAnswerKey(app);
         app.ActivePresentation().GetSlides().Item(1).Select();
+        return true;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
         MsgBox(kMissingPictureMessage, "File Missing");
+        return false;
     }
 }
 
 void CreatePresentation(const DeckOptions& options) {
     std::shared_ptr<Application> app;
+    bool complete = false;
     try {
         app = Factory() ? Factory()() : NewPresentationFileApplication(CurrentAssessmentName());
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        BuildSlides(*app, options);
+        complete = BuildSlides(*app, options);
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }
-    Finish(app);
+    if (Finish(app) && complete) RecordBuiltDeck();
 }
 
 }  // namespace DeckBuilder

@@ -32,7 +32,8 @@ using namespace modMain;
 namespace {
 const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
-    "                     [--versions K] [--seed S] [--home DIR] [--force] --output FILE.pptx\n"
+    "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
+    "                     --output FILE.pptx\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -45,11 +46,15 @@ const char* const kHelp =
     "  --no-key           leave the answer-key slides off\n"
     "  --versions K       write K presentations whose draws differ, FILE-1.pptx .. FILE-K.pptx\n"
     "  --seed S           seed of the random draw, for a reproducible deck (default: the clock)\n"
+    "  --prefer-unused N  draw first from the questions that were in none of the assessment's\n"
+    "                     last N decks, then from the others (default 0: every eligible\n"
+    "                     question alike)\n"
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first)\n"
     "  --output FILE      the presentation to write; required. An existing file is never\n"
     "                     replaced without --force; the question store and the picture folder\n"
-    "                     are never written, even with --force\n"
+    "                     are never written over, even with --force (each deck written is\n"
+    "                     recorded in the bank's history of decks)\n"
     "  --force            replace existing presentation files\n"
     "  --help             this text\n"
     "\n"
@@ -65,6 +70,7 @@ struct Arguments {
     unsigned long long seed = 0;
     std::string home, output;
     bool force = false;
+    long long preferUnused = 0;
 };
 
 class UsageError : public std::runtime_error {
@@ -100,12 +106,14 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--home") a.home = value();
         else if (arg == "--output") a.output = value();
         else if (arg == "--force") a.force = true;
+        else if (arg == "--prefer-unused") a.preferUnused = Number(arg, value());
         else throw UsageError("unknown argument \"" + arg + "\"");
     }
     if (a.assessment.empty()) throw UsageError("--assessment is required");
     if (a.output.empty()) throw UsageError("--output is required");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
     if (a.versions < 1 || a.versions > 1000) throw UsageError("--versions must be between 1 and 1000");
+    if (a.preferUnused < 0 || a.preferUnused > 1000) throw UsageError("--prefer-unused must be between 0 and 1000");
     return a;
 }
 
@@ -241,10 +249,14 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
     else DeckDraw::Random().SeedFromClock();
     std::set<std::vector<std::int32_t>> drawn;
     for (long long v = 1; v <= a.versions; ++v) {
+        // The preference narrows which draws can come; after many repeats the plain draw, which
+        // can give every draw, makes sure the versions still differ.
+        long long tries = 0;
         do {
             DeckDraw::FormDraw();
-            DeckDraw::ShuffleDeck();
+            DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(a.preferUnused) : 0);
             DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+            ++tries;
         } while (!drawn.insert(DrawnKeys()).second);
         const fs::path target = VersionPath(a.output, v, a.versions);
         const std::string title = a.assessment;
