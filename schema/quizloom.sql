@@ -29,3 +29,18 @@ CREATE TABLE History (
   LastID INTEGER
 );
 INSERT INTO History (LastID) VALUES (0);
+-- The class's history: every deck built, and its questions in deck order. A store made without
+-- these tables gets them at the first deck recorded.
+CREATE TABLE DeckHistory (
+  DeckNum       INTEGER PRIMARY KEY AUTOINCREMENT,
+  AssessmentNum INTEGER NOT NULL,
+  BuiltAt       TEXT NOT NULL
+);
+CREATE TABLE DeckQuestions (
+  DeckNum  INTEGER NOT NULL,
+  Position INTEGER NOT NULL,
+  SOLIndex INTEGER NOT NULL,
+  PRIMARY KEY (DeckNum, Position)
+);
+CREATE INDEX DeckHistory_Assessment ON DeckHistory (AssessmentNum, DeckNum);
+CREATE INDEX DeckQuestions_Question ON DeckQuestions (SOLIndex);

@@ -7,16 +7,25 @@
 
 #include "ChildWindows.h"
 #include "Dialogs.h"
+#include "FirstStart.h"
+#include "SampleBank.h"
 #include "Paths.h"
 #include "ProgramFolderResolver.h"
 #include "QuizloomConfig.h"
 #include "frmAssessment.h"
 
 std::unique_ptr<frmAssessment> StartProgram() {
+    return StartProgram(SampleBank::Find(QCoreApplication::applicationDirPath().toStdString()));
+}
+
+std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleArchive) {
     auto frame = std::make_unique<frmAssessment>();
     RegisterChildWindows(*frame);
     if (!frame->Form_Load()) return nullptr;
     frame->show();
+    // An empty bank: the sample is offered before the start-up window loads, so that it opens
+    // on the sample when the teacher takes it.
+    OfferSampleBank(sampleArchive);
     // The create-presentation window is the start-up window once it is there.
     frame->LoadChild(ChildId::Main);
     return frame;

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -7,7 +8,10 @@ class frmAssessment;
 
 // Start-up: the frame opens the store (or reports that it cannot and nothing is shown), then the
 // start-up window loads inside the shown frame. Null when the program must end.
+// On a bank without any assessment the shipped sample bank is offered first (FirstStart.h).
 std::unique_ptr<frmAssessment> StartProgram();
+// The same with the sample archive given (empty: none to offer).
+std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleArchive);
 
 // Names, version and icon of the application; after the QApplication exists.
 void SetUpApplication();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -12,6 +13,7 @@
 #include "StorePassword.h"
 #include "ProgramFolderResolver.h"
 #include "StoreSession.h"
+#include "UserSettings.h"
 
 namespace {
 struct MenuEntry {
@@ -49,6 +51,12 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         connect(action, &QAction::triggered, this, [this, id] { LoadChild(id); });
         SlotOf(id).action = action;
     }
+    // Choices a teacher makes only when wanted, after the six commands.
+    QMenu* options = menuBar()->addMenu("Options");
+    options->menuAction()->setObjectName("mnuOptions");
+    QAction* preferUnused = options->addAction("Prefer Questions Not Used Recently...");
+    preferUnused->setObjectName("mnuPreferUnused");
+    connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
     // As large as the working windows were laid out for, but never beyond the screen (a small
     // screen, or a large scale factor, leaves fewer pixels).
     resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
@@ -133,6 +141,28 @@ QAction* frmAssessment::MenuAction(ChildId id) const { return SlotOf(id).action;
 
 void frmAssessment::CloseChildWindows() {
     for (ChildId id : kUnloadOrder) UnloadChild(id);
+}
+
+void frmAssessment::mnuPreferUnused_Click() {
+    const std::string typed = Dialogs().InputBox(
+        "Draw first the questions that were in none of the assessment's last how many decks? "
+        "0 draws every question alike.",
+        "Recent Decks", std::to_string(UserSettings::PreferUnusedDecks()));
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) return;  // cancelled
+    const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    int decks = -1;
+    if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
+    if (decks < 0 || decks > UserSettings::kMaxPreferUnusedDecks) {
+        MsgBox("Please enter a whole number from 0 to " + std::to_string(UserSettings::kMaxPreferUnusedDecks) + ".",
+               "Error");
+        return;
+    }
+    try {
+        UserSettings::SetPreferUnusedDecks(decks);
+    } catch (const std::exception& e) {
+        MsgBox(e.what(), "Error");
+    }
 }
 
 void frmAssessment::closeEvent(QCloseEvent* event) {

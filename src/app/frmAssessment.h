@@ -32,6 +32,9 @@ public:
     void UnloadChild(ChildId id);
     ChildWindow* Child(ChildId id) const;
     QAction* MenuAction(ChildId id) const;
+    // Options, Prefer Questions Not Used Recently: how many of the assessment's last decks the
+    // draw looks back on (0, the default, draws every eligible question alike).
+    void mnuPreferUnused_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "DeckHistory.h"
 #include "Dialogs.h"
 #include "Paths.h"
 #include "PictureStore.h"
@@ -176,13 +177,23 @@ void AddFitAnswerKey(Application& app) {
     }
 }
 
-void Finish(const std::shared_ptr<Application>& app) {
-    if (!app) return;
+bool Finish(const std::shared_ptr<Application>& app) {
+    if (!app) return false;
     try {
         app->BuildFinished();
+        return true;
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be saved. ") + e.what(), "Error");
+        return false;
     }
+}
+
+// A deck that was built whole and saved goes into the class's history.
+void RecordBuiltDeck() {
+    std::vector<std::int32_t> keys;
+    for (const auto& q : modMain::DeckQuestionList)
+        if (q.Selected) keys.push_back(q.SOLIndex);
+    DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
 }
 }  // namespace
 
@@ -228,7 +239,7 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
     return text;
 }
 
-void BuildSlides(Application& app, const DeckOptions& options) {
+bool BuildSlides(Application& app, const DeckOptions& options) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     try {
@@ -265,25 +276,29 @@ void BuildSlides(Application& app, const DeckOptions& options) {
             else AddAnswerKey(app);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
+        return true;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
         MsgBox(kMissingPictureMessage, "File Missing");
+        return false;
     }
 }
 
 void CreatePresentation(const DeckOptions& options) {
     std::shared_ptr<Application> app;
+    bool complete = false;
     try {
         app = Factory() ? Factory()() : NewPresentationFileApplication(CurrentAssessmentName());
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        BuildSlides(*app, options);
+        complete = BuildSlides(*app, options);
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }
-    Finish(app);
+    const bool finished = Finish(app);
     FetchedPictures().Clear();
+    if (finished && complete) RecordBuiltDeck();
 }
 
 }  // namespace DeckBuilder

@@ -44,10 +44,12 @@ extern std::shared_ptr<ppt::Application> PowerPointApp;
 // the assessment and the time, then hands it to the opener. Throws when the folder is unusable.
 std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::string& assessmentName);
 
-// Builds the presentation of DeckQuestionList's chosen positions; reports failures itself.
+// Builds the presentation of DeckQuestionList's chosen positions; reports failures itself. A
+// deck built whole and saved is recorded in the class's history (DeckHistory).
 void CreatePresentation(const DeckOptions& options);
-// The slides, on an application that has an active presentation.
-void BuildSlides(ppt::Application& app, const DeckOptions& options);
+// The slides, on an application that has an active presentation. False when the build was cut
+// short (its message shown).
+bool BuildSlides(ppt::Application& app, const DeckOptions& options);
 
 // The path of a question's picture as the builder asks for it.
 std::string PicturePath(std::int32_t pictureNum);

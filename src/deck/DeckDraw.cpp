@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "DeckHistory.h"
+
 namespace DeckDraw {
 
 void RandomSource::SeedFromClock() {
@@ -84,11 +86,11 @@ void FormDraw() {
         if (q.Selected) deck.Append(q);
 }
 
-void ShuffleDeck(RandomSource& random) {
-    auto& deck = modMain::DeckQuestionList;
-    // The count and the draw agree when the draw was just formed; a count left by another
-    // window must never send the draws past the end of the draw.
-    const std::int32_t n = std::min(modMain::SelectedQuestionCount, deck.UBound());
+namespace {
+// Draws positions 1..n of list uniformly without repeats (draws of a position already taken are
+// thrown away and repeated) into a new order; afterwards every record has Selected false and the
+// list holds the n records drawn. Every record of 1..n must have Selected true on entry.
+void ShuffleList(OneBasedList<QuestionRec>& list, std::int32_t n, RandomSource& random) {
     OneBasedList<QuestionRec> drawn;
     drawn.Reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -96,15 +98,45 @@ void ShuffleDeck(RandomSource& random) {
         do {
             const double x = static_cast<double>(random.Next());
             r = static_cast<std::int32_t>(std::floor(x * n + 1));
-        } while (!deck[r].Selected);
-        drawn.Append(deck[r]);
-        deck[r].Selected = false;
+        } while (!list[r].Selected);
+        drawn.Append(list[r]);
+        list[r].Selected = false;
     }
-    deck.Clear();
+    list.Clear();
     for (auto q : drawn) {
         q.Selected = false;
-        deck.Append(std::move(q));
+        list.Append(std::move(q));
     }
+}
+
+// The count and the draw agree when the draw was just formed; a count left by another window
+// must never send the draws past the end of the draw.
+std::int32_t DrawSize() { return std::min(modMain::SelectedQuestionCount, modMain::DeckQuestionList.UBound()); }
+}  // namespace
+
+void ShuffleDeck(RandomSource& random) { ShuffleList(modMain::DeckQuestionList, DrawSize(), random); }
+
+void ShuffleDeckPreferringUnused(const std::unordered_set<std::int32_t>& recentlyUsed, RandomSource& random) {
+    auto& deck = modMain::DeckQuestionList;
+    const std::int32_t n = DrawSize();
+    OneBasedList<QuestionRec> fresh, used;
+    for (std::int32_t i = 1; i <= n; ++i) (recentlyUsed.count(deck[i].SOLIndex) ? used : fresh).Append(deck[i]);
+    // Each part keeps the order of the draw, so a draw with nothing recently used is shuffled
+    // exactly as ShuffleDeck shuffles it.
+    ShuffleList(fresh, fresh.UBound(), random);
+    ShuffleList(used, used.UBound(), random);
+    deck.Clear();
+    deck.Reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (auto& q : fresh) deck.Append(std::move(q));
+    for (auto& q : used) deck.Append(std::move(q));
+}
+
+void ShuffleForAssessment(std::int32_t assessmentNum, int preferUnusedDecks, RandomSource& random) {
+    if (preferUnusedDecks <= 0) {
+        ShuffleDeck(random);
+        return;
+    }
+    ShuffleDeckPreferringUnused(DeckHistory::RecentlyUsed(assessmentNum, preferUnusedDecks), random);
 }
 
 void ChooseFirst(std::int32_t count) {

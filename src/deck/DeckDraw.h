@@ -3,6 +3,7 @@
 // Plain C++: the create window hands in the state of its topic list.
 #include <cstdint>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 #include "modMain.h"
@@ -41,6 +42,14 @@ void FormDraw();
 // Shuffles DeckQuestionList positions 1..n (n = SelectedQuestionCount, never more than the
 // draw holds) into a uniform random order; afterwards every record has Selected false.
 void ShuffleDeck(RandomSource& random = Random());
+// As ShuffleDeck, but the questions whose keys are in recentlyUsed come last: first the others in
+// a uniform random order, then the recently used ones in a uniform random order. With none of
+// the draw recently used it is ShuffleDeck itself, draw for draw.
+void ShuffleDeckPreferringUnused(const std::unordered_set<std::int32_t>& recentlyUsed,
+                                 RandomSource& random = Random());
+// The draw of a deck of the assessment: ShuffleDeck when preferUnusedDecks is 0 or less (the
+// history is not read); otherwise the questions of its last preferUnusedDecks decks come last.
+void ShuffleForAssessment(std::int32_t assessmentNum, int preferUnusedDecks, RandomSource& random = Random());
 // Marks positions 1..count of the shuffled draw as the presentation's questions.
 void ChooseFirst(std::int32_t count);
 

@@ -24,6 +24,7 @@
 
 #include "Dialogs.h"
 #include "PresentationViewer.h"
+#include "UserSettings.h"
 #include "frmSelect.h"
 #include "modMain.h"
 
@@ -567,7 +568,7 @@ void frmMain::cmdCreate_Click() {
     }
     RequestedQuestionCount = requested;
     DeckDraw::FormDraw();
-    DeckDraw::ShuffleDeck();
+    DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, UserSettings::PreferUnusedDecks());
     if (optSelectNo->isChecked()) {
         DeckDraw::ChooseFirst(RequestedQuestionCount);
         DeckBuilder::CreatePresentation(Options());

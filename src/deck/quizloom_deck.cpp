@@ -35,8 +35,8 @@ using namespace modMain;
 namespace {
 const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
-    "                     [--versions K] [--seed S] [--home DIR] [--force] --output FILE.pptx\n"
-    "                     [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
+    "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
+    "                     --output FILE.pptx [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -49,11 +49,15 @@ const char* const kHelp =
     "  --no-key           leave the answer-key slides off\n"
     "  --versions K       write K presentations whose draws differ, FILE-1.pptx .. FILE-K.pptx\n"
     "  --seed S           seed of the random draw, for a reproducible deck (default: the clock)\n"
+    "  --prefer-unused N  draw first from the questions that were in none of the assessment's\n"
+    "                     last N decks, then from the others (default 0: every eligible\n"
+    "                     question alike)\n"
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first)\n"
     "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
     "                     existing file is never replaced without --force; the question store\n"
-    "                     and the picture folder are never written, even with --force\n"
+    "                     and the picture folder are never written over, even with --force\n"
+    "                     (each deck written is recorded in the bank's history of decks)\n"
     "  --force            replace existing presentation files\n"
     "  --notes            put each question's answer and topic in its slide's speaker notes\n"
     "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
@@ -79,6 +83,7 @@ struct Arguments {
     std::string pdf;
     bool notes = false;
     DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
+    long long preferUnused = 0;
 };
 
 class UsageError : public std::runtime_error {
@@ -122,12 +127,14 @@ Arguments Parse(const std::vector<std::string>& args) {
             else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
             else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
         }
+        else if (arg == "--prefer-unused") a.preferUnused = Number(arg, value());
         else throw UsageError("unknown argument \"" + arg + "\"");
     }
     if (a.assessment.empty()) throw UsageError("--assessment is required");
     if (a.output.empty() && a.pdf.empty()) throw UsageError("--output is required (or --pdf)");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
     if (a.versions < 1 || a.versions > 1000) throw UsageError("--versions must be between 1 and 1000");
+    if (a.preferUnused < 0 || a.preferUnused > 1000) throw UsageError("--prefer-unused must be between 0 and 1000");
     return a;
 }
 
@@ -269,10 +276,14 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
     else DeckDraw::Random().SeedFromClock();
     std::set<std::vector<std::int32_t>> drawn;
     for (long long v = 1; v <= a.versions; ++v) {
+        // The preference narrows which draws can come; after many repeats the plain draw, which
+        // can give every draw, makes sure the versions still differ.
+        long long tries = 0;
         do {
             DeckDraw::FormDraw();
-            DeckDraw::ShuffleDeck();
+            DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(a.preferUnused) : 0);
             DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+            ++tries;
         } while (!drawn.insert(DrawnKeys()).second);
         // The sheet of this very draw, rendered before the deck is written so that a picture
         // it cannot use leaves no deck behind either.

@@ -1,6 +1,7 @@
 #include "frmManage.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <optional>
 
+#include "DeckHistory.h"
 #include "Dialogs.h"
 #include "ManageControls.h"
 #include "BankWrites.h"
@@ -105,6 +108,11 @@ void frmManage::CreateControls() {
     cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
     cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
                                    Twips::Rect(4740, 5760, 2040, 450));
+    lblLastUsed = new QLabel(fraQuestions);
+    lblLastUsed->setObjectName("lblLastUsed");
+    lblLastUsed->setAlignment(Qt::AlignCenter);
+    lblLastUsed->setGeometry(Twips::Rect(2250, 5835, 2460, 300));
+    lblLastUsed->hide();
 
     const QRect all = Twips::Rect(0, 0, 16560, 6660);
     setMinimumSize(all.size());
@@ -466,7 +474,23 @@ void frmManage::LoadQuestionBrowser() {
     HandlePictureButtons();
 }
 
+void frmManage::ShowLastUsed(std::int32_t position) {
+    std::optional<std::string> when;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) when = DeckHistory::LastUsed(DeckQuestionList[position].SOLIndex);
+    const QDateTime at = when ? QDateTime::fromString(QString::fromStdString(*when), Qt::ISODate) : QDateTime();
+    if (!at.isValid()) {
+        lblLastUsed->hide();
+        lblLastUsed->clear();
+        return;
+    }
+    const QDateTime local = at.toLocalTime();
+    lblLastUsed->setText("Last used: " + local.toString("yyyy-MM-dd"));
+    lblLastUsed->setToolTip("Last in a deck on " + local.toString("yyyy-MM-dd HH:mm"));
+    lblLastUsed->show();
+}
+
 void frmManage::ShowQuestionPicture(std::int32_t position) {
+    ShowLastUsed(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that

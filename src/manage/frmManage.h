@@ -70,10 +70,13 @@ public:
     QPushButton* cmdRight = nullptr;
     QPushButton* cmdEditQuestion = nullptr;
     QPushButton* cmdDeleteQuestion = nullptr;
+    // When the shown question was last in a deck; hidden when it never was or there is no history.
+    QLabel* lblLastUsed = nullptr;
 
 private:
     void CreateControls();
     void ConnectHandlers();
+    void ShowLastUsed(std::int32_t position);
 
     void FillAssessmentList();
     void KeepAssessmentShown();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "DeckFixtures.h"
 #include "Paths.h"
@@ -101,6 +102,8 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         {"--assessment Math --count 1 --topic Decimals --versions 5", 1, "only 4 different draws"},
         {"--assessment Math --count two", 2, "--count needs a whole number"},
         {"--assessment Math --bogus", 2, "unknown argument"},
+        {"--assessment Math --prefer-unused -1", 2, "--prefer-unused must be between 0 and 1000"},
+        {"--assessment Math --prefer-unused many", 2, "--prefer-unused needs a whole number"},
     };
     for (const auto& c : cases) {
         const Result r = Run(std::string(c.args) + " --output '" + Out("x.pptx").string() + "'");
@@ -294,4 +297,67 @@ TEST_F(DeckCliTest, DeckCliPdfRefusesAnExistingFile) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("missing a picture file"), std::string::npos) << missing.out;
     EXPECT_FALSE(fs::exists(Out("m.pdf")));
+}
+
+namespace {
+std::set<std::string> AsSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+}  // namespace
+
+// Each deck written goes into the bank's history (made on a store that lacked it), in slide
+// order; --prefer-unused N then draws first what none of the last N decks held.
+TEST_F(DeckCliTest, DeckCliRecordsEachDeckAndPrefersUnusedQuestions) {
+    ExecSql(folder.Store(), "drop table DeckQuestions; drop table DeckHistory");
+    const Result first = Run("--assessment Math --count 4 --no-key --output '" + Out("1.pptx").string() + "'");
+    ASSERT_EQ(first.status, 0) << first.out;
+    const auto deck1 = Pictures(Out("1.pptx"));
+    ASSERT_EQ(deck1.size(), 4u);
+    EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "1");
+    EXPECT_EQ(QueryScalar(folder.Store(), "select AssessmentNum from DeckHistory"), "1");
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(QueryScalar(folder.Store(), "select SOLIndex || '.jpg' from DeckQuestions where Position = " + std::to_string(p)),
+                  deck1[p - 1]);
+
+    // 8 questions were in no deck: the next deck of 8 is exactly those.
+    const Result second =
+        Run("--assessment Math --count 8 --no-key --prefer-unused 1 --output '" + Out("2.pptx").string() + "'");
+    ASSERT_EQ(second.status, 0) << second.out;
+    const auto deck2 = AsSet(Pictures(Out("2.pptx")));
+    ASSERT_EQ(deck2.size(), 8u);
+    for (const auto& p : deck1) EXPECT_EQ(deck2.count(p), 0u) << p;
+
+    // Looking back one deck, the first deck's questions are the unused ones again.
+    const Result third =
+        Run("--assessment Math --count 4 --no-key --prefer-unused 1 --output '" + Out("3.pptx").string() + "'");
+    ASSERT_EQ(third.status, 0) << third.out;
+    EXPECT_EQ(AsSet(Pictures(Out("3.pptx"))), AsSet(deck1));
+    EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "3");
+
+    // Looking back two decks, everything was used: the draw is over all twelve again.
+    const Result fourth =
+        Run("--assessment Math --count 12 --no-key --prefer-unused 2 --output '" + Out("4.pptx").string() + "'");
+    ASSERT_EQ(fourth.status, 0) << fourth.out;
+    EXPECT_EQ(Pictures(Out("4.pptx")).size(), 12u);
+}
+
+// Without the preference the history changes nothing: a seed gives the deck it always gave.
+TEST_F(DeckCliTest, DeckCliWithoutThePreferenceASeedGivesTheSameDeck) {
+    ASSERT_EQ(Run("--assessment Math --count 5 --seed 42 --output '" + Out("a.pptx").string() + "'").status, 0);
+    const auto before = Pictures(Out("a.pptx"));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Run("--assessment Math --count 6 --output '" + Out("x" + std::to_string(i) + ".pptx").string() + "'").status, 0);
+    ASSERT_EQ(Run("--assessment Math --count 5 --seed 42 --output '" + Out("b.pptx").string() + "'").status, 0);
+    ASSERT_EQ(Run("--assessment Math --count 5 --seed 42 --prefer-unused 0 --output '" + Out("c.pptx").string() + "'").status, 0);
+    EXPECT_EQ(Pictures(Out("b.pptx")), before);
+    EXPECT_EQ(Pictures(Out("c.pptx")), before);
+    EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "6");
+}
+
+// Versions drawn with the preference: each version prefers what the versions before it left.
+TEST_F(DeckCliTest, DeckCliVersionsWithThePreferenceShareNoQuestionWhileThereAreEnough) {
+    const Result r = Run("--assessment Math --count 4 --versions 3 --prefer-unused 2 --no-key --output '" +
+                         Out("v.pptx").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::set<std::string> all;
+    for (int v = 1; v <= 3; ++v)
+        for (const auto& p : Pictures(Out("v-" + std::to_string(v) + ".pptx"))) EXPECT_TRUE(all.insert(p).second) << p;
+    EXPECT_EQ(all.size(), 12u);
 }

@@ -4,6 +4,8 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
+#include <cmath>
 
 #include "DeckDraw.h"
 #include "TestFolder.h"
@@ -190,4 +192,155 @@ TEST(Shuffle, CountLargerThanTheDrawStaysInsideTheDraw) {
         EXPECT_EQ(q.Answer, "A" + std::to_string(q.SOLIndex));
     }
     EXPECT_EQ(keys, (std::set<int>{1, 2, 3}));
+}
+
+// ---- Preferring questions not used recently ----
+
+namespace {
+std::vector<int> DeckKeys() {
+    std::vector<int> keys;
+    for (const auto& q : DeckQuestionList) keys.push_back(q.SOLIndex);
+    return keys;
+}
+
+// The draw as the create window always made it, written out step by step: n draws of
+// floor(x * n + 1) over the draw's positions, throwing away positions already taken.
+std::vector<int> ReferenceShuffle(const std::vector<int>& keys, DeckDraw::RandomSource& random) {
+    const int n = static_cast<int>(keys.size());
+    std::vector<bool> left(n + 1, true);
+    std::vector<int> order;
+    for (int i = 1; i <= n; ++i) {
+        int r = 0;
+        do {
+            const double x = static_cast<double>(random.Next());
+            r = static_cast<int>(std::floor(x * n + 1));
+        } while (!left[r]);
+        left[r] = false;
+        order.push_back(keys[r - 1]);
+    }
+    return order;
+}
+
+// Chi-square of the (question, position) table of one block of positions against a uniform
+// order of its questions.
+double BlockChiSquare(const std::vector<std::vector<int>>& counts, const std::vector<int>& questions,
+                      int firstPosition, int rounds) {
+    const int k = static_cast<int>(questions.size());
+    const double expected = double(rounds) / k;
+    double chi = 0;
+    for (int q : questions)
+        for (int pos = firstPosition; pos < firstPosition + k; ++pos)
+            chi += (counts[q][pos] - expected) * (counts[q][pos] - expected) / expected;
+    return chi;
+}
+}  // namespace
+
+// Off (0 decks), or with nothing of the draw used lately, the draw is the plain one: the same
+// calls to the generator and the same order, for any seed.
+TEST(Shuffle, PreferenceOffIsThePlainDrawDrawForDraw) {
+    for (int n : {1, 2, 7, 30}) {
+        for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", seed " + std::to_string(seed));
+            PrepareDraw(n);
+            std::vector<int> keys = DeckKeys();
+            CountingRandom reference;
+            reference.Seed(seed);
+            const std::vector<int> expected = ReferenceShuffle(keys, reference);
+
+            CountingRandom plain;
+            plain.Seed(seed);
+            DeckDraw::ShuffleDeck(plain);
+            EXPECT_EQ(DeckKeys(), expected);
+            EXPECT_EQ(plain.calls, reference.calls);
+
+            // 0 decks: the history is not even asked (no store is open here).
+            PrepareDraw(n);
+            CountingRandom off;
+            off.Seed(seed);
+            DeckDraw::ShuffleForAssessment(1, 0, off);
+            EXPECT_EQ(DeckKeys(), expected);
+            EXPECT_EQ(off.calls, reference.calls);
+
+            // On, but none of these questions was in a recent deck.
+            PrepareDraw(n);
+            CountingRandom unused;
+            unused.Seed(seed);
+            DeckDraw::ShuffleDeckPreferringUnused({1000, 2000}, unused);
+            EXPECT_EQ(DeckKeys(), expected);
+            EXPECT_EQ(unused.calls, reference.calls);
+
+            // On, but the history cannot be read (no store): the plain draw too.
+            PrepareDraw(n);
+            CountingRandom unread;
+            unread.Seed(seed);
+            DeckDraw::ShuffleForAssessment(1, 5, unread);
+            EXPECT_EQ(DeckKeys(), expected);
+        }
+    }
+}
+
+// With some questions used lately: the others fill the first positions, every one of them in
+// every one of those positions equally often, and the used ones follow, uniformly among
+// themselves. Chi-square per block: the fresh block has 9 degrees of freedom (0.1 % level 27.9),
+// the used block 4 (0.1 % level 18.5).
+TEST(Shuffle, PreferenceDrawsUnusedFirstAndEachPartUniformly) {
+    constexpr int n = 7;
+    constexpr int rounds = 40000;
+    const std::unordered_set<std::int32_t> used = {2, 5, 7};
+    const std::vector<int> fresh = {1, 3, 4, 6}, usedList = {2, 5, 7};
+    DeckDraw::Random().Seed(424242);
+    std::vector<std::vector<int>> counts(n + 1, std::vector<int>(n + 1, 0));
+    for (int round = 0; round < rounds; ++round) {
+        PrepareDraw(n);
+        DeckDraw::ShuffleDeckPreferringUnused(used);
+        ASSERT_EQ(DeckQuestionList.UBound(), n);
+        for (int pos = 1; pos <= n; ++pos) {
+            const int q = DeckQuestionList[pos].SOLIndex;
+            ASSERT_EQ(used.count(q) == 1, pos > 4) << "question " << q << " at " << pos;
+            ASSERT_FALSE(DeckQuestionList[pos].Selected);
+            ++counts[q][pos];
+        }
+    }
+    EXPECT_LT(BlockChiSquare(counts, fresh, 1, rounds), 30.0);
+    EXPECT_LT(BlockChiSquare(counts, usedList, 5, rounds), 20.0);
+    // The measure can fail: a draw that kept the fresh questions in their order would score
+    // rounds * 3 on that block.
+    std::vector<std::vector<int>> kept(n + 1, std::vector<int>(n + 1, 0));
+    for (int i = 0; i < 4; ++i) kept[fresh[i]][i + 1] = rounds;
+    EXPECT_GT(BlockChiSquare(kept, fresh, 1, rounds), 1000.0);
+}
+
+// Every question used lately: nothing to prefer, so the draw is uniform over all of them and is
+// in fact the plain draw.
+TEST(Shuffle, PreferenceWithEveryQuestionUsedIsThePlainUniformDraw) {
+    constexpr int n = 5;
+    constexpr int rounds = 30000;
+    const std::unordered_set<std::int32_t> all = {1, 2, 3, 4, 5};
+    DeckDraw::RandomSource a, b;
+    a.Seed(99);
+    b.Seed(99);
+    std::vector<std::vector<int>> counts(n + 1, std::vector<int>(n + 1, 0));
+    for (int round = 0; round < rounds; ++round) {
+        PrepareDraw(n);
+        DeckDraw::ShuffleDeck(a);
+        const std::vector<int> plain = DeckKeys();
+        PrepareDraw(n);
+        DeckDraw::ShuffleDeckPreferringUnused(all, b);
+        ASSERT_EQ(DeckKeys(), plain);
+        for (int pos = 1; pos <= n; ++pos) ++counts[DeckQuestionList[pos].SOLIndex][pos];
+    }
+    EXPECT_LT(BlockChiSquare(counts, {1, 2, 3, 4, 5}, 1, rounds), 45.0);
+}
+
+// The preference keeps the whole records and never reads past a draw smaller than the count.
+TEST(Shuffle, PreferenceKeepsRecordsAndStaysInsideTheDraw) {
+    PrepareDraw(4);
+    SelectedQuestionCount = 9;
+    DeckDraw::RandomSource random;
+    random.Seed(8);
+    DeckDraw::ShuffleDeckPreferringUnused({1, 4}, random);
+    ASSERT_EQ(DeckQuestionList.UBound(), 4);
+    std::set<int> firstTwo = {DeckQuestionList[1].SOLIndex, DeckQuestionList[2].SOLIndex};
+    EXPECT_EQ(firstTwo, (std::set<int>{2, 3}));
+    for (const auto& q : DeckQuestionList) EXPECT_EQ(q.Answer, "A" + std::to_string(q.SOLIndex));
 }

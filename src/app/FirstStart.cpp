@@ -1,0 +1,34 @@
+#include "FirstStart.h"
+
+#include "BankSummary.h"
+#include "Dialogs.h"
+#include "SampleBank.h"
+#include "UserSettings.h"
+
+bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
+    if (sampleArchive.empty() || UserSettings::SampleBankDeclined()) return false;
+    try {
+        if (BankSummary::HasAssessment()) return false;
+    } catch (const std::exception&) {
+        return false;  // a bank that cannot be read gets its own messages from the windows
+    }
+    if (!AskYesNo(kSampleBankOffer, kSampleBankOfferTitle)) {
+        try {
+            UserSettings::SetSampleBankDeclined(true);
+        } catch (const std::exception&) {
+            // Not remembered: the offer comes again at the next start, which is all it costs.
+        }
+        return false;
+    }
+    bool imported = false;
+    {
+        WaitCursor wait;
+        try {
+            SampleBank::Import(sampleArchive);
+            imported = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!imported) MsgBox("There was an error importing the file.", "Import Error");
+    return imported;
+}

@@ -1,0 +1,18 @@
+# Installs the build into a fresh prefix and checks that the sample bank lands in the data folder
+# where the installed program looks for it (bin/../share/quizloom).
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(f bin/quizloom share/quizloom/Quizloom.mdb share/quizloom/SampleBank.zip)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+file(SHA256 ${PREFIX}/share/quizloom/SampleBank.zip installed)
+file(SHA256 ${SAMPLE} shipped)
+if(NOT installed STREQUAL shipped)
+  message(FATAL_ERROR "the installed sample bank differs from samples/SampleBank.zip")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
