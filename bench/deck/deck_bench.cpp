@@ -4,11 +4,15 @@
 //   deck_bench prepare DIR             writes DIR/Files/1.jpg .. 500.jpg (833 x 569, about 60 KB)
 //   deck_bench pptx DIR                builds the 500-question deck with captions and key into
 //                                      DIR/Presentations and prints the milliseconds taken
+//   deck_bench bank DIR N              a program folder for the deck tool: a store with one assessment
+//                                      "Bench" of N questions in 20 topics, and N distinct pictures
+//                                      (the screenshot with each question's own number drawn on it)
 //   deck_bench pdf DIR                 writes the test sheet of the same draw (captions, key) as
 //                                      DIR/sheet.pdf and prints the milliseconds taken
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,6 +117,56 @@ int Prepare(const fs::path& dir, const fs::path& corpus) {
     return 0;
 }
 
+// A program folder of n questions, each with a picture of its own: the same screenshot with the
+// question's number drawn in a corner and a band of its own colour, so no two files are alike and
+// each costs its own read.
+int Bank(const fs::path& dir, int n, const fs::path& corpus, const fs::path& preparedStore) {
+    const fs::path picture = corpus / "question-833x569.png";
+    const QImage source = QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
+    if (source.isNull()) {
+        std::fprintf(stderr, "cannot read %s\n", picture.c_str());
+        return 1;
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Files");
+    fs::copy_file(preparedStore, dir / "Quizloom.mdb");
+    Paths::SetProgramFolder(dir);
+    OpenStore(Paths::StoreFile());
+    Store().Execute("begin");
+    Store().Execute("insert into Assessments (AssessmentName, Available) values ('Bench', 1)");
+    for (int t = 1; t <= 20; ++t) {
+        Store().Execute("insert into Topics (Topic, AssessmentNum, Available) values (?, 1, 1)", {"Topic " + std::to_string(t)});
+        Store().Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, 1)",
+                        {t, "Subtopic " + std::to_string(t)});
+    }
+    long long bytes = 0;
+    for (int q = 1; q <= n; ++q) {
+        const int t = 1 + q % 20;
+        Store().Execute("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (?, ?, ?, 1, 1)",
+                        {t, t, "Answer " + std::to_string(q)});
+        QImage image = source;
+        {
+            QPainter p(&image);
+            p.fillRect(QRect(0, image.height() - 24, image.width(), 24), QColor::fromHsv(q * 37 % 360, 90, 230));
+            QFont font("DejaVu Sans");
+            font.setPixelSize(20);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(8, image.height() - 24, 400, 24), Qt::AlignVCenter, "Question " + QString::number(q));
+        }
+        const QString file = QString::fromStdString((dir / "Files" / (std::to_string(q) + ".jpg")).string());
+        if (!image.save(file, "JPEG", 80)) {
+            std::fprintf(stderr, "cannot write %s\n", file.toStdString().c_str());
+            return 1;
+        }
+        bytes += static_cast<long long>(fs::file_size(file.toStdString()));
+    }
+    Store().Execute("commit");
+    CloseStore();
+    std::fprintf(stderr, "%d pictures, mean %lld bytes\n", n, bytes / std::max(1, n));
+    return 0;
+}
+
 // The same deck the PptxGenJS script builds: question i has topic "Topic <i % 20>", subtopic
 // "Subtopic <i % 7>", answer "Answer <i>", picture i.jpg.
 void BenchDraw(const fs::path& dir) {
@@ -172,6 +226,8 @@ int main(int argc, char** argv) {
         rc = Prepare(argv[2], QUIZLOOM_BENCH_CORPUS);
     else if (mode == "pptx" && argc > 2) rc = BuildPptx(argv[2]);
     else if (mode == "pdf" && argc > 2) rc = BuildPdf(argv[2]);
+    else if (mode == "bank" && argc > 3)
+        rc = Bank(argv[2], std::atoi(argv[3]), QUIZLOOM_BENCH_CORPUS, QUIZLOOM_BENCH_PREPARED_STORE);
     else std::fprintf(stderr, "usage: deck_bench refresh | prepare DIR | pptx DIR | pdf DIR\n");
     return rc;
 }

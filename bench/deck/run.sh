@@ -43,3 +43,54 @@ awk -v a="$m_pdf" -v b="$m_ours" 'BEGIN { printf "deck.pdf-500q-key.time_vs_pptx
 pdf_size=$(stat -c %s "$work/sheet.pdf") pptx_size=$(stat -c %s "$work"/Presentations/*.pptx)
 echo "deck.pdf-500q-key.size $pdf_size bytes"
 awk -v a="$pdf_size" -v b="$pptx_size" 'BEGIN { printf "deck.pdf-500q-key.size_vs_pptx %.3f ratio\n", a / b }'
+
+# Whole processes of the deck tool on decks of distinct pictures: 500 questions from the program
+# folder and from a PostgreSQL server of the bench's own (the same bank copied there), and the
+# peak memory of a 10,000-question deck. Medians of 5 runs.
+bin=$build/bin
+[ -x "$bin/quizloom-deck" ] && [ -x "$bin/quizloom-bank" ] || cmake --build "$build" --target quizloom-deck quizloom-bank >/dev/null
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
+"$bench" bank "$work/bank500" 500 2>/dev/null
+"$bench" bank "$work/bank10k" 10000 2>/dev/null
+timed() {  # prints "seconds peak-KB" of one run of the command
+  local start end
+  start=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o "$work/t" "${pin[@]}" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+  end=$EPOCHREALTIME
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}') $(cat "$work/t")"
+}
+col_median() { cut -d' ' -f"$1" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+deck_args=(--assessment Bench --count 500 --seed 1 --force)
+: >"$work/folder"; : >"$work/big"
+for run in 1 2 3 4 5; do
+  QUIZLOOM_STORE= timed "$bin/quizloom-deck" --home "$work/bank500" "${deck_args[@]}" --output "$work/f.pptx" >>"$work/folder"
+done
+for run in 1 2 3; do
+  QUIZLOOM_STORE= timed "$bin/quizloom-deck" --home "$work/bank10k" --assessment Bench --count 10000 --seed 1 --force \
+    --output "$work/big.pptx" >>"$work/big"
+done
+echo "deck.cli-500q-folder.time $(col_median 1 <"$work/folder") s"
+echo "deck.cli-500q-folder.peak $(( $(col_median 2 <"$work/folder") / 1024 )) MB"
+echo "deck.cli-10000q-folder.time $(col_median 1 <"$work/big") s"
+echo "deck.cli-10000q-folder.peak $(( $(col_median 2 <"$work/big") / 1024 )) MB"
+echo "deck.cli-10000q-folder.size $(( $(stat -c %s "$work/big.pptx") / 1048576 )) MB"
+
+server=$here/../../tests/support/pg_test_server.sh
+if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  state="$work/pg.state"
+  "$server" start "$state"
+  trap '"$server" stop "$state"; rm -rf "$work"' EXIT
+  url=$(sed -n 1p "$state")
+  "$bin/quizloom-bank" init --store "$url" >/dev/null
+  "$bin/quizloom-bank" copy --from "$work/bank500" --to "$url" >/dev/null
+  : >"$work/server"
+  for run in 1 2 3 4 5; do
+    QUIZLOOM_STORE="$url" timed "$bin/quizloom-deck" --home "$work/bank500" "${deck_args[@]}" --output "$work/s.pptx" >>"$work/server"
+  done
+  st=$(col_median 1 <"$work/server") ft=$(col_median 1 <"$work/folder")
+  echo "deck.cli-500q-server.time $st s"
+  echo "deck.cli-500q-server.peak $(( $(col_median 2 <"$work/server") / 1024 )) MB"
+  awk -v a="$st" -v b="$ft" 'BEGIN { printf "deck.cli-500q-server.time_vs_folder %.2f ratio\n", a / b }'
+  cmp -s "$work/f.pptx" "$work/s.pptx" && echo "# the server's deck has the folder's pictures" >&2 || true
+fi

@@ -26,6 +26,7 @@
 #include "PdfHandout.h"
 #include "ProgramFolderResolver.h"
 #include "SafeFile.h"
+#include "StoreAddress.h"
 #include "StoreConnection.h"
 #include "modMain.h"
 
@@ -53,7 +54,8 @@ const char* const kHelp =
     "                     last N decks, then from the others (default 0: every eligible\n"
     "                     question alike)\n"
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
-    "                     program chooses it, QUIZLOOM_HOME first)\n"
+    "                     program chooses it, QUIZLOOM_HOME first); a shared bank named by its\n"
+    "                     Quizloom.ini or by QUIZLOOM_STORE is used as the program uses it\n"
     "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
     "                     existing file is never replaced without --force; the question store\n"
     "                     and the picture folder are never written over, even with --force\n"
@@ -241,10 +243,14 @@ std::vector<std::int32_t> DrawnKeys() {
 
 int Run(const Arguments& a, ConsoleDialogs& dialogs) {
     Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
+    // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
+    std::string address;
     try {
-        OpenStore(Paths::StoreFile());
+        address = StoreAddress::Configured();
+        OpenStoreAt(address);
     } catch (const std::exception& e) {
-        throw BuildError("the question store " + Paths::StoreFile().string() + " cannot be opened: " + e.what());
+        throw BuildError("the question store " + (address.empty() ? Paths::StoreFile().string() : address) +
+                         " cannot be opened: " + e.what());
     }
     if (!a.output.empty())
         for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.output, v, a.versions), a.force);
