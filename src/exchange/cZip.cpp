@@ -600,6 +600,9 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             if (failed) why = "stopped";
             if (why.empty() && size != entry.declaredSize) why = "shorter than declared";
             if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = "damaged entry";
+            // The disk starts writing it now, while the caller reads and checks it: the flush that
+            // must come before the files are relied on then finds little left to do.
+            if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             if (::close(fd) != 0 && why.empty()) why = std::string("write failed: ") + std::strerror(errno);
             if (why.empty() && !part.empty()) {
                 if (::rename(part.c_str(), target.c_str()) == 0) written[k] = target;
