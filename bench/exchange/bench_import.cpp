@@ -128,8 +128,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_import <schema.sql> <work folder> [runs] [--questions N] [--ext jpg|JPG]\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     ConsoleDialogs dialogs("bench_import");
     int runs = 3;
     std::vector<int> counts;
@@ -151,6 +149,18 @@ int main(int argc, char** argv) {
     if (counts.empty()) counts = {1000, 10000};
     if (exts.empty()) exts = {"jpg", "JPG"};
     const fs::path work = fs::absolute(argv[2]);
+    if (!importOnce.empty()) {  // the import alone, without the drawing machinery of the others
+        const fs::path prog = work / "import-program";
+        fs::create_directories(prog / "Files");
+        Paths::SetProgramFolder(prog);
+        if (!fs::exists(Paths::StoreFile())) MakeStore(Paths::StoreFile(), argv[1]);
+        OpenStore(Paths::StoreFile());
+        ImportOnce(importOnce, prog, 1, -1);
+        CloseStore();
+        return dialogs.Messages() > 0 ? 1 : 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const std::string picture = Picture();
     if (!makeArchive.empty()) {
         MakeArchive(makeArchive, makeCount, ("." + makeExt).c_str(), picture);
@@ -161,11 +171,6 @@ int main(int argc, char** argv) {
     Paths::SetProgramFolder(prog);
     if (!fs::exists(Paths::StoreFile())) MakeStore(Paths::StoreFile(), argv[1]);
     OpenStore(Paths::StoreFile());
-    if (!importOnce.empty()) {
-        ImportOnce(importOnce, prog, 1, -1);
-        CloseStore();
-        return dialogs.Messages() > 0 ? 1 : 0;
-    }
     std::printf("exchange.import.picture_size %zu bytes\n", picture.size());
 
     int imported = 0;
