@@ -91,47 +91,102 @@ void EmptyFolder(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
 }
 
+// One import of an unpacked archive as the window runs it, timed by phase.
+struct Phases {
+    double unpack = 0, load = 0, cleanup = 0;
+    double Total() const { return unpack + load + cleanup; }
+};
+Phases ImportOnce(const fs::path& archive, const fs::path& prog, int number, int expected) {
+    Phases ph;
+    std::string folder = (prog / ".bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) std::exit(1);
+    const auto t0 = Clock::now();
+    cZip zip;
+    zip.ZipFileName(archive);
+    if (!zip.UnzipToFolder(folder)) {
+        std::fprintf(stderr, "unzip failed: %s\n", zip.LastError().c_str());
+        std::exit(1);
+    }
+    const auto t1 = Clock::now();
+    cArchiveImport import;
+    const std::int32_t a = cArchiveImport::AddAssessment("Bench " + std::to_string(number));
+    import.LoadImportFiles(a, folder);
+    const auto t2 = Clock::now();
+    fs::remove_all(folder);
+    ph = {Ms(t0, t1), Ms(t1, t2), Ms(t2, Clock::now())};
+    if (expected >= 0 && import.QuestionsImported != expected) std::exit(1);
+    return ph;
+}
+
 }  // namespace
 
+// bench_import <schema.sql> <work folder> [runs] [--questions N]... [--ext jpg|JPG]...
+// bench_import <schema.sql> <work folder> --make-archive <file> <questions> <jpg|JPG>
+// bench_import <schema.sql> <work folder> --import-once <archive>   (one import, for its peak memory)
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_import <schema.sql> <work folder> [runs]\n");
+        std::fprintf(stderr, "usage: bench_import <schema.sql> <work folder> [runs] [--questions N] [--ext jpg|JPG]\n");
         return 2;
+    }
+    ConsoleDialogs dialogs("bench_import");
+    int runs = 3;
+    std::vector<int> counts;
+    std::vector<std::string> exts;
+    std::string makeArchive, importOnce;
+    int makeCount = 0;
+    std::string makeExt;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--questions" && i + 1 < argc) counts.push_back(std::atoi(argv[++i]));
+        else if (arg == "--ext" && i + 1 < argc) exts.push_back(argv[++i]);
+        else if (arg == "--make-archive" && i + 3 < argc) {
+            makeArchive = argv[++i];
+            makeCount = std::atoi(argv[++i]);
+            makeExt = argv[++i];
+        } else if (arg == "--import-once" && i + 1 < argc) importOnce = argv[++i];
+        else runs = std::max(1, std::atoi(arg.c_str()));
+    }
+    if (counts.empty()) counts = {1000, 10000};
+    if (exts.empty()) exts = {"jpg", "JPG"};
+    const fs::path work = fs::absolute(argv[2]);
+    if (!importOnce.empty()) {  // the import alone, without the drawing machinery of the others
+        const fs::path prog = work / "import-program";
+        fs::create_directories(prog / "Files");
+        Paths::SetProgramFolder(prog);
+        if (!fs::exists(Paths::StoreFile())) MakeStore(Paths::StoreFile(), argv[1]);
+        OpenStore(Paths::StoreFile());
+        ImportOnce(importOnce, prog, 1, -1);
+        CloseStore();
+        return dialogs.Messages() > 0 ? 1 : 0;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ConsoleDialogs dialogs("bench_import");
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    const fs::path work = fs::absolute(argv[2]);
+    const std::string picture = Picture();
+    if (!makeArchive.empty()) {
+        MakeArchive(makeArchive, makeCount, ("." + makeExt).c_str(), picture);
+        return 0;
+    }
     const fs::path prog = work / "import-program";
     fs::create_directories(prog / "Files");
     Paths::SetProgramFolder(prog);
-    MakeStore(Paths::StoreFile(), argv[1]);
+    if (!fs::exists(Paths::StoreFile())) MakeStore(Paths::StoreFile(), argv[1]);
     OpenStore(Paths::StoreFile());
-    const std::string picture = Picture();
     std::printf("exchange.import.picture_size %zu bytes\n", picture.size());
 
     int imported = 0;
-    for (int questions : {1000, 10000}) {
-        for (const char* ext : {".jpg", ".JPG"}) {
-            const std::string label = "exchange.import-" + std::to_string(questions) + "q-" + (ext[1] == 'j' ? "jpg" : "JPG");
+    for (int questions : counts) {
+        for (const std::string& ext : exts) {
+            const std::string label = "exchange.import-" + std::to_string(questions) + "q-" + ext;
             const fs::path archive = work / "import-archive.zip", unzipped = work / "import-unzipped";
-            MakeArchive(archive, questions, ext, picture);
-            std::vector<double> ours, reference;
+            MakeArchive(archive, questions, ("." + ext).c_str(), picture);
+            std::vector<double> ours, reference, unpack, load, cleanup;
             for (int run = 0; run < runs; ++run) {
                 EmptyFolder(Paths::PictureFolder());
-                std::string folder = (prog / ".bench-XXXXXX").string();
-                if (!::mkdtemp(folder.data())) return 1;
-                const auto t0 = Clock::now();
-                cZip zip;
-                zip.ZipFileName(archive);
-                if (!zip.UnzipToFolder(folder)) return 1;
-                cArchiveImport import;
-                const std::int32_t a = cArchiveImport::AddAssessment("Bench " + std::to_string(++imported));
-                import.LoadImportFiles(a, folder);
-                fs::remove_all(folder);
-                ours.push_back(Ms(t0, Clock::now()));
-                if (import.QuestionsImported != questions) return 1;
+                const Phases ph = ImportOnce(archive, prog, ++imported, questions);
+                ours.push_back(ph.Total());
+                unpack.push_back(ph.unpack);
+                load.push_back(ph.load);
+                cleanup.push_back(ph.cleanup);
 
                 fs::remove_all(unzipped);
                 fs::create_directories(unzipped);
@@ -140,6 +195,9 @@ int main(int argc, char** argv) {
                 reference.push_back(Ms(u0, Clock::now()));
             }
             std::printf("%s.time %.1f ms\n", label.c_str(), Median(ours));
+            std::printf("%s.unpack_time %.1f ms\n", label.c_str(), Median(unpack));
+            std::printf("%s.rows_and_pictures_time %.1f ms\n", label.c_str(), Median(load));
+            std::printf("%s.cleanup_time %.1f ms\n", label.c_str(), Median(cleanup));
             std::printf("%s.unzip_q_time %.1f ms\n", label.c_str(), Median(reference));
             std::printf("%s.vs_unzip_q %.2f ratio\n", label.c_str(), Median(ours) / Median(reference));
             std::fflush(stdout);

@@ -70,7 +70,7 @@ Loaded Load(const std::string& path) {
     auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
     const auto info = ReadJpegInfo(*bytes);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !JpegDecodesBytes(*bytes))
+    if (!info || info->Width <= 0 || info->Height <= 0 || !JpegProbe::ProbeBytes(*bytes).ok)
         throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
     return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
 }

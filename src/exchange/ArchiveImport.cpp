@@ -1,6 +1,7 @@
 #include "ArchiveImport.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <limits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <system_error>
 
@@ -106,20 +110,20 @@ std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
     return free > spare ? free - spare : 0;
 }
 
-// A whole plain file, refused when larger than maxBytes; never through a link.
-std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes) {
+// A whole plain file, refused when larger than maxBytes; never through a link. Its identity goes
+// to *st.
+std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
         throw std::runtime_error(file.filename().string() + " is not a plain file");
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    if (static_cast<std::uint64_t>(st->st_size) > maxBytes)
         throw std::runtime_error(file.filename().string() + " is too large for a picture");
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::string bytes(static_cast<std::size_t>(st->st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -130,23 +134,187 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes) {
     return bytes;
 }
 
+// Reads and checks a picture; throws when it is no clean JPEG picture.
+std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
+    std::string bytes = ReadPicture(file, maxBytes, st);
+    const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
+    if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
+    return bytes;
+}
+
+struct PictureJob {
+    fs::path source;  // empty: the picture is missing, the writer says so
+    bool keepBytes = false;
+};
+
+unsigned WorkerCount() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return static_cast<unsigned>(std::clamp(usable, 1, 8));
+}
+
 }  // namespace
 
-void cArchiveImport::CopyPicture(const fs::path& source, std::int32_t newSOLIndex) {
-    const std::string bytes = ReadPicture(source, limits_.maxPictureBytes);
-    const JpegProbe::Result probe =
-        JpegProbe::ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!probe.ok) throw std::runtime_error(source.filename().string() + " is not a JPEG picture: " + probe.error);
-    if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
-    writeBudget_ -= bytes.size();
+// Reads and decodes the pictures of an import on worker threads, a few ahead of the writer and in
+// the order it takes them, so that the decoding, the bulk of an import's work, runs beside the
+// row inserts and on every processor. The writer gets each picture's verdict, and its bytes when
+// it has to copy it rather than move it.
+class cArchiveImport::PictureChecker {
+public:
+    using Job = PictureJob;
+    struct Verdict {
+        bool ok = false;
+        std::string error;
+        std::string bytes;  // only for a job that keeps them
+        struct stat st {};
+    };
+
+    PictureChecker(std::vector<Job> jobs, std::uint64_t maxBytes)
+        : jobs_(std::move(jobs)), verdicts_(jobs_.size()), done_(jobs_.size(), false), maxBytes_(maxBytes) {
+        const unsigned threads = std::min<std::size_t>(WorkerCount(), std::max<std::size_t>(1, jobs_.size()));
+        window_ = 4u * threads;
+        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    }
+    ~PictureChecker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    PictureChecker(const PictureChecker&) = delete;
+    PictureChecker& operator=(const PictureChecker&) = delete;
+
+    std::size_t Size() const { return jobs_.size(); }
+    const Job& JobAt(std::size_t i) const { return jobs_[i]; }
+
+    // Waits for job i; what it returns stays until the next call.
+    Verdict& Wait(std::size_t i) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (i > 0) verdicts_[i - 1] = Verdict{};  // the writer is done with the one before
+        taken_ = i;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return done_[i]; });
+        return verdicts_[i];
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < taken_ + window_; });
+                if (stop_ || next_ >= jobs_.size()) return;
+                i = next_++;
+            }
+            Verdict v;
+            if (!jobs_[i].source.empty()) {
+                try {
+                    std::string bytes = CheckedPicture(jobs_[i].source, maxBytes_, &v.st);
+                    if (jobs_[i].keepBytes) v.bytes = std::move(bytes);
+                    v.ok = true;
+                } catch (const std::exception& e) {
+                    v.error = e.what();
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                verdicts_[i] = std::move(v);
+                done_[i] = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<Job> jobs_;
+    std::vector<Verdict> verdicts_;
+    std::vector<bool> done_;
+    std::uint64_t maxBytes_;
+    std::size_t next_ = 0, taken_ = 0, window_ = 1;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> workers_;
+};
+
+namespace {
+// The records of questions.txt as far as they read, each with the picture it names: what the
+// checker works through while the rows go in. A picture named again later is copied, not moved,
+// and so is every picture when the pictures' folder is on another disk than the archive's.
+std::vector<PictureJob> PictureJobs(const fs::path& file,
+                                    const std::unordered_map<std::string, fs::path>& pictures, bool mayMove) {
+    std::vector<PictureJob> jobs;
+    try {
+        cRecordReader reader = cRecordReader::Open(file);
+        while (!reader.Eof()) {
+            const cRecord in = reader.ReadRecord("NNTN");
+            const auto picture = pictures.find(LowerAscii(Exchange::PictureEntryName(in.numbers[0])));
+            jobs.push_back({picture == pictures.end() ? fs::path() : picture->second, !mayMove});
+        }
+    } catch (const std::exception&) {  // the writer meets the same failure at the same record
+    }
+    std::unordered_map<std::string, std::size_t> lastUse;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (!jobs[i].source.empty()) lastUse[jobs[i].source.string()] = i;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (!jobs[i].source.empty() && lastUse[jobs[i].source.string()] != i) jobs[i].keepBytes = true;
+    return jobs;
+}
+
+bool SameDisk(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// Fewer pictures than this are flushed one by one; more, with their whole disk at once.
+constexpr std::size_t kFlushDiskFrom = 64;
+
+}  // namespace
+
+void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex) {
+    const fs::path source = checker.JobAt(job).source;
+    PictureChecker::Verdict& v = checker.Wait(job);
+    if (!v.ok) throw std::runtime_error(v.error);
+    const fs::path target = Paths::NewPictureFile(newSOLIndex);
+    // A server's pictures are always copied in (every job keeps its bytes there).
+    if (!StoreOnServer() && !checker.JobAt(job).keepBytes && v.st.st_nlink == 1) {
+        // The unpacked file itself becomes the picture: rename replaces a link or a stale file at
+        // the target, never writes through it. Afterwards the name must hold the file checked.
+        if (::rename(source.c_str(), target.c_str()) == 0) {
+            picturesWritten_.push_back(newSOLIndex);
+            struct stat placed {};
+            if (::lstat(target.c_str(), &placed) != 0 || placed.st_dev != v.st.st_dev || placed.st_ino != v.st.st_ino)
+                throw std::runtime_error(source.filename().string() + " changed while it was imported");
+            return;
+        }
+        if (errno != EXDEV) throw std::system_error(errno, std::generic_category(), "cannot move " + source.string());
+        v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);  // another disk after all
+    } else if (!checker.JobAt(job).keepBytes) {
+        v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);  // a file with other names stays
+    }
+    if (v.bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
+    writeBudget_ -= v.bytes.size();
     // In the picture folder: replaces a link or a stale file, never writes through it, flushed
     // all at once before the rows that name them are committed. On a server: a row of the
     // import's transaction.
-    Pictures().WriteUnflushed(newSOLIndex, bytes);
+    Pictures().WriteUnflushed(newSOLIndex, v.bytes);
     picturesWritten_.push_back(newSOLIndex);
 }
 
-void cArchiveImport::FlushPictures() { Pictures().FlushWritten(picturesWritten_); }
+void cArchiveImport::FlushPictures() {
+    if (StoreOnServer()) {
+        Pictures().FlushWritten(picturesWritten_);
+        return;
+    }
+    std::vector<fs::path> files;
+    files.reserve(picturesWritten_.size());
+    for (std::int32_t num : picturesWritten_) files.push_back(Paths::NewPictureFile(num));
+    if (files.size() < kFlushDiskFrom) SafeFile::FlushFiles(files);
+    else SafeFile::FlushFileSystems(files);
+}
 
 void cArchiveImport::RemovePicturesWritten() noexcept {
     // A server's pictures go with the transaction that a failure rolls back.
@@ -167,7 +335,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     try {
         const std::unordered_map<std::string, fs::path> pictures = FilesByFoldedName(file.parent_path());
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
-        writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max() : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+        writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
+                                       : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+        const bool mayMove = !StoreOnServer() && SameDisk(file.parent_path(), Paths::PictureFolder());
+        PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes);
         cRecordReader reader = cRecordReader::Open(file);
         std::int32_t count = 0;
         while (!reader.Eof()) {
@@ -187,9 +358,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             ++count;
 
             const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
-            const auto picture = pictures.find(LowerAscii(entry));
-            if (picture == pictures.end()) throw std::runtime_error("Picture missing: " + entry);
-            CopyPicture(picture->second, newSOLIndex);
+            const std::size_t job = static_cast<std::size_t>(count - 1);
+            if (job >= checker.Size() || checker.JobAt(job).source.empty())
+                throw std::runtime_error("Picture missing: " + entry);
+            PlacePicture(checker, job, newSOLIndex);
         }
         QuestionsImported = count;
     } catch (...) {

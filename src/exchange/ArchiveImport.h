@@ -59,7 +59,9 @@ public:
     // a store error or (for questions) a missing picture, one that does not decode cleanly as a
     // JPEG, one too large, or pictures that would leave too little space on the disk. Pictures
     // are found in the folder of questions.txt whatever the letter case of their names; a
-    // failing LoadImportQuestions removes the pictures it wrote.
+    // failing LoadImportQuestions removes the pictures it wrote. That folder is an unpacked
+    // archive of the caller's own: its pictures are moved (renamed) into the picture folder when
+    // both are on one disk, and copied otherwise or when a picture serves several questions.
     void LoadImportTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
     void LoadImportSubTopics(std::int32_t assessmentNum, const std::filesystem::path& file);
     void LoadImportQuestions(std::int32_t assessmentNum, const std::filesystem::path& file);
@@ -97,7 +99,9 @@ public:
 
 private:
     void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
-    void CopyPicture(const std::filesystem::path& source, std::int32_t newSOLIndex);
+    class PictureChecker;
+    // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
+    void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
     void RemovePicturesWritten() noexcept;
     // On disk before the rows that name them are.
     void FlushPictures();

@@ -1,21 +1,25 @@
 #include "cZip.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "Dialogs.h"
@@ -316,6 +320,14 @@ std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
     return free > spare ? free - spare : 0;
 }
 
+// Threads for unpacking: the processors this process may run on, at most eight.
+std::size_t UnpackWorkers() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return static_cast<std::size_t>(std::clamp(usable, 1, 8));
+}
+
 struct Candidate {
     zip_uint64_t index;
     std::string name;  // as stored
@@ -530,56 +542,95 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (const auto& step : plan) planned += step.first.declaredSize;
     if (planned > budget) return Fail("not enough space to unpack");
 
-    std::vector<fs::path> written;
-    auto undo = [&] {
-        std::error_code ec;
-        for (const fs::path& p : written) fs::remove(p, ec);
+    // The entries are inflated and written on worker threads, each reading the archive through
+    // its own handle (a libzip handle serves one thread); the total is counted across them.
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureMutex;
+    std::string failure;
+    std::vector<fs::path> written(plan.size());  // what each entry left in the folder, if anything
+    auto fail = [&](std::string why) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (failure.empty()) failure = std::move(why);
+        failed = true;
     };
-    std::uint64_t total = 0;
-    std::vector<char> buffer(1 << 16);
-    for (const auto& [entry, fileName] : plan) {
-        const fs::path target = folder / fileName;
-        // A fresh name of its own (created exclusively), so no entry's name can meet it.
-        std::string partName = (folder / ".unzip-XXXXXX").string();
-        const int fd = ::mkostemp(partName.data(), O_CLOEXEC);
-        if (fd < 0) {
-            undo();
-            return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-        }
-        ::fchmod(fd, 0644);
-        const fs::path part = partName;
-        std::error_code ec;
-        std::string failure;
-        std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), entry.index, 0));
-        std::uint64_t size = 0;
-        if (!zf) failure = zip_strerror(za.get());
-        while (failure.empty()) {
-            const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
-            if (n < 0) {
-                failure = zip_file_strerror(zf.get());
-                break;
+    auto unpack = [&](zip_t* archive) {
+        std::vector<char> buffer(1 << 16);
+        for (std::size_t k; !failed && (k = next++) < plan.size();) {
+            const Candidate& entry = plan[k].first;
+            const fs::path target = folder / plan[k].second;
+            // Straight under its own name when the name is free (created exclusively, never
+            // through a link); over an existing file only through a fresh name and a rename.
+            fs::path part;
+            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                written[k] = target;
+            } else if (errno == EEXIST) {
+                std::string partName = (folder / ".unzip-XXXXXX").string();
+                fd = ::mkostemp(partName.data(), O_CLOEXEC);
+                if (fd >= 0) {
+                    ::fchmod(fd, 0644);
+                    part = partName;
+                    written[k] = part;
+                }
             }
-            if (n == 0) break;
-            size += static_cast<std::uint64_t>(n);
-            total += static_cast<std::uint64_t>(n);
-            if (size > limits_.maxEntryBytes || total > budget) failure = "too large";
-            else if (size > entry.declaredSize) failure = "larger than declared";
-            else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
-                failure = std::string("write failed: ") + std::strerror(errno);
+            if (fd < 0) {
+                fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+                return;
+            }
+            std::string why;
+            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(archive, entry.index, 0));
+            std::uint64_t size = 0;
+            if (!zf) why = zip_strerror(archive);
+            while (why.empty() && !failed) {
+                const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
+                if (n < 0) {
+                    why = zip_file_strerror(zf.get());
+                    break;
+                }
+                if (n == 0) break;
+                size += static_cast<std::uint64_t>(n);
+                const std::uint64_t sum = total += static_cast<std::uint64_t>(n);
+                if (size > limits_.maxEntryBytes || sum > budget) why = "too large";
+                else if (size > entry.declaredSize) why = "larger than declared";
+                else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
+                    why = std::string("write failed: ") + std::strerror(errno);
+            }
+            if (failed) why = "stopped";
+            if (why.empty() && size != entry.declaredSize) why = "shorter than declared";
+            if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = "damaged entry";
+            // The disk starts writing it now, while the caller reads and checks it: the flush that
+            // must come before the files are relied on then finds little left to do.
+            if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            if (::close(fd) != 0 && why.empty()) why = std::string("write failed: ") + std::strerror(errno);
+            if (why.empty() && !part.empty()) {
+                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = target;
+                else why = std::strerror(errno);
+            }
+            if (!why.empty()) {
+                fail(entry.name + ": " + why);
+                return;
+            }
         }
-        if (failure.empty() && size != entry.declaredSize) failure = "shorter than declared";
-        if (failure.empty() && zf && zip_fclose(zf.release()) != 0) failure = "damaged entry";
-        if (::close(fd) != 0 && failure.empty()) failure = std::string("write failed: ") + std::strerror(errno);
-        if (failure.empty()) {
-            fs::rename(part, target, ec);
-            if (ec) failure = ec.message();
-        }
-        if (!failure.empty()) {
-            fs::remove(part, ec);
-            undo();
-            return Fail(entry.name + ": " + failure);
-        }
-        written.push_back(target);
+    };
+
+    const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
+    std::vector<std::unique_ptr<zip_t, ZipCloser>> handles;
+    for (std::size_t t = 1; t < threads; ++t) {
+        std::unique_ptr<zip_t, ZipCloser> h(zip_open(zipFileName_.c_str(), ZIP_RDONLY, &zerr));
+        if (!h || zip_get_num_entries(h.get(), 0) != count) break;  // fewer workers, then
+        handles.push_back(std::move(h));
+    }
+    std::vector<std::thread> workers;
+    for (auto& h : handles) workers.emplace_back(unpack, h.get());
+    unpack(za.get());
+    for (std::thread& t : workers) t.join();
+    if (failed) {
+        std::error_code ec;
+        for (const fs::path& p : written)
+            if (!p.empty()) fs::remove(p, ec);
+        return Fail(failure);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -55,18 +56,30 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
         r.error = "picture too large";
         return r;
     }
-    // Every coefficient is still entropy-decoded and transformed, so damaged data is found as
-    // surely; only the look of the pixels, which nobody sees here, is cheaper.
+    // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
+    // every block (AC ones included, to find where the next block starts), so truncated or
+    // corrupt coded data raise the same warnings and errors; only the inverse transform, the
+    // upsampling and the colour conversion, which nobody sees here, become almost free.
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = 8;
     d.cinfo.dct_method = JDCT_IFAST;
     d.cinfo.do_fancy_upsampling = FALSE;
+    d.cinfo.do_block_smoothing = FALSE;
     jpeg_start_decompress(&d.cinfo);
-    d.row.resize(static_cast<std::size_t>(d.cinfo.output_width) * d.cinfo.output_components);
-    JSAMPROW rows[1] = {d.row.data()};
-    while (d.cinfo.output_scanline < d.cinfo.output_height) jpeg_read_scanlines(&d.cinfo, rows, 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(d.cinfo.output_width) * d.cinfo.output_components;
+    const int batch = std::max(1, d.cinfo.rec_outbuf_height);
+    d.row.resize(rowBytes * static_cast<std::size_t>(batch));
+    JSAMPROW rows[16];
+    for (int i = 0; i < batch && i < 16; ++i) rows[i] = d.row.data() + rowBytes * static_cast<std::size_t>(i);
+    while (d.cinfo.output_scanline < d.cinfo.output_height)
+        if (jpeg_read_scanlines(&d.cinfo, rows, static_cast<JDIMENSION>(std::min(batch, 16))) == 0) {
+            r.error = "decoding stopped early";
+            return r;
+        }
     jpeg_finish_decompress(&d.cinfo);
     r.ok = true;
-    r.width = static_cast<int>(d.cinfo.output_width);
-    r.height = static_cast<int>(d.cinfo.output_height);
+    r.width = static_cast<int>(d.cinfo.image_width);
+    r.height = static_cast<int>(d.cinfo.image_height);
     return r;
 }
 
@@ -84,6 +97,10 @@ Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
     jpeg_destroy_decompress(&d.cinfo);
     if (!r.ok && r.error.empty()) r.error = "decoding failed";
     return r;
+}
+
+Result ProbeBytes(std::string_view bytes) {
+    return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -160,6 +161,30 @@ void FlushFiles(const std::vector<fs::path>& files) {
         if (f.parent_path() == lastFolder) continue;
         lastFolder = f.parent_path();
         SyncFolder(f);
+    }
+}
+
+void FlushFileSystems(const std::vector<fs::path>& files) {
+    std::vector<dev_t> done;
+    fs::path lastFolder;
+    bool first = true;
+    for (const fs::path& f : files) {
+        const fs::path folder = f.has_parent_path() ? f.parent_path() : fs::path(".");
+        if (!first && folder == lastFolder) continue;
+        first = false;
+        lastFolder = folder;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) Throw(errno, "cannot open " + folder.string());
+        struct stat st {};
+        int rc = ::fstat(fd, &st);
+        int err = errno;
+        if (rc == 0 && std::find(done.begin(), done.end(), st.st_dev) == done.end()) {
+            done.push_back(st.st_dev);
+            rc = ::syncfs(fd);
+            err = errno;
+        }
+        ::close(fd);
+        if (rc != 0) Throw(err, "cannot flush the disk of " + folder.string());
     }
 }
 

@@ -57,6 +57,12 @@ void WriteAtomicallyUnflushed(const std::filesystem::path& target, std::string_v
 // Refuses links. Throws std::system_error.
 void FlushFiles(const std::vector<std::filesystem::path>& files);
 
+// Flushes every file system holding one of the files (syncfs, once per file system): for a writer
+// of thousands of files, far cheaper than flushing them one by one, at the price of flushing
+// whatever else is waiting on those disks too. Refuses a folder that is a link. Throws
+// std::system_error.
+void FlushFileSystems(const std::vector<std::filesystem::path>& files);
+
 // Copies a file's content as the whole new content of target, a block at a time. Refuses a
 // source that is a link. Throws std::system_error.
 void CopyAtomically(const std::filesystem::path& source, const std::filesystem::path& target);

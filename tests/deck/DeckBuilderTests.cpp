@@ -324,7 +324,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         std::ifstream in(Paths::NewPictureFile(2), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        ASSERT_TRUE(JpegDecodesBytes(bytes));
+        ASSERT_TRUE(JpegProbe::ProbeBytes(bytes).ok);
         if (std::string(damage) == "cut") {
             bytes.resize(bytes.size() * 2 / 3);
         } else {
@@ -334,7 +334,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         }
         std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << bytes;
         ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
-        ASSERT_FALSE(JpegDecodes(Paths::NewPictureFile(2))) << damage;
+        ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;
         DeckBuilder::CreatePresentation({false, true});
         EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage}) << damage;
@@ -347,8 +347,8 @@ TEST(DeckJpegProbe, DeckProbeAcceptsWholePicturesOnly) {
     TestFolder folder(true, false);
     const auto file = folder.Path() / "p.jpg";
     WriteTestJpeg(file, 64, 48);
-    EXPECT_TRUE(JpegDecodes(file));
-    EXPECT_FALSE(JpegDecodes(folder.Path() / "absent.jpg"));
-    EXPECT_FALSE(JpegDecodesBytes(""));
-    EXPECT_FALSE(JpegDecodesBytes("\x89PNG\r\n\x1a\n0000000000000000"));
+    EXPECT_TRUE(JpegProbe::ProbeFile(file).ok);
+    EXPECT_FALSE(JpegProbe::ProbeFile(folder.Path() / "absent.jpg").ok);
+    EXPECT_FALSE(JpegProbe::ProbeBytes("").ok);
+    EXPECT_FALSE(JpegProbe::ProbeBytes("\x89PNG\r\n\x1a\n0000000000000000").ok);
 }

@@ -292,6 +292,22 @@ TEST_F(ImportWindow, TwiceUnderTwoNamesGivesTwoIndependentAssessments) {
     EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 6u);
 }
 
+// Pictures are moved out of the unpacked archive rather than copied; one named by several
+// questions must still reach each of them whole, the first as well as the last.
+TEST_F(ImportWindow, APictureNamedBySeveralQuestionsReachesEachOfThem) {
+    ArchiveSpec spec = Small();
+    spec.questions = "900,40,\"a\",70\r\n901,40,\"b\",71\r\n900,41,\"c\",72\r\n902,41,\"d\",72\r\n900,41,\"e\",72\r\n";
+    dialogs.AnswerInput("Shared");
+    Import(Write(spec));
+    ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 5), "Import Complete"}));
+    const int expected[] = {1, 2, 1, 3, 1};
+    int i = 0;
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions)
+        EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(q.NewSOLIndex)), SampleJpeg(expected[i++])) << i;
+    EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 5u);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
 TEST_F(ImportWindow, OrphanSubtopicsAndQuestionsAreStoredWithZero) {
     ArchiveSpec spec = Small();
     spec.subtopics += "99,\"Lost topic\",73\r\n";

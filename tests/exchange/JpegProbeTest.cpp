@@ -3,6 +3,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "ExchangeFixture.h"
 #include "JpegProbe.h"
@@ -65,6 +68,54 @@ TEST(JpegProbe, FilesAreReadWithoutFollowingALinkAndWithinTheLimit) {
     EXPECT_FALSE(JpegProbe::ProbeFile(tf.Path() / "link.jpg").ok);
     EXPECT_FALSE(JpegProbe::ProbeFile(tf.Path() / "good.jpg", good.size() - 1).ok);
     EXPECT_FALSE(JpegProbe::ProbeFile(tf.Path() / "missing.jpg").ok);
+}
+
+// The probe decodes at a reduced size; every block's coded data must still be read, so damage
+// anywhere in the scan (not only a missing end) is refused. The pictures are real encoded ones,
+// cut or spoiled inside their entropy-coded data.
+TEST(JpegProbe, DamageInsideTheCodedDataIsRefused) {
+    const std::string good = Encoded("JPG", 833, 569);
+    ASSERT_TRUE(Probe(good).ok);
+    const std::size_t sos = good.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    const std::size_t scan = sos + 2 + ((static_cast<unsigned char>(good[sos + 2]) << 8) |
+                                        static_cast<unsigned char>(good[sos + 3]));
+    const std::size_t coded = good.size() - 2 - scan;  // the entropy-coded bytes before EOI
+    ASSERT_GT(coded, 2000u);
+    std::string flipped = good;  // a run of bytes in the middle of the scan inverted
+    for (std::size_t i = scan + coded / 2; i < scan + coded / 2 + 64; ++i)
+        if (flipped[i] != '\xFF' && flipped[i - 1] != '\xFF') flipped[i] = static_cast<char>(~flipped[i] & 0x7F);
+    std::string marker = good;  // a stray marker in the middle of the scan
+    marker[scan + coded / 2] = '\xFF';
+    marker[scan + coded / 2 + 1] = '\xD3';
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut at a quarter of its coded data", good.substr(0, scan + coded / 4)},
+        {"cut just before its last coded bytes", good.substr(0, good.size() - 40)},
+        {"coded bytes inverted halfway", flipped},
+        {"a restart marker halfway", marker},
+    };
+    for (const auto& [label, bytes] : cases) {
+        const JpegProbe::Result r = Probe(bytes);
+        EXPECT_FALSE(r.ok) << label;
+        EXPECT_FALSE(r.error.empty()) << label;
+    }
+}
+
+// Pictures are checked on several threads at once.
+TEST(JpegProbe, ProbesOnSeveralThreadsAgree) {
+    const std::string good = Encoded("JPG", 320, 240);
+    const std::string cut = good.substr(0, good.size() / 2);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                const JpegProbe::Result a = Probe(good), b = Probe(cut);
+                if (!a.ok || a.width != 320 || a.height != 240 || b.ok) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
