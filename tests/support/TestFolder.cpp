@@ -26,11 +26,15 @@ TestFolder::TestFolder(bool withStore, bool openStore) {
     }
     Paths::SetProgramFolder(path_);
     ::setenv("QUIZLOOM_HOME", path_.c_str(), 1);
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) hadConfigHome_ = true, configHome_ = home;
+    ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
     modMain::ResetState();
     if (openStore) OpenStore(Store());
 }
 
 TestFolder::~TestFolder() {
+    if (hadConfigHome_) ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     CloseStore();
     modMain::ResetState();
     std::error_code ec;
