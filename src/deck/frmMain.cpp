@@ -304,12 +304,14 @@ void frmMain::BuildControls() {
     connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
 
-    // A pair's Yes button toggles whenever the pair changes.
-    for (QRadioButton* option : {optSelectYes, optTopicYes, optKeyYes})
-        connect(option, &QRadioButton::toggled, this, [this] { ChoiceChanged(); });
+    // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
+    // the program, as the opening sets all three options to Yes, is not the teacher's.
+    for (QRadioButton* option : {optSelectYes, optSelectNo, optTopicYes, optTopicNo, optKeyYes, optKeyNo})
+        connect(option, &QRadioButton::clicked, this, [this] { ChoiceChanged(); });
     for (QComboBox* box : {cboOutput, cboLayout})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { ChoiceChanged(); });
-    connect(chkNotes, &QCheckBox::toggled, this, [this] { ChoiceChanged(); });
+        connect(box, &QComboBox::activated, this, [this] { ChoiceChanged(); });
+    connect(chkNotes, &QCheckBox::clicked, this, [this] { ChoiceChanged(); });
+    connect(cboOutput, &QComboBox::currentIndexChanged, this, [this] { UpdateOutputControls(); });
 }
 
 void frmMain::Form_Load() {
@@ -360,14 +362,11 @@ void frmMain::Form_Load() {
     choices.Layout = DeckBuilder::SlideLayout::Classic;
     if (const auto saved = CreateWindowSettings::Load()) choices = *saved;
     SetChoices(choices);
-    choicesChanged_ = false;
 }
 
 void frmMain::Form_Unload() {
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
-    // Each change was saved when it was made; saved again here in case that write failed.
-    if (choicesChanged_) CreateWindowSettings::Save(Choices());
     SaveLastAssessment();
 }
 
@@ -396,7 +395,6 @@ void frmMain::SetChoices(const CreateWindowSettings::Choices& c) {
 void frmMain::ChoiceChanged() {
     UpdateOutputControls();
     if (settingChoices_) return;
-    choicesChanged_ = true;
     // A settings file that cannot be written costs the memory of the choice, not the choice.
     CreateWindowSettings::Save(Choices());
 }

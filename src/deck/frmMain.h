@@ -110,9 +110,8 @@ private:
     // True while the assessment box's edit field handles a key or the loss of focus.
     bool typingAssessment_ = false;
     // True while the window sets its choices itself (opening), so that only the teacher's
-    // changes are saved; choicesChanged_ says whether the teacher changed one since the opening.
+    // changes are saved; each of those is saved as it is made.
     bool settingChoices_ = false;
-    bool choicesChanged_ = false;
     QPointer<frmSelect> review_;
     std::int64_t recounts_ = 0;
 };

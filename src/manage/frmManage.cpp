@@ -237,6 +237,10 @@ void frmManage::Form_Load() {
         LoadQuestions();
         FillTopicList();
     }
+    // Without an assessment there is nothing to find.
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
+        w->setEnabled(CurrentAssessmentNum >= 1);
+    lblFound->clear();
 }
 
 void frmManage::Form_Unload() { SaveLastAssessment(); }

@@ -320,3 +320,30 @@ TEST_F(frmMainOutputTest, ReviewBuildsTheSheetOfTheIncludedQuestions) {
     EXPECT_FALSE(DeckQuestionList[1].Selected);
     EXPECT_TRUE(DeckQuestionList[2].Selected && DeckQuestionList[3].Selected);
 }
+
+// Changes made with the keyboard are the teacher's too; a choice the program sets is not.
+TEST_F(frmMainOutputTest, KeyboardChangesAreKeptProgramChangesAreNot) {
+    Open();
+    Find<QRadioButton>("optKeyNo")->setChecked(true);
+    Find<QComboBox>("cboOutput")->setCurrentIndex(2);
+    Reopen(true);
+    EXPECT_EQ(Shown(), Choices{}) << "a choice set by the program was kept";
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* topicYes = Find<QRadioButton>("optTopicYes");
+    topicYes->setFocus();
+    QTest::keyClick(topicYes, Qt::Key_Right);
+    ASSERT_TRUE(Find<QRadioButton>("optTopicNo")->isChecked()) << "the arrow key did not move the choice";
+    auto* layout = Find<QComboBox>("cboLayout");
+    layout->setFocus();
+    QTest::keyClick(layout, Qt::Key_Down);
+    ASSERT_EQ(layout->currentText(), "Fit");
+    Reopen(true);
+    Choices expected;
+    expected.IncludeTopic = false;
+    expected.Layout = SlideLayout::Fit;
+    EXPECT_EQ(Shown(), expected);
+}

@@ -201,3 +201,19 @@ TEST_F(ManageFind, SearchOpensWhereTheBrowserListsAQuestion) {
     EXPECT_EQ(Found(), "1 of 1");
     EXPECT_TRUE(QuestionSearch::Find(" ").empty());
 }
+
+TEST_F(ManageFixture, SearchIsOffWithoutAnAssessmentAndOnOnceOneIsCreated) {
+    OpenManage();
+    EXPECT_FALSE(form->txtSearch->isEnabled());
+    EXPECT_FALSE(form->cmdFindNext->isEnabled());
+    EXPECT_FALSE(form->cmdFindPrevious->isEnabled());
+    dialogs.AnswerInput("History");
+    form->cmdAddAssessment->click();
+    EXPECT_TRUE(form->txtSearch->isEnabled());
+    EXPECT_TRUE(form->cmdFindNext->isEnabled());
+    EXPECT_TRUE(form->cmdFindPrevious->isEnabled());
+    form->txtSearch->setText("anything");
+    dialogs.ClearMessages();
+    form->cmdFindNext->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Msg("No question of this assessment matches \"anything\".", "Not Found")});
+}
