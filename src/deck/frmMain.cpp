@@ -1,6 +1,8 @@
 #include "frmMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <unordered_map>
 
 #include "Dialogs.h"
+#include "PdfHandout.h"
 #include "PresentationViewer.h"
 #include "UserSettings.h"
 #include "frmSelect.h"
@@ -247,6 +250,31 @@ void frmMain::BuildControls() {
     lblQuestionCount->setFont(big);
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
+    // The output area comes last in the column, so the controls above keep their places.
+    auto* fraOutput = new QGroupBox("Output", this);
+    fraOutput->setObjectName("fraOutput");
+    auto* output = new QFormLayout(fraOutput);
+    cboOutput = new QComboBox(fraOutput);
+    cboOutput->setObjectName("cboOutput");
+    cboOutput->addItem("PowerPoint", static_cast<int>(CreateWindowSettings::Output::PowerPoint));
+    cboOutput->addItem("PDF", static_cast<int>(CreateWindowSettings::Output::Pdf));
+    cboOutput->addItem("both", static_cast<int>(CreateWindowSettings::Output::Both));
+    cboOutput->setToolTip("PDF: a printable test sheet of the same questions, then its answer key");
+    cboLayout = new QComboBox(fraOutput);
+    cboLayout->setObjectName("cboLayout");
+    cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
+    cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
+    cboLayout->setToolTip("Fit: each picture fills its slide");
+    chkNotes = new QCheckBox("Answers in speaker notes", fraOutput);
+    chkNotes->setObjectName("chkNotes");
+    auto* lblOutput = new QLabel("Deck:", fraOutput);
+    lblOutput->setObjectName("lblOutput");
+    auto* lblLayout = new QLabel("Layout:", fraOutput);
+    lblLayout->setObjectName("lblLayout");
+    output->addRow(lblOutput, cboOutput);
+    output->addRow(lblLayout, cboLayout);
+    output->addRow(chkNotes);
+    options->addWidget(fraOutput);
     options->addStretch();
     grid->addLayout(options, 0, 2, 2, 1);
     // The lists take what room there is; the options column keeps what its captions need.
@@ -276,6 +304,15 @@ void frmMain::BuildControls() {
     connect(cmdSelectAllSubTopics, &QPushButton::clicked, this, [this] { cmdSelectAllSubTopics_Click(); });
     connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
+
+    // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
+    // the program, as the opening sets all three options to Yes, is not the teacher's.
+    for (QRadioButton* option : {optSelectYes, optSelectNo, optTopicYes, optTopicNo, optKeyYes, optKeyNo})
+        connect(option, &QRadioButton::clicked, this, [this] { ChoiceChanged(); });
+    for (QComboBox* box : {cboOutput, cboLayout})
+        connect(box, &QComboBox::activated, this, [this] { ChoiceChanged(); });
+    connect(chkNotes, &QCheckBox::clicked, this, [this] { ChoiceChanged(); });
+    connect(cboOutput, &QComboBox::currentIndexChanged, this, [this] { UpdateOutputControls(); });
 }
 
 void frmMain::Form_Load() {
@@ -312,15 +349,62 @@ void frmMain::Form_Load() {
         // the count must not be one that another window left.
         RefreshSelection();
     }
-    optKeyYes->setChecked(true);
-    optTopicYes->setChecked(true);
-    optSelectYes->setChecked(true);
+    {
+        InCode guard(settingChoices_);
+        optKeyYes->setChecked(true);
+        optTopicYes->setChecked(true);
+        optSelectYes->setChecked(true);
+    }
+    // The choices this teacher left last time replace the opening state; with none saved, the
+    // opening state above and the output area's defaults stand.
+    CreateWindowSettings::Choices choices = Choices();
+    choices.Deck = CreateWindowSettings::Output::PowerPoint;
+    choices.AnswersInNotes = false;
+    choices.Layout = DeckBuilder::SlideLayout::Classic;
+    if (const auto saved = CreateWindowSettings::Load()) choices = *saved;
+    SetChoices(choices);
 }
 
 void frmMain::Form_Unload() {
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
     SaveLastAssessment();
+}
+
+CreateWindowSettings::Choices frmMain::Choices() const {
+    CreateWindowSettings::Choices c;
+    c.SelectQuestions = !optSelectNo->isChecked();
+    c.IncludeTopic = optTopicYes->isChecked();
+    c.IncludeKey = optKeyYes->isChecked();
+    c.Deck = static_cast<CreateWindowSettings::Output>(cboOutput->currentData().toInt());
+    c.AnswersInNotes = chkNotes->isChecked();
+    c.Layout = static_cast<DeckBuilder::SlideLayout>(cboLayout->currentData().toInt());
+    return c;
+}
+
+void frmMain::SetChoices(const CreateWindowSettings::Choices& c) {
+    InCode guard(settingChoices_);
+    (c.SelectQuestions ? optSelectYes : optSelectNo)->setChecked(true);
+    (c.IncludeTopic ? optTopicYes : optTopicNo)->setChecked(true);
+    (c.IncludeKey ? optKeyYes : optKeyNo)->setChecked(true);
+    cboOutput->setCurrentIndex(std::max(0, cboOutput->findData(static_cast<int>(c.Deck))));
+    cboLayout->setCurrentIndex(std::max(0, cboLayout->findData(static_cast<int>(c.Layout))));
+    chkNotes->setChecked(c.AnswersInNotes);
+    UpdateOutputControls();
+}
+
+void frmMain::ChoiceChanged() {
+    UpdateOutputControls();
+    if (settingChoices_) return;
+    // A settings file that cannot be written costs the memory of the choice, not the choice.
+    CreateWindowSettings::Save(Choices());
+}
+
+void frmMain::UpdateOutputControls() {
+    // The sheet alone has no slides to lay out and no speaker notes.
+    const bool slides = cboOutput->currentData().toInt() != static_cast<int>(CreateWindowSettings::Output::Pdf);
+    cboLayout->setEnabled(slides);
+    chkNotes->setEnabled(slides);
 }
 
 void frmMain::FillAssessmentList() {
@@ -571,7 +655,7 @@ void frmMain::cmdCreate_Click() {
     DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, UserSettings::PreferUnusedDecks());
     if (optSelectNo->isChecked()) {
         DeckDraw::ChooseFirst(RequestedQuestionCount);
-        DeckBuilder::CreatePresentation(Options());
+        BuildOutputs();
         return;
     }
     review_ = new frmSelect(*this);
@@ -580,6 +664,19 @@ void frmMain::cmdCreate_Click() {
     review_->Form_Load();
 }
 
-DeckBuilder::DeckOptions frmMain::Options() const { return {optTopicYes->isChecked(), optKeyYes->isChecked()}; }
+DeckBuilder::DeckOptions frmMain::Options() const {
+    DeckBuilder::DeckOptions o;
+    o.IncludeTopic = optTopicYes->isChecked();
+    o.IncludeKey = optKeyYes->isChecked();
+    o.AnswersInNotes = chkNotes->isChecked();
+    o.Layout = static_cast<DeckBuilder::SlideLayout>(cboLayout->currentData().toInt());
+    return o;
+}
+
+void frmMain::BuildOutputs() {
+    const auto output = Choices().Deck;
+    if (output != CreateWindowSettings::Output::Pdf) DeckBuilder::CreatePresentation(Options());
+    if (output != CreateWindowSettings::Output::PowerPoint) PdfHandout::CreateHandout(Options());
+}
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }

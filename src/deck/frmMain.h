@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "ChildWindow.h"
+#include "CreateWindowSettings.h"
 #include "DeckBuilder.h"
 #include "DeckDraw.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,11 @@ public:
 
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
+    // What the output choice asks for, built from DeckQuestionList's chosen positions: the deck,
+    // the test sheet, or the deck and then the sheet of the same draw.
+    void BuildOutputs();
+    // The choices of the window as they stand (the three option pairs and the output area).
+    CreateWindowSettings::Choices Choices() const;
     // The open review window, if any.
     frmSelect* ReviewWindow() const;
 
@@ -62,6 +69,9 @@ private:
     void SwitchSubtopic(int row, bool on);
     void FocusTopic(int row);
     void RecountNow();
+    void SetChoices(const CreateWindowSettings::Choices& choices);
+    void ChoiceChanged();
+    void UpdateOutputControls();
 
     // One action of the user, or the opening: nothing is painted until it returns, so the
     // recounts it asks for on its way (one per topic for "Select All") are made once, at its end.
@@ -90,11 +100,18 @@ private:
     QPushButton* cmdCreate = nullptr;
     QLabel* lblMessage = nullptr;
     QLabel* lblQuestionCount = nullptr;
+    // The output area: what to write and how, beyond the deck the window always made.
+    QComboBox* cboOutput = nullptr;
+    QComboBox* cboLayout = nullptr;
+    QCheckBox* chkNotes = nullptr;
 
     // True while the window itself changes a list, so that only real clicks reach the handlers.
     bool inCode_ = false;
     // True while the assessment box's edit field handles a key or the loss of focus.
     bool typingAssessment_ = false;
+    // True while the window sets its choices itself (opening), so that only the teacher's
+    // changes are saved; each of those is saved as it is made.
+    bool settingChoices_ = false;
     QPointer<frmSelect> review_;
     std::int64_t recounts_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -159,7 +160,17 @@ void frmSelect::BuildControls() {
     buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "Exclude"));
     buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "Create"));
     buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "Cancel"));
+    // Last in the row, so the four buttons keep their order and their places from the left.
+    buttons->addWidget(cmdBack = Button(this, "cmdBack", "Back"));
+    cmdBack->setToolTip("Take back the last Include or Exclude (Ctrl+Z)");
+    cmdBack->setEnabled(false);
     column->addLayout(buttons);
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, [this] {
+        if (cmdBack->isEnabled()) cmdBack_Click();
+    });
+    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
     connect(cmdInclude, &QPushButton::clicked, this, [this] { cmdInclude_Click(); });
     connect(cmdExclude, &QPushButton::clicked, this, [this] { cmdExclude_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
@@ -169,6 +180,8 @@ void frmSelect::BuildControls() {
 void frmSelect::Form_Load() {
     ReviewIndex = 1;
     IncludedCount = 0;
+    decisions_.clear();
+    cmdBack->setEnabled(false);
     if (!ShowPosition(1)) {
         // Only Cancel (or the close box) is left.
         cmdCreate->setEnabled(false);
@@ -202,15 +215,33 @@ void frmSelect::ShowCounts(std::int32_t leftToView) {
     lblCount2->setText("Questions Left to View: " + QString::number(leftToView));
 }
 
-void frmSelect::cmdInclude_Click() {
-    ++IncludedCount;
-    DeckQuestionList[ReviewIndex].Selected = true;
+void frmSelect::cmdInclude_Click() { Decide(true); }
+
+void frmSelect::cmdExclude_Click() { Decide(false); }
+
+void frmSelect::Decide(bool include) {
+    if (ReviewIndex < 1 || ReviewIndex > DeckQuestionList.UBound()) return;
+    decisions_.push_back({ReviewIndex, include, DeckQuestionList[ReviewIndex].Selected});
+    if (include) ++IncludedCount;
+    DeckQuestionList[ReviewIndex].Selected = include;
+    cmdBack->setEnabled(true);
     DecisionMade();
 }
 
-void frmSelect::cmdExclude_Click() {
-    DeckQuestionList[ReviewIndex].Selected = false;
-    DecisionMade();
+void frmSelect::cmdBack_Click() {
+    if (decisions_.empty()) return;
+    const Decision last = decisions_.back();
+    decisions_.pop_back();
+    ReviewIndex = last.Position;
+    if (last.Included) --IncludedCount;
+    DeckQuestionList[ReviewIndex].Selected = last.SelectedBefore;
+    cmdBack->setEnabled(!decisions_.empty());
+    // As after a decision: a picture that went missing meanwhile ends the review, unbuilt.
+    if (!ShowPosition(ReviewIndex)) {
+        close();
+        return;
+    }
+    ShowCounts(SelectedQuestionCount - ReviewIndex + 1);
 }
 
 void frmSelect::DecisionMade() {
@@ -220,13 +251,13 @@ void frmSelect::DecisionMade() {
         if (!ShowPosition(ReviewIndex)) close();  // nothing is built
         return;
     }
-    if (IncludedCount > 0 && owner_) DeckBuilder::CreatePresentation(owner_->Options());
+    if (IncludedCount > 0 && owner_) owner_->BuildOutputs();
     close();
 }
 
 void frmSelect::cmdCreate_Click() {
     for (std::int32_t i = ReviewIndex; i <= DeckQuestionList.UBound(); ++i) DeckQuestionList[i].Selected = false;
-    if (IncludedCount > 0 && owner_) DeckBuilder::CreatePresentation(owner_->Options());
+    if (IncludedCount > 0 && owner_) owner_->BuildOutputs();
     close();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QMdiSubWindow;
@@ -25,6 +26,9 @@ public:
     void cmdExclude_Click();
     void cmdCreate_Click();
     void cmdCancel_Click();
+    // Takes back the last Include or Exclude: that question is shown again, undecided, with the
+    // counters as they were before it was decided. Ctrl+Z does the same.
+    void cmdBack_Click();
 
     std::int32_t ReviewIndex = 0;
     std::int32_t IncludedCount = 0;
@@ -39,6 +43,15 @@ private:
     bool ShowPosition(std::int32_t position);
     void ShowCounts(std::int32_t leftToView);
     void DecisionMade();
+    void Decide(bool include);
+
+    // The decisions made so far, the last one last, with what they changed.
+    struct Decision {
+        std::int32_t Position = 0;
+        bool Included = false;
+        bool SelectedBefore = false;
+    };
+    std::vector<Decision> decisions_;
 
     QPointer<frmMain> owner_;
     QPointer<QMdiSubWindow> sub_;  // the frame's window holding this one, if any
@@ -51,4 +64,5 @@ private:
     QPushButton* cmdExclude = nullptr;
     QPushButton* cmdCreate = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdBack = nullptr;
 };

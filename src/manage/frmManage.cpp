@@ -7,16 +7,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
+#include <QStyle>
+#include <QTextLayout>
 
 #include "DeckHistory.h"
 #include "Dialogs.h"
 #include "ManageControls.h"
 #include "BankWrites.h"
 #include "PictureStore.h"
+#include "Paths.h"
+#include "QuestionSearch.h"
 #include "frmEditQuestion.h"
 #include "modMain.h"
 
@@ -54,6 +59,44 @@ private:
     bool& typing_;
 };
 
+// A label for text that may not fit its fixed place: it wraps at word boundaries and ends in an
+// ellipsis on the last line that fits; the whole text is its tooltip.
+class WrappedElidedLabel final : public QLabel {
+public:
+    explicit WrappedElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    void SetWholeText(const QString& text) {
+        setText(text);
+        setToolTip(text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        const QFontMetrics metrics = fontMetrics();
+        QTextLayout layout(text(), font());
+        layout.setTextOption(QTextOption(Qt::AlignHCenter));
+        layout.beginLayout();
+        const int lines = std::max(1, area.height() / metrics.lineSpacing());
+        int y = area.top() + std::max(0, (area.height() - lines * metrics.lineSpacing()) / 2);
+        for (int n = 0; n < lines; ++n) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(area.width());
+            QString shown = text().mid(line.textStart(), line.textLength());
+            if (n == lines - 1 && line.textStart() + line.textLength() < text().size())
+                shown = metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, area.width());
+            style()->drawItemText(&painter, QRect(area.left(), y, area.width(), metrics.lineSpacing()),
+                                  Qt::AlignHCenter | Qt::AlignTop, palette(), isEnabled(), shown.trimmed(),
+                                  foregroundRole());
+            y += metrics.lineSpacing();
+        }
+        layout.endLayout();
+    }
+};
+
 }  // namespace
 
 frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
@@ -77,6 +120,17 @@ void frmManage::CreateControls() {
                                      Twips::Rect(6900, 330, 2160, 450));
     cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
                                    Twips::Rect(4380, 840, 4680, 450));
+    // The search, in the free room under the assessment box.
+    txtSearch = MakeTextBox(fraAssessments, "txtSearch", Twips::Rect(240, 892, 2100, 345));
+    txtSearch->setPlaceholderText("Find answer or topic");
+    txtSearch->setToolTip("Find a question of this assessment by its answer, topic or subtopic (Enter: next)");
+    cmdFindPrevious = MakeButton(fraAssessments, "cmdFindPrevious", "<", Twips::Rect(2400, 840, 450, 450));
+    cmdFindPrevious->setToolTip("Previous question found");
+    cmdFindNext = MakeButton(fraAssessments, "cmdFindNext", ">", Twips::Rect(2910, 840, 450, 450));
+    cmdFindNext->setToolTip("Next question found");
+    lblFound = new QLabel(fraAssessments);
+    lblFound->setObjectName("lblFound");
+    lblFound->setGeometry(Twips::Rect(3420, 907, 900, 315));
 
     fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
     lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
@@ -108,10 +162,14 @@ void frmManage::CreateControls() {
     cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
     cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
                                    Twips::Rect(4740, 5760, 2040, 450));
+    // The answer, between the edit and delete buttons, under the counter.
+    lblAnswer = new WrappedElidedLabel(fraQuestions);
+    lblAnswer->setObjectName("lblAnswer");
+    lblAnswer->setGeometry(Twips::Rect(2340, 5580, 2280, 420));
     lblLastUsed = new QLabel(fraQuestions);
     lblLastUsed->setObjectName("lblLastUsed");
     lblLastUsed->setAlignment(Qt::AlignCenter);
-    lblLastUsed->setGeometry(Twips::Rect(2250, 5835, 2460, 300));
+    lblLastUsed->setGeometry(Twips::Rect(2250, 6030, 2460, 270));
     lblLastUsed->hide();
 
     const QRect all = Twips::Rect(0, 0, 16560, 6660);
@@ -123,6 +181,7 @@ void frmManage::ConnectHandlers() {
     // An assessment is chosen in the box's list only (mouse, arrow keys, wheel), never by typing.
     connect(cboAssessment, &QComboBox::activated, this, [this](int index) {
         if (typingAssessment_ || index < 0) return;
+        lblFound->clear();  // the count was another assessment's
         cboAssessment_Click();
         KeepAssessmentShown();
     });
@@ -154,6 +213,10 @@ void frmManage::ConnectHandlers() {
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    connect(cmdFindNext, &QPushButton::clicked, this, [this] { cmdFindNext_Click(); });
+    connect(cmdFindPrevious, &QPushButton::clicked, this, [this] { cmdFindPrevious_Click(); });
+    connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdFindNext_Click(); });
+    connect(txtSearch, &QLineEdit::textEdited, this, [this] { lblFound->clear(); });
 }
 
 // ---- Opening and closing ----
@@ -182,6 +245,10 @@ void frmManage::Form_Load() {
         LoadQuestions();
         FillTopicList();
     }
+    // Without an assessment there is nothing to find.
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
+        w->setEnabled(CurrentAssessmentNum >= 1);
+    lblFound->clear();
 }
 
 void frmManage::Form_Unload() { SaveLastAssessment(); }
@@ -491,6 +558,7 @@ void frmManage::ShowLastUsed(std::int32_t position) {
 
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     ShowLastUsed(position);
+    ShowQuestionAnswer(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
@@ -508,6 +576,14 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
         return;
     }
     imgQuestion->setPixmap(picture);
+}
+
+void frmManage::ShowQuestionAnswer(std::int32_t position) {
+    auto* label = static_cast<WrappedElidedLabel*>(lblAnswer);
+    if (position >= 1 && position <= DeckQuestionList.UBound())
+        label->SetWholeText("Answer: " + Q(DeckQuestionList[position].Answer));
+    else
+        label->SetWholeText(QString());
 }
 
 void frmManage::ShowQuestionCounter() {
@@ -557,6 +633,75 @@ void frmManage::cmdEditQuestion_Click() {
         LoadQuestions();
         lstTopics_Click();
     }
+}
+
+// ---- Finding questions ----
+
+void frmManage::cmdFindNext_Click() { FindQuestion(1); }
+
+void frmManage::cmdFindPrevious_Click() { FindQuestion(-1); }
+
+void frmManage::FindQuestion(int step) {
+    const QString text = txtSearch->text().trimmed();
+    if (text.isEmpty()) return;
+    // Found again on every press: the catalogue may have been reloaded since the last one.
+    const auto hits = CurrentAssessmentNum < 1 ? std::vector<QuestionSearch::Hit>{} : QuestionSearch::Find(S(text));
+    if (hits.empty()) {
+        lblFound->clear();
+        searchShown_ = 0;
+        MsgBox("No question of this assessment matches \"" + S(text) + "\".", "Not Found");
+        return;
+    }
+    const int n = static_cast<int>(hits.size());
+    int at = step > 0 ? 0 : n - 1;
+    if (text.compare(searchText_, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < n; ++i)
+            if (hits[i].SOLIndex == searchShown_) at = ((i + step) % n + n) % n;
+    searchText_ = text;
+    searchShown_ = hits[at].SOLIndex;
+    BrowseTo(hits[at].SOLIndex, hits[at].TopicID, hits[at].SubtopicNum);
+    lblFound->setText(QString::number(at + 1) + " of " + QString::number(n));
+}
+
+// Shows a question as the teacher would reach it: the topic clicked, then the subtopic, then
+// paged to. A subtopic already on show is only paged.
+void frmManage::BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32_t subtopicNum) {
+    const auto positionOf = [solIndex] {
+        for (std::int32_t p = 1; p <= DeckQuestionList.UBound(); ++p)
+            if (DeckQuestionList[p].SOLIndex == solIndex) return p;
+        return std::int32_t{0};
+    };
+    const bool onShow = fraQuestions->isVisible() && BrowsePosition > 0 && SelectedKey(lstTopics) == topicID &&
+                        SelectedKey(lstSubtopics) == subtopicNum && positionOf() > 0;
+    if (!onShow) {
+        const auto rowOf = [](QListWidget* list, std::int32_t key) {
+            for (int i = 0; i < list->count(); ++i)
+                if (KeyOf(list->item(i)) == key) return i;
+            return -1;
+        };
+        const int topicRow = rowOf(lstTopics, topicID);
+        if (topicRow < 0) return;
+        {
+            const QSignalBlocker block(lstTopics);
+            lstTopics->setCurrentRow(topicRow, QItemSelectionModel::ClearAndSelect);
+        }
+        lstTopics_Click();
+        const int subtopicRow = rowOf(lstSubtopics, subtopicNum);
+        if (subtopicRow < 0) return;
+        {
+            const QSignalBlocker block(lstSubtopics);
+            lstSubtopics->setCurrentRow(subtopicRow, QItemSelectionModel::ClearAndSelect);
+        }
+        lstSubtopics_Click();
+        lstTopics->scrollToItem(lstTopics->item(topicRow));
+        lstSubtopics->scrollToItem(lstSubtopics->item(subtopicRow));
+    }
+    const std::int32_t position = positionOf();
+    if (position < 1 || position == BrowsePosition) return;
+    BrowsePosition = position;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
 }
 
 ManageSelection frmManage::Selection() const { return {SelectedKey(lstTopics), SelectedKey(lstSubtopics)}; }

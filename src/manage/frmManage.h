@@ -11,6 +11,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -42,6 +43,10 @@ public:
     void cmdRight_Click();
     void cmdDeleteQuestion_Click();
     void cmdEditQuestion_Click();
+    // The search field: the next or the previous question of the current assessment whose answer,
+    // topic or subtopic holds the text, opened in the browser; a message when none does.
+    void cmdFindNext_Click();
+    void cmdFindPrevious_Click();
 
     // Routines other windows may call.
     void UpdateCount2();
@@ -72,6 +77,13 @@ public:
     QPushButton* cmdDeleteQuestion = nullptr;
     // When the shown question was last in a deck; hidden when it never was or there is no history.
     QLabel* lblLastUsed = nullptr;
+    // The answer of the shown question, inside the browser.
+    QLabel* lblAnswer = nullptr;
+    // The search field and its buttons, under the assessment box; lblFound shows "2 of 5".
+    QLineEdit* txtSearch = nullptr;
+    QPushButton* cmdFindPrevious = nullptr;
+    QPushButton* cmdFindNext = nullptr;
+    QLabel* lblFound = nullptr;
 
 private:
     void CreateControls();
@@ -90,10 +102,16 @@ private:
     bool IsQuestionSelected(std::int32_t topicID, std::int32_t subtopicNum) const;
     void ShowQuestionPicture(std::int32_t position);
     void ShowQuestionCounter();
+    void ShowQuestionAnswer(std::int32_t position);
+    void FindQuestion(int step);
+    void BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32_t subtopicNum);
 
     // True while the assessment box's edit field handles a key or the loss of focus.
     bool typingAssessment_ = false;
     // The entry and text of the assessment the window works on, shown again when typing ends.
     int shownAssessmentIndex_ = -1;
     QString shownAssessmentText_;
+    // The search last made and the question it showed, so that the next press goes on from it.
+    QString searchText_;
+    std::int32_t searchShown_ = 0;
 };

@@ -393,7 +393,8 @@ const std::vector<const char*> kCreateControls = {
     "fraAssessment", "cboAssessment", "fraTopics", "lstTopics", "cmdSelectAllTopics", "cmdClearAllTopics",
     "cmdSelectAllSub", "fraSubtopics", "lstSubtopics", "cmdSelectAllSubTopics", "cmdClearAllSubTopics",
     "optSelectYes", "optSelectNo", "optTopicYes", "optTopicNo", "optKeyYes", "optKeyNo", "fraOrder",
-    "lblQuestionNum", "txtQuestions", "cmdCreate", "lblMessage", "lblQuestionCount"};
+    "lblQuestionNum", "txtQuestions", "cmdCreate", "lblMessage", "lblQuestionCount",
+    "fraOutput", "lblOutput", "cboOutput", "lblLayout", "cboLayout", "chkNotes"};
 
 // Names as long as teachers have given them: a 169-character assessment, long topics and subtopics.
 void GiveLongNames(const std::filesystem::path& store) {

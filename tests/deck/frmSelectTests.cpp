@@ -220,3 +220,129 @@ TEST_F(frmSelectTest, frmSelectWidthDoesNotFollowTheCaptions) {
     EXPECT_EQ(longWidth, shortWidth);
     EXPECT_LE(longWidth, 800);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Taking back the last decision: the question comes back undecided with the counters it had.
+namespace {
+class frmSelectBackTest : public frmSelectTest {
+protected:
+    struct Seen {
+        std::string count1, count2, answer, caption;
+        quint64 picture = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen Now() const {
+        return {Label("lblCount1"), Label("lblCount2"), Label("lblAnswer"), Label("lblTopicDescription"), PictureSum()};
+    }
+    // The shown picture's pixels, summed (a key that differs between the test pictures).
+    quint64 PictureSum() const {
+        const QImage image = review->findChild<QLabel*>("imgQuestion")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        quint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum = sum * 31 + image.pixel(x, y);
+        return sum;
+    }
+    std::vector<bool> Chosen() const {
+        std::vector<bool> out;
+        for (const auto& q : DeckQuestionList) out.push_back(q.Selected);
+        return out;
+    }
+    bool BackEnabled() const { return review->findChild<QPushButton*>("cmdBack")->isEnabled(); }
+};
+}  // namespace
+
+TEST_F(frmSelectBackTest, BackRestoresTheStateBeforeEachDecision) {
+    StartReview(4);
+    EXPECT_FALSE(BackEnabled()) << "nothing to take back at the opening";
+    std::vector<Seen> seen{Now()};
+    std::vector<std::vector<bool>> chosen{Chosen()};
+    std::vector<std::pair<std::int32_t, std::int32_t>> state{{review->ReviewIndex, review->IncludedCount}};
+    for (const char* decision : {"cmdInclude", "cmdExclude", "cmdInclude"}) {
+        Press(decision);
+        EXPECT_TRUE(BackEnabled());
+        seen.push_back(Now());
+        chosen.push_back(Chosen());
+        state.push_back({review->ReviewIndex, review->IncludedCount});
+    }
+    ASSERT_EQ(seen.back().count1, "Questions Selected: 2");
+    ASSERT_EQ(seen.back().count2, "Questions Left to View: 7");
+    // Back through all three, each step to exactly what was on show before that decision.
+    for (int step = 3; step >= 1; --step) {
+        SCOPED_TRACE("back to before decision " + std::to_string(step));
+        Press("cmdBack");
+        EXPECT_EQ(Now(), seen[static_cast<std::size_t>(step - 1)]);
+        EXPECT_EQ(Chosen(), chosen[static_cast<std::size_t>(step - 1)]);
+        EXPECT_EQ(std::make_pair(review->ReviewIndex, review->IncludedCount), state[static_cast<std::size_t>(step - 1)]);
+    }
+    EXPECT_FALSE(BackEnabled());
+    EXPECT_NE(seen[0].picture, seen[1].picture) << "the pictures of positions 1 and 2 must differ for this test";
+    EXPECT_FALSE(Closed());
+    EXPECT_EQ(recorder.Created(), 0);
+}
+
+// A taken-back Include no longer counts towards the number wanted: the review ends when the
+// included questions, not the presses, reach it, and builds exactly those.
+TEST_F(frmSelectBackTest, TakenBackIncludeDoesNotCountTowardsTheNumberWanted) {
+    StartReview(2);
+    const std::vector<std::string> expected = {PictureOf(2), PictureOf(3)};
+    Press("cmdInclude");
+    Press("cmdBack");
+    Press("cmdExclude");
+    Press("cmdInclude");
+    EXPECT_FALSE(Closed());
+    Press("cmdInclude");
+    EXPECT_TRUE(Closed());
+    ASSERT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(SlidePictures(), expected);
+}
+
+TEST_F(frmSelectBackTest, CreateAfterBackBuildsOnlyTheQuestionsStillIncluded) {
+    StartReview(5);
+    Press("cmdInclude");
+    Press("cmdInclude");
+    Press("cmdBack");
+    Press("cmdCreate");
+    EXPECT_TRUE(Closed());
+    ASSERT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(SlidePictures(), std::vector<std::string>{PictureOf(1)});
+}
+
+TEST_F(frmSelectBackTest, CtrlZTakesBackLikeBack) {
+    StartReview(3);
+    review->activateWindow();
+    QApplication::processEvents();
+    const Seen opening = Now();
+    // Nothing to take back yet: the keys change nothing.
+    QTest::keyClick(review->findChild<QPushButton*>("cmdInclude"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), opening);
+    EXPECT_EQ(review->ReviewIndex, 1);
+    Press("cmdInclude");
+    ASSERT_EQ(review->IncludedCount, 1);
+    QTest::keyClick(review->findChild<QPushButton*>("cmdInclude"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), opening);
+    EXPECT_EQ(review->ReviewIndex, 1);
+    EXPECT_EQ(review->IncludedCount, 0);
+    EXPECT_FALSE(DeckQuestionList[1].Selected);
+}
+
+TEST_F(frmSelectBackTest, BackToAPictureGoneMeanwhileClosesWithoutBuilding) {
+    StartReview(5);
+    Press("cmdInclude");
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[1].PictureNum));
+    Press("cmdBack");
+    EXPECT_TRUE(Closed());
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
+    EXPECT_EQ(dialogs->Messages()[0].title, "File Missing");
+    EXPECT_EQ(recorder.Created(), 0);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(frmSelectBackTest, NoBackWhenThePictureWasMissingAtTheOpening) {
+    Open();
+    for (int i = 1; i <= 10; ++i) std::filesystem::remove(Paths::NewPictureFile(i));
+    window->findChild<QAbstractButton*>("cmdCreate")->click();
+    review = window->ReviewWindow();
+    ASSERT_TRUE(review);
+    EXPECT_FALSE(BackEnabled());
+    Press("cmdCancel");
+}

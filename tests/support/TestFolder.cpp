@@ -26,11 +26,17 @@ TestFolder::TestFolder(bool withStore, bool openStore) {
     }
     Paths::SetProgramFolder(path_);
     ::setenv("QUIZLOOM_HOME", path_.c_str(), 1);
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) hadConfigHome_ = true, configHome_ = home;
+    // The person's own settings are never touched; a test that made a settings folder of its own
+    // (UserConfigFolder) keeps it.
+    if (!std::getenv("QUIZLOOM_TEST_CONFIG_FOLDER")) ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
     modMain::ResetState();
     if (openStore) OpenStore(Store());
 }
 
 TestFolder::~TestFolder() {
+    if (hadConfigHome_) ::setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     CloseStore();
     modMain::ResetState();
     std::error_code ec;

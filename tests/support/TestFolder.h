@@ -1,6 +1,7 @@
 #pragma once
 // A program folder of its own for one test: a fresh prepared store, an empty Files folder, and
-// Paths pointed at it. Removed afterwards.
+// Paths pointed at it; the per-user settings (XDG_CONFIG_HOME) in a "config" folder inside it,
+// so no test reads or writes the settings of the user who runs the tests. Removed afterwards.
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
 
 private:
     std::filesystem::path path_;
+    // The per-user settings folder before this test pointed it into its own folder.
+    bool hadConfigHome_ = false;
+    std::string configHome_;
 };
 
 // The prepared empty store made by the build.

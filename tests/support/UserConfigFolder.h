@@ -17,10 +17,12 @@ public:
         path_ = pattern;
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
         ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+        ::setenv("QUIZLOOM_TEST_CONFIG_FOLDER", path_.c_str(), 1);
     }
     ~UserConfigFolder() {
         if (saved_) ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("QUIZLOOM_TEST_CONFIG_FOLDER");
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
