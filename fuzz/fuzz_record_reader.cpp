@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ArchiveText.h"
+#include "exchange/ArchiveText.h"
 
 namespace {
 

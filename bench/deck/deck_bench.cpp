@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "DeckBuilder.h"
-#include "PdfHandout.h"
-#include "ConsoleDialogs.h"
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "frmMain.h"
-#include "modMain.h"
+#include "deck/DeckBuilder.h"
+#include "deck/PdfHandout.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "deck/ui/frmMain.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

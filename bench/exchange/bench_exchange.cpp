@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveImport.h"
-#include "ConsoleDialogs.h"
-#include "ExchangeArchive.h"
-#include "ExchangeFolder.h"
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "cZip.h"
-#include "modMain.h"
+#include "exchange/ArchiveImport.h"
+#include "platform/ConsoleDialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "exchange/ExchangeFolder.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "exchange/cZip.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

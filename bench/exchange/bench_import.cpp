@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveImport.h"
-#include "ConsoleDialogs.h"
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "cZip.h"
+#include "exchange/ArchiveImport.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "exchange/cZip.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

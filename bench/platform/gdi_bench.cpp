@@ -1,5 +1,5 @@
 // Throughput of the drawing layer's hot paths, one core, medians of repeated runs.
-#include "gdi/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleDialogs.h"
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "frmMain.h"
-#include "modMain.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "deck/ui/frmMain.h"
+#include "store/modMain.h"
 
 using Clock = std::chrono::steady_clock;
 

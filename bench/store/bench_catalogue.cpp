@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleDialogs.h"
-#include "StoreConnection.h"
-#include "modMain.h"
+#include "platform/ConsoleDialogs.h"
+#include "store/StoreConnection.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

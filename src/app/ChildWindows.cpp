@@ -1,13 +1,13 @@
-#include "ChildWindows.h"
+#include "app/ChildWindows.h"
 
-#include "frmAbout.h"
-#include "frmAddNewQuestion.h"
-#include "frmAssessment.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "frmMain.h"
-#include "frmManage.h"
-#include "frmTutorial.h"
+#include "info/frmAbout.h"
+#include "capture/frmAddNewQuestion.h"
+#include "app/frmAssessment.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "deck/ui/frmMain.h"
+#include "manage/frmManage.h"
+#include "info/frmTutorial.h"
 
 void RegisterChildWindows(frmAssessment& frame) {
     frame.RegisterChild(ChildId::Main, [] { return new frmMain; });

@@ -1,9 +1,9 @@
-#include "FirstStart.h"
+#include "app/FirstStart.h"
 
-#include "BankSummary.h"
-#include "Dialogs.h"
-#include "SampleBank.h"
-#include "UserSettings.h"
+#include "store/BankSummary.h"
+#include "platform/Dialogs.h"
+#include "exchange/SampleBank.h"
+#include "store/UserSettings.h"
 
 bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
     if (sampleArchive.empty() || UserSettings::SampleBankDeclined()) return false;

@@ -1,18 +1,18 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLockFile>
 #include <QTimer>
 
-#include "ChildWindows.h"
-#include "Dialogs.h"
-#include "FirstStart.h"
-#include "SampleBank.h"
-#include "Paths.h"
-#include "ProgramFolderResolver.h"
-#include "QuizloomConfig.h"
-#include "frmAssessment.h"
+#include "app/ChildWindows.h"
+#include "platform/Dialogs.h"
+#include "app/FirstStart.h"
+#include "exchange/SampleBank.h"
+#include "platform/Paths.h"
+#include "platform/qt/ProgramFolderResolver.h"
+#include "platform/QuizloomConfig.h"
+#include "app/frmAssessment.h"
 
 std::unique_ptr<frmAssessment> StartProgram() {
     return StartProgram(SampleBank::Find(QCoreApplication::applicationDirPath().toStdString()));

@@ -1,4 +1,4 @@
-#include "frmAssessment.h"
+#include "app/frmAssessment.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -7,13 +7,13 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include "Dialogs.h"
-#include "Paths.h"
-#include "StoreAddress.h"
-#include "StorePassword.h"
-#include "ProgramFolderResolver.h"
-#include "StoreSession.h"
-#include "UserSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "store/StoreAddress.h"
+#include "store/StorePassword.h"
+#include "platform/qt/ProgramFolderResolver.h"
+#include "store/StoreSession.h"
+#include "store/UserSettings.h"
 
 namespace {
 struct MenuEntry {

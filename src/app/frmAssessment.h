@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "ChildWindow.h"
+#include "platform/qt/ChildWindow.h"
 
 class QAction;
 class QMdiArea;

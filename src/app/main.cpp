@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "QtDialogs.h"
-#include "Startup.h"
+#include "platform/qt/QtDialogs.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -4,9 +4,9 @@
 // must have a picture that decodes, and its topic and subtopic must be shown with it.
 #include <map>
 
-#include "BankCommands.h"
-#include "JpegProbe.h"
-#include "StoreConnection.h"
+#include "bank/BankCommands.h"
+#include "platform/JpegProbe.h"
+#include "store/StoreConnection.h"
 
 namespace Bank {
 

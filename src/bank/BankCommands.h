@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BankPlace.h"
+#include "bank/BankPlace.h"
 
 namespace Bank {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <system_error>
 
-#include "BankCommands.h"
-#include "StoreConnection.h"
+#include "bank/BankCommands.h"
+#include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
 

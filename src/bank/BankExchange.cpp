@@ -5,19 +5,19 @@
 #include <optional>
 #include <system_error>
 
-#include "ArchiveImport.h"
-#include "BankCommands.h"
-#include "ConsoleDialogs.h"
-#include "Dialogs.h"
-#include "ExchangeArchive.h"
-#include "Paths.h"
-#include "PictureStore.h"
-#include "SafeFile.h"
-#include "Statements.h"
-#include "StoreConnection.h"
-#include "WorkFolder.h"
-#include "cZip.h"
-#include "modMain.h"
+#include "exchange/ArchiveImport.h"
+#include "bank/BankCommands.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Dialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
+#include "store/PictureStore.h"
+#include "platform/SafeFile.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
+#include "exchange/WorkFolder.h"
+#include "exchange/cZip.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;

@@ -11,11 +11,11 @@
 #include <memory>
 #include <system_error>
 
-#include "BankCommands.h"
+#include "bank/BankCommands.h"
 #include "BankSchema.h"
-#include "ProgramFolderResolver.h"
-#include "SafeFile.h"
-#include "StorePassword.h"
+#include "platform/qt/ProgramFolderResolver.h"
+#include "platform/SafeFile.h"
+#include "store/StorePassword.h"
 
 namespace fs = std::filesystem;
 

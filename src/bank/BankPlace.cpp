@@ -1,4 +1,4 @@
-#include "BankPlace.h"
+#include "bank/BankPlace.h"
 
 #include <unistd.h>
 
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "SafeFile.h"
-#include "StoreAddress.h"
-#include "StoreConnection.h"
-#include "StoreEngine.h"
+#include "platform/SafeFile.h"
+#include "store/StoreAddress.h"
+#include "store/StoreConnection.h"
+#include "store/StoreEngine.h"
 
 namespace fs = std::filesystem;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "BankCommands.h"
-#include "ConsoleDialogs.h"
-#include "Paths.h"
-#include "ProgramFolderResolver.h"
-#include "StoreConnection.h"
-#include "StorePassword.h"
+#include "bank/BankCommands.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Paths.h"
+#include "platform/qt/ProgramFolderResolver.h"
+#include "store/StoreConnection.h"
+#include "store/StorePassword.h"
 
 namespace fs = std::filesystem;
 using Bank::Failure;

@@ -1,11 +1,11 @@
-#include "PictureBox.h"
+#include "capture/PictureBox.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "Twips.h"
+#include "platform/qt/Twips.h"
 
 using Twips::FromPx;
 using Twips::ToPx;

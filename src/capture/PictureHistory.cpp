@@ -1,4 +1,4 @@
-#include "PictureHistory.h"
+#include "capture/PictureHistory.h"
 
 void PictureHistory::Record(const QImage& before) {
     undo_.push_back(before);

@@ -1,8 +1,8 @@
-#include "QuestionPicture.h"
+#include "capture/QuestionPicture.h"
 
-#include "PictureBridge.h"
-#include "cImage.h"
-#include "cJpeg.h"
+#include "platform/qt/PictureBridge.h"
+#include "capture/cImage.h"
+#include "jpeg/cJpeg.h"
 
 void WriteQuestionPicture(const QImage& picture, const std::filesystem::path& file) {
     cJpeg jpeg;

@@ -1,13 +1,13 @@
-#include "QuestionSave.h"
+#include "capture/QuestionSave.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "BankWrites.h"
-#include "PictureStore.h"
-#include "QuestionPicture.h"
-#include "StoreConnection.h"
+#include "store/BankWrites.h"
+#include "store/PictureStore.h"
+#include "capture/QuestionPicture.h"
+#include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
 

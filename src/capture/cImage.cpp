@@ -1,4 +1,4 @@
-#include "cImage.h"
+#include "capture/cImage.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // owns a context or picture passed to it. hMemDC, hDIB, hOldBitmap and DIBits are either all set
 // (a usable surface) or all null (empty). No method throws; failures give false or an empty
 // surface.
-#include "gdi/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstdint>
 #include <memory>

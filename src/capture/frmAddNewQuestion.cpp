@@ -1,5 +1,5 @@
-#include "FormFont.h"
-#include "frmAddNewQuestion.h"
+#include "platform/qt/FormFont.h"
+#include "capture/frmAddNewQuestion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,11 +18,11 @@
 #include <QKeyEvent>
 #include <QUrl>
 
-#include "Dialogs.h"
-#include "Twips.h"
-#include "frmManage.h"
-#include "frmNewInfo.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "platform/qt/Twips.h"
+#include "manage/frmManage.h"
+#include "manage/frmNewInfo.h"
+#include "store/modMain.h"
 
 using Twips::Place;
 using Twips::MakeControl;

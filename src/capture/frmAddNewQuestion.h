@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "ManageSelection.h"
-#include "PictureBox.h"
-#include "PictureHistory.h"
+#include "manage/ManageSelection.h"
+#include "capture/PictureBox.h"
+#include "capture/PictureHistory.h"
 
 class QComboBox;
 class QGroupBox;

@@ -4,10 +4,10 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "Dialogs.h"
-#include "frmAddNewQuestion.h"
-#include "frmPictureText.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "capture/frmAddNewQuestion.h"
+#include "capture/frmPictureText.h"
+#include "store/modMain.h"
 
 namespace {
 

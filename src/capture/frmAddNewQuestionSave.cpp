@@ -3,11 +3,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "Dialogs.h"
-#include "BankWrites.h"
-#include "QuestionSave.h"
-#include "frmAddNewQuestion.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "store/BankWrites.h"
+#include "capture/QuestionSave.h"
+#include "capture/frmAddNewQuestion.h"
+#include "store/modMain.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "FormFont.h"
-#include "frmPictureText.h"
+#include "platform/qt/FormFont.h"
+#include "capture/frmPictureText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "Blanks.h"
-#include "Dialogs.h"
-#include "PictureBox.h"
-#include "Twips.h"
-#include "modMain.h"
+#include "platform/Blanks.h"
+#include "platform/Dialogs.h"
+#include "capture/PictureBox.h"
+#include "platform/qt/Twips.h"
+#include "store/modMain.h"
 
 using Twips::Place;
 using Twips::MakeControl;

@@ -1,4 +1,4 @@
-#include "CreateWindowSettings.h"
+#include "deck/CreateWindowSettings.h"
 
 #include <QSettings>
 #include <QStandardPaths>

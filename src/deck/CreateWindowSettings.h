@@ -3,7 +3,7 @@
 // (~/.config/Quizloom/Quizloom.conf, under XDG_CONFIG_HOME when set) between runs.
 #include <optional>
 
-#include "DeckBuilder.h"
+#include "deck/DeckBuilder.h"
 
 namespace CreateWindowSettings {
 

@@ -1,20 +1,20 @@
-#include "DeckBuilder.h"
+#include "deck/DeckBuilder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-#include "DeckHistory.h"
-#include "Dialogs.h"
-#include "Paths.h"
-#include "PictureStore.h"
-#include "PptxApplication.h"
-#include "PptxWriter.h"
-#include "PresentationFile.h"
-#include "FitGeometry.h"
-#include "TextFit.h"
-#include "modMain.h"
+#include "store/DeckHistory.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "store/PictureStore.h"
+#include "deck/pptx/PptxApplication.h"
+#include "deck/pptx/PptxWriter.h"
+#include "deck/pptx/PresentationFile.h"
+#include "deck/pptx/FitGeometry.h"
+#include "deck/pptx/TextFit.h"
+#include "store/modMain.h"
 
 using namespace ppt;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "PresentationObjectModel.h"
+#include "deck/pptx/PresentationObjectModel.h"
 
 namespace DeckBuilder {
 

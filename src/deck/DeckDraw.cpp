@@ -1,11 +1,11 @@
-#include "DeckDraw.h"
+#include "deck/DeckDraw.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
 
-#include "DeckHistory.h"
+#include "store/DeckHistory.h"
 
 namespace DeckDraw {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "modMain.h"
+#include "store/modMain.h"
 
 namespace DeckDraw {
 

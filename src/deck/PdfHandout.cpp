@@ -1,4 +1,4 @@
-#include "PdfHandout.h"
+#include "deck/PdfHandout.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -15,14 +15,14 @@
 #include <memory>
 #include <system_error>
 
-#include "Dialogs.h"
-#include "JpegInfo.h"
-#include "JpegProbe.h"
-#include "Paths.h"
-#include "PresentationFile.h"
-#include "SafeFile.h"
-#include "TextFit.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "deck/pptx/JpegInfo.h"
+#include "platform/JpegProbe.h"
+#include "platform/Paths.h"
+#include "deck/pptx/PresentationFile.h"
+#include "platform/SafeFile.h"
+#include "deck/pptx/TextFit.h"
+#include "store/modMain.h"
 
 namespace PdfHandout {
 

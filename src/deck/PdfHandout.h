@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DeckBuilder.h"
+#include "deck/DeckBuilder.h"
 
 namespace PdfHandout {
 

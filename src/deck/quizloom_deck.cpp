@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "DeckBuilder.h"
-#include "DeckDraw.h"
-#include "ConsoleDialogs.h"
-#include "Paths.h"
-#include "PptxApplication.h"
-#include "PptxWriter.h"
-#include "PresentationFile.h"
-#include "PdfHandout.h"
-#include "ProgramFolderResolver.h"
-#include "SafeFile.h"
-#include "StoreAddress.h"
-#include "StoreConnection.h"
-#include "modMain.h"
+#include "deck/DeckBuilder.h"
+#include "deck/DeckDraw.h"
+#include "platform/ConsoleDialogs.h"
+#include "platform/Paths.h"
+#include "deck/pptx/PptxApplication.h"
+#include "deck/pptx/PptxWriter.h"
+#include "deck/pptx/PresentationFile.h"
+#include "deck/PdfHandout.h"
+#include "platform/qt/ProgramFolderResolver.h"
+#include "platform/SafeFile.h"
+#include "store/StoreAddress.h"
+#include "store/StoreConnection.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;

@@ -1,4 +1,4 @@
-#include "ArchiveImport.h"
+#include "exchange/ArchiveImport.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -16,14 +16,14 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "ArchiveText.h"
-#include "ExchangeArchive.h"
-#include "JpegProbe.h"
-#include "Paths.h"
-#include "SafeFile.h"
-#include "BankWrites.h"
-#include "PictureStore.h"
-#include "StoreConnection.h"
+#include "exchange/ArchiveText.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/JpegProbe.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "store/BankWrites.h"
+#include "store/PictureStore.h"
+#include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OneBasedList.h"
+#include "store/OneBasedList.h"
 
 struct ImportTopicRec {
     std::int32_t OldTopicID = 0;

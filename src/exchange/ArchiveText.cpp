@@ -1,11 +1,11 @@
-#include "ArchiveText.h"
+#include "exchange/ArchiveText.h"
 
 #include <array>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
 namespace {
 

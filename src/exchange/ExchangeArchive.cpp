@@ -1,4 +1,4 @@
-#include "ExchangeArchive.h"
+#include "exchange/ExchangeArchive.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <vector>
 
-#include "ArchiveText.h"
-#include "SafeFile.h"
+#include "exchange/ArchiveText.h"
+#include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
 

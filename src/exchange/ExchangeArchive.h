@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "modMain.h"
+#include "store/modMain.h"
 
 namespace Exchange {
 

@@ -1,4 +1,4 @@
-#include "ExchangeFolder.h"
+#include "exchange/ExchangeFolder.h"
 
 #include <vector>
 

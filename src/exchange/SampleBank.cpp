@@ -1,13 +1,13 @@
-#include "SampleBank.h"
+#include "exchange/SampleBank.h"
 
 #include <stdexcept>
 #include <system_error>
 
-#include "ArchiveImport.h"
-#include "ExchangeArchive.h"
-#include "Paths.h"
-#include "WorkFolder.h"
-#include "cZip.h"
+#include "exchange/ArchiveImport.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
+#include "exchange/WorkFolder.h"
+#include "exchange/cZip.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "WorkFolder.h"
+#include "exchange/WorkFolder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "ZipDeflater.h"
+#include "exchange/ZipDeflater.h"
 
 #include <sys/stat.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "cZip.h"
+#include "exchange/cZip.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "Dialogs.h"
-#include "ExchangeArchive.h"
-#include "Paths.h"
-#include "SafeFile.h"
-#include "ZipDeflater.h"
+#include "platform/Dialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "exchange/ZipDeflater.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "OneBasedList.h"
+#include "store/OneBasedList.h"
 
 // The progress display of the calling window: a background of fixed width and a face drawn over
 // it whose width grows from the left and whose caption shows the percentage.

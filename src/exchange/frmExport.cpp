@@ -1,4 +1,4 @@
-#include "frmExport.h"
+#include "exchange/frmExport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,12 +11,12 @@
 
 #include <unistd.h>
 
-#include "Dialogs.h"
-#include "ExchangeArchive.h"
-#include "Paths.h"
-#include "SafeName.h"
-#include "PictureStore.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
+#include "platform/SafeName.h"
+#include "store/PictureStore.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;

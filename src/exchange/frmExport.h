@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "ChildWindow.h"
-#include "OneBasedList.h"
-#include "cZip.h"
+#include "platform/qt/ChildWindow.h"
+#include "store/OneBasedList.h"
+#include "exchange/cZip.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "frmImport.h"
+#include "exchange/frmImport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Dialogs.h"
-#include "ExchangeArchive.h"
-#include "Paths.h"
-#include "BankWrites.h"
-#include "WorkFolder.h"
-#include "cZip.h"
+#include "platform/Dialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
+#include "store/BankWrites.h"
+#include "exchange/WorkFolder.h"
+#include "exchange/cZip.h"
 
 namespace fs = std::filesystem;
 

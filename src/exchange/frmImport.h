@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ArchiveImport.h"
-#include "ChildWindow.h"
+#include "exchange/ArchiveImport.h"
+#include "platform/qt/ChildWindow.h"
 
 class QLabel;
 class QPushButton;

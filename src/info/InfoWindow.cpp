@@ -1,4 +1,4 @@
-#include "InfoWindow.h"
+#include "info/InfoWindow.h"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // selected and copied but not changed, and OK.
 #include <QString>
 
-#include "ChildWindow.h"
+#include "platform/qt/ChildWindow.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,10 +1,10 @@
-#include "frmAbout.h"
+#include "info/frmAbout.h"
 
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 
-#include "QuizloomConfig.h"
+#include "platform/QuizloomConfig.h"
 
 frmAbout::frmAbout() : InfoWindow("frmAbout", "fraAbout", "lblAbout", QUIZLOOM_WEB_ADDRESS) {}
 

@@ -1,8 +1,8 @@
-#include "frmTutorial.h"
+#include "info/frmTutorial.h"
 
 #include <QLabel>
 
-#include "QuizloomConfig.h"
+#include "platform/QuizloomConfig.h"
 
 frmTutorial::frmTutorial()
     : InfoWindow("frmTutorial", "fraTutorial", "lblTutorial", QUIZLOOM_TUTORIAL_ADDRESS) {}

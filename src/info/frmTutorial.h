@@ -1,5 +1,5 @@
 #pragma once
-#include "InfoWindow.h"
+#include "info/InfoWindow.h"
 
 class frmTutorial : public InfoWindow {
 public:

@@ -1,5 +1,5 @@
 // cJpeg construction, settings, and the file writer: marker segments and the one-piece save.
-#include "cJpeg.h"
+#include "jpeg/cJpeg.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "JpegBuffers.h"
-#include "JpegError.h"
-#include "cJpegHuffman.h"
-#include "cJpegTables.h"
-#include "gdi/Gdi.h"
+#include "jpeg/JpegBuffers.h"
+#include "jpeg/JpegError.h"
+#include "jpeg/cJpegHuffman.h"
+#include "jpeg/cJpegTables.h"
+#include "platform/gdi/Gdi.h"
 
 struct ComponentRec {
     int32_t Ci = 0;               // identifier in the file: 1, 2, 3

@@ -1,14 +1,14 @@
 // Huffman table optimisation: one counting pass over the coefficients per table, optimal code
 // lengths limited to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C),
 // and the estimate of the entropy-coded size that sizes the output buffer.
-#include "cJpegHuffman.h"
+#include "jpeg/cJpegHuffman.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "JpegError.h"
-#include "cJpeg.h"
+#include "jpeg/JpegError.h"
+#include "jpeg/cJpeg.h"
 
 namespace JpegHuffman {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "JpegBuffers.h"
+#include "jpeg/JpegBuffers.h"
 
 struct HuffTableRec {
     std::array<uint8_t, 16> Bits{};     // Bits[L - 1]: number of codes of length L

@@ -14,8 +14,8 @@
 #include <exception>
 #include <thread>
 
-#include "cJpeg.h"
-#include "cJpegScans.h"
+#include "jpeg/cJpeg.h"
+#include "jpeg/cJpegScans.h"
 
 namespace {
 

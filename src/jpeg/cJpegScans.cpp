@@ -1,13 +1,13 @@
 // Scan layout and entropy coding: grouping of the components into scans, SOS headers, the MCU
 // walk with its padding blocks, the block coder and the bit writer.
-#include "cJpegScans.h"
+#include "jpeg/cJpegScans.h"
 
 #include <cstring>
 #include <exception>
 #include <thread>
 
-#include "JpegError.h"
-#include "cJpeg.h"
+#include "jpeg/JpegError.h"
+#include "jpeg/cJpeg.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cJpegHuffman.h"
+#include "jpeg/cJpegHuffman.h"
 
 namespace JpegThreads {
 // Processors this process may run on (a process pinned to one gets no second thread).

@@ -1,10 +1,10 @@
 // Quantisation tables from the quality setting, the float AAN forward DCT and the quantiser.
-#include "cJpegTables.h"
+#include "jpeg/cJpegTables.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "JpegError.h"
+#include "jpeg/JpegError.h"
 
 namespace JpegTables {
 namespace {

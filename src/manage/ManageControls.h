@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "Blanks.h"
-#include "FormFont.h"
-#include "Twips.h"
+#include "platform/Blanks.h"
+#include "platform/qt/FormFont.h"
+#include "platform/qt/Twips.h"
 
 namespace ManageControls {
 

@@ -1,9 +1,9 @@
-#include "QuestionSearch.h"
+#include "manage/QuestionSearch.h"
 
 #include <QString>
 #include <unordered_map>
 
-#include "modMain.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 

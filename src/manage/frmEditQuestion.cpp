@@ -1,5 +1,5 @@
-#include "FormFont.h"
-#include "frmEditQuestion.h"
+#include "platform/qt/FormFont.h"
+#include "manage/frmEditQuestion.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "Dialogs.h"
-#include "ManageControls.h"
-#include "BankWrites.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "manage/ManageControls.h"
+#include "store/BankWrites.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using namespace ManageControls;

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "ManageSelection.h"
+#include "manage/ManageSelection.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "frmManage.h"
+#include "manage/frmManage.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -15,15 +15,15 @@
 #include <QStyle>
 #include <QTextLayout>
 
-#include "DeckHistory.h"
-#include "Dialogs.h"
-#include "ManageControls.h"
-#include "BankWrites.h"
-#include "PictureStore.h"
-#include "Paths.h"
-#include "QuestionSearch.h"
-#include "frmEditQuestion.h"
-#include "modMain.h"
+#include "store/DeckHistory.h"
+#include "platform/Dialogs.h"
+#include "manage/ManageControls.h"
+#include "store/BankWrites.h"
+#include "store/PictureStore.h"
+#include "platform/Paths.h"
+#include "manage/QuestionSearch.h"
+#include "manage/frmEditQuestion.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using namespace ManageControls;

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "ChildWindow.h"
-#include "ManageSelection.h"
+#include "platform/qt/ChildWindow.h"
+#include "manage/ManageSelection.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,15 +1,15 @@
-#include "FormFont.h"
-#include "frmNewInfo.h"
+#include "platform/qt/FormFont.h"
+#include "manage/frmNewInfo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Dialogs.h"
-#include "ManageControls.h"
-#include "BankWrites.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "manage/ManageControls.h"
+#include "store/BankWrites.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using namespace ManageControls;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 class ConsoleDialogs : public IDialogs {
 public:

@@ -1,4 +1,4 @@
-#include "JpegProbe.h"
+#include "platform/JpegProbe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "BankSummary.h"
+#include "store/BankSummary.h"
 
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 
 namespace BankSummary {
 

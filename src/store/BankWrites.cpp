@@ -1,8 +1,8 @@
-#include "BankWrites.h"
+#include "store/BankWrites.h"
 
-#include "Dialogs.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "platform/Dialogs.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 
 namespace BankWrites {
 

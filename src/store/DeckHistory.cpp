@@ -1,8 +1,8 @@
-#include "DeckHistory.h"
+#include "store/DeckHistory.h"
 
 #include <ctime>
 
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 namespace DeckHistory {
 

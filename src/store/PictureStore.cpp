@@ -1,4 +1,4 @@
-#include "PictureStore.h"
+#include "store/PictureStore.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "Paths.h"
-#include "SafeFile.h"
-#include "StoreConnection.h"
-#include "StoreEngine.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "store/StoreConnection.h"
+#include "store/StoreEngine.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "StoreEngine.h"
-#include "StorePassword.h"
+#include "store/StoreEngine.h"
+#include "store/StorePassword.h"
 
 using namespace StoreConvert;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "StoreEngine.h"
+#include "store/StoreEngine.h"
 
 using namespace StoreConvert;
 

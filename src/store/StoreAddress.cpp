@@ -1,11 +1,11 @@
-#include "StoreAddress.h"
+#include "store/StoreAddress.h"
 
 #include <QSettings>
 #include <QString>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Paths.h"
+#include "platform/Paths.h"
 
 namespace StoreAddress {
 

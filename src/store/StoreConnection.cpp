@@ -1,10 +1,10 @@
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "StoreEngine.h"
+#include "store/StoreEngine.h"
 
 namespace StoreConvert {
 

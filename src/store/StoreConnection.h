@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "StoreSession.h"
+#include "store/StoreSession.h"
 
 struct sqlite3;
 

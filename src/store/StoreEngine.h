@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 // A streamed query standing on its current row.
 class StoreCursor : public StreamRow {

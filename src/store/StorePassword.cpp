@@ -1,4 +1,4 @@
-#include "StorePassword.h"
+#include "store/StorePassword.h"
 
 namespace StorePassword {
 

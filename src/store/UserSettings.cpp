@@ -1,4 +1,4 @@
-#include "UserSettings.h"
+#include "store/UserSettings.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
-#include "modMain.h"
+#include "store/modMain.h"
 
 #include <array>
 
-#include "Dialogs.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "platform/Dialogs.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 
 #include <QCryptographicHash>
 #include <QSettings>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OneBasedList.h"
+#include "store/OneBasedList.h"
 
 struct AssessmentRec {
     std::int32_t AssessmentNum = 0;

@@ -2,8 +2,8 @@
 // boxes, so that a test can start it as a real process and read what it said.
 #include <QApplication>
 
-#include "ConsoleDialogs.h"
-#include "Startup.h"
+#include "platform/ConsoleDialogs.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

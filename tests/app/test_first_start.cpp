@@ -11,15 +11,15 @@
 #include <fstream>
 
 #include "EngineBank.h"
-#include "FirstStart.h"
-#include "SampleBank.h"
+#include "app/FirstStart.h"
+#include "exchange/SampleBank.h"
 #include "ScriptedDialogs.h"
-#include "Startup.h"
-#include "StoreConnection.h"
+#include "app/Startup.h"
+#include "store/StoreConnection.h"
 #include "UserConfigFolder.h"
-#include "UserSettings.h"
-#include "frmAssessment.h"
-#include "modMain.h"
+#include "store/UserSettings.h"
+#include "app/frmAssessment.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <fstream>
 
-#include "Paths.h"
-#include "ProgramFolderResolver.h"
+#include "platform/Paths.h"
+#include "platform/qt/ProgramFolderResolver.h"
 #include "ScriptedDialogs.h"
-#include "Startup.h"
-#include "StoreConnection.h"
+#include "app/Startup.h"
+#include "store/StoreConnection.h"
 #include "TestFolder.h"
-#include "frmAssessment.h"
+#include "app/frmAssessment.h"
 
 namespace fs = std::filesystem;
 

@@ -14,13 +14,13 @@
 #include <QTest>
 #include <iostream>
 
-#include "QuizloomConfig.h"
+#include "platform/QuizloomConfig.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "WidgetFit.h"
-#include "frmAbout.h"
-#include "frmAssessment.h"
-#include "frmTutorial.h"
+#include "info/frmAbout.h"
+#include "app/frmAssessment.h"
+#include "info/frmTutorial.h"
 
 TEST(InfoWindows, TextsAndControls) {
     frmTutorial tutorial;

@@ -10,9 +10,9 @@
 
 #include "LayoutCheck.h"
 #include "ScriptedDialogs.h"
-#include "Startup.h"
+#include "app/Startup.h"
 #include "TestFolder.h"
-#include "frmAssessment.h"
+#include "app/frmAssessment.h"
 
 namespace {
 const std::string kLongAssessment =

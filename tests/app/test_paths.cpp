@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "Paths.h"
+#include "platform/Paths.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;

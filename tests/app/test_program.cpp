@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "ScriptedDialogs.h"
-#include "Startup.h"
+#include "app/Startup.h"
 #include "TestFolder.h"
-#include "frmAssessment.h"
-#include "modMain.h"
+#include "app/frmAssessment.h"
+#include "store/modMain.h"
 
 namespace {
 

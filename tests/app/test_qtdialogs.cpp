@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "QtDialogs.h"
+#include "platform/qt/QtDialogs.h"
 
 namespace {
 

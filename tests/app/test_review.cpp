@@ -9,13 +9,13 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "Paths.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
-#include "Startup.h"
+#include "app/Startup.h"
 #include "TestFolder.h"
-#include "frmAssessment.h"
-#include "frmMain.h"
-#include "frmSelect.h"
+#include "app/frmAssessment.h"
+#include "deck/ui/frmMain.h"
+#include "deck/ui/frmSelect.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ScriptedDialogs.h"
-#include "Startup.h"
+#include "app/Startup.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;

@@ -17,17 +17,17 @@
 #include <set>
 #include <sstream>
 
-#include "ArchiveImport.h"
+#include "exchange/ArchiveImport.h"
 #include "PgTestServer.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
-#include "StoreEngine.h"
+#include "store/StoreConnection.h"
+#include "store/StoreEngine.h"
 #include "TestFolder.h"
 #include "ZipFixtures.h"
-#include "cZip.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "Paths.h"
+#include "exchange/cZip.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The image surface cImage on the drawing layer, with pictures made through the picture bridge.
-#include "cImage.h"
+#include "capture/cImage.h"
 
-#include "PictureBridge.h"
+#include "platform/qt/PictureBridge.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>

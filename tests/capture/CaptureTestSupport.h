@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Twips.h"
-#include "frmAddNewQuestion.h"
+#include "platform/qt/Twips.h"
+#include "capture/frmAddNewQuestion.h"
 
 namespace capture_test {
 

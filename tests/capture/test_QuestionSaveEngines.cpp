@@ -10,15 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "BankWrites.h"
+#include "store/BankWrites.h"
 #include "CaptureTestSupport.h"
 #include "EngineBank.h"
 #include "JpegCheck.h"
-#include "PictureStore.h"
-#include "QuestionSave.h"
+#include "store/PictureStore.h"
+#include "capture/QuestionSave.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
-#include "modMain.h"
+#include "store/StoreConnection.h"
+#include "store/modMain.h"
 
 using namespace capture_test;
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "WidgetFit.h"
-#include "modMain.h"
+#include "store/modMain.h"
 
 using namespace capture_test;
 

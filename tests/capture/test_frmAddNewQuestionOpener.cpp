@@ -9,9 +9,9 @@
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
-#include "frmManage.h"
-#include "frmNewInfo.h"
-#include "modMain.h"
+#include "manage/frmManage.h"
+#include "manage/frmNewInfo.h"
+#include "store/modMain.h"
 
 using namespace capture_test;
 

@@ -17,12 +17,12 @@
 
 #include "CaptureTestSupport.h"
 #include "JpegCheck.h"
-#include "Paths.h"
-#include "QuestionSave.h"
+#include "platform/Paths.h"
+#include "capture/QuestionSave.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 #include "TestFolder.h"
-#include "modMain.h"
+#include "store/modMain.h"
 
 
 using namespace capture_test;

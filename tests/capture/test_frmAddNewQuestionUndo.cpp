@@ -11,7 +11,7 @@
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
-#include "frmPictureText.h"
+#include "capture/frmPictureText.h"
 
 using namespace capture_test;
 

@@ -14,8 +14,8 @@
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "WidgetFit.h"
-#include "frmPictureText.h"
-#include "modMain.h"
+#include "capture/frmPictureText.h"
+#include "store/modMain.h"
 
 using namespace capture_test;
 

@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "DeckFixtures.h"
-#include "JpegInfo.h"
-#include "JpegProbe.h"
-#include "TextFit.h"
-#include "Paths.h"
+#include "deck/pptx/JpegInfo.h"
+#include "platform/JpegProbe.h"
+#include "deck/pptx/TextFit.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "DeckFixtures.h"
-#include "Paths.h"
+#include "platform/Paths.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "BankWrites.h"
+#include "store/BankWrites.h"
 #include "DeckFixtures.h"
 #include "EngineBank.h"
-#include "PictureStore.h"
-#include "PptxApplication.h"
-#include "PptxWriter.h"
+#include "store/PictureStore.h"
+#include "deck/pptx/PptxApplication.h"
+#include "deck/pptx/PptxWriter.h"
 #include "ScriptedDialogs.h"
 
 namespace fs = std::filesystem;

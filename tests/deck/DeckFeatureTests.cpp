@@ -9,8 +9,8 @@
 #include <set>
 
 #include "DeckFixtures.h"
-#include "FitGeometry.h"
-#include "Paths.h"
+#include "deck/pptx/FitGeometry.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DeckBuilder.h"
-#include "PresentationRecorder.h"
-#include "modMain.h"
+#include "deck/DeckBuilder.h"
+#include "deck/pptx/PresentationRecorder.h"
+#include "store/modMain.h"
 
 // Writes a real baseline JPEG with libjpeg; densityUnit 0 = no resolution, 1 = dpi, 2 = dpcm.
 void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int densityUnit = 0,

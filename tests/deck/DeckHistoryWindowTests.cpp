@@ -16,16 +16,16 @@
 #include <set>
 
 #include "DeckFixtures.h"
-#include "DeckHistory.h"
+#include "store/DeckHistory.h"
 #include "EngineBank.h"
-#include "PictureStore.h"
-#include "Paths.h"
+#include "store/PictureStore.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 #include "UserConfigFolder.h"
-#include "UserSettings.h"
-#include "frmMain.h"
-#include "frmManage.h"
+#include "store/UserSettings.h"
+#include "deck/ui/frmMain.h"
+#include "manage/frmManage.h"
 
 using namespace modMain;
 using namespace std::chrono;

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "DeckFixtures.h"
-#include "Paths.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 #include "TestFolder.h"
-#include "frmMain.h"
-#include "frmSelect.h"
+#include "deck/ui/frmMain.h"
+#include "deck/ui/frmSelect.h"
 
 class DeckWindowTest : public ::testing::Test {
 protected:

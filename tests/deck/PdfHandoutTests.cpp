@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "DeckFixtures.h"
-#include "Paths.h"
-#include "PdfHandout.h"
+#include "platform/Paths.h"
+#include "deck/PdfHandout.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DeckFixtures.h"
-#include "Paths.h"
+#include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 

@@ -6,10 +6,10 @@
 #include <regex>
 
 #include "DeckFixtures.h"
-#include "JpegInfo.h"
-#include "Paths.h"
-#include "PptxWriter.h"
-#include "PresentationFile.h"
+#include "deck/pptx/JpegInfo.h"
+#include "platform/Paths.h"
+#include "deck/pptx/PptxWriter.h"
+#include "deck/pptx/PresentationFile.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 

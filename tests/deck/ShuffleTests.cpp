@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <cmath>
 
-#include "DeckDraw.h"
+#include "deck/DeckDraw.h"
 #include "TestFolder.h"
 
 using namespace modMain;

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "DeckWindowFixture.h"
-#include "frmManage.h"
+#include "manage/frmManage.h"
 
 using namespace modMain;
 

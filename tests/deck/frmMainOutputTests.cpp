@@ -18,8 +18,8 @@
 #include <functional>
 
 #include "DeckWindowFixture.h"
-#include "FitGeometry.h"
-#include "Paths.h"
+#include "deck/pptx/FitGeometry.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;

@@ -14,7 +14,7 @@
 
 #include "DeckWindowFixture.h"
 #include "LayoutCheck.h"
-#include "PresentationViewer.h"
+#include "deck/ui/PresentationViewer.h"
 
 using namespace modMain;
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ArchiveText.h"
-#include "ExchangeArchive.h"
+#include "exchange/ArchiveText.h"
+#include "exchange/ExchangeArchive.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;

@@ -9,17 +9,17 @@
 #include <csignal>
 #include <set>
 
-#include "ArchiveImport.h"
-#include "BankWrites.h"
+#include "exchange/ArchiveImport.h"
+#include "store/BankWrites.h"
 #include "EngineBank.h"
 #include "ExchangeFixture.h"
-#include "Paths.h"
-#include "PictureStore.h"
-#include "QuestionSave.h"
-#include "StoreConnection.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "modMain.h"
+#include "platform/Paths.h"
+#include "store/PictureStore.h"
+#include "capture/QuestionSave.h"
+#include "store/StoreConnection.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

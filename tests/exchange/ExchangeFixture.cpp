@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Paths.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "platform/Paths.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Dialogs.h"
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "frmExport.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "exchange/frmExport.h"
 
 namespace {
 class AnsweringDialogs : public IDialogs {

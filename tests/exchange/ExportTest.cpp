@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "ExchangeFixture.h"
-#include "Paths.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "modMain.h"
+#include "platform/Paths.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

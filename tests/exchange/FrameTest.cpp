@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ChildWindows.h"
+#include "app/ChildWindows.h"
 #include "ExchangeFixture.h"
-#include "frmAssessment.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "Paths.h"
+#include "app/frmAssessment.h"
+#include "exchange/frmExport.h"
+#include "exchange/frmImport.h"
+#include "platform/Paths.h"
 
 namespace {
 

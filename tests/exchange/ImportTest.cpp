@@ -9,12 +9,12 @@
 #include <QImage>
 
 #include "ExchangeFixture.h"
-#include "Paths.h"
-#include "ExchangeArchive.h"
-#include "StoreConnection.h"
-#include "cZip.h"
-#include "frmImport.h"
-#include "modMain.h"
+#include "platform/Paths.h"
+#include "exchange/ExchangeArchive.h"
+#include "store/StoreConnection.h"
+#include "exchange/cZip.h"
+#include "exchange/frmImport.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

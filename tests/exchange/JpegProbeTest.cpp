@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ExchangeFixture.h"
-#include "JpegProbe.h"
+#include "platform/JpegProbe.h"
 #include "TestFolder.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The shipped sample bank imports as any exchange archive, and its pictures are sound JPEG files.
 #include "ExchangeFixture.h"
 #include "JpegCheck.h"
-#include "Paths.h"
-#include "frmImport.h"
+#include "platform/Paths.h"
+#include "exchange/frmImport.h"
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 
 #include <fstream>
 
-#include "ArchiveImport.h"
+#include "exchange/ArchiveImport.h"
 #include "ExchangeFixture.h"
-#include "Paths.h"
-#include "WorkFolder.h"
-#include "cZip.h"
+#include "platform/Paths.h"
+#include "exchange/WorkFolder.h"
+#include "exchange/cZip.h"
 
 namespace fs = std::filesystem;
 

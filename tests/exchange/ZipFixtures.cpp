@@ -5,7 +5,7 @@
 #include <csignal>
 #include <random>
 
-#include "ExchangeArchive.h"
+#include "exchange/ExchangeArchive.h"
 
 #include <gtest/gtest.h>
 

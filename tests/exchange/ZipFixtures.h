@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cZip.h"
+#include "exchange/cZip.h"
 
 struct ZipEntrySpec {
     std::string name;

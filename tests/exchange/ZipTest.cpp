@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "ExchangeArchive.h"
+#include "exchange/ExchangeArchive.h"
 
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "ZipFixtures.h"
-#include "cZip.h"
+#include "exchange/cZip.h"
 
 namespace fs = std::filesystem;
 

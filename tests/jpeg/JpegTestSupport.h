@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "JpegCheck.h"
-#include "cJpeg.h"
-#include "gdi/Gdi.h"
+#include "jpeg/cJpeg.h"
+#include "platform/gdi/Gdi.h"
 
 namespace jpegtest {
 

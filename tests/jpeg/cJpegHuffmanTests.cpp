@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "cJpeg.h"
+#include "jpeg/cJpeg.h"
 
 using namespace JpegHuffman;
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "JpegTestSupport.h"
-#include "cJpegScans.h"
+#include "jpeg/cJpegScans.h"
 
 using namespace jpegtest;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "cJpeg.h"
+#include "jpeg/cJpeg.h"
 
 using namespace JpegTables;
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "ManageFixture.h"
-#include "frmEditQuestion.h"
-#include "modMain.h"
+#include "manage/frmEditQuestion.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

@@ -17,8 +17,8 @@
 
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
-#include "frmManage.h"
-#include "modMain.h"
+#include "manage/frmManage.h"
+#include "store/modMain.h"
 
 class ManageFixture : public ::testing::Test {
 public:

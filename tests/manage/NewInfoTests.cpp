@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "ManageFixture.h"
-#include "frmNewInfo.h"
-#include "modMain.h"
+#include "manage/frmNewInfo.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "ManageFixture.h"
-#include "frmEditQuestion.h"
-#include "modMain.h"
+#include "manage/frmEditQuestion.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

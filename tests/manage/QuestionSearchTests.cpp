@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "ManageFixture.h"
-#include "Paths.h"
-#include "QuestionSearch.h"
-#include "modMain.h"
+#include "platform/Paths.h"
+#include "manage/QuestionSearch.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

@@ -8,15 +8,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "BankWrites.h"
+#include "store/BankWrites.h"
 #include "EngineBank.h"
-#include "PictureStore.h"
+#include "store/PictureStore.h"
 #include "ScriptedDialogs.h"
-#include "StoreConnection.h"
-#include "frmEditQuestion.h"
-#include "frmManage.h"
-#include "frmNewInfo.h"
-#include "modMain.h"
+#include "store/StoreConnection.h"
+#include "manage/frmEditQuestion.h"
+#include "manage/frmManage.h"
+#include "manage/frmNewInfo.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 

@@ -9,9 +9,9 @@
 
 #include "ManageFixture.h"
 #include "WidgetFit.h"
-#include "frmEditQuestion.h"
-#include "frmNewInfo.h"
-#include "modMain.h"
+#include "manage/frmEditQuestion.h"
+#include "manage/frmNewInfo.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

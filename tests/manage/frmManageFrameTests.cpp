@@ -1,9 +1,9 @@
 // The manage window inside the frame: its menu command, loading and unloading.
 #include <QAction>
 
-#include "ChildWindows.h"
+#include "app/ChildWindows.h"
 #include "ManageFixture.h"
-#include "frmAssessment.h"
+#include "app/frmAssessment.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

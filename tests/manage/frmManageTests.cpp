@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ManageFixture.h"
-#include "modMain.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;

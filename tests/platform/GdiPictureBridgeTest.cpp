@@ -1,5 +1,5 @@
 // Picture objects: QImage <-> drawing-layer bitmaps, and picture files.
-#include "PictureBridge.h"
+#include "platform/qt/PictureBridge.h"
 
 #include <gtest/gtest.h>
 

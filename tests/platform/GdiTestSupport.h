@@ -1,6 +1,6 @@
 #pragma once
 // A DIB section selected into its own memory context, for the drawing-layer tests.
-#include "gdi/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstdint>
 #include <cstring>

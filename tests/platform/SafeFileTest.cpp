@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BankWrites.h"
+#include "store/BankWrites.h"
 #include "EngineBank.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 namespace {
 

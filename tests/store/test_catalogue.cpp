@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 #include "TestFolder.h"
-#include "modMain.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 

@@ -8,9 +8,9 @@
 #include <numeric>
 #include <regex>
 
-#include "DeckHistory.h"
+#include "store/DeckHistory.h"
 #include "EngineBank.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 using namespace std::chrono;
 using Keys = std::unordered_set<std::int32_t>;

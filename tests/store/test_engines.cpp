@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "EngineBank.h"
-#include "PictureStore.h"
+#include "store/PictureStore.h"
 #include "ScriptedDialogs.h"
-#include "StoreAddress.h"
-#include "Statements.h"
-#include "StoreConnection.h"
-#include "modMain.h"
+#include "store/StoreAddress.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
+#include "store/modMain.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "ScriptedDialogs.h"
-#include "Statements.h"
-#include "StoreConnection.h"
+#include "store/Statements.h"
+#include "store/StoreConnection.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "PgTestServer.h"
-#include "StoreConnection.h"
+#include "store/StoreConnection.h"
 
 EngineBank::EngineBank(const std::string& engine, bool openStore) : folder_(true, false) {
     if (engine == "postgresql") pg_ = std::make_unique<PgTestBank>();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 struct RecordedMessage {
     std::string text;

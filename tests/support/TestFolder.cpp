@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Paths.h"
-#include "StoreConnection.h"
-#include "modMain.h"
+#include "platform/Paths.h"
+#include "store/StoreConnection.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "cJpeg.h"
-#include "gdi/Gdi.h"
+#include "jpeg/cJpeg.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

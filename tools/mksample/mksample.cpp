@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleDialogs.h"
-#include "ExchangeArchive.h"
-#include "PictureBridge.h"
-#include "cJpeg.h"
-#include "cZip.h"
-#include "modMain.h"
+#include "platform/ConsoleDialogs.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/qt/PictureBridge.h"
+#include "jpeg/cJpeg.h"
+#include "exchange/cZip.h"
+#include "store/modMain.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Colour matching, BitBlt, PlgBlt and single pixels.
-#include "gdi/GdiInternal.h"
+#include "platform/gdi/GdiInternal.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // Inside of the drawing layer: the objects behind the handles, pixel access by depth, colour
 // conversion between formats, and the clipped rectangle copy that BitBlt and GetDIBits share.
-#include "gdi/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <array>
 #include <cstdint>

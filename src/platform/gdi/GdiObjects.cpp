@@ -1,5 +1,5 @@
 // Handles, contexts, DIB sections, colour tables, GetObject and GetDIBits.
-#include "gdi/GdiInternal.h"
+#include "platform/gdi/GdiInternal.h"
 
 #if defined(__unix__)
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
 // StretchBlt and the stretch modes: nearest pixel, and the area-weighted average of HALFTONE.
-#include "gdi/GdiInternal.h"
+#include "platform/gdi/GdiInternal.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // QImage <-> drawing-layer bitmaps.
-#include "PictureBridge.h"
+#include "platform/qt/PictureBridge.h"
 
 #include <algorithm>
 #include <cstring>

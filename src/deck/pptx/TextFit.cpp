@@ -1,4 +1,4 @@
-#include "TextFit.h"
+#include "deck/pptx/TextFit.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "frmSelect.h"
+#include "deck/ui/frmSelect.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -17,10 +17,10 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "DeckBuilder.h"
-#include "Dialogs.h"
-#include "frmMain.h"
-#include "modMain.h"
+#include "deck/DeckBuilder.h"
+#include "platform/Dialogs.h"
+#include "deck/ui/frmMain.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 

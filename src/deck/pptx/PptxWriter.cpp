@@ -1,4 +1,4 @@
-#include "PptxWriter.h"
+#include "deck/pptx/PptxWriter.h"
 
 #include <zip.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "PptxParts.h"
+#include "deck/pptx/PptxParts.h"
 
 namespace Pptx {
 

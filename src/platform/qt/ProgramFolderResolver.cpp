@@ -1,4 +1,4 @@
-#include "ProgramFolderResolver.h"
+#include "platform/qt/ProgramFolderResolver.h"
 
 #include <fcntl.h>
 #include <stdio.h>

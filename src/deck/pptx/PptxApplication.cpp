@@ -1,4 +1,4 @@
-#include "PptxApplication.h"
+#include "deck/pptx/PptxApplication.h"
 
 void PptxApplication::BuildFinished() {
     ModelApplication::BuildFinished();

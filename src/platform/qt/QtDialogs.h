@@ -1,6 +1,6 @@
 #pragma once
 // The program's dialogs: real Qt message boxes, input boxes and file dialogs.
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 class QWidget;
 

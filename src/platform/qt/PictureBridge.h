@@ -2,7 +2,7 @@
 // The standard picture object the windows pass around: one bitmap of the drawing layer with its
 // handle. It is made from a QImage (the clipboard's, a loaded file's) and turned back into one;
 // this is the only place where Qt images and the drawing layer meet.
-#include "gdi/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <QImage>
 #include <QString>

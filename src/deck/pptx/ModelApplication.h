@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PresentationDocument.h"
-#include "PresentationObjectModel.h"
+#include "deck/pptx/PresentationDocument.h"
+#include "deck/pptx/PresentationObjectModel.h"
 
 class ModelApplication : public ppt::Application {
 public:

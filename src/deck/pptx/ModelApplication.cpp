@@ -1,11 +1,11 @@
-#include "ModelApplication.h"
+#include "deck/pptx/ModelApplication.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "JpegInfo.h"
-#include "JpegProbe.h"
+#include "deck/pptx/JpegInfo.h"
+#include "platform/JpegProbe.h"
 
 using namespace ppt;
 

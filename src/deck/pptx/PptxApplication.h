@@ -4,7 +4,7 @@
 // somewhere, open it in the presentation program).
 #include <functional>
 
-#include "ModelApplication.h"
+#include "deck/pptx/ModelApplication.h"
 
 class PptxApplication : public ModelApplication {
 public:

@@ -1,4 +1,4 @@
-#include "PresentationViewer.h"
+#include "deck/ui/PresentationViewer.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <cstdlib>
 
-#include "DeckBuilder.h"
-#include "Dialogs.h"
+#include "deck/DeckBuilder.h"
+#include "platform/Dialogs.h"
 
 namespace {
 const char* const kSavedTitle = "Presentation Saved";

@@ -1,4 +1,4 @@
-#include "JpegInfo.h"
+#include "deck/pptx/JpegInfo.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PresentationDocument.h"
+#include "deck/pptx/PresentationDocument.h"
 
 namespace Pptx {
 

@@ -1,4 +1,4 @@
-#include "frmMain.h"
+#include "deck/ui/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +24,12 @@
 #include <limits>
 #include <unordered_map>
 
-#include "Dialogs.h"
-#include "PdfHandout.h"
-#include "PresentationViewer.h"
-#include "UserSettings.h"
-#include "frmSelect.h"
-#include "modMain.h"
+#include "platform/Dialogs.h"
+#include "deck/PdfHandout.h"
+#include "deck/ui/PresentationViewer.h"
+#include "store/UserSettings.h"
+#include "deck/ui/frmSelect.h"
+#include "store/modMain.h"
 
 using namespace modMain;
 

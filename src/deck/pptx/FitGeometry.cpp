@@ -1,9 +1,9 @@
-#include "FitGeometry.h"
+#include "deck/pptx/FitGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "TextFit.h"
+#include "deck/pptx/TextFit.h"
 
 namespace FitGeometry {
 

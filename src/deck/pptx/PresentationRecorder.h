@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelApplication.h"
+#include "deck/pptx/ModelApplication.h"
 
 class PresentationRecorder : public ModelApplication {
 public:

@@ -1,4 +1,4 @@
-#include "PptxParts.h"
+#include "deck/pptx/PptxParts.h"
 
 namespace Pptx::Parts {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ChildWindow.h"
-#include "CreateWindowSettings.h"
-#include "DeckBuilder.h"
-#include "DeckDraw.h"
+#include "platform/qt/ChildWindow.h"
+#include "deck/CreateWindowSettings.h"
+#include "deck/DeckBuilder.h"
+#include "deck/DeckDraw.h"
 
 class QCheckBox;
 class QComboBox;

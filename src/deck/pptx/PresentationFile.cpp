@@ -1,4 +1,4 @@
-#include "PresentationFile.h"
+#include "deck/pptx/PresentationFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
-#include "SafeName.h"
+#include "platform/SafeName.h"
 
 namespace fs = std::filesystem;
 
