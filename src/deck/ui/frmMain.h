@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/qt/ChildWindow.h"
-#include "deck/CreateWindowSettings.h"
+#include "deck/ui/CreateWindowSettings.h"
 #include "deck/DeckBuilder.h"
 #include "deck/DeckDraw.h"
 

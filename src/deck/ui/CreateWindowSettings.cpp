@@ -1,4 +1,4 @@
-#include "deck/CreateWindowSettings.h"
+#include "deck/ui/CreateWindowSettings.h"
 
 #include <QSettings>
 #include <QStandardPaths>
