@@ -7,6 +7,10 @@
 
 #include "JpegBuffers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct HuffTableRec {
     std::array<uint8_t, 16> Bits{};     // Bits[L - 1]: number of codes of length L
     std::array<uint8_t, 256> HuffVal{};  // symbols by increasing code length
@@ -53,6 +57,22 @@ inline int32_t CodeLength(const HuffTableRec& table, int symbol) {
 }
 
 // Bit mask of the non-zero entries of a 64-value block (bit k for entry k).
-uint64_t NonZeroMask(const int16_t* block);
+inline uint64_t NonZeroMask(const int16_t* block) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+    return mask;
+#endif
+}
 
 }  // namespace JpegHuffman
