@@ -4,6 +4,7 @@
 #include "cJpegHuffman.h"
 
 #include "JpegError.h"
+#include "JpegSimd.h"
 #include "cJpeg.h"
 
 namespace JpegHuffman {
@@ -37,7 +38,8 @@ void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeome
             }
 }
 
-void CountAcBlock(const int16_t* block, HuffFreq& freq) {
+namespace {
+__attribute__((always_inline)) inline void CountAcBlockBody(const int16_t* block, HuffFreq& freq) {
     uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
     int32_t next = 1;  // the index after the last coefficient counted
     while (nonZero != 0) {
@@ -59,10 +61,26 @@ void CountAcBlock(const int16_t* block, HuffFreq& freq) {
     if (next != 64) ++freq[0x00];
 }
 
-void CountAc(const CoefVector& coefs, HuffFreq& freq) {
-    const int16_t* data = coefs.data();
-    for (size_t p = 0; p < coefs.size(); p += 64) CountAcBlock(data + p, freq);
+void CountAcBlocksBaseline(const int16_t* blocks, size_t count, HuffFreq& freq) {
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody(blocks + 64 * b, freq);
 }
+#if defined(QL_JPEG_HAVE_AVX2)
+QL_JPEG_TARGET_AVX2 void CountAcBlocksAvx2(const int16_t* blocks, size_t count, HuffFreq& freq) {
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody(blocks + 64 * b, freq);
+}
+#endif
+}  // namespace
+
+void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return CountAcBlocksAvx2(blocks, count, freq);
+#endif
+    CountAcBlocksBaseline(blocks, count, freq);
+}
+
+void CountAcBlock(const int16_t* block, HuffFreq& freq) { CountAcBlocks(block, 1, freq); }
+
+void CountAc(const CoefVector& coefs, HuffFreq& freq) { CountAcBlocks(coefs.data(), coefs.size() / 64, freq); }
 
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
     constexpr int kSymbols = 257;

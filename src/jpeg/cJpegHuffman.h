@@ -43,8 +43,9 @@ inline int32_t Category(int32_t v) {
 void CountDcSingle(const CoefVector& coefs, HuffFreq& freq);
 void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g);
 void CountAc(const CoefVector& coefs, HuffFreq& freq);
-// The AC symbols of one block.
+// The AC symbols of one block, and of `count` consecutive blocks.
 void CountAcBlock(const int16_t* block, HuffFreq& freq);
+void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq);
 
 // Fills Bits and HuffVal from a copy of the counts.
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq);

@@ -69,5 +69,8 @@ int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const Qu
 void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out);
 // The same for the block whose rows start at rows, rows + stride, ... (8 floats each).
 void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
+// The same for the eight blocks side by side from rows (block b's rows start at rows + 8 b),
+// into out[64 b ...]: the same coefficients as eight calls of TransformAndQuantizeRows.
+void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
 
 }  // namespace JpegTables
