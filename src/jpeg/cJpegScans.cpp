@@ -112,9 +112,15 @@ QL_INLINE void CodePaddingBlock(S& s, const SymbolCodes& dc, const SymbolCodes& 
 
 using State = JpegBitWriter::State;
 
-QL_INLINE void CodeBlocksBody(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
-                              const SymbolCodes& ac) {
+// The bodies work on local copies of the state and the predictors: the output bytes may alias
+// anything, so state held behind a reference would be reloaded after every byte stored.
+QL_INLINE void CodeBlocksBody(State& state, const int16_t* blocks, size_t count, int32_t& predictorRef,
+                              const SymbolCodes& dc, const SymbolCodes& ac) {
+    State s = state;
+    int32_t predictor = predictorRef;
     for (size_t b = 0; b < count; ++b) CodeBlock(s, blocks + 64 * b, predictor, dc, ac);
+    predictorRef = predictor;
+    state = s;
 }
 void CodeBlocksBaseline(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
                         const SymbolCodes& ac) {
@@ -288,8 +294,9 @@ struct MemberCodes {
     int32_t* predictor;
 };
 
-QL_INLINE void CodeMcuRowsBody(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
+QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
                                int32_t mcusX) {
+    State s = state;
     for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow)
         for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
             for (size_t i = 0; i < count; ++i) {
@@ -306,6 +313,7 @@ QL_INLINE void CodeMcuRowsBody(State& s, MemberCodes* members, size_t count, int
                     }
                 }
             }
+    state = s;
 }
 void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
     CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);

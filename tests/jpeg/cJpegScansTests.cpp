@@ -1,9 +1,12 @@
 // The bit writer, the block coder and the block order of the scans, read back bit by bit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "JpegTestSupport.h"
+#include "JpegSimd.h"
 #include "cJpegScans.h"
 
 using namespace jpegtest;
@@ -274,4 +277,21 @@ TEST(JpegScans, PaddingAloneStillGetsAnEndOfBlockCode) {
         return;
     }
     GTEST_SKIP() << "no seed gave blocks that all end in a non-zero value";
+}
+
+// The run that forces the baseline forms (QUIZLOOM_SIMD=baseline, a test entry of its own)
+// really runs them, so the golden hashes are checked on both paths.
+TEST(JpegSimdPath, BaselineIsForcedByTheEnvironment) {
+    const char* v = std::getenv("QUIZLOOM_SIMD");
+    if (v && std::string(v) == "baseline") {
+        EXPECT_FALSE(JpegSimd::UseAvx2());
+    } else {
+#if defined(QL_JPEG_HAVE_AVX2)
+        __builtin_cpu_init();
+        EXPECT_EQ(JpegSimd::UseAvx2(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                                           __builtin_cpu_supports("lzcnt"));
+#else
+        EXPECT_FALSE(JpegSimd::UseAvx2());
+#endif
+    }
 }

@@ -475,6 +475,24 @@ void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
     }
 }
 
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+// ColumnSums<3> with the three channels of a pixel in one vector: the same 32-bit sums (each
+// below 2^31, so no field ever wraps). The fourth lane is junk that the next pixel's store
+// overwrites; sums holds one entry more than the pixels need for the last one.
+__attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
+    const std::size_t n = static_cast<std::size_t>(tx.hi - tx.lo);
+    const std::int64_t* first = tx.first.data();
+    const std::uint32_t* w = tx.weight.data();
+    for (std::size_t xi = 0; xi < n; ++xi, w += 3) {
+        const std::uint32_t* a = acc + 3 * (first[xi] - tx.minSrc);
+        const __m128i p0 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_set1_epi32(static_cast<int>(w[0])));
+        const __m128i p1 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3)), _mm_set1_epi32(static_cast<int>(w[1])));
+        const __m128i p2 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6)), _mm_set1_epi32(static_cast<int>(w[2])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi), _mm_add_epi32(_mm_add_epi32(p0, p1), p2));
+    }
+}
+#endif
+
 // out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
 QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
                BYTE* __restrict out) {
@@ -491,14 +509,22 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
     const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
     // Zero-weight taps past a pixel's last covered column read the zeroed tail.
     std::vector<std::uint32_t> acc(static_cast<std::size_t>(3 * (cols + tx.width)));
-    std::vector<std::uint32_t> sums(3 * nx);
+    std::vector<std::uint32_t> sums(3 * nx + 1);
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+    const bool avx2 = T == 3 && UseAvx2Kernels();
+#endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
     PixelWriter out(src, dst, rop);
     for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
         divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
         WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
-        ColumnSums<T>(acc.data(), tx, sums.data());
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+        if (avx2)
+            ColumnSums3Avx2(acc.data(), tx, sums.data());
+        else
+#endif
+            ColumnSums<T>(acc.data(), tx, sums.data());
         BYTE* drow = dst.Row(static_cast<LONG>(y));
         if (divide.Uniform() && out.Direct24()) {
             const Div& d = divide[0];
