@@ -65,6 +65,13 @@ QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pi
     const uint8_t* const last = in + 3 * pixels - 16;  // the last load that stays inside
     const uint8_t* p = in;
     uint8_t* q = out;
+    if (pixels >= 21)
+        for (; p + 45 <= last; p += 60, q += 60) {
+            // four steps; each store overwrites the byte the one before it left wrong
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 15 * k),
+                                 _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15 * k)), order));
+        }
     if (pixels >= 6)
         for (; p <= last; p += 15, q += 15)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
