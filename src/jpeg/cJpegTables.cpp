@@ -285,8 +285,11 @@ QL_INLINE void TransformAndQuantizeEightBody(const float* rows, size_t stride, c
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             const int i = kColumnByZigZag[static_cast<size_t>(8 * g + j)];  // u * 8 + v
-            const V8f rounded = (t[i % 8][i / 8] * table.DivisorsByColumn[static_cast<size_t>(i)] + kMagic) - kMagic;
-            w[j] = __builtin_convertvector(__builtin_convertvector(rounded, V8i), V8s);
+            // The sum with the magic number holds the rounded integer in the low bits of its
+            // mantissa (exactly what taking the magic number away again would leave), so its
+            // low 16 bits are already the coefficient.
+            const V8f biased = t[i % 8][i / 8] * table.DivisorsByColumn[static_cast<size_t>(i)] + kMagic;
+            w[j] = __builtin_convertvector(reinterpret_cast<V8i>(biased), V8s);
         }
         TransposeWords(w);  // w[b]: positions 8g.. of block b
         for (int b = 0; b < 8; ++b) std::memcpy(out + 64 * b + 8 * g, &w[b], sizeof w[b]);
