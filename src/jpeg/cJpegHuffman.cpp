@@ -39,8 +39,9 @@ void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeome
 }
 
 namespace {
+template <class Mask>
 __attribute__((always_inline)) inline void CountAcBlockBody(const int16_t* block, HuffFreq& freq) {
-    uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
+    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
     int32_t next = 1;  // the index after the last coefficient counted
     while (nonZero != 0) {
         const int32_t k = __builtin_ctzll(nonZero);
@@ -62,11 +63,11 @@ __attribute__((always_inline)) inline void CountAcBlockBody(const int16_t* block
 }
 
 void CountAcBlocksBaseline(const int16_t* blocks, size_t count, HuffFreq& freq) {
-    for (size_t b = 0; b < count; ++b) CountAcBlockBody(blocks + 64 * b, freq);
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody<BaselineMask>(blocks + 64 * b, freq);
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 void CountAcBlocksAvx2(const int16_t* blocks, size_t count, HuffFreq& freq) {
-    for (size_t b = 0; b < count; ++b) CountAcBlockBody(blocks + 64 * b, freq);
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CountAcBlocksAvx2(const int16_t* blocks, size_t count, HuffFreq& freq) {
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody<Avx2Mask>(blocks + 64 * b, freq);
 }
 #endif
 }  // namespace

@@ -7,7 +7,11 @@
 
 #include "JpegBuffers.h"
 
-#if defined(__SSE2__)
+#include "JpegSimd.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -75,5 +79,31 @@ inline uint64_t NonZeroMask(const int16_t* block) {
     return mask;
 #endif
 }
+
+#if defined(QL_JPEG_HAVE_AVX2)
+// NonZeroMask in 256-bit vectors. Not forced inline: it is inlined where it is called from AVX2
+// code, and is only ever called from there.
+QL_JPEG_TARGET_AVX2 inline uint64_t NonZeroMaskAvx2(const int16_t* block) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c0 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), zero);
+    const __m256i c1 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), zero);
+    const __m256i c2 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), zero);
+    const __m256i c3 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 48)), zero);
+    // packs interleaves the 128-bit halves; the permutation puts entries 0..31 back in order
+    const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(c0, c1), 0xD8)));
+    const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(c2, c3), 0xD8)));
+    return ~(static_cast<uint64_t>(hi) << 32 | lo);
+}
+#endif
+
+// The mask function for code written once for both forms.
+struct BaselineMask {
+    static uint64_t Of(const int16_t* block) { return NonZeroMask(block); }
+};
+#if defined(QL_JPEG_HAVE_AVX2)
+struct Avx2Mask {
+    static uint64_t Of(const int16_t* block) { return NonZeroMaskAvx2(block); }
+};
+#endif
 
 }  // namespace JpegHuffman

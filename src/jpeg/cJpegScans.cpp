@@ -72,7 +72,7 @@ QL_INLINE uint32_t ExtraBits(int32_t value, int32_t sign, int32_t size) {
 // The block coder on a writer state held in registers by the caller. Per non-zero coefficient:
 // its zero run (runs of 16 and more, rare, out of line), its category from the magnitude, and
 // code and extra bits appended together.
-template <typename S>
+template <class Mask, typename S>
 QL_INLINE void CodeBlock(S& s, const int16_t* block, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
     const int32_t diff = block[0] - predictor;
     predictor = block[0];
@@ -81,7 +81,7 @@ QL_INLINE void CodeBlock(S& s, const int16_t* block, int32_t& predictor, const S
     const int32_t dcSize = dcMagnitude == 0 ? 0 : 32 - __builtin_clz(dcMagnitude);
     PutBits(s, dc.bits[dcSize] | ExtraBits(diff, dcSign, dcSize), dc.len[dcSize]);
 
-    uint64_t nonZero = JpegHuffman::NonZeroMask(block) & ~uint64_t{1};
+    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
     int32_t next = 1;  // the index after the last coefficient coded
     while (nonZero != 0) {
         const int32_t k = __builtin_ctzll(nonZero);
@@ -114,22 +114,23 @@ using State = JpegBitWriter::State;
 
 // The bodies work on local copies of the state and the predictors: the output bytes may alias
 // anything, so state held behind a reference would be reloaded after every byte stored.
+template <class Mask>
 QL_INLINE void CodeBlocksBody(State& state, const int16_t* blocks, size_t count, int32_t& predictorRef,
                               const SymbolCodes& dc, const SymbolCodes& ac) {
     State s = state;
     int32_t predictor = predictorRef;
-    for (size_t b = 0; b < count; ++b) CodeBlock(s, blocks + 64 * b, predictor, dc, ac);
+    for (size_t b = 0; b < count; ++b) CodeBlock<Mask>(s, blocks + 64 * b, predictor, dc, ac);
     predictorRef = predictor;
     state = s;
 }
 void CodeBlocksBaseline(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
                         const SymbolCodes& ac) {
-    CodeBlocksBody(s, blocks, count, predictor, dc, ac);
+    CodeBlocksBody<JpegHuffman::BaselineMask>(s, blocks, count, predictor, dc, ac);
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 void CodeBlocksAvx2(State& s, const int16_t* blocks, size_t count, int32_t& predictor,
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeBlocksAvx2(State& s, const int16_t* blocks, size_t count, int32_t& predictor,
                                         const SymbolCodes& dc, const SymbolCodes& ac) {
-    CodeBlocksBody(s, blocks, count, predictor, dc, ac);
+    CodeBlocksBody<JpegHuffman::Avx2Mask>(s, blocks, count, predictor, dc, ac);
 }
 #endif
 void CodeBlocks(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
@@ -294,6 +295,7 @@ struct MemberCodes {
     int32_t* predictor;
 };
 
+template <class Mask>
 QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
                                int32_t mcusX) {
     State s = state;
@@ -307,7 +309,7 @@ QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count,
                     for (int32_t h = 0; h < m.g.Hi; ++h) {
                         const int32_t blockCol = mcuCol * m.g.Hi + h;
                         if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
-                            CodeBlock(s, row + 64 * static_cast<size_t>(blockCol), *m.predictor, m.dc, m.ac);
+                            CodeBlock<Mask>(s, row + 64 * static_cast<size_t>(blockCol), *m.predictor, m.dc, m.ac);
                         else
                             CodePaddingBlock(s, m.dc, m.ac);
                     }
@@ -316,12 +318,12 @@ QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count,
     state = s;
 }
 void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
-    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
+    CodeMcuRowsBody<JpegHuffman::BaselineMask>(s, members, count, rowFrom, rowTo, mcusX);
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
                                          int32_t mcusX) {
-    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
+    CodeMcuRowsBody<JpegHuffman::Avx2Mask>(s, members, count, rowFrom, rowTo, mcusX);
 }
 #endif
 
