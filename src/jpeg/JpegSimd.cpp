@@ -20,4 +20,19 @@ bool UseAvx2() {
 #endif
 }
 
+bool UseAvx512() {
+#if defined(QL_JPEG_HAVE_AVX2)
+    static const bool use = [] {
+        if (!UseAvx2()) return false;
+        const char* v = std::getenv("QUIZLOOM_SIMD");
+        if (v && std::strcmp(v, "avx2") == 0) return false;
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    }();
+    return use;
+#else
+    return false;
+#endif
+}
+
 }  // namespace JpegSimd

@@ -311,6 +311,10 @@ QL_JPEG_TARGET_AVX2 void TransformAndQuantizeEightAvx2(const float* rows, size_t
                                                        int16_t* out) {
     TransformAndQuantizeEightBody(rows, stride, table, out);
 }
+QL_JPEG_TARGET_AVX512 void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
+                                                           int16_t* out) {
+    TransformAndQuantizeEightBody(rows, stride, table, out);
+}
 #endif
 
 }  // namespace
@@ -324,6 +328,7 @@ void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTable
 
 void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
 #if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx512()) return TransformAndQuantizeEightAvx512(rows, stride, table, out);
     if (JpegSimd::UseAvx2()) return TransformAndQuantizeEightAvx2(rows, stride, table, out);
 #endif
     TransformAndQuantizeEightBaseline(rows, stride, table, out);
