@@ -478,16 +478,21 @@ void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
 // ColumnSums<3> with the three channels of a pixel in one vector: the same 32-bit sums (each
 // below 2^31, so no field ever wraps). The fourth lane is junk that the next pixel's store
-// overwrites; sums holds one entry more than the pixels need for the last one.
-__attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
+// overwrites; sums holds one entry more than the pixels need for the last one. spread holds each
+// pixel's three weights four times over (made once per stretch, the same for every row).
+__attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, const std::uint32_t* spread,
+                                                     std::uint32_t* sums) {
     const std::size_t n = static_cast<std::size_t>(tx.hi - tx.lo);
     const std::int64_t* first = tx.first.data();
-    const std::uint32_t* w = tx.weight.data();
-    for (std::size_t xi = 0; xi < n; ++xi, w += 3) {
-        const std::uint32_t* a = acc + 3 * (first[xi] - tx.minSrc);
-        const __m128i p0 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_set1_epi32(static_cast<int>(w[0])));
-        const __m128i p1 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3)), _mm_set1_epi32(static_cast<int>(w[1])));
-        const __m128i p2 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6)), _mm_set1_epi32(static_cast<int>(w[2])));
+    const std::uint32_t* base = acc - 3 * tx.minSrc;
+    for (std::size_t xi = 0; xi < n; ++xi, spread += 12) {
+        const std::uint32_t* a = base + 3 * first[xi];
+        const __m128i p0 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
+        const __m128i p1 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 4)));
+        const __m128i p2 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 8)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi), _mm_add_epi32(_mm_add_epi32(p0, p1), p2));
     }
 }
@@ -512,6 +517,12 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
     std::vector<std::uint32_t> sums(3 * nx + 1);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
     const bool avx2 = T == 3 && UseAvx2Kernels();
+    struct alignas(16) Spread {
+        std::uint32_t w[12];
+    };
+    std::vector<Spread> spread(avx2 ? nx : 0);
+    for (std::size_t xi = 0; xi < spread.size(); ++xi)
+        for (int k = 0; k < 12; ++k) spread[xi].w[k] = tx.weight[3 * xi + static_cast<std::size_t>(k / 4)];
 #endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
@@ -521,7 +532,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
         WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
         if (avx2)
-            ColumnSums3Avx2(acc.data(), tx, sums.data());
+            ColumnSums3Avx2(acc.data(), tx, spread.data()->w, sums.data());
         else
 #endif
             ColumnSums<T>(acc.data(), tx, sums.data());
