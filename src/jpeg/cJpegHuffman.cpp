@@ -3,32 +3,11 @@
 // and the estimate of the entropy-coded size that sizes the output buffer.
 #include "jpeg/cJpegHuffman.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "jpeg/JpegError.h"
+#include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
 
 namespace JpegHuffman {
-
-uint64_t NonZeroMask(const int16_t* block) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t zeros = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
-        const __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (16 * i);
-    }
-    return ~zeros;
-#else
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
-    return mask;
-#endif
-}
 
 void CountDcSingle(const CoefVector& coefs, HuffFreq& freq) {
     int32_t predictor = 0;
@@ -59,27 +38,50 @@ void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeome
             }
 }
 
-void CountAcBlock(const int16_t* block, HuffFreq& freq) {
-    uint64_t nonZero = NonZeroMask(block) & ~uint64_t{1};
-    int32_t last = 0;
+namespace {
+template <class Mask>
+__attribute__((always_inline)) inline void CountAcBlockBody(const int16_t* block, HuffFreq& freq) {
+    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
+    int32_t next = 1;  // the index after the last coefficient counted
     while (nonZero != 0) {
         const int32_t k = __builtin_ctzll(nonZero);
         nonZero &= nonZero - 1;
-        int32_t run = k - last - 1;
-        while (run > 15) {
-            ++freq[0xF0];
-            run -= 16;
+        int32_t run = k - next;
+        if (__builtin_expect(run > 15, 0)) {
+            do {
+                ++freq[0xF0];
+                run -= 16;
+            } while (run > 15);
         }
-        ++freq[static_cast<size_t>(run * 16 + Category(block[k]))];
-        last = k;
+        const int32_t v = block[k];
+        const int32_t sign = v >> 31;
+        const uint32_t magnitude = static_cast<uint32_t>((v ^ sign) - sign);  // not 0
+        ++freq[static_cast<size_t>(run * 16 + 32 - __builtin_clz(magnitude))];
+        next = k + 1;
     }
-    if (last != 63) ++freq[0x00];
+    if (next != 64) ++freq[0x00];
 }
 
-void CountAc(const CoefVector& coefs, HuffFreq& freq) {
-    const int16_t* data = coefs.data();
-    for (size_t p = 0; p < coefs.size(); p += 64) CountAcBlock(data + p, freq);
+void CountAcBlocksBaseline(const int16_t* blocks, size_t count, HuffFreq& freq) {
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody<BaselineMask>(blocks + 64 * b, freq);
 }
+#if defined(QL_JPEG_HAVE_AVX2)
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CountAcBlocksAvx2(const int16_t* blocks, size_t count, HuffFreq& freq) {
+    for (size_t b = 0; b < count; ++b) CountAcBlockBody<Avx2Mask>(blocks + 64 * b, freq);
+}
+#endif
+}  // namespace
+
+void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return CountAcBlocksAvx2(blocks, count, freq);
+#endif
+    CountAcBlocksBaseline(blocks, count, freq);
+}
+
+void CountAcBlock(const int16_t* block, HuffFreq& freq) { CountAcBlocks(block, 1, freq); }
+
+void CountAc(const CoefVector& coefs, HuffFreq& freq) { CountAcBlocks(coefs.data(), coefs.size() / 64, freq); }
 
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
     constexpr int kSymbols = 257;

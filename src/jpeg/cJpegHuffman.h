@@ -7,6 +7,14 @@
 
 #include "jpeg/JpegBuffers.h"
 
+#include "jpeg/JpegSimd.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct HuffTableRec {
     std::array<uint8_t, 16> Bits{};     // Bits[L - 1]: number of codes of length L
     std::array<uint8_t, 256> HuffVal{};  // symbols by increasing code length
@@ -39,8 +47,9 @@ inline int32_t Category(int32_t v) {
 void CountDcSingle(const CoefVector& coefs, HuffFreq& freq);
 void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g);
 void CountAc(const CoefVector& coefs, HuffFreq& freq);
-// The AC symbols of one block.
+// The AC symbols of one block, and of `count` consecutive blocks.
 void CountAcBlock(const int16_t* block, HuffFreq& freq);
+void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq);
 
 // Fills Bits and HuffVal from a copy of the counts.
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq);
@@ -53,6 +62,48 @@ inline int32_t CodeLength(const HuffTableRec& table, int symbol) {
 }
 
 // Bit mask of the non-zero entries of a 64-value block (bit k for entry k).
-uint64_t NonZeroMask(const int16_t* block);
+inline uint64_t NonZeroMask(const int16_t* block) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+        const __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (16 * i);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] != 0) << k;
+    return mask;
+#endif
+}
+
+#if defined(QL_JPEG_HAVE_AVX2)
+// NonZeroMask in 256-bit vectors. Not forced inline: it is inlined where it is called from AVX2
+// code, and is only ever called from there.
+QL_JPEG_TARGET_AVX2 inline uint64_t NonZeroMaskAvx2(const int16_t* block) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c0 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), zero);
+    const __m256i c1 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), zero);
+    const __m256i c2 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), zero);
+    const __m256i c3 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 48)), zero);
+    // packs interleaves the 128-bit halves; the permutation puts entries 0..31 back in order
+    const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(c0, c1), 0xD8)));
+    const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(c2, c3), 0xD8)));
+    return ~(static_cast<uint64_t>(hi) << 32 | lo);
+}
+#endif
+
+// The mask function for code written once for both forms.
+struct BaselineMask {
+    static uint64_t Of(const int16_t* block) { return NonZeroMask(block); }
+};
+#if defined(QL_JPEG_HAVE_AVX2)
+struct Avx2Mask {
+    static uint64_t Of(const int16_t* block) { return NonZeroMaskAvx2(block); }
+};
+#endif
 
 }  // namespace JpegHuffman

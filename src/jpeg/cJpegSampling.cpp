@@ -14,7 +14,12 @@
 #include <exception>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "jpeg/cJpeg.h"
+#include "jpeg/JpegSimd.h"
 #include "jpeg/cJpegScans.h"
 
 namespace {
@@ -98,11 +103,48 @@ constexpr int32_t kStretchBands = 8;
 constexpr int64_t kThreadedPixels = 200000;
 
 // Converts one row of n pixels (blue, green, red bytes) into samples.
-QL_JPEG_VECTOR_CLONES void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+__attribute__((always_inline)) inline void ConvertRowBody(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     for (int32_t x = 0; x < n; ++x) {
         const float blue = p[3 * x], green = p[3 * x + 1], red = p[3 * x + 2];
         out[x] = red * k.red + green * k.green + blue * k.blue + k.offset;
     }
+}
+void ConvertRowBaseline(const uint8_t* p, float* out, int32_t n, ConversionRow k) { ConvertRowBody(p, out, n, k); }
+#if defined(QL_JPEG_HAVE_AVX2)
+// Eight pixels at a time: each 128-bit lane takes four pixels (12 bytes) and one byte shuffle
+// per colour spreads them into 32-bit lanes; then the same float operations in the same order.
+// The last pixels, whose 16-byte loads would pass the end of the row, go through the loop above.
+QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+    const __m256i blueAt = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1,  //
+                                            0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
+    const __m256i greenAt = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1,  //
+                                             1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
+    const __m256i redAt = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1,  //
+                                           2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    const __m256 kr = _mm256_set1_ps(k.red), kg = _mm256_set1_ps(k.green), kb = _mm256_set1_ps(k.blue);
+    const __m256 offset = _mm256_set1_ps(k.offset);
+    int32_t x = 0;
+    for (; x + 10 <= n; x += 8) {
+        const uint8_t* q = p + 3 * x;
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12)), 1);
+        const __m256 blue = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, blueAt));
+        const __m256 green = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, greenAt));
+        const __m256 red = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bytes, redAt));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(red, kr), _mm256_mul_ps(green, kg)),
+                                                       _mm256_mul_ps(blue, kb)),
+                                         offset);
+        _mm256_storeu_ps(out + x, sum);
+    }
+    ConvertRowBody(p + 3 * x, out + x, n - x, k);
+}
+#endif
+void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return ConvertRowAvx2(p, out, n, k);
+#endif
+    ConvertRowBaseline(p, out, n, k);
 }
 
 }  // namespace
@@ -270,8 +312,15 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                 }
                 int16_t* coefs = comp.Coefs.data() + static_cast<size_t>(64) * static_cast<size_t>(blockRow0 + br) *
                                                          static_cast<size_t>(blocksX);
-                // Each block is read straight from the strip, which stands in for Block.
-                for (int32_t bx = 0; bx < blocksX; ++bx, coefs += 64) {
+                // Each block is read straight from the strip, which stands in for Block; eight
+                // at a time while there are eight.
+                int32_t bx = 0;
+                for (; bx + 8 <= blocksX; bx += 8, coefs += 8 * 64) {
+                    JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
+                                                          static_cast<size_t>(plan.cw8), table, coefs);
+                    JpegHuffman::CountAcBlocks(coefs, 8, freq);
+                }
+                for (; bx < blocksX; ++bx, coefs += 64) {
                     JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
                                                          static_cast<size_t>(plan.cw8), table, coefs);
                     JpegHuffman::CountAcBlock(coefs, freq);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "jpeg/JpegError.h"
+#include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
 
 namespace {
@@ -40,7 +41,7 @@ inline void EmitWord(S& s, uint32_t w) {
 
 // Appends len (0..32) bits; keeps fewer than 32 pending.
 template <typename S>
-inline void PutBits(S& s, uint32_t bits, int32_t len) {
+__attribute__((always_inline)) inline void PutBits(S& s, uint32_t bits, int32_t len) {
     s.acc = (s.acc << len) | bits;
     s.count += len;
     if (s.count >= 32) {
@@ -49,16 +50,95 @@ inline void PutBits(S& s, uint32_t bits, int32_t len) {
     }
 }
 
-template <typename S>
-inline void PutSymbol(S& s, const HuffTableRec& t, int symbol) {
-    PutBits(s, t.CodeBits[symbol], t.Length[symbol]);
+// A table's codes ready for the block coder: each symbol's code shifted left by the number of
+// extra bits that follow it (the symbol's low four bits), and the length of both together.
+struct SymbolCodes {
+    uint32_t bits[256];
+    uint8_t len[256];
+    explicit SymbolCodes(const HuffTableRec& t) {
+        for (int s = 0; s < 256; ++s) {
+            bits[s] = static_cast<uint32_t>(t.CodeBits[static_cast<size_t>(s)]) << (s & 15);
+            len[s] = static_cast<uint8_t>(t.Length[static_cast<size_t>(s)] + (s & 15));
+        }
+    }
+};
+
+// The low `size` bits of value (value - 1 when negative), sign the value's sign mask.
+#define QL_INLINE __attribute__((always_inline)) inline
+QL_INLINE uint32_t ExtraBits(int32_t value, int32_t sign, int32_t size) {
+    return static_cast<uint32_t>(value + sign) & ((1u << size) - 1u);
 }
 
-// Symbol code and the s low bits of value (value - 1 when negative) in one go.
+// The block coder on a writer state held in registers by the caller. Per non-zero coefficient:
+// its zero run (runs of 16 and more, rare, out of line), its category from the magnitude, and
+// code and extra bits appended together.
+template <class Mask, typename S>
+QL_INLINE void CodeBlock(S& s, const int16_t* block, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
+    const int32_t diff = block[0] - predictor;
+    predictor = block[0];
+    const int32_t dcSign = diff >> 31;
+    const uint32_t dcMagnitude = static_cast<uint32_t>((diff ^ dcSign) - dcSign);
+    const int32_t dcSize = dcMagnitude == 0 ? 0 : 32 - __builtin_clz(dcMagnitude);
+    PutBits(s, dc.bits[dcSize] | ExtraBits(diff, dcSign, dcSize), dc.len[dcSize]);
+
+    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
+    int32_t next = 1;  // the index after the last coefficient coded
+    while (nonZero != 0) {
+        const int32_t k = __builtin_ctzll(nonZero);
+        nonZero &= nonZero - 1;
+        int32_t run = k - next;
+        if (__builtin_expect(run > 15, 0)) {
+            do {
+                PutBits(s, ac.bits[0xF0], ac.len[0xF0]);
+                run -= 16;
+            } while (run > 15);
+        }
+        const int32_t v = block[k];
+        const int32_t sign = v >> 31;
+        const uint32_t magnitude = static_cast<uint32_t>((v ^ sign) - sign);  // not 0
+        const int32_t size = 32 - __builtin_clz(magnitude);
+        const int symbol = run * 16 + size;
+        PutBits(s, ac.bits[symbol] | ExtraBits(v, sign, size), ac.len[symbol]);
+        next = k + 1;
+    }
+    if (next != 64) PutBits(s, ac.bits[0x00], ac.len[0x00]);
+}
+
 template <typename S>
-inline void PutSymbolAndValue(S& s, const HuffTableRec& t, int symbol, int32_t size, int32_t value) {
-    const uint32_t extra = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
-    PutBits(s, (static_cast<uint32_t>(t.CodeBits[symbol]) << size) | extra, t.Length[symbol] + size);
+QL_INLINE void CodePaddingBlock(S& s, const SymbolCodes& dc, const SymbolCodes& ac) {
+    PutBits(s, dc.bits[0], dc.len[0]);
+    PutBits(s, ac.bits[0x00], ac.len[0x00]);
+}
+
+using State = JpegBitWriter::State;
+
+// The bodies work on local copies of the state and the predictors: the output bytes may alias
+// anything, so state held behind a reference would be reloaded after every byte stored.
+template <class Mask>
+QL_INLINE void CodeBlocksBody(State& state, const int16_t* blocks, size_t count, int32_t& predictorRef,
+                              const SymbolCodes& dc, const SymbolCodes& ac) {
+    State s = state;
+    int32_t predictor = predictorRef;
+    for (size_t b = 0; b < count; ++b) CodeBlock<Mask>(s, blocks + 64 * b, predictor, dc, ac);
+    predictorRef = predictor;
+    state = s;
+}
+void CodeBlocksBaseline(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
+                        const SymbolCodes& ac) {
+    CodeBlocksBody<JpegHuffman::BaselineMask>(s, blocks, count, predictor, dc, ac);
+}
+#if defined(QL_JPEG_HAVE_AVX2)
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeBlocksAvx2(State& s, const int16_t* blocks, size_t count, int32_t& predictor,
+                                        const SymbolCodes& dc, const SymbolCodes& ac) {
+    CodeBlocksBody<JpegHuffman::Avx2Mask>(s, blocks, count, predictor, dc, ac);
+}
+#endif
+void CodeBlocks(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
+                const SymbolCodes& ac) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return CodeBlocksAvx2(s, blocks, count, predictor, dc, ac);
+#endif
+    CodeBlocksBaseline(s, blocks, count, predictor, dc, ac);
 }
 
 }  // namespace
@@ -125,35 +205,21 @@ void JpegBitWriter::AppendBits(const uint8_t* data, int64_t bits) {
 
 void JpegBitWriter::EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc,
                                 const HuffTableRec& ac) {
-    State s = Load();
-    const int32_t diff = block[0] - predictor;
-    predictor = block[0];
-    const int32_t dcSize = JpegHuffman::Category(diff);
-    PutSymbolAndValue(s, dc, dcSize, dcSize, diff);
-
-    uint64_t nonZero = JpegHuffman::NonZeroMask(block) & ~uint64_t{1};
-    int32_t last = 0;
-    while (nonZero != 0) {
-        const int32_t k = __builtin_ctzll(nonZero);
-        nonZero &= nonZero - 1;
-        int32_t run = k - last - 1;
-        while (run > 15) {
-            PutSymbol(s, ac, 0xF0);
-            run -= 16;
-        }
-        const int32_t v = block[k];
-        const int32_t size = JpegHuffman::Category(v);
-        PutSymbolAndValue(s, ac, run * 16 + size, size, v);
-        last = k;
-    }
-    if (last != 63) PutSymbol(s, ac, 0x00);
-    Store(s);
+    EncodeBlocks(block, 1, predictor, dc, ac);
 }
 
 void JpegBitWriter::EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac) {
     State s = Load();
-    PutSymbol(s, dc, 0);
-    PutSymbol(s, ac, 0x00);
+    const SymbolCodes dcCodes(dc), acCodes(ac);
+    CodePaddingBlock(s, dcCodes, acCodes);
+    Store(s);
+}
+
+void JpegBitWriter::EncodeBlocks(const int16_t* blocks, size_t count, int32_t& predictor, const HuffTableRec& dc,
+                                 const HuffTableRec& ac) {
+    State s = Load();
+    const SymbolCodes dcCodes(dc), acCodes(ac);
+    CodeBlocks(s, blocks, count, predictor, dcCodes, acCodes);
     Store(s);
 }
 
@@ -221,24 +287,59 @@ struct Member {
     int32_t predictor;
 };
 
-// Codes the MCU rows [rowFrom, rowTo) of an interleaved scan.
-void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+// A scan member's codes, made once per piece of a scan.
+struct MemberCodes {
+    const int16_t* coefs;
+    ScanGeometry g;
+    SymbolCodes dc, ac;
+    int32_t* predictor;
+};
+
+template <class Mask>
+QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
+                               int32_t mcusX) {
+    State s = state;
     for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow)
         for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
-            for (Member& m : members)
+            for (size_t i = 0; i < count; ++i) {
+                MemberCodes& m = members[i];
                 for (int32_t v = 0; v < m.g.Vi; ++v) {
                     const int32_t blockRow = mcuRow * m.g.Vi + v;
+                    const int16_t* row = m.coefs + 64 * static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX);
                     for (int32_t h = 0; h < m.g.Hi; ++h) {
                         const int32_t blockCol = mcuCol * m.g.Hi + h;
-                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX) {
-                            const size_t index = static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
-                                                 static_cast<size_t>(blockCol);
-                            bits.EncodeBlock(m.comp->Coefs.data() + 64 * index, m.predictor, *m.dc, *m.ac);
-                        } else {
-                            bits.EncodePaddingBlock(*m.dc, *m.ac);
-                        }
+                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
+                            CodeBlock<Mask>(s, row + 64 * static_cast<size_t>(blockCol), *m.predictor, m.dc, m.ac);
+                        else
+                            CodePaddingBlock(s, m.dc, m.ac);
                     }
                 }
+            }
+    state = s;
+}
+void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+    CodeMcuRowsBody<JpegHuffman::BaselineMask>(s, members, count, rowFrom, rowTo, mcusX);
+}
+#if defined(QL_JPEG_HAVE_AVX2)
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
+                                         int32_t mcusX) {
+    CodeMcuRowsBody<JpegHuffman::Avx2Mask>(s, members, count, rowFrom, rowTo, mcusX);
+}
+#endif
+
+// Codes the MCU rows [rowFrom, rowTo) of an interleaved scan.
+void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+    std::vector<MemberCodes> codes;
+    codes.reserve(members.size());
+    for (Member& m : members) codes.push_back({m.comp->Coefs.data(), m.g, SymbolCodes(*m.dc), SymbolCodes(*m.ac), &m.predictor});
+    State s = bits.Load();
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2())
+        CodeMcuRowsAvx2(s, codes.data(), codes.size(), rowFrom, rowTo, mcusX);
+    else
+#endif
+        CodeMcuRowsBaseline(s, codes.data(), codes.size(), rowFrom, rowTo, mcusX);
+    bits.Store(s);
 }
 
 // Each member's predictor where MCU row `row` starts: the DC of its last real block before it.
@@ -315,7 +416,7 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
     const int16_t* coefs = comp.Coefs.data();
     const auto code = [&](JpegBitWriter& w, size_t from, size_t to) {
         int32_t predictor = from == 0 ? 0 : coefs[64 * (from - 1)];
-        for (size_t b = from; b < to; ++b) w.EncodeBlock(coefs + 64 * b, predictor, dc, ac);
+        w.EncodeBlocks(coefs + 64 * from, to - from, predictor, dc, ac);
     };
     if (count >= 2 && SplitScan(static_cast<int64_t>(count))) {
         const size_t mid = count / 2;

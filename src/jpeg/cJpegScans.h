@@ -31,6 +31,9 @@ public:
     void FlushBits();
     // Codes one block (64 values, zig-zag order) and makes its DC the predictor.
     void EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc, const HuffTableRec& ac);
+    // Codes `count` consecutive blocks.
+    void EncodeBlocks(const int16_t* blocks, size_t count, int32_t& predictor, const HuffTableRec& dc,
+                      const HuffTableRec& ac);
     // Codes a padding block: a DC difference of 0 and the end of block.
     void EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac);
     // Unstuffed writers: stores the pending bits (the last byte completed with 0-bits) and
@@ -39,7 +42,8 @@ public:
     // Appends the first `bits` bits of an unstuffed piece.
     void AppendBits(const uint8_t* data, int64_t bits);
 
-private:
+    // The writer's state (accumulator, count, output pointers), taken out by Load so that a
+    // whole run of blocks is coded with it in registers, and put back by Store.
     struct State {
         uint64_t acc;
         int32_t count;  // pending bits in acc (low bits)
@@ -50,6 +54,7 @@ private:
     State Load();
     void Store(const State& s);
 
+private:
     uint8_t* buffer_;
     size_t size_;
     int32_t& outPos_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jpeg/JpegError.h"
+#include "jpeg/JpegSimd.h"
 
 namespace JpegTables {
 namespace {
@@ -202,8 +203,9 @@ void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int
     TransformAndQuantizeRows(&block[0][0], 8, table, out);
 }
 
-QL_JPEG_VECTOR_CLONES void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table,
-                                                    int16_t* out) {
+namespace {
+
+QL_INLINE void TransformAndQuantizeBody(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
     V8f r[8];
     for (size_t y = 0; y < 8; ++y) std::memcpy(&r[y], rows + y * stride, sizeof r[y]);
     VectorPass(r);
@@ -223,6 +225,113 @@ QL_JPEG_VECTOR_CLONES void TransformAndQuantizeRows(const float* rows, size_t st
     asm volatile("" : : "r"(q) : "memory");
 #pragma GCC unroll 64
     for (int i = 0; i < 64; ++i) out[kZigZagByColumn[static_cast<size_t>(i)]] = q[i];
+}
+
+// Column-order index (u * 8 + v) of each zig-zag position.
+constexpr std::array<uint8_t, 64> kColumnByZigZag = [] {
+    std::array<uint8_t, 64> out{};
+    for (int i = 0; i < 64; ++i) out[kZigZagByColumn[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);
+    return out;
+}();
+
+// 8 x 8 transpose of 16-bit lanes in three rounds of interleaves.
+QL_INLINE void TransposeWords(V8s (&w)[8]) {
+    V8s a[8], b[8];
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = __builtin_shufflevector(w[2 * i], w[2 * i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+        a[2 * i + 1] = __builtin_shufflevector(w[2 * i], w[2 * i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    typedef int32_t V4i __attribute__((vector_size(16)));
+    typedef int64_t V2l __attribute__((vector_size(16)));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const V4i x = reinterpret_cast<V4i>(a[4 * i + j]), y = reinterpret_cast<V4i>(a[4 * i + j + 2]);
+            b[4 * i + 2 * j] = reinterpret_cast<V8s>(__builtin_shufflevector(x, y, 0, 4, 1, 5));
+            b[4 * i + 2 * j + 1] = reinterpret_cast<V8s>(__builtin_shufflevector(x, y, 2, 6, 3, 7));
+        }
+    for (int j = 0; j < 4; ++j) {
+        const V2l x = reinterpret_cast<V2l>(b[j]), y = reinterpret_cast<V2l>(b[j + 4]);
+        w[2 * j] = reinterpret_cast<V8s>(__builtin_shufflevector(x, y, 0, 2));
+        w[2 * j + 1] = reinterpret_cast<V8s>(__builtin_shufflevector(x, y, 1, 3));
+    }
+}
+
+// Eight neighbouring blocks at once, lane b of every vector belonging to block b: each lane
+// goes through exactly the operations TransformAndQuantizeBody gives its block, in the same
+// order, so the coefficients are the same; only no transpose is needed between the passes and
+// the zig-zag order comes from which vector is stored where.
+QL_INLINE void TransformAndQuantizeEightBody(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
+    V8f t[8][8];  // t[y][x], then t[v][x], then t[v][u]
+#pragma GCC unroll 8
+    for (size_t y = 0; y < 8; ++y) {
+        V8f r[8];  // r[b]: row y of block b
+        for (size_t b = 0; b < 8; ++b) std::memcpy(&r[b], rows + y * stride + 8 * b, sizeof r[b]);
+        VectorTranspose(r);  // r[x]: lane b
+        for (int x = 0; x < 8; ++x) t[y][x] = r[x];
+    }
+#pragma GCC unroll 8
+    for (int x = 0; x < 8; ++x) {
+        V8f c[8];
+        for (int y = 0; y < 8; ++y) c[y] = t[y][x];
+        VectorPass(c);
+        for (int v = 0; v < 8; ++v) t[v][x] = c[v];
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) VectorPass(t[v]);
+    constexpr float kMagic = 12582912.0f;  // rounds halves to even, as RoundFloat
+#pragma GCC unroll 8
+    for (int g = 0; g < 8; ++g) {
+        V8s w[8];  // w[j]: zig-zag position 8g + j, lane b
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const int i = kColumnByZigZag[static_cast<size_t>(8 * g + j)];  // u * 8 + v
+            // The sum with the magic number holds the rounded integer in the low bits of its
+            // mantissa (exactly what taking the magic number away again would leave), so its
+            // low 16 bits are already the coefficient.
+            const V8f biased = t[i % 8][i / 8] * table.DivisorsByColumn[static_cast<size_t>(i)] + kMagic;
+            w[j] = __builtin_convertvector(reinterpret_cast<V8i>(biased), V8s);
+        }
+        TransposeWords(w);  // w[b]: positions 8g.. of block b
+        for (int b = 0; b < 8; ++b) std::memcpy(out + 64 * b + 8 * g, &w[b], sizeof w[b]);
+    }
+}
+
+void TransformAndQuantizeBaseline(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
+    TransformAndQuantizeBody(rows, stride, table, out);
+}
+void TransformAndQuantizeEightBaseline(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
+    TransformAndQuantizeEightBody(rows, stride, table, out);
+}
+#if defined(QL_JPEG_HAVE_AVX2)
+QL_JPEG_TARGET_AVX2 void TransformAndQuantizeAvx2(const float* rows, size_t stride, const QuantTableRec& table,
+                                                  int16_t* out) {
+    TransformAndQuantizeBody(rows, stride, table, out);
+}
+QL_JPEG_TARGET_AVX2 void TransformAndQuantizeEightAvx2(const float* rows, size_t stride, const QuantTableRec& table,
+                                                       int16_t* out) {
+    TransformAndQuantizeEightBody(rows, stride, table, out);
+}
+QL_JPEG_TARGET_AVX512 void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
+                                                           int16_t* out) {
+    TransformAndQuantizeEightBody(rows, stride, table, out);
+}
+#endif
+
+}  // namespace
+
+void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return TransformAndQuantizeAvx2(rows, stride, table, out);
+#endif
+    TransformAndQuantizeBaseline(rows, stride, table, out);
+}
+
+void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx512()) return TransformAndQuantizeEightAvx512(rows, stride, table, out);
+    if (JpegSimd::UseAvx2()) return TransformAndQuantizeEightAvx2(rows, stride, table, out);
+#endif
+    TransformAndQuantizeEightBaseline(rows, stride, table, out);
 }
 
 }  // namespace JpegTables

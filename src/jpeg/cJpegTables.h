@@ -56,18 +56,16 @@ void ForwardDct(DctBlock& block);
 int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const QuantTableRec& table,
                       const ZigZagMap& zigZag);
 
-// Hot loops are compiled for AVX2 as well as for the baseline, chosen at run time; the float
-// operations are the same in both, so are the results.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(QUIZLOOM_JPEG_NO_CLONES)
-#define QL_JPEG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QL_JPEG_VECTOR_CLONES
-#endif
+// The hot loops have AVX2 forms chosen at run time (see JpegSimd.h); the float operations are
+// the same in both, so are the results.
 
 // ForwardDct and QuantizeBlock in one go, with the same arithmetic but without putting the
 // block back into row order. The block is left transposed.
 void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int16_t* out);
 // The same for the block whose rows start at rows, rows + stride, ... (8 floats each).
 void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
+// The same for the eight blocks side by side from rows (block b's rows start at rows + 8 b),
+// into out[64 b ...]: the same coefficients as eight calls of TransformAndQuantizeRows.
+void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
 
 }  // namespace JpegTables

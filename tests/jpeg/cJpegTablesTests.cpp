@@ -276,3 +276,43 @@ TEST(JpegTables, QuantiserRoundsHalvesToEven) {
     EXPECT_EQ(c[5], 0);
     EXPECT_EQ(c[3], 1);
 }
+
+// Eight blocks transformed across lanes give each block exactly the coefficients of the scalar
+// transform and quantiser, for strips wider than the eight blocks, at qualities that leave large
+// coefficients (1 and 100) and the usual one, with the extremes of the sample range.
+TEST(JpegTables, EightBlocksAtOnceMatchTheScalarTransform) {
+    const ZigZagMap z = MakeZigZag();
+    std::mt19937 rng(71);
+    std::uniform_real_distribution<float> sample(-128.0f, 127.0f);
+    constexpr size_t kStride = 8 * 8 + 24;  // the strip is wider than the eight blocks
+    for (const int quality : {1, 50, 75, 100}) {
+        cJpeg jpeg;
+        jpeg.Quality(quality);
+        for (int trial = 0; trial < 200; ++trial) {
+            std::vector<float> strip(8 * kStride);
+            for (size_t i = 0; i < strip.size(); ++i) {
+                switch (trial % 4) {
+                    case 0: strip[i] = sample(rng); break;
+                    case 1: strip[i] = static_cast<float>(static_cast<int>(rng() % 256) - 128); break;
+                    case 2: strip[i] = (i / 3) % 2 ? 127.0f : -128.0f; break;  // strongest stripes
+                    default: strip[i] = (rng() % 2) ? 127.0f : -128.0f; break;
+                }
+            }
+            for (int slot = 0; slot < 2; ++slot) {
+                const QuantTableRec& table = jpeg.QuantTable(slot);
+                int16_t eight[8 * 64];
+                TransformAndQuantizeEight(strip.data(), kStride, table, eight);
+                for (int b = 0; b < 8; ++b) {
+                    DctBlock block;
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x) block[y][x] = strip[static_cast<size_t>(y) * kStride + 8 * b + x];
+                    ForwardDct(block);
+                    int16_t expected[64];
+                    QuantizeBlock(expected, 0, block, table, z);
+                    ASSERT_EQ(0, std::memcmp(expected, eight + 64 * b, sizeof expected))
+                        << "quality " << quality << " trial " << trial << " table " << slot << " block " << b;
+                }
+            }
+        }
+    }
+}

@@ -29,14 +29,20 @@ Rgb Grey(int v) { return Rgb{v, v, v}; }
 
 TEST(GdiStretch, HalftoneHalvingIsTheRoundedMeanOfEach2x2Block) {
     // The 24-bit fast path and the general path (a 32-bit source) must agree with the formula.
+    // Widths that the 16-pixel kernel covers with and without a rest, and one it leaves alone.
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{32, 23}, Size{83, 5}, Size{12, 3}})
     for (const int srcBpp : {24, 32}) {
-        Dib src(64, 46, srcBpp);
+        const int w = size.w, h = size.h;
+        Dib src(2 * w, 2 * h, srcBpp);
         src.Randomise(7);
-        Dib dst(32, 23, 24);
+        Dib dst(w, h, 24);
         ASSERT_NE(SetStretchBltMode(dst.dc, HALFTONE), 0);
-        ASSERT_NE(StretchBlt(dst.dc, 0, 0, 32, 23, src.dc, 0, 0, 64, 46, SRCCOPY), 0);
-        for (int y = 0; y < 23; ++y)
-            for (int x = 0; x < 32; ++x) {
+        ASSERT_NE(StretchBlt(dst.dc, 0, 0, w, h, src.dc, 0, 0, 2 * w, 2 * h, SRCCOPY), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 const Rgb a = src.Get(2 * x, 2 * y), b = src.Get(2 * x + 1, 2 * y), c = src.Get(2 * x, 2 * y + 1),
                           d = src.Get(2 * x + 1, 2 * y + 1);
                 const Rgb want{(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,

@@ -16,6 +16,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
 #include "platform/gdi/Gdi.h"
 
@@ -45,12 +50,41 @@ long ReadHeaderNumber(std::FILE* f) {
 }
 
 // One file row (red, green, blue) into one bitmap row (blue, green, red).
-QL_JPEG_VECTOR_CLONES void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
+void RgbToBgrScalar(const uint8_t* in, uint8_t* out, size_t pixels) {
     for (size_t x = 0; x < pixels; ++x) {
         out[3 * x] = in[3 * x + 2];
         out[3 * x + 1] = in[3 * x + 1];
         out[3 * x + 2] = in[3 * x];
     }
+}
+#if defined(QL_JPEG_HAVE_AVX2)
+// Five pixels per 16-byte shuffle; loads and stores stay inside the row (the rows of the two
+// reading threads meet), the last pixels go one by one.
+QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    const uint8_t* const last = in + 3 * pixels - 16;  // the last load that stays inside
+    const uint8_t* p = in;
+    uint8_t* q = out;
+    if (pixels >= 21)
+        for (; p + 45 <= last; p += 60, q += 60) {
+            // four steps; each store overwrites the byte the one before it left wrong
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 15 * k),
+                                 _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15 * k)), order));
+        }
+    if (pixels >= 6)
+        for (; p <= last; p += 15, q += 15)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), order));
+    const size_t done = static_cast<size_t>(p - in) / 3;
+    RgbToBgrScalar(p, q, pixels - done);
+}
+#endif
+void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return RgbToBgrAvx2(in, out, pixels);
+#endif
+    RgbToBgrScalar(in, out, pixels);
 }
 
 // Reads exactly n bytes at offset; false at a short file or an error.

@@ -18,6 +18,10 @@ namespace gdi {
 #define QL_GDI_VECTOR_CLONES
 #endif
 
+// Kernels written for AVX2 itself are taken when the processor has it, unless QUIZLOOM_SIMD is
+// "baseline" (which lets the tests compare both paths on one machine). Both give the same pixels.
+bool UseAvx2Kernels();
+
 // Releases pixel memory made by AllocatePixels.
 struct PixelRelease {
     std::size_t mapped = 0;  // length of an anonymous mapping; 0 for memory from the heap

@@ -8,6 +8,10 @@
 #include <numeric>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace gdi {
 
 int SetStretchBltMode(HDC hdc, int mode) {
@@ -202,18 +206,83 @@ QL_GDI_VECTOR_CLONES void HalvePairs(const std::uint16_t* __restrict v, BYTE* __
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define QL_GDI_HAVE_AVX2_KERNELS 1
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+// The rounded mean of each 2 x 2 block of two rows a and b (n output pixels, 6n bytes read from
+// each row), 16 output pixels at a time. t[j] = (a[j] + b[j] + a[j+3] + b[j+3] + 2) >> 2 is made
+// for every byte j of the rows, the same sum HalvePairs forms, and the bytes with j mod 6 below 3
+// (the blue, green and red of each pixel pair's first pixel) are kept. The last pixels, for
+// which the loads would reach past the rows, are left to HalvePairs. Returns the pixels done.
+__attribute__((target("avx2"))) std::size_t HalveRowsAvx2(const BYTE* a, const BYTE* b, BYTE* out, std::size_t n) {
+    const __m256i two = _mm256_set1_epi16(2);
+    // Bytes kept of 48 (j mod 6 < 3), as two shuffles of 16-byte pieces: out[0..15] from u[0..31]
+    // and out[16..23] from u[32..47] with u[16..31] (for the 8 bytes below 24 each side gives).
+    alignas(16) static constexpr std::int8_t kFirstLo[16] = {0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr std::int8_t kFirstHi[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14};
+    alignas(16) static constexpr std::int8_t kSecondLo[16] = {15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr std::int8_t kSecondHi[16] = {-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1};
+    const __m128i firstLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLo));
+    const __m128i firstHi = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstHi));
+    const __m128i secondLo = _mm_load_si128(reinterpret_cast<const __m128i*>(kSecondLo));
+    const __m128i secondHi = _mm_load_si128(reinterpret_cast<const __m128i*>(kSecondHi));
+    std::size_t i = 0;
+    alignas(32) BYTE u[96];
+    for (; i + 17 <= n; i += 16) {
+        const BYTE* pa = a + 6 * i;
+        const BYTE* pb = b + 6 * i;
+        for (int k = 0; k < 6; k += 2) {
+            __m256i t0 = _mm256_add_epi16(_mm256_add_epi16(Widen16(pa + 16 * k), Widen16(pb + 16 * k)),
+                                          _mm256_add_epi16(Widen16(pa + 16 * k + 3), Widen16(pb + 16 * k + 3)));
+            __m256i t1 = _mm256_add_epi16(_mm256_add_epi16(Widen16(pa + 16 * k + 16), Widen16(pb + 16 * k + 16)),
+                                          _mm256_add_epi16(Widen16(pa + 16 * k + 19), Widen16(pb + 16 * k + 19)));
+            t0 = _mm256_srli_epi16(_mm256_add_epi16(t0, two), 2);
+            t1 = _mm256_srli_epi16(_mm256_add_epi16(t1, two), 2);
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(t0, t1), 0xD8);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(u + 16 * k), packed);
+        }
+        for (int h = 0; h < 2; ++h) {
+            const BYTE* q = u + 48 * h;
+            const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(q + 16));
+            const __m128i u2 = _mm_load_si128(reinterpret_cast<const __m128i*>(q + 32));
+            const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(u0, firstLo), _mm_shuffle_epi8(u1, firstHi));
+            const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(u1, secondLo), _mm_shuffle_epi8(u2, secondHi));
+            BYTE* o = out + 3 * i + 24 * h;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), lo);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), hi);
+        }
+    }
+    return i;
+}
+#endif
+
 // Exact 2:1 reduction of a 24-bit picture into a 24-bit one: the rounded mean of each 2 x 2
 // block, the two rows summed first.
 void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay) {
     const std::int64_t n = ax.hi - ax.lo;
     std::vector<std::uint16_t> sums(static_cast<std::size_t>(6 * n));
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+    const bool avx2 = UseAvx2Kernels();
+#else
+    const bool avx2 = false;
+#endif
     for (std::int64_t y = ay.lo; y < ay.hi; ++y) {
         const std::int64_t sy = ay.s0 + 2 * (y - ay.d0);
         const BYTE* a = src.Row(static_cast<LONG>(sy)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
         const BYTE* b = src.Row(static_cast<LONG>(sy + 1)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
-        SumRows(a, b, sums.data(), static_cast<std::size_t>(6 * n));
-        HalvePairs(sums.data(), dst.Row(static_cast<LONG>(y)) + 3 * ax.lo, static_cast<std::size_t>(n));
+        BYTE* out = dst.Row(static_cast<LONG>(y)) + 3 * ax.lo;
+        std::size_t done = 0;
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+        if (avx2) done = HalveRowsAvx2(a, b, out, static_cast<std::size_t>(n));
+#endif
+        const std::size_t rest = static_cast<std::size_t>(n) - done;
+        SumRows(a + 6 * done, b + 6 * done, sums.data(), 6 * rest);
+        HalvePairs(sums.data(), out + 3 * done, rest);
     }
+    (void)avx2;
 }
 
 // Rounded quotient (n + d / 2) / d by a multiplication, exact for every numerator below 2^kBits:
@@ -406,6 +475,29 @@ void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
     }
 }
 
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+// ColumnSums<3> with the three channels of a pixel in one vector: the same 32-bit sums (each
+// below 2^31, so no field ever wraps). The fourth lane is junk that the next pixel's store
+// overwrites; sums holds one entry more than the pixels need for the last one. spread holds each
+// pixel's three weights four times over (made once per stretch, the same for every row).
+__attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, const std::uint32_t* spread,
+                                                     std::uint32_t* sums) {
+    const std::size_t n = static_cast<std::size_t>(tx.hi - tx.lo);
+    const std::int64_t* first = tx.first.data();
+    const std::uint32_t* base = acc - 3 * tx.minSrc;
+    for (std::size_t xi = 0; xi < n; ++xi, spread += 12) {
+        const std::uint32_t* a = base + 3 * first[xi];
+        const __m128i p0 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
+        const __m128i p1 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 4)));
+        const __m128i p2 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 6)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi), _mm_add_epi32(_mm_add_epi32(p0, p1), p2));
+    }
+}
+#endif
+
 // out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
 QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
                BYTE* __restrict out) {
@@ -422,14 +514,28 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
     const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
     // Zero-weight taps past a pixel's last covered column read the zeroed tail.
     std::vector<std::uint32_t> acc(static_cast<std::size_t>(3 * (cols + tx.width)));
-    std::vector<std::uint32_t> sums(3 * nx);
+    std::vector<std::uint32_t> sums(3 * nx + 1);
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+    const bool avx2 = T == 3 && UseAvx2Kernels();
+    struct alignas(16) Spread {
+        std::uint32_t w[12];
+    };
+    std::vector<Spread> spread(avx2 ? nx : 0);
+    for (std::size_t xi = 0; xi < spread.size(); ++xi)
+        for (int k = 0; k < 12; ++k) spread[xi].w[k] = tx.weight[3 * xi + static_cast<std::size_t>(k / 4)];
+#endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
     PixelWriter out(src, dst, rop);
     for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
         divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
         WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
-        ColumnSums<T>(acc.data(), tx, sums.data());
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+        if (avx2)
+            ColumnSums3Avx2(acc.data(), tx, spread.data()->w, sums.data());
+        else
+#endif
+            ColumnSums<T>(acc.data(), tx, sums.data());
         BYTE* drow = dst.Row(static_cast<LONG>(y));
         if (divide.Uniform() && out.Direct24()) {
             const Div& d = divide[0];
