@@ -1,7 +1,10 @@
 #include "exchange/frmExport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +25,24 @@ namespace fs = std::filesystem;
 using namespace modMain;
 
 namespace {
+// The assessment box shows a long name's start with an ellipsis (the whole name in its tooltip and
+// list) instead of cutting it off mid-word at the box's edge.
+class ElidingCombo final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
@@ -54,10 +75,12 @@ private:
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
     lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
-    cboAssessment = new QComboBox(this);
+    cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
     cboAssessment->setGeometry(24, 48, 360, 26);
+    cboAssessment->view()->setTextElideMode(Qt::ElideNone);
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
     cmdExport = new QPushButton("Export", this);
     cmdExport->setObjectName("cmdExport");
     cmdExport->setGeometry(400, 47, 100, 28);

@@ -450,3 +450,23 @@ TEST_F(ExportWindow, RoundTripKeepsEveryTextLinkAndPictureWithNewKeys) {
 }
 
 }  // namespace
+
+// A long assessment name shows its start and an ellipsis in the box, the whole name in the
+// tooltip; the box keeps its size.
+TEST_F(ExportWindow, ALongNameShowsItsStartWithAnEllipsis) {
+    const std::string name(169, 'W');
+    AddAssessmentRow(name);
+    Open();
+    QComboBox* box = window.cboAssessment;
+    EXPECT_EQ(box->width(), 360);
+    EXPECT_EQ(box->toolTip().toStdString(), name);
+    const QImage shown = box->grab().toImage();
+    // The same box holding the elided text itself paints the same picture.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QString elided = box->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideRight, field.width());
+    ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+    box->setItemText(0, elided);
+    EXPECT_EQ(box->grab().toImage(), shown);
+}
