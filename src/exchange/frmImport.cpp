@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kNameTitle = "Assessment Name";
 constexpr const char* kWorkTag = "import";
-
-std::string TrimBlanks(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 void ShowImportError(const std::exception& failure) {
     BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
@@ -88,9 +83,9 @@ std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& fo
 
 std::string frmImport::AskAssessmentName(const std::string& preset) {
     std::string name =
-        TrimBlanks(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
+        Blanks::Trim(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
     while (!name.empty() && !CheckAssessmentName(name)) {
-        name = TrimBlanks(Dialogs().InputBox(
+        name = Blanks::Trim(Dialogs().InputBox(
             "That assessment name already exists.  Please enter another assessment name.", kNameTitle, name));
     }
     return name;

@@ -24,6 +24,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "deck/PdfHandout.h"
 #include "deck/ui/PresentationViewer.h"
@@ -616,9 +617,8 @@ void frmMain::cmdClearAllSubTopics_Click() {
 frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::int32_t& count) {
     // A plain decimal number, optionally signed, with a fraction or an exponent ("3.5", "1e2");
     // blanks around it are allowed.
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return NumberCheck::NotANumber;
-    const std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string t = Blanks::Trim(text);
+    if (t.empty()) return NumberCheck::NotANumber;
     if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return NumberCheck::NotANumber;
     // from_chars reads "." whatever the user's locale says the decimal mark is; it takes no "+".
     const char* begin = t.data() + (t[0] == '+' && t.size() > 1 && t[1] != '-' ? 1 : 0);
