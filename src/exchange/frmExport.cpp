@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Dialogs.h"
+#include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
@@ -20,15 +21,11 @@
 
 namespace fs = std::filesystem;
 using namespace modMain;
+using Controls::MakeButton;
+using Controls::MakeCombo;
+using Controls::MakeLabel;
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    return label;
-}
-
 fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
 
 // The progress labels as cZip drives them. Each step lets pending events run, and one of them may
@@ -54,13 +51,8 @@ private:
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
     lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
-    cboAssessment = new QComboBox(this);
-    cboAssessment->setObjectName("cboAssessment");
-    cboAssessment->setEditable(false);
-    cboAssessment->setGeometry(24, 48, 360, 26);
-    cmdExport = new QPushButton("Export", this);
-    cmdExport->setObjectName("cmdExport");
-    cmdExport->setGeometry(400, 47, 100, 28);
+    cboAssessment = MakeCombo(this, "cboAssessment", {24, 48, 360, 26});
+    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
     lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -8,6 +8,7 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "store/BankWrites.h"
@@ -27,12 +28,8 @@ void ShowImportError(const std::exception& failure) {
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = new QPushButton("Import", this);
-    cmdImport->setObjectName("cmdImport");
-    cmdImport->setGeometry(24, 24, 100, 28);
-    lblMessage = new QLabel("Importing may take a couple of minutes.", this);
-    lblMessage->setObjectName("lblMessage");
-    lblMessage->setGeometry(24, 64, 400, 20);
+    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
+    lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
 

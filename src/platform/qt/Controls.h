@@ -1,0 +1,93 @@
+#pragma once
+// The program's one set of control makers: each control named and placed as the fixed layouts
+// give them, in pixels (QRect) or in twips.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "platform/qt/Twips.h"
+
+namespace Controls {
+
+// A control with a caption.
+template <typename T>
+T* MakeControl(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    auto* w = new T(caption, parent);
+    w->setObjectName(name);
+    w->setGeometry(where);
+    return w;
+}
+
+template <typename T>
+T* MakeControl(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
+    return MakeControl<T>(parent, name, QString::fromUtf8(caption), Twips::Rect(left, top, width, height));
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    return MakeControl<QLabel>(parent, name, caption, where);
+}
+
+inline QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    return MakeControl<QGroupBox>(parent, name, caption, where);
+}
+
+// Buttons are never pressed by Enter in a box: each window says what Enter does.
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    auto* button = MakeControl<QPushButton>(parent, name, caption, where);
+    button->setAutoDefault(false);
+    return button;
+}
+
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                               int height) {
+    return MakeButton(parent, name, QString::fromUtf8(caption), Twips::Rect(left, top, width, height));
+}
+
+inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(where);
+    return box;
+}
+
+// A drop-down list of fixed entries (nothing typed into it).
+inline QComboBox* MakeCombo(QWidget* parent, const char* name, QRect where) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    combo->setGeometry(where);
+    return combo;
+}
+
+// A list box keeps its chosen entry until the program refills it: a click beside the entries or
+// a Ctrl-click on the chosen one would otherwise leave the buttons it enabled with nothing chosen.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto command = QListWidget::selectionCommand(index, event);
+        if (!index.isValid() || !(command & QItemSelectionModel::Select)) return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+};
+
+inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
+    auto* list = new ListBox(parent);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setGeometry(where);
+    return list;
+}
+
+}  // namespace Controls
