@@ -31,6 +31,7 @@
 #include "store/UserSettings.h"
 #include "deck/ui/frmSelect.h"
 #include "store/modMain.h"
+#include "platform/qt/Controls.h"
 
 using namespace modMain;
 
@@ -58,9 +59,7 @@ QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
+    return Controls::Named<QPushButton>(parent, name, caption);
 }
 
 // Flips inCode for the lifetime of the guard.
@@ -175,8 +174,7 @@ frmMain::~frmMain() {
 void frmMain::BuildControls() {
     auto* grid = new QGridLayout(this);
 
-    auto* fraAssessment = new QGroupBox("Assessments", this);
-    fraAssessment->setObjectName("fraAssessment");
+    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", "Assessments");
     cboAssessment = new QComboBox(fraAssessment);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
@@ -195,8 +193,7 @@ void frmMain::BuildControls() {
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
-    auto* fraTopics = new QGroupBox("Topics", this);
-    fraTopics->setObjectName("fraTopics");
+    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", "Topics");
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
         Action action(*this);
@@ -212,8 +209,7 @@ void frmMain::BuildControls() {
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
-    auto* fraSubtopics = new QGroupBox("SubTopics", this);
-    fraSubtopics->setObjectName("fraSubtopics");
+    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", "SubTopics");
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
@@ -229,11 +225,9 @@ void frmMain::BuildControls() {
     optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
     optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
     optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
-    auto* fraOrder = new QGroupBox("PowerPoint Questions Needed", this);
-    fraOrder->setObjectName("fraOrder");
+    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = new QLabel("Number of  Questions:", fraOrder);
-    lblQuestionNum->setObjectName("lblQuestionNum");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  Questions:");
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
     order->addWidget(lblQuestionNum);
@@ -241,10 +235,8 @@ void frmMain::BuildControls() {
     options->addWidget(fraOrder);
     cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
     options->addWidget(cmdCreate);
-    lblMessage = new QLabel("Questions Selected:", this);
-    lblMessage->setObjectName("lblMessage");
-    lblQuestionCount = new QLabel("0", this);
-    lblQuestionCount->setObjectName("lblQuestionCount");
+    lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
+    lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
     QFont big = lblQuestionCount->font();
     big.setBold(true);
     big.setPointSize(24);
@@ -252,8 +244,7 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
-    auto* fraOutput = new QGroupBox("Output", this);
-    fraOutput->setObjectName("fraOutput");
+    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", "Output");
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
     cboOutput->setObjectName("cboOutput");
@@ -266,12 +257,9 @@ void frmMain::BuildControls() {
     cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
     cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
     cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = new QCheckBox("Answers in speaker notes", fraOutput);
-    chkNotes->setObjectName("chkNotes");
-    auto* lblOutput = new QLabel("Deck:", fraOutput);
-    lblOutput->setObjectName("lblOutput");
-    auto* lblLayout = new QLabel("Layout:", fraOutput);
-    lblLayout->setObjectName("lblLayout");
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker notes");
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "Deck:");
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "Layout:");
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);

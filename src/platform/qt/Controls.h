@@ -17,11 +17,18 @@
 
 namespace Controls {
 
-// A control with a caption.
+// A control with a caption and a name, for a window whose layout places it.
 template <typename T>
-T* MakeControl(QWidget* parent, const char* name, const QString& caption, QRect where) {
+T* Named(QWidget* parent, const char* name, const QString& caption) {
     auto* w = new T(caption, parent);
     w->setObjectName(name);
+    return w;
+}
+
+// A control with a caption, placed where the fixed layout says.
+template <typename T>
+T* MakeControl(QWidget* parent, const char* name, const QString& caption, QRect where) {
+    auto* w = Named<T>(parent, name, caption);
     w->setGeometry(where);
     return w;
 }
