@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/qt/Controls.h"
+
 namespace {
 
 // Read-only: it can be selected and copied, but nothing changes it, neither keys nor a

@@ -80,27 +80,6 @@ struct UpdatesOff {
     ~UpdatesOff() { widget->setUpdatesEnabled(saved); }
 };
 
-// The assessment box's edit field. The combo box chooses the entry matching the typed text when
-// Return is pressed or the field is left; `typing` is set while that happens so the window can
-// tell such a choice from a real one.
-class AssessmentEdit final : public QLineEdit {
-public:
-    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        InCode busy(typing_);
-        QLineEdit::keyPressEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        InCode busy(typing_);
-        QLineEdit::focusOutEvent(e);
-    }
-
-private:
-    bool& typing_;
-};
-
 // The number box keeps room for five digits in its current font, however little room the window
 // has: a squeezed box showed only three.
 class NumberEdit final : public QLineEdit {
@@ -178,7 +157,7 @@ void frmMain::BuildControls() {
     cboAssessment = new QComboBox(fraAssessment);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
-    cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
+    cboAssessment->setLineEdit(new Controls::AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
     cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
     // The box keeps the width the window gives it, whatever the longest name; the list that drops

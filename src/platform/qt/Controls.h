@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -96,5 +97,32 @@ inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
     list->setGeometry(where);
     return list;
 }
+
+// The edit field of an assessment box. The combo box chooses the entry whose name matches the
+// typed text when Return is pressed or the field is left; `typing` is set while that happens,
+// so the window can tell such a choice from one made in the list.
+class AssessmentEdit final : public QLineEdit {
+public:
+    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        Typing busy(typing_);
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Typing busy(typing_);
+        QLineEdit::focusOutEvent(e);
+    }
+
+private:
+    struct Typing {
+        explicit Typing(bool& f) : flag(f), saved(f) { flag = true; }
+        ~Typing() { flag = saved; }
+        bool& flag;
+        bool saved;
+    };
+    bool& typing_;
+};
 
 }  // namespace Controls
