@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "store/StoreAddress.h"
@@ -148,9 +149,8 @@ void frmAssessment::mnuPreferUnused_Click() {
         "Draw first the questions that were in none of the assessment's last how many decks? "
         "0 draws every question alike.",
         "Recent Decks", std::to_string(UserSettings::PreferUnusedDecks()));
-    const auto first = typed.find_first_not_of(" \t");
-    if (first == std::string::npos) return;  // cancelled
-    const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    const std::string text = Blanks::Trim(typed);
+    if (text.empty()) return;  // cancelled
     int decks = -1;
     if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
     if (decks < 0 || decks > UserSettings::kMaxPreferUnusedDecks) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/Blanks.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
 #include "platform/ConsoleDialogs.h"
@@ -27,12 +28,6 @@ namespace Bank {
 namespace {
 
 constexpr const char* kImportError = "Import Error: There was an error importing the file.";
-
-std::string TrimBlanks(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
@@ -142,7 +137,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         cArchiveImport::ReadAssessmentInfo(cArchiveImport::ArchiveFile(work->Path(), Exchange::AssessmentInfoFile));
     if (!archiveName)
         throw Failure("Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.");
-    name = TrimBlanks(requestedName.empty() ? *archiveName : requestedName);
+    name = Blanks::Trim(requestedName.empty() ? *archiveName : requestedName);
     if (name.empty()) throw Failure("the archive names no assessment; give it a name with --name");
     bool free = false;
     try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bank/BankCommands.h"
+#include "platform/Blanks.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
 #include "platform/qt/ProgramFolderResolver.h"
@@ -110,7 +111,7 @@ Arguments Parse(const std::vector<std::string>& args) {
     } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
     else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
     else allow(true, false, false, false, 0, "check [--store PLACE]");
-    if (a.name && a.name->find_first_not_of(' ') == std::string::npos) throw UsageError("--name needs a name");
+    if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
     return a;

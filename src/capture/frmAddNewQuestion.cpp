@@ -19,13 +19,14 @@
 #include <QUrl>
 
 #include "platform/Dialogs.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Twips.h"
 #include "manage/frmManage.h"
 #include "manage/frmNewInfo.h"
 #include "store/modMain.h"
 
 using Twips::Place;
-using Twips::MakeControl;
+using Controls::MakeControl;
 
 namespace {
 
@@ -85,21 +86,21 @@ void frmAddNewQuestion::BuildControls() {
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
-    cmdNewTopic = Twips::MakeButton(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
-    cmdNewSubtopic = Twips::MakeButton(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
-    cmdSave = Twips::MakeButton(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
-    cmdCancel = Twips::MakeButton(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
+    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
+    cmdNewSubtopic = Controls::MakeButton(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
+    cmdSave = Controls::MakeButton(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
 
     fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
-    cmdCrop = Twips::MakeButton(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
-    cmdErase = Twips::MakeButton(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
-    cmdText = Twips::MakeButton(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
-    cmdUp = Twips::MakeButton(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
-    cmdMoveLeft = Twips::MakeButton(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
-    cmdCenter = Twips::MakeButton(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
-    cmdRight = Twips::MakeButton(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
-    cmdDown = Twips::MakeButton(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
+    cmdCrop = Controls::MakeButton(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
+    cmdErase = Controls::MakeButton(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
+    cmdText = Controls::MakeButton(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
+    cmdUp = Controls::MakeButton(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
+    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
+    cmdCenter = Controls::MakeButton(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
+    cmdRight = Controls::MakeButton(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
+    cmdDown = Controls::MakeButton(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
     fraPictureControls->hide();
 
     picCropped = new PictureBox(this);
@@ -113,7 +114,7 @@ void frmAddNewQuestion::BuildControls() {
     picQuestion->SetSizeTwips(12495, 8535);
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
-    cmdPaste = Twips::MakeButton(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
+    cmdPaste = Controls::MakeButton(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
     lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
                                   9120, 4335, 375);
     lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,

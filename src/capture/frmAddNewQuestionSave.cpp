@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "store/BankWrites.h"
 #include "capture/QuestionSave.h"
@@ -10,12 +11,6 @@
 #include "store/modMain.h"
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::int32_t ChosenKey(const QComboBox* box) {
     if (box->currentIndex() < 0) throw std::runtime_error("no entry chosen");
@@ -51,7 +46,7 @@ void frmAddNewQuestion::SaveQuestion() {
         question.TopicID = ChosenKey(cboTopics);
         question.SubtopicNum = ChosenKey(cboSubtopics);
         question.AssessmentNum = modMain::CurrentAssessmentNum;
-        question.Answer = TrimBlanks(txtAnswer->text().toStdString());
+        question.Answer = Blanks::Trim(txtAnswer->text().toStdString());
         SaveNewQuestion(question, ViewportPicture());
     } catch (const std::exception& e) {
         BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");

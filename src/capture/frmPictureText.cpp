@@ -12,11 +12,12 @@
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "capture/PictureBox.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Twips.h"
 #include "store/modMain.h"
 
 using Twips::Place;
-using Twips::MakeControl;
+using Controls::MakeControl;
 
 frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
     setObjectName("frmPictureText");
@@ -50,8 +51,8 @@ void frmPictureText::BuildControls() {
     Place(lstFontSize, 120, 360, 2175, 2595);
     for (int size = 6; size <= 40; size += 2) lstFontSize->addItem(QString::number(size));
 
-    cmdAddText = Twips::MakeButton(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
-    cmdCancel = Twips::MakeButton(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
+    cmdAddText = Controls::MakeButton(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
     lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
     txtText = new QLineEdit(this);
     txtText->setObjectName("txtText");

@@ -5,70 +5,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Blanks.h"
+#include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
+#include "platform/Utf8.h"
 
 namespace {
-
-// Unicode values of the bytes 0x80..0x9F in Windows-1252; the unassigned ones keep their value.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The byte of a code point, or -1 when Windows-1252 has none.
-int ByteOf(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == cp) return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one strictly valid UTF-8 sequence at pos (no overlong forms, no surrogates, nothing
-// above U+10FFFF). Returns its length, or 0 when the bytes there are not valid UTF-8.
-std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-    const unsigned char lead = b(0);
-    std::size_t len;
-    char32_t min;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        len = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + len > s.size()) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -77,24 +19,19 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 namespace ArchiveText {
 
 bool FitsWindows1252(std::string_view utf8) {
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp;
-        const std::size_t len = DecodeUtf8(utf8, pos, cp);
-        if (len == 0 || ByteOf(cp) < 0) return false;
-        pos += len;
-    }
+    char32_t cp;
+    for (std::size_t pos = 0; pos < utf8.size();)
+        if (!Utf8::NextCodePoint(utf8, pos, cp) || Cp1252::FromUnicode(cp) < 0) return false;
     return true;
 }
 
 std::string ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    char32_t cp;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp;
-        const std::size_t len = DecodeUtf8(utf8, pos, cp);
-        const int byte = len ? ByteOf(cp) : -1;
+        const int byte = Utf8::NextCodePoint(utf8, pos, cp) ? Cp1252::FromUnicode(cp) : -1;
         out += static_cast<char>(byte < 0 ? '?' : byte);
-        pos += len ? len : 1;
     }
     return out;
 }
@@ -102,22 +39,11 @@ std::string ToWindows1252(std::string_view utf8) {
 std::string FromWindows1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char32_t>(b));
-    }
+    for (char c : bytes) Utf8::Append(out, Cp1252::ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        char32_t cp;
-        const std::size_t len = DecodeUtf8(bytes, pos, cp);
-        if (len == 0) return false;
-        pos += len;
-    }
-    return true;
-}
+bool IsValidUtf8(std::string_view bytes) { return Utf8::IsValid(bytes); }
 
 std::string DecodeFile(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -192,24 +118,18 @@ bool IsBlankLine(std::string_view line) {
     return true;
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::int32_t ParseNumber(std::string_view field) {
-    std::string_view digits = Trim(field);
+    std::string_view digits = Blanks::TrimView(field);
     if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        throw RecordFormatError("Type mismatch: \"" + std::string(Trim(field)) + "\" is not a number");
+        throw RecordFormatError("Type mismatch: \"" + std::string(Blanks::TrimView(field)) + "\" is not a number");
     return value;
 }
 
 std::string ParseText(std::string_view field) {
-    const std::string_view t = Trim(field);
+    const std::string_view t = Blanks::TrimView(field);
     if (!t.empty() && t.front() == '"') {
         if (t.size() < 2 || t.back() != '"') throw RecordFormatError("Unterminated text field");
         return std::string(t.substr(1, t.size() - 2));

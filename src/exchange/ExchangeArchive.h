@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "exchange/WorkFolder.h"
 #include "store/modMain.h"
 
 namespace Exchange {
@@ -39,29 +40,18 @@ bool IsWriteError(int errorNumber);
 bool IsWriteError(const std::error_code& error);
 
 // A folder of one export's own under a parent (the program folder): the files it stages and the
-// archive it packs live there and nowhere else, so two copies of the program never see each
-// other's files. It is removed with everything in it when the object goes. While it lives it is
-// locked (flock on the folder itself, released by the kernel even when the run is killed), so a
-// later run can tell a folder of a live export from one left by a killed run, and removes the
-// latter when it makes its own.
-class PrivateFolder {
+// archive it packs live there and nowhere else. Making one first removes the folders that
+// killed exports left.
+class PrivateFolder : public cWorkFolder {
 public:
     // Throws std::system_error when the folder cannot be made.
-    explicit PrivateFolder(const std::filesystem::path& parent);
-    ~PrivateFolder();
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    explicit PrivateFolder(const std::filesystem::path& parent) : cWorkFolder((RemoveStale(parent), parent), kTag) {}
 
-    const std::filesystem::path& Path() const { return path_; }
-
-    // Removes the folders under parent that were left by runs that have ended. Errors are ignored.
-    static void RemoveStale(const std::filesystem::path& parent);
-    // True for a name this class gives its folders.
-    static bool IsPrivateFolderName(const std::string& name);
+    static void RemoveStale(const std::filesystem::path& parent) { RemoveAbandoned(parent, kTag); }
+    static bool IsPrivateFolderName(const std::string& name) { return IsWorkFolderName(name, kTag); }
 
 private:
-    std::filesystem::path path_;
-    int lockFd_ = -1;
+    static constexpr const char* kTag = "quizloom-export";
 };
 
 }  // namespace Exchange

@@ -1,50 +1,64 @@
 #include "exchange/WorkFolder.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A folder is made under the pending name, locked, and only then renamed to the final one: a
+// sweep of another run can never take a folder between its making and its locking.
 std::string Prefix(const std::string& tag) { return "." + tag + "-"; }
+std::string PendingPrefix(const std::string& tag) { return "." + tag + ".new-"; }
+// A folder still under its pending name is left for this long before it counts as abandoned.
+constexpr auto kPendingGrace = std::chrono::minutes(10);
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 int OpenLocked(const fs::path& folder, int lockFlags) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
     if (::flock(fd, lockFlags) != 0) {
+        const int err = errno;
         ::close(fd);
+        errno = err;
         return -1;
     }
     return fd;
 }
 
+[[noreturn]] void Throw(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
 }  // namespace
 
 cWorkFolder::cWorkFolder(const fs::path& parent, const std::string& tag) {
-    // Made and locked under a name the sweep ignores, then renamed: a sweep of another run can
-    // never take a folder between its making and its locking.
-    std::string pending = (parent / ("." + tag + ".new-XXXXXX")).string();
-    if (!::mkdtemp(pending.data())) throw std::system_error(errno, std::generic_category(), "cannot make " + pending);
+    std::string pending = (parent / (PendingPrefix(tag) + "XXXXXX")).string();
+    if (!::mkdtemp(pending.data())) Throw(errno, "cannot make a working folder in " + parent.string());
     lockFd_ = OpenLocked(pending, LOCK_EX);
     if (lockFd_ < 0) {
         const int err = errno;
         ::rmdir(pending.c_str());
-        throw std::system_error(err, std::generic_category(), "cannot lock " + pending);
+        Throw(err, "cannot lock " + pending);
     }
-    const std::string suffix = pending.substr(pending.size() - 6);
-    path_ = parent / (Prefix(tag) + suffix);
-    if (::rename(pending.c_str(), path_.c_str()) != 0) {
+    const fs::path live = parent / (Prefix(tag) + pending.substr(pending.size() - 6));
+    if (::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, live.c_str(), RENAME_NOREPLACE) != 0) {
         const int err = errno;
-        ::close(lockFd_);
         ::rmdir(pending.c_str());
-        throw std::system_error(err, std::generic_category(), "cannot name " + path_.string());
+        ::close(lockFd_);
+        Throw(err, "cannot name " + live.string());
     }
+    path_ = live;
 }
 
 cWorkFolder::~cWorkFolder() {
@@ -53,18 +67,27 @@ cWorkFolder::~cWorkFolder() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+bool cWorkFolder::IsWorkFolderName(const std::string& name, const std::string& tag) {
+    return StartsWith(name, Prefix(tag)) || StartsWith(name, PendingPrefix(tag));
+}
+
 void cWorkFolder::RemoveAbandoned(const fs::path& parent, const std::string& tag) {
-    const std::string prefix = Prefix(tag);
     std::error_code ec;
+    std::vector<fs::path> candidates;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
         std::error_code kindError;
-        if (it->is_symlink(kindError) || !it->is_directory(kindError)) continue;
-        const int fd = OpenLocked(it->path(), LOCK_EX | LOCK_NB);
+        if (IsWorkFolderName(it->path().filename().string(), tag) && !it->is_symlink(kindError) &&
+            it->is_directory(kindError))
+            candidates.push_back(it->path());
+    }
+    for (const fs::path& folder : candidates) {
+        if (StartsWith(folder.filename().string(), PendingPrefix(tag))) {
+            const auto age = fs::file_time_type::clock::now() - fs::last_write_time(folder, ec);
+            if (ec || age < kPendingGrace) continue;
+        }
+        const int fd = OpenLocked(folder, LOCK_EX | LOCK_NB);
         if (fd < 0) continue;  // in use by a living run
-        std::error_code removeError;
-        fs::remove_all(it->path(), removeError);
+        fs::remove_all(folder, ec);
         ::close(fd);
     }
 }

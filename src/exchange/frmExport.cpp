@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/Dialogs.h"
+#include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
@@ -23,6 +24,8 @@
 
 namespace fs = std::filesystem;
 using namespace modMain;
+using Controls::MakeButton;
+using Controls::MakeLabel;
 
 namespace {
 // The assessment box shows a long name's start with an ellipsis (the whole name in its tooltip and
@@ -42,13 +45,6 @@ protected:
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    return label;
-}
 
 fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
 
@@ -81,9 +77,7 @@ frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     cboAssessment->setGeometry(24, 48, 360, 26);
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
-    cmdExport = new QPushButton("Export", this);
-    cmdExport->setObjectName("cmdExport");
-    cmdExport->setGeometry(400, 47, 100, 28);
+    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
     lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "store/BankWrites.h"
@@ -19,12 +21,6 @@ namespace {
 constexpr const char* kNameTitle = "Assessment Name";
 constexpr const char* kWorkTag = "import";
 
-std::string TrimBlanks(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 void ShowImportError(const std::exception& failure) {
     BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
 }
@@ -32,12 +28,8 @@ void ShowImportError(const std::exception& failure) {
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = new QPushButton("Import", this);
-    cmdImport->setObjectName("cmdImport");
-    cmdImport->setGeometry(24, 24, 100, 28);
-    lblMessage = new QLabel("Importing may take a couple of minutes.", this);
-    lblMessage->setObjectName("lblMessage");
-    lblMessage->setGeometry(24, 64, 400, 20);
+    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
+    lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
 
@@ -88,9 +80,9 @@ std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& fo
 
 std::string frmImport::AskAssessmentName(const std::string& preset) {
     std::string name =
-        TrimBlanks(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
+        Blanks::Trim(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
     while (!name.empty() && !CheckAssessmentName(name)) {
-        name = TrimBlanks(Dialogs().InputBox(
+        name = Blanks::Trim(Dialogs().InputBox(
             "That assessment name already exists.  Please enter another assessment name.", kNameTitle, name));
     }
     return name;

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include "platform/qt/Controls.h"
+
 namespace {
 
 // Read-only: it can be selected and copied, but nothing changes it, neither keys nor a
@@ -47,8 +50,7 @@ InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labe
     auto* inner = new QVBoxLayout(frame_);
     inner->addWidget(label_);
     inner->addWidget(txtLink);
-    cmdOK = new QPushButton("OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = Controls::Named<QPushButton>(this, "cmdOK", "OK");
     // A small form in the frame's top-left corner, as an information window should be.
     auto* column = new QWidget(this);
     column->setFixedWidth(520);

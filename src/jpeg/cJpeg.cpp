@@ -9,6 +9,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/Cp1252.h"
+#include "platform/Utf8.h"
+
 #ifndef QUIZLOOM_SOURCE_URL
 #define QUIZLOOM_SOURCE_URL "https://github.com/quizloom/quizloom"
 #endif
@@ -20,24 +23,8 @@ constexpr int32_t kMaxCommentChars = 65533;
 // Decodes one UTF-8 character at s[i]; a malformed byte counts as one character of its own
 // and yields -1.
 int32_t NextCodePoint(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    const uint8_t b0 = byte(i);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-        ++i;
-        return len == 1 ? b0 : -1;
-    }
-    int32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const uint8_t b = byte(i + static_cast<size_t>(k));
-        if ((b >> 6) != 2) {
-            ++i;
-            return -1;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += static_cast<size_t>(len);
-    return cp;
+    char32_t cp;
+    return Utf8::NextCodePoint(s, i, cp) ? static_cast<int32_t>(cp) : -1;
 }
 
 size_t CharacterCount(const std::string& s) {
@@ -47,20 +34,7 @@ size_t CharacterCount(const std::string& s) {
 }
 
 // The one-byte code of a character in the Windows ANSI code page 1252, -1 when it has none.
-int32_t Ansi1252(int32_t cp) {
-    if (cp < 0) return -1;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return cp;
-    if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D) return cp;
-    static constexpr struct { int32_t cp; int32_t code; } kHigh[] = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
-    for (const auto& e : kHigh)
-        if (e.cp == cp) return e.code;
-    return -1;
-}
+int32_t Ansi1252(int32_t cp) { return cp < 0 ? -1 : Cp1252::FromUnicode(static_cast<char32_t>(cp)); }
 
 // A name that exists and is not a folder (a link that leads nowhere counts as existing).
 bool FileExists(const std::filesystem::path& path) {

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the manage windows share: text conversion, layout in twips, and the keys that
-// list and combo entries carry as item data.
+// Small helpers the manage windows share: text conversion, the control makers, and the keys
+// that list and combo entries carry as item data.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/Blanks.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/FormFont.h"
 #include "platform/qt/Twips.h"
 
@@ -23,67 +24,12 @@ namespace ManageControls {
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string S(const QString& s) { return s.toStdString(); }
 
-// Controls named and placed as the fixed layouts give them.
-inline QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    return label;
-}
-
-// Buttons are never pressed by Enter in a box: each window says what Enter does.
-inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    button->setAutoDefault(false);
-    return button;
-}
-
-inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(where);
-    return box;
-}
-
-inline QComboBox* MakeChoiceList(QWidget* parent, const char* name, QRect where) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(false);
-    combo->setGeometry(where);
-    return combo;
-}
-
-inline QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption, QRect where) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setGeometry(where);
-    return frame;
-}
-
-// A list box keeps its chosen entry until the program refills it: a click beside the entries or
-// a Ctrl-click on the chosen one would otherwise leave the buttons it enabled with nothing chosen.
-class ListBox : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        const auto command = QListWidget::selectionCommand(index, event);
-        if (!index.isValid() || !(command & QItemSelectionModel::Select)) return QItemSelectionModel::NoUpdate;
-        return command;
-    }
-};
-
-inline QListWidget* MakeList(QWidget* parent, const char* name, QRect where) {
-    auto* list = new ListBox(parent);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setGeometry(where);
-    return list;
-}
+using Controls::MakeButton;
+using Controls::MakeCombo;
+using Controls::MakeFrame;
+using Controls::MakeLabel;
+using Controls::MakeList;
+using Controls::MakeTextBox;
 
 inline void AddItem(QListWidget* list, const std::string& text, std::int32_t key) {
     auto* item = new QListWidgetItem(Q(text), list);

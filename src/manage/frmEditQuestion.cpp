@@ -30,9 +30,9 @@ frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
 
 void frmEditQuestion::CreateControls() {
     lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips::Rect(240, 240, 1200, 315));
-    cboTopics = MakeChoiceList(this, "cboTopics", Twips::Rect(1440, 210, 4560, 345));
+    cboTopics = MakeCombo(this, "cboTopics", Twips::Rect(1440, 210, 4560, 345));
     lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips::Rect(240, 750, 1200, 315));
-    cboSubtopics = MakeChoiceList(this, "cboSubtopics", Twips::Rect(1440, 720, 4560, 345));
+    cboSubtopics = MakeCombo(this, "cboSubtopics", Twips::Rect(1440, 720, 4560, 345));
     lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips::Rect(240, 1260, 1200, 315));
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");

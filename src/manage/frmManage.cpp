@@ -32,33 +32,6 @@ frmManage::AddQuestionOpenerFn frmManage::AddQuestionOpener;
 
 namespace {
 
-// The assessment box's edit field. The combo box chooses the entry whose name matches the typed
-// text when Return is pressed or the field is left; `typing` is set while that happens, so the
-// window can tell such a choice from one made in the list.
-class AssessmentEdit final : public QLineEdit {
-public:
-    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        Typing busy(typing_);
-        QLineEdit::keyPressEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        Typing busy(typing_);
-        QLineEdit::focusOutEvent(e);
-    }
-
-private:
-    struct Typing {
-        explicit Typing(bool& f) : flag(f), saved(f) { flag = true; }
-        ~Typing() { flag = saved; }
-        bool& flag;
-        bool saved;
-    };
-    bool& typing_;
-};
-
 // A label for text that may not fit its fixed place: it wraps at word boundaries and ends in an
 // ellipsis on the last line that fits; the whole text is its tooltip.
 class WrappedElidedLabel final : public QLabel {
@@ -110,7 +83,7 @@ void frmManage::CreateControls() {
     cboAssessment = new QComboBox(fraAssessments);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
-    cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
+    cboAssessment->setLineEdit(new Controls::AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
     cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));

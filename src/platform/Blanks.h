@@ -6,14 +6,17 @@
 
 namespace Blanks {
 
-inline std::string Trim(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
+inline constexpr std::string_view kBlanks = " \t";
+
+// The part of text inside the blanks around it; it points into text.
+inline std::string_view TrimView(std::string_view text) {
     const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-inline bool Only(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+inline bool Only(std::string_view text) { return text.find_first_not_of(kBlanks) == std::string_view::npos; }
 
 }  // namespace Blanks

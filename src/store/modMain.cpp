@@ -5,10 +5,9 @@
 #include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "store/UserSettings.h"
 
 #include <QCryptographicHash>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QString>
 
 namespace modMain {
@@ -58,12 +57,7 @@ void LoadList(List& list, const std::string& sql, bool showEngineMessage, const 
     }
 }
 
-// The per-user settings file (~/.config/Quizloom/Quizloom.conf, or under XDG_CONFIG_HOME) keeps
-// the last assessment of each shared bank by its address.
-QString PersonalSettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quizloom/Quizloom.conf";
-}
-
+// The per-user settings file keeps the last assessment of each shared bank by its address.
 QString PersonalKey() {
     return "sharedBanks/" + QString::fromUtf8(QCryptographicHash::hash(QByteArray::fromStdString(Store().Address()),
                                                                        QCryptographicHash::Sha256)
@@ -72,17 +66,9 @@ QString PersonalKey() {
            "/lastAssessment";
 }
 
-std::int32_t PersonalLastAssessment() {
-    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
-    return settings.value(PersonalKey(), 0).toInt();
-}
+std::int32_t PersonalLastAssessment() { return UserSettings::Value(PersonalKey(), 0).toInt(); }
 
-void SavePersonalLastAssessment(std::int32_t assessmentNum) {
-    QSettings settings(PersonalSettingsFile(), QSettings::IniFormat);
-    settings.setValue(PersonalKey(), assessmentNum);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) throw std::runtime_error("settings not written");
-}
+void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetValue(PersonalKey(), assessmentNum); }
 
 }  // namespace
 

@@ -208,7 +208,7 @@ TEST_F(ExportWindow, FilesInTheExportFolderAreTheTeachersAndOutliveTheNextExport
 
 TEST_F(ExportWindow, AWorkFolderLeftByAnEndedRunIsRemoved) {
     AddAssessmentRow("Grade 5");
-    const fs::path left = tf.Path() / ".quizloom-export.k1ll3d";
+    const fs::path left = tf.Path() / ".quizloom-export-k1ll3d";
     fs::create_directories(left);
     WriteFileBytes(left / "topics.txt", "stale");
     WriteFileBytes(left / ".packing.zip.Ab12Cd", "half an archive");

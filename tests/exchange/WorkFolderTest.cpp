@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "exchange/ArchiveImport.h"
@@ -115,6 +116,25 @@ TEST_F(WorkFolders, TheFolderOfAKilledRunIsRemovedByTheNextOneAndOnlyThen) {
     // Other names in the program folder are not touched.
     EXPECT_TRUE(fs::exists(tf.Store()));
     EXPECT_TRUE(fs::exists(Paths::PictureFolder()));
+}
+
+// A run killed between making its folder and naming it leaves the folder under its pending name;
+// a later sweep takes it once it is old enough that no run can still be making it, and leaves
+// other tags' folders alone.
+TEST_F(WorkFolders, APendingFolderOfAKilledRunIsRemovedOnceOld) {
+    const fs::path old = tf.Path() / ".import.new-k1ll3d";
+    const fs::path fresh = tf.Path() / ".import.new-m4k1ng";
+    const fs::path otherTag = tf.Path() / ".bank-import.new-0ld0ld";
+    for (const fs::path& p : {old, fresh, otherTag}) fs::create_directories(p / "inner");
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(old, longAgo);
+    fs::last_write_time(otherTag, longAgo);
+    cWorkFolder::RemoveAbandoned(tf.Path(), "import");
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh)) << "a folder being made just now stays";
+    EXPECT_TRUE(fs::exists(otherTag));
+    EXPECT_TRUE(cWorkFolder::IsWorkFolderName(".import-abc123", "import"));
+    EXPECT_FALSE(cWorkFolder::IsWorkFolderName(".bank-import-abc123", "import"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deck/pptx/PptxParts.h"
+#include "platform/Utf8.h"
 
 namespace Pptx {
 
@@ -18,21 +19,13 @@ namespace {
 const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-// Length of the UTF-8 sequence starting at s[i], 0 when it is not a valid one.
+// Length of the UTF-8 sequence starting at s[i], 0 when it is not a valid one or not an XML
+// character.
 std::size_t Utf8Length(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d >> 6) != 0x2) return 0;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    static const std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (cp == 0xFFFE || cp == 0xFFFF) return 0;  // not XML characters
-    return n;
+    std::size_t next = i;
+    char32_t cp;
+    if (!Utf8::NextCodePoint(s, next, cp) || cp == 0xFFFE || cp == 0xFFFF) return 0;
+    return next - i;
 }
 
 std::string Emu(double points) { return std::to_string(ToEmu(points)); }

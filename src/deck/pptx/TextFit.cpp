@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace TextFit {
 
 namespace {
@@ -19,12 +21,13 @@ constexpr double kOtherAdvance = 2048;    // any other character: a full em
 constexpr double kSubstituteMargin = 1.1; // a substitute font may run up to a tenth wider
 const char* const kEllipsis = "\xE2\x80\xA6";
 
-// Length of the UTF-8 sequence at s[i] judged by its lead byte (at least 1, within s).
+// Length of the character at s[i]; a byte that is not valid UTF-8 is a character of its own,
+// as the slide shows it (one replacement mark each).
 std::size_t SequenceLength(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (i + n > s.size()) n = s.size() - i;
-    return n;
+    std::size_t next = i;
+    char32_t cp;
+    Utf8::NextCodePoint(s, next, cp);
+    return next - i;
 }
 
 double Units(const std::string& s, std::size_t i, std::size_t n) {

@@ -24,12 +24,14 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "deck/PdfHandout.h"
 #include "deck/ui/PresentationViewer.h"
 #include "store/UserSettings.h"
 #include "deck/ui/frmSelect.h"
 #include "store/modMain.h"
+#include "platform/qt/Controls.h"
 
 using namespace modMain;
 
@@ -57,9 +59,7 @@ QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
+    return Controls::Named<QPushButton>(parent, name, caption);
 }
 
 // Flips inCode for the lifetime of the guard.
@@ -78,27 +78,6 @@ struct UpdatesOff {
     bool saved;
     explicit UpdatesOff(QWidget* w) : widget(w), saved(w->updatesEnabled()) { widget->setUpdatesEnabled(false); }
     ~UpdatesOff() { widget->setUpdatesEnabled(saved); }
-};
-
-// The assessment box's edit field. The combo box chooses the entry matching the typed text when
-// Return is pressed or the field is left; `typing` is set while that happens so the window can
-// tell such a choice from a real one.
-class AssessmentEdit final : public QLineEdit {
-public:
-    AssessmentEdit(bool& typing, QWidget* parent) : QLineEdit(parent), typing_(typing) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        InCode busy(typing_);
-        QLineEdit::keyPressEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        InCode busy(typing_);
-        QLineEdit::focusOutEvent(e);
-    }
-
-private:
-    bool& typing_;
 };
 
 // The number box keeps room for five digits in its current font, however little room the window
@@ -174,12 +153,11 @@ frmMain::~frmMain() {
 void frmMain::BuildControls() {
     auto* grid = new QGridLayout(this);
 
-    auto* fraAssessment = new QGroupBox("Assessments", this);
-    fraAssessment->setObjectName("fraAssessment");
+    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", "Assessments");
     cboAssessment = new QComboBox(fraAssessment);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(true);
-    cboAssessment->setLineEdit(new AssessmentEdit(typingAssessment_, cboAssessment));
+    cboAssessment->setLineEdit(new Controls::AssessmentEdit(typingAssessment_, cboAssessment));
     cboAssessment->setInsertPolicy(QComboBox::NoInsert);
     cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
@@ -194,8 +172,7 @@ void frmMain::BuildControls() {
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
-    auto* fraTopics = new QGroupBox("Topics", this);
-    fraTopics->setObjectName("fraTopics");
+    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", "Topics");
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
         Action action(*this);
@@ -211,8 +188,7 @@ void frmMain::BuildControls() {
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
-    auto* fraSubtopics = new QGroupBox("SubTopics", this);
-    fraSubtopics->setObjectName("fraSubtopics");
+    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", "SubTopics");
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
@@ -228,11 +204,9 @@ void frmMain::BuildControls() {
     optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
     optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
     optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
-    auto* fraOrder = new QGroupBox("PowerPoint Questions Needed", this);
-    fraOrder->setObjectName("fraOrder");
+    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = new QLabel("Number of  Questions:", fraOrder);
-    lblQuestionNum->setObjectName("lblQuestionNum");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  Questions:");
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
     order->addWidget(lblQuestionNum);
@@ -240,10 +214,8 @@ void frmMain::BuildControls() {
     options->addWidget(fraOrder);
     cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
     options->addWidget(cmdCreate);
-    lblMessage = new QLabel("Questions Selected:", this);
-    lblMessage->setObjectName("lblMessage");
-    lblQuestionCount = new QLabel("0", this);
-    lblQuestionCount->setObjectName("lblQuestionCount");
+    lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
+    lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
     QFont big = lblQuestionCount->font();
     big.setBold(true);
     big.setPointSize(24);
@@ -251,8 +223,7 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
-    auto* fraOutput = new QGroupBox("Output", this);
-    fraOutput->setObjectName("fraOutput");
+    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", "Output");
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
     cboOutput->setObjectName("cboOutput");
@@ -265,12 +236,9 @@ void frmMain::BuildControls() {
     cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
     cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
     cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = new QCheckBox("Answers in speaker notes", fraOutput);
-    chkNotes->setObjectName("chkNotes");
-    auto* lblOutput = new QLabel("Deck:", fraOutput);
-    lblOutput->setObjectName("lblOutput");
-    auto* lblLayout = new QLabel("Layout:", fraOutput);
-    lblLayout->setObjectName("lblLayout");
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker notes");
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "Deck:");
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "Layout:");
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
@@ -616,9 +584,8 @@ void frmMain::cmdClearAllSubTopics_Click() {
 frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::int32_t& count) {
     // A plain decimal number, optionally signed, with a fraction or an exponent ("3.5", "1e2");
     // blanks around it are allowed.
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return NumberCheck::NotANumber;
-    const std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string t = Blanks::Trim(text);
+    if (t.empty()) return NumberCheck::NotANumber;
     if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return NumberCheck::NotANumber;
     // from_chars reads "." whatever the user's locale says the decimal mark is; it takes no "+".
     const char* begin = t.data() + (t[0] == '+' && t.size() > 1 && t[1] != '-' ? 1 : 0);

@@ -21,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
+#include "platform/qt/Controls.h"
 
 using namespace modMain;
 
@@ -72,9 +73,7 @@ QLabel* Label(QWidget* parent, const char* name, bool bold, bool elided) {
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
+    return Controls::Named<QPushButton>(parent, name, caption);
 }
 }  // namespace
 

@@ -1,9 +1,7 @@
 #pragma once
 // Window and canvas positions are kept in twips, as the layouts are written; the screen has
 // 15 twips per pixel.
-#include <QPushButton>
 #include <QRect>
-#include <QString>
 #include <QWidget>
 #include <cmath>
 #include <cstdint>
@@ -22,23 +20,6 @@ inline QRect Rect(std::int32_t left, std::int32_t top, std::int32_t width, std::
 
 inline void Place(QWidget* w, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
     w->setGeometry(Rect(left, top, width, height));
-}
-
-// A control with a caption, named and placed in twips.
-template <typename T>
-T* MakeControl(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    auto* w = new T(QString::fromUtf8(caption), parent);
-    w->setObjectName(name);
-    Place(w, left, top, width, height);
-    return w;
-}
-
-// A button that Enter in a text box never presses: each window says what Enter does.
-inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                               int height) {
-    auto* b = MakeControl<QPushButton>(parent, name, caption, left, top, width, height);
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace Twips
