@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DQUIZLOOM_TESTS=OFF -DQUIZLOOM_BENCH=OFF >/dev/null
-if ! cmake --build "$root/build" -j"$(nproc)" --target quizloom quizloom-deck program_folder >"$root/build/build.log" 2>&1; then
+if ! cmake --build "$root/build" -j"$(nproc)" --target quizloom quizloom-deck quizloom-bank program_folder >"$root/build/build.log" 2>&1; then
   grep -E 'error|Error' "$root/build/build.log" | head -40
   exit 1
 fi
