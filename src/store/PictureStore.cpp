@@ -103,12 +103,12 @@ private:
 
     // "7.JPG" left beside a new "7.jpg" would be found first by some readers.
     static void RemoveOtherSpellings(std::int32_t num) {
-        const fs::path wanted = Paths::NewPictureFile(num);
-        for (fs::path other = Paths::FindPictureFile(num); !other.empty() && other != wanted;
-             other = Paths::FindPictureFile(num)) {
-            std::error_code ec;
-            if (!fs::remove(other, ec)) break;
-        }
+        // Readers try "N.jpg" first, then "N.JPG", and list the folder only when neither is there;
+        // so only "N.JPG" could hide the new "N.jpg" from a reader that stops early. No listing: a
+        // save in a folder of many pictures stays as cheap as in an empty one.
+        const fs::path upper = Paths::PictureFolder() / (std::to_string(num) + ".JPG");
+        std::error_code ec;
+        if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found) fs::remove(upper, ec);
     }
 };
 
