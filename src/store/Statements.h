@@ -80,10 +80,6 @@ inline std::string MaxTopicID() { return "Select Max(TopicID) as MaxValue from T
 inline std::string MaxSubtopicNum() { return "Select Max(SubTopicNum) as MaxValue from SubTopics"; }
 inline std::string MaxSOLIndex() { return "Select Max(SOLIndex) as MaxValue from Questions"; }
 
-// Grouping the many inserts of an import into one write to disk.
-inline std::string BeginBatch() { return "Begin Transaction"; }
-inline std::string CommitBatch() { return "Commit Transaction"; }
-inline std::string RollbackBatch() { return "Rollback Transaction"; }
 
 // Import name check. ?1 = AssessmentName
 inline std::string AssessmentsNamed() {

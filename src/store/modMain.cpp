@@ -72,15 +72,27 @@ void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetV
 
 }  // namespace
 
+namespace {
+// The visible assessments into AssessmentList; a failure throws after the rows read so far.
+void ReadAssessments() {
+    Recordset rs = Store().Query(Sql::SelectAssessments());
+    while (!rs.Eof()) {
+        AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
+        rs.MoveNext();
+    }
+    rs.Close();
+}
+
+void AssessmentsFailed(const std::exception& e) {
+    MsgBox(e.what());
+    MsgBox("There was an error loading the assessments.", kDatabaseError);
+}
+}  // namespace
+
 void LoadAssessments() {
     AssessmentList.Clear();
     try {
-        Recordset rs = Store().Query(Sql::SelectAssessments());
-        while (!rs.Eof()) {
-            AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
-            rs.MoveNext();
-        }
-        rs.Close();
+        ReadAssessments();
         if (Store().Kind() == StoreKind::Server) {
             // A shared bank: which assessment one teacher used last is that teacher's own.
             LastAssessmentNum = PersonalLastAssessment();
@@ -90,23 +102,16 @@ void LoadAssessments() {
             history.Close();
         }
     } catch (const std::exception& e) {
-        MsgBox(e.what());
-        MsgBox("There was an error loading the assessments.", kDatabaseError);
+        AssessmentsFailed(e);
     }
 }
 
 void LoadAssessmentList() {
     AssessmentList.Clear();
     try {
-        Recordset rs = Store().Query(Sql::SelectAssessments());
-        while (!rs.Eof()) {
-            AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
-            rs.MoveNext();
-        }
-        rs.Close();
+        ReadAssessments();
     } catch (const std::exception& e) {
-        MsgBox(e.what());
-        MsgBox("There was an error loading the assessments.", kDatabaseError);
+        AssessmentsFailed(e);
     }
 }
 

@@ -102,25 +102,11 @@ std::string W3cNow() {
     return buf;
 }
 
-// The package under construction, either in memory or straight into a new file. Parts are kept
-// alive until the zip is closed; pictures given only by their file name are read from it at the
+// The package under construction, written straight into a new file. Parts are kept alive until
+// the zip is closed; pictures given only by their file name are read from it at the
 // close, one at a time, so a deck's pictures never sit in memory together.
 class Package {
 public:
-    Package() {
-        zip_error_t error;
-        zip_error_init(&error);
-        source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (!source_) Fail("cannot create the package buffer");
-        zip_source_keep(source_);
-        archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
-        zip_error_fini(&error);
-        if (!archive_) {
-            zip_source_free(source_);
-            source_ = nullptr;
-            Fail("cannot open the package buffer");
-        }
-    }
     // A new file that must not exist yet.
     explicit Package(const std::string& file) {
         int error = 0;
@@ -135,7 +121,6 @@ public:
     }
     ~Package() {
         if (archive_) zip_discard(archive_);
-        if (source_) zip_source_free(source_);
     }
     void Add(const std::string& name, std::string data, bool compress = true) {
         Add(name, std::make_shared<const std::string>(std::move(data)), compress);
@@ -147,20 +132,9 @@ public:
     void AddFile(const std::string& name, const std::string& file, bool compress) {
         Place(name, zip_source_file(archive_, file.c_str(), 0, 0), compress);
     }
-    // Closes a file package.
     void Close() {
         if (zip_close(archive_) != 0) Fail(zip_strerror(archive_));
         archive_ = nullptr;
-    }
-    std::string Finish() {
-        Close();
-        zip_stat_t st;
-        if (zip_source_stat(source_, &st) != 0 || zip_source_open(source_) != 0) Fail("cannot read the package");
-        std::string bytes(static_cast<std::size_t>(st.size), '\0');
-        const zip_int64_t got = zip_source_read(source_, bytes.data(), st.size);
-        zip_source_close(source_);
-        if (got != static_cast<zip_int64_t>(st.size)) Fail("cannot read the package");
-        return bytes;
     }
 
 private:
@@ -175,7 +149,6 @@ private:
                                  compress ? 6 : 0);
     }
     [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("The presentation package: " + what); }
-    zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
     std::deque<std::shared_ptr<const std::string>> keep_;
 };
@@ -369,12 +342,6 @@ void FillPackage(Package& package, const PresentationDocument& document) {
 }
 
 }  // namespace
-
-std::string WritePackage(const PresentationDocument& document) {
-    Package package;
-    FillPackage(package, document);
-    return package.Finish();
-}
 
 void WritePackageFile(const PresentationDocument& document, const std::string& file) {
     Package package(file);

@@ -18,10 +18,9 @@ std::int64_t ToEmu(double points);
 // characters XML forbids replaced.
 std::string XmlText(const std::string& text);
 
-// The whole package as bytes. Throws std::runtime_error when the container cannot be built.
-std::string WritePackage(const PresentationDocument& document);
 // The package written straight into a new file (which must not exist), reading each picture
 // given by file name only when it is stored: memory stays bounded whatever the deck's size.
+// Throws std::runtime_error when the container cannot be built.
 void WritePackageFile(const PresentationDocument& document, const std::string& file);
 
 }  // namespace Pptx

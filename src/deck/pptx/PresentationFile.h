@@ -16,15 +16,6 @@ std::string SafeStem(const std::string& assessmentName, std::chrono::system_cloc
 // Creates the folder when missing; throws std::runtime_error when it cannot be used for writing.
 void PrepareFolder(const std::filesystem::path& folder);
 
-// Writes bytes as folder/stem.pptx, or "stem (2).pptx", "stem (3).pptx", ... when taken; the
-// file is created exclusively, so nothing is ever overwritten. Returns the path written; throws
-// std::runtime_error (leaving no partial file) when the write fails.
-std::filesystem::path WriteNew(const std::filesystem::path& folder, const std::string& stem,
-                               const std::string& bytes);
-
-// Writes bytes to exactly this path, replacing it atomically (a temporary file renamed over it).
-void WriteReplacing(const std::filesystem::path& path, const std::string& bytes);
-
 // Writes bytes as path through a temporary file beside it, put in place only when complete and
 // only when nothing is there yet: returns false, writing nothing, when path exists (a link
 // included). Throws std::runtime_error when the write fails; nothing is left behind then.
