@@ -269,9 +269,6 @@ bool SameDisk(const fs::path& a, const fs::path& b) {
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-// Fewer pictures than this are flushed one by one; more, with their whole disk at once.
-constexpr std::size_t kFlushDiskFrom = 64;
-
 }  // namespace
 
 void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex) {
@@ -304,17 +301,7 @@ void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std:
     picturesWritten_.push_back(newSOLIndex);
 }
 
-void cArchiveImport::FlushPictures() {
-    if (StoreOnServer()) {
-        Pictures().FlushWritten(picturesWritten_);
-        return;
-    }
-    std::vector<fs::path> files;
-    files.reserve(picturesWritten_.size());
-    for (std::int32_t num : picturesWritten_) files.push_back(Paths::NewPictureFile(num));
-    if (files.size() < kFlushDiskFrom) SafeFile::FlushFiles(files);
-    else SafeFile::FlushFileSystems(files);
-}
+void cArchiveImport::FlushPictures() { Pictures().FlushWritten(picturesWritten_); }
 
 void cArchiveImport::RemovePicturesWritten() noexcept {
     // A server's pictures go with the transaction that a failure rolls back.

@@ -50,11 +50,14 @@ public:
         SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
     }
 
+    // A few pictures are flushed one by one; many (an import), with their whole disk at once.
     void FlushWritten(const std::vector<std::int32_t>& nums) override {
+        constexpr std::size_t kFlushDiskFrom = 64;
         std::vector<fs::path> files;
         files.reserve(nums.size());
         for (std::int32_t num : nums) files.push_back(Paths::NewPictureFile(num));
-        SafeFile::FlushFiles(files);
+        if (files.size() < kFlushDiskFrom) SafeFile::FlushFiles(files);
+        else SafeFile::FlushFileSystems(files);
     }
 
     fs::path StagingName(std::int32_t num) override {
