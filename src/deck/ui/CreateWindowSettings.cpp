@@ -1,16 +1,13 @@
 #include "deck/ui/CreateWindowSettings.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 #include <QString>
+
+#include "store/UserSettings.h"
 
 namespace CreateWindowSettings {
 
 namespace {
-QString SettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quizloom/Quizloom.conf";
-}
-
 constexpr const char* kGroup = "createWindow";
 
 // Values are stored as words, not as the controls' captions or positions, so a change of
@@ -45,7 +42,7 @@ void ReadFlag(const QSettings& s, const char* key, bool& into) {
 }  // namespace
 
 std::optional<Choices> Load() {
-    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    QSettings settings(UserSettings::File(), QSettings::IniFormat);
     if (!settings.childGroups().contains(kGroup)) return std::nullopt;
     settings.beginGroup(kGroup);
     if (settings.childKeys().isEmpty()) return std::nullopt;
@@ -60,7 +57,7 @@ std::optional<Choices> Load() {
 }
 
 bool Save(const Choices& c) {
-    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    QSettings settings(UserSettings::File(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue("selectQuestions", c.SelectQuestions);
     settings.setValue("includeTopic", c.IncludeTopic);
