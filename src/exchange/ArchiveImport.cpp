@@ -243,7 +243,7 @@ private:
 namespace {
 // The records of questions.txt as far as they read, each with the picture it names: what the
 // checker works through while the rows go in. A picture named again later is copied, not moved,
-// and so is every picture when the pictures' folder is on another disk than the archive's.
+// and so is every picture the store cannot take in whole (a server, or Files/ on another disk).
 std::vector<PictureJob> PictureJobs(const fs::path& file,
                                     const std::unordered_map<std::string, fs::path>& pictures, bool mayMove) {
     std::vector<PictureJob> jobs;
@@ -264,34 +264,21 @@ std::vector<PictureJob> PictureJobs(const fs::path& file,
     return jobs;
 }
 
-bool SameDisk(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
-}
-
 }  // namespace
 
 void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex) {
     const fs::path source = checker.JobAt(job).source;
     PictureChecker::Verdict& v = checker.Wait(job);
     if (!v.ok) throw std::runtime_error(v.error);
-    const fs::path target = Paths::NewPictureFile(newSOLIndex);
-    // A server's pictures are always copied in (every job keeps its bytes there).
-    if (!StoreOnServer() && !checker.JobAt(job).keepBytes && v.st.st_nlink == 1) {
-        // The unpacked file itself becomes the picture: rename replaces a link or a stale file at
-        // the target, never writes through it. Afterwards the name must hold the file checked.
-        if (::rename(source.c_str(), target.c_str()) == 0) {
+    // The unpacked file itself becomes the picture where the store can take it whole.
+    if (!checker.JobAt(job).keepBytes && v.st.st_nlink == 1) {
+        const bool adopted = Pictures().Adopt(newSOLIndex, source, v.st);
+        if (adopted) {
             picturesWritten_.push_back(newSOLIndex);
-            struct stat placed {};
-            if (::lstat(target.c_str(), &placed) != 0 || placed.st_dev != v.st.st_dev || placed.st_ino != v.st.st_ino)
-                throw std::runtime_error(source.filename().string() + " changed while it was imported");
             return;
         }
-        if (errno != EXDEV) throw std::system_error(errno, std::generic_category(), "cannot move " + source.string());
-        v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);  // another disk after all
-    } else if (!checker.JobAt(job).keepBytes) {
-        v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);  // a file with other names stays
     }
+    if (!checker.JobAt(job).keepBytes) v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);
     if (v.bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
     writeBudget_ -= v.bytes.size();
     // In the picture folder: replaces a link or a stale file, never writes through it, flushed
@@ -324,7 +311,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
                                        : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
-        const bool mayMove = !StoreOnServer() && SameDisk(file.parent_path(), Paths::PictureFolder());
+        const bool mayMove = Pictures().CanAdopt(file.parent_path());
         PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes);
         cRecordReader reader = cRecordReader::Open(file);
         std::int32_t count = 0;

@@ -50,6 +50,27 @@ public:
         SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
     }
 
+    bool CanAdopt(const fs::path& folder) override {
+        struct stat a {}, b {};
+        return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 && a.st_dev == b.st_dev;
+    }
+
+    bool Adopt(std::int32_t num, const fs::path& file, const struct stat& checked) override {
+        const fs::path target = Paths::NewPictureFile(num);
+        if (::rename(file.c_str(), target.c_str()) != 0) {
+            if (errno == EXDEV) return false;
+            throw std::system_error(errno, std::generic_category(), "cannot move " + file.string());
+        }
+        // rename took whatever the name held by then: it must still be the file checked.
+        struct stat placed {};
+        if (::lstat(target.c_str(), &placed) != 0 || placed.st_dev != checked.st_dev || placed.st_ino != checked.st_ino) {
+            std::error_code ec;
+            fs::remove(target, ec);  // the key is the caller's new one: nothing else had it
+            throw std::runtime_error(file.filename().string() + " changed while it was imported");
+        }
+        return true;
+    }
+
     // A few pictures are flushed one by one; many (an import), with their whole disk at once.
     void FlushWritten(const std::vector<std::int32_t>& nums) override {
         constexpr std::size_t kFlushDiskFrom = 64;

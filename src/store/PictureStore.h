@@ -3,6 +3,8 @@
 // the program folder's Files/ (the program folder's store), or a table of the server's database (a
 // shared bank), so that one server holds the whole bank. Every reader and writer of pictures
 // (decks, the browser, the save, export and import) goes through here.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,6 +31,24 @@ public:
     // database they are rows of the open transaction like any other write.
     virtual void WriteUnflushed(std::int32_t pictureNum, std::string_view bytes) { Write(pictureNum, bytes); }
     virtual void FlushWritten(const std::vector<std::int32_t>& pictureNums) { (void)pictureNums; }
+    // Whether Adopt can take in files of this folder whole (the same disk as Files/), so that
+    // the caller need not keep their bytes.
+    virtual bool CanAdopt(const std::filesystem::path& folder) {
+        (void)folder;
+        return false;
+    }
+    // Takes a finished file of the caller's, with no other name, into the store whole as the
+    // picture of that number, unflushed like WriteUnflushed: in Files/ it is renamed into place
+    // (replacing a link or a stale file, never writing through it), which saves a copy. `checked`
+    // is the file's identity when the caller checked its bytes; a file swapped since then fails
+    // (throws) once in place. False, with nothing done, when the file cannot be taken whole (a
+    // database, another disk): the caller writes its bytes instead.
+    virtual bool Adopt(std::int32_t pictureNum, const std::filesystem::path& file, const struct stat& checked) {
+        (void)pictureNum;
+        (void)file;
+        (void)checked;
+        return false;
+    }
     // A new picture encoded straight into a file (the save): StagingName gives a fresh name that
     // does not exist (the encoder creates it exclusively, so a link put there makes the write fail
     // rather than being followed); Place takes the finished file into the store as the picture

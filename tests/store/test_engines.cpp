@@ -1,6 +1,7 @@
 // The question store on both engines: the program folder's SQLite file and a PostgreSQL server.
 // Every statement the program sends must mean the same on each.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,48 @@ TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
     if (bank.OnServer()) {
         EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
     }
+}
+
+// Taking a finished file in whole: Files/ renames it into place (over a link, never through
+// it), a file swapped after its check is refused and leaves no picture, a server takes nothing
+// whole and the caller writes the bytes.
+TEST_P(Engines, AFileIsAdoptedWholeOnlyWhereTheBankKeepsFiles) {
+    EngineBank bank(GetParam());
+    namespace fs = std::filesystem;
+    const fs::path work = bank.Folder().Path() / "unpacked";
+    fs::create_directory(work);
+    const auto made = [&](const std::string& name, const std::string& bytes) {
+        const fs::path file = work / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        struct stat st {};
+        EXPECT_EQ(::lstat(file.c_str(), &st), 0);
+        return std::make_pair(file, st);
+    };
+    const auto [file, checked] = made("5.JPG", "checked picture");
+    EXPECT_EQ(Pictures().CanAdopt(work), !bank.OnServer());
+    const fs::path outside = bank.Folder().Path() / "outside.txt";
+    { std::ofstream(outside) << "keep"; }
+    if (!bank.OnServer()) fs::create_symlink(outside, bank.Folder().Files() / "11.jpg");
+
+    const bool adopted = Pictures().Adopt(11, file, checked);
+    EXPECT_EQ(adopted, !bank.OnServer());
+    EXPECT_EQ(fs::exists(file), bank.OnServer());  // moved, or left for the caller to copy
+    EXPECT_EQ(Pictures().Exists(11), !bank.OnServer());
+    std::ifstream in(outside);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    if (bank.OnServer()) return;
+    EXPECT_EQ(Pictures().Read(11).value(), "checked picture");
+    EXPECT_FALSE(fs::is_symlink(bank.Folder().Files() / "11.jpg"));
+
+    // Another file put under the checked name after the check (made while the first still
+    // exists, so that it cannot reuse its inode).
+    const auto [swapped, before] = made("6.jpg", "checked");
+    const auto [other, unused] = made("other", "swapped in");
+    fs::rename(other, swapped);
+    EXPECT_THROW(Pictures().Adopt(12, swapped, before), std::runtime_error);
+    EXPECT_FALSE(Pictures().Exists(12));
 }
 
 TEST(FolderPictures, AWriteReplacesALinkInFilesNotWhatItPointsTo) {
