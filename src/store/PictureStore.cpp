@@ -52,7 +52,8 @@ public:
 
     bool CanAdopt(const fs::path& folder) override {
         struct stat a {}, b {};
-        return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 && a.st_dev == b.st_dev;
+        return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 &&
+               a.st_dev == b.st_dev;
     }
 
     bool Adopt(std::int32_t num, const fs::path& file, const struct stat& checked) override {
@@ -63,7 +64,8 @@ public:
         }
         // rename took whatever the name held by then: it must still be the file checked.
         struct stat placed {};
-        if (::lstat(target.c_str(), &placed) != 0 || placed.st_dev != checked.st_dev || placed.st_ino != checked.st_ino) {
+        if (::lstat(target.c_str(), &placed) != 0 || placed.st_dev != checked.st_dev ||
+            placed.st_ino != checked.st_ino) {
             std::error_code ec;
             fs::remove(target, ec);  // the key is the caller's new one: nothing else had it
             throw std::runtime_error(file.filename().string() + " changed while it was imported");

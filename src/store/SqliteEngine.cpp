@@ -24,11 +24,7 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
-        Fail(db);
-    Statement stmt(raw);
+void Bind(sqlite3* db, sqlite3_stmt* raw, const std::string& sql, const StoreParams& params) {
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(raw))
         throw StoreError("Wrong number of parameters for: " + sql);
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -44,8 +40,69 @@ Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params
         }
         if (rc != SQLITE_OK) Fail(db);
     }
+}
+
+Statement Prepare(sqlite3* db, const std::string& sql, const StoreParams& params) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+        Fail(db);
+    Statement stmt(raw);
+    Bind(db, raw, sql, params);
     return stmt;
 }
+
+// Writes sent again and again (an import's inserts, one per question) are prepared once: the
+// last few statements run are kept by their text, reset, and lent out again. A statement is
+// lent to one caller at a time, so a reader still stepping one never shares it.
+class StatementCache {
+public:
+    static constexpr std::size_t kKept = 16;
+
+    // A prepared statement, back in the cache when the lease ends.
+    class Lease {
+    public:
+        Lease(StatementCache& cache, std::string sql, Statement stmt)
+            : cache_(cache), sql_(std::move(sql)), stmt_(std::move(stmt)) {}
+        ~Lease() { cache_.Return(std::move(sql_), std::move(stmt_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        sqlite3_stmt* get() const { return stmt_.get(); }
+
+    private:
+        StatementCache& cache_;
+        std::string sql_;
+        Statement stmt_;
+    };
+
+    Lease Take(sqlite3* db, const std::string& sql, const StoreParams& params) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->first == sql) {
+                Statement stmt = std::move(it->second);
+                kept_.erase(it);
+                Bind(db, stmt.get(), sql, params);
+                return Lease(*this, sql, std::move(stmt));
+            }
+        return Lease(*this, sql, Prepare(db, sql, params));
+    }
+
+    // Finalises every kept statement (before the connection closes).
+    void Clear() noexcept { kept_.clear(); }
+
+private:
+    void Return(std::string sql, Statement stmt) noexcept {
+        if (!stmt) return;
+        // A reset statement holds no lock and no reference to the values bound.
+        sqlite3_reset(stmt.get());
+        sqlite3_clear_bindings(stmt.get());
+        try {
+            if (kept_.size() == kKept) kept_.erase(kept_.begin());
+            kept_.emplace_back(std::move(sql), std::move(stmt));
+        } catch (...) {  // not kept: finalised by its owner going
+        }
+    }
+
+    std::vector<std::pair<std::string, Statement>> kept_;  // the most recently used last
+};
 
 void AppendCell(sqlite3_stmt* stmt, int col, std::vector<Field::Cell>& cells, std::string& texts) {
     Field::Cell& cell = cells.emplace_back();
@@ -157,7 +214,10 @@ public:
         }
     }
 
-    ~SqliteEngine() override { sqlite3_close(db_); }
+    ~SqliteEngine() override {
+        statements_.Clear();  // a connection with statements left open would not close
+        sqlite3_close(db_);
+    }
 
     StoreKind Kind() const override { return StoreKind::ProgramFolder; }
 
@@ -179,7 +239,7 @@ public:
     }
 
     void Execute(const std::string& sql, const StoreParams& params) override {
-        Statement stmt = Prepare(db_, sql, params);
+        const StatementCache::Lease stmt = statements_.Take(db_, sql, params);
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
@@ -194,7 +254,8 @@ public:
 
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                            std::string_view keyColumn) override {
-        Statement stmt = Prepare(db_, insertSql + " returning " + std::string(keyColumn), params);
+        const std::string sql = insertSql + " returning " + std::string(keyColumn);
+        const StatementCache::Lease stmt = statements_.Take(db_, sql, params);
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW) Fail(db_);
         sqlite3_value* value = sqlite3_column_value(stmt.get(), 0);
@@ -277,6 +338,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    StatementCache statements_;
 };
 
 }  // namespace

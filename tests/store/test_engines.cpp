@@ -86,6 +86,33 @@ TEST_P(Engines, TextsGoInAsParametersAndComeBackExactly) {
     EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
 }
 
+// The same write sent again and again (an import's inserts) takes only its own values each time,
+// and one that fails keeps failing the same way without spoiling the writes after it.
+TEST_P(Engines, AWriteSentAgainTakesOnlyItsOwnValues) {
+    EngineBank bank(GetParam());
+    StoreConnection& db = Store();
+    std::vector<std::int32_t> keys;
+    const std::string answers[] = {"first", "", "third"};
+    for (const std::string& answer : answers)
+        keys.push_back(db.InsertKey(Sql::InsertQuestion(1, 1, 1), {StoreValue(answer)}, "SOLIndex"));
+    db.Execute(Sql::InsertQuestion(1, 1, 1), {StoreValue()});  // null: nothing kept from the one before
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(bank.Scalar("select Answer from Questions where SOLIndex = " + std::to_string(keys[i])),
+                  answers[i]);
+    EXPECT_EQ(bank.Scalar("select count(*) from Questions where Answer is null"), "1");
+
+    const std::string taken = "Insert into Assessments (AssessmentNum, AssessmentName, Available) Values (" +
+                              std::to_string(db.InsertKey(Sql::InsertAssessment(), {StoreValue("A")}, "AssessmentNum")) +
+                              ", ?, true)";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(db.Execute(taken, {StoreValue("again")}), StoreError);
+        EXPECT_THROW(db.Execute(Sql::InsertQuestion(1, 1, 1), {}), StoreError);  // a value missing
+    }
+    EXPECT_GT(db.InsertKey(Sql::InsertQuestion(1, 1, 1), {StoreValue("after")}, "SOLIndex"), keys.back());
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
+    EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "5");
+}
+
 TEST_P(Engines, StreamedRowsComeInOrderAndAFailureKeepsWhatWasRead) {
     EngineBank bank(GetParam());
     const std::int32_t a = Store().InsertKey(Sql::InsertAssessment(), {StoreValue("A")}, "AssessmentNum");
