@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <limits>
 #include <condition_variable>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <stdexcept>
@@ -158,8 +160,10 @@ unsigned WorkerCount() {
 
 // Reads and decodes the pictures of an import on worker threads, a few ahead of the writer and in
 // the order it takes them, so that the decoding, the bulk of an import's work, runs beside the
-// row inserts and on every processor. The writer gets each picture's verdict, and its bytes when
-// it has to copy it rather than move it.
+// row inserts and on every processor. The writer either waits for each picture's verdict (and
+// its bytes when it has to copy it) and places it itself, or, where the store takes pictures from
+// any thread, hands each job its new key and the worker places the picture too (a placer), so
+// that the writer only inserts rows.
 class cArchiveImport::PictureChecker {
 public:
     using Job = PictureJob;
@@ -169,13 +173,17 @@ public:
         std::string bytes;  // only for a job that keeps them
         struct stat st {};
     };
+    // Puts a checked picture in place as the picture of key; throws on failure.
+    using Placer = std::function<void(const Job&, Verdict&, std::int32_t key)>;
 
-    PictureChecker(std::vector<Job> jobs, std::uint64_t maxBytes)
-        : jobs_(std::move(jobs)), verdicts_(jobs_.size()), done_(jobs_.size(), false), maxBytes_(maxBytes) {
+    PictureChecker(std::vector<Job> jobs, std::uint64_t maxBytes, Placer place = {})
+        : jobs_(std::move(jobs)), verdicts_(jobs_.size()), done_(jobs_.size(), false),
+          keys_(place ? jobs_.size() : 0, kNoKey), maxBytes_(maxBytes), place_(std::move(place)) {
         const unsigned threads = std::min<std::size_t>(WorkerCount(), std::max<std::size_t>(1, jobs_.size()));
         window_ = 4u * threads;
         for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     }
+    // Stops the workers after the job each is at: nothing is placed once this returns.
     ~PictureChecker() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -189,8 +197,9 @@ public:
 
     std::size_t Size() const { return jobs_.size(); }
     const Job& JobAt(std::size_t i) const { return jobs_[i]; }
+    bool Places() const { return static_cast<bool>(place_); }
 
-    // Waits for job i; what it returns stays until the next call.
+    // Without a placer: waits for job i; what it returns stays until the next call.
     Verdict& Wait(std::size_t i) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (i > 0) verdicts_[i - 1] = Verdict{};  // the writer is done with the one before
@@ -200,7 +209,30 @@ public:
         return verdicts_[i];
     }
 
+    // With a placer: job i's picture becomes the picture of key.
+    void Assign(std::size_t i, std::int32_t key) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            keys_[i] = key;
+            taken_ = i;
+        }
+        changed_.notify_all();
+    }
+
+    // With a placer: waits until jobs [0, n) are done; the error of the first that failed, in
+    // the order of the records, or nothing.
+    std::optional<std::string> FirstFailure(std::size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < n && i < jobs_.size(); ++i) {
+            changed_.wait(lock, [&] { return done_[i]; });
+            if (!verdicts_[i].ok) return verdicts_[i].error;
+        }
+        return std::nullopt;
+    }
+
 private:
+    static constexpr std::int64_t kNoKey = -1;
+
     void Work() {
         for (;;) {
             std::size_t i = 0;
@@ -220,6 +252,22 @@ private:
                     v.error = e.what();
                 }
             }
+            if (place_ && v.ok) {
+                std::int64_t key = kNoKey;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return stop_ || keys_[i] != kNoKey; });
+                    if (stop_) return;  // the writer failed: nothing more goes in
+                    key = keys_[i];
+                }
+                try {
+                    place_(jobs_[i], v, static_cast<std::int32_t>(key));
+                    v.bytes = std::string();
+                } catch (const std::exception& e) {
+                    v.ok = false;
+                    v.error = e.what();
+                }
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 verdicts_[i] = std::move(v);
@@ -232,7 +280,9 @@ private:
     std::vector<Job> jobs_;
     std::vector<Verdict> verdicts_;
     std::vector<bool> done_;
+    std::vector<std::int64_t> keys_;  // with a placer: each job's new key once the writer has it
     std::uint64_t maxBytes_;
+    Placer place_;
     std::size_t next_ = 0, taken_ = 0, window_ = 1;
     bool stop_ = false;
     std::mutex mutex_;
@@ -267,25 +317,37 @@ std::vector<PictureJob> PictureJobs(const fs::path& file,
 }  // namespace
 
 void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex) {
-    const fs::path source = checker.JobAt(job).source;
     PictureChecker::Verdict& v = checker.Wait(job);
     if (!v.ok) throw std::runtime_error(v.error);
+    const PictureJob& j = checker.JobAt(job);
+    PlaceChecked(Pictures(), j.source, v.st, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
+                 newSOLIndex);
+}
+
+void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source, const struct stat& checked,
+                                  std::optional<std::string> kept, std::int32_t newSOLIndex) {
     // The unpacked file itself becomes the picture where the store can take it whole.
-    if (!checker.JobAt(job).keepBytes && v.st.st_nlink == 1) {
-        const bool adopted = Pictures().Adopt(newSOLIndex, source, v.st);
-        if (adopted) {
-            picturesWritten_.push_back(newSOLIndex);
-            return;
-        }
+    if (!kept && checked.st_nlink == 1 && pictures.Adopt(newSOLIndex, source, checked)) {
+        NoteWritten(newSOLIndex);
+        return;
     }
-    if (!checker.JobAt(job).keepBytes) v.bytes = CheckedPicture(source, limits_.maxPictureBytes, &v.st);
-    if (v.bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
-    writeBudget_ -= v.bytes.size();
+    struct stat again {};
+    const std::string bytes = kept ? std::move(*kept) : CheckedPicture(source, limits_.maxPictureBytes, &again);
+    {
+        std::lock_guard<std::mutex> lock(writtenMutex_);
+        if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
+        writeBudget_ -= bytes.size();
+    }
     // In the picture folder: replaces a link or a stale file, never writes through it, flushed
     // all at once before the rows that name them are committed. On a server: a row of the
     // import's transaction.
-    Pictures().WriteUnflushed(newSOLIndex, v.bytes);
-    picturesWritten_.push_back(newSOLIndex);
+    pictures.WriteUnflushed(newSOLIndex, bytes);
+    NoteWritten(newSOLIndex);
+}
+
+void cArchiveImport::NoteWritten(std::int32_t pictureNum) {
+    std::lock_guard<std::mutex> lock(writtenMutex_);
+    picturesWritten_.push_back(pictureNum);
 }
 
 void cArchiveImport::FlushPictures() { Pictures().FlushWritten(picturesWritten_); }
@@ -311,32 +373,59 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
                                        : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
-        const bool mayMove = Pictures().CanAdopt(file.parent_path());
-        PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes);
+        PictureStore& store = Pictures();
+        const bool mayMove = store.CanAdopt(file.parent_path());
+        PictureChecker::Placer placer;
+        if (store.WritesFromAnyThread())
+            placer = [this, &store](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
+                PlaceChecked(store, job.source, v.st, job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
+                             key);
+            };
+        PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
         cRecordReader reader = cRecordReader::Open(file);
         std::int32_t count = 0;
-        while (!reader.Eof()) {
-            cRecord in = reader.ReadRecord("NNTN");
-            ImportQuestionRec rec;
-            rec.OldSOLIndex = in.numbers[0];
-            rec.OldTopicID = in.numbers[1];
-            rec.Answer = std::move(in.text);
-            rec.OldSubtopicNum = in.numbers[2];
-            rec.AssessmentNum = assessmentNum;
-            rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
-            rec.NewSubtopicNum = GetNewSubTopicID(rec.OldSubtopicNum);
-            rec.NewSOLIndex = BankWrites::AddQuestion({rec.NewTopicID, rec.NewSubtopicNum, assessmentNum, rec.Answer});
-            const std::int32_t oldSOLIndex = rec.OldSOLIndex;
-            const std::int32_t newSOLIndex = rec.NewSOLIndex;
-            ImportQuestions.Append(std::move(rec));
-            ++count;
+        std::size_t handedOn = 0;  // records whose picture the checker places
+        // A failure here is reported as it always was: after the failure of any picture of an
+        // earlier record.
+        const auto earlierFirst = [&checker, &handedOn] {
+            if (!checker.Places()) return;
+            if (std::optional<std::string> error = checker.FirstFailure(handedOn)) throw std::runtime_error(*error);
+        };
+        try {
+            while (!reader.Eof()) {
+                cRecord in = reader.ReadRecord("NNTN");
+                ImportQuestionRec rec;
+                rec.OldSOLIndex = in.numbers[0];
+                rec.OldTopicID = in.numbers[1];
+                rec.Answer = std::move(in.text);
+                rec.OldSubtopicNum = in.numbers[2];
+                rec.AssessmentNum = assessmentNum;
+                rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
+                rec.NewSubtopicNum = GetNewSubTopicID(rec.OldSubtopicNum);
+                rec.NewSOLIndex =
+                    BankWrites::AddQuestion({rec.NewTopicID, rec.NewSubtopicNum, assessmentNum, rec.Answer});
+                const std::int32_t oldSOLIndex = rec.OldSOLIndex;
+                const std::int32_t newSOLIndex = rec.NewSOLIndex;
+                ImportQuestions.Append(std::move(rec));
+                ++count;
 
-            const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
-            const std::size_t job = static_cast<std::size_t>(count - 1);
-            if (job >= checker.Size() || checker.JobAt(job).source.empty())
-                throw std::runtime_error("Picture missing: " + entry);
-            PlacePicture(checker, job, newSOLIndex);
+                const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
+                const std::size_t job = static_cast<std::size_t>(count - 1);
+                if (job >= checker.Size() || checker.JobAt(job).source.empty())
+                    throw std::runtime_error("Picture missing: " + entry);
+                if (checker.Places()) {
+                    checker.Assign(job, newSOLIndex);
+                    handedOn = job + 1;
+                } else {
+                    PlacePicture(checker, job, newSOLIndex);
+                }
+            }
+        } catch (...) {
+            earlierFirst();
+            throw;
         }
+        earlierFirst();
+        std::sort(picturesWritten_.begin(), picturesWritten_.end());  // placed in any order
         QuestionsImported = count;
     } catch (...) {
         RemovePicturesWritten();

@@ -4,12 +4,16 @@
 // translated on the way in. Texts reach the store only as bound parameters.
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "store/OneBasedList.h"
+
+class PictureStore;
+struct stat;
 
 struct ImportTopicRec {
     std::int32_t OldTopicID = 0;
@@ -102,11 +106,19 @@ private:
     class PictureChecker;
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
+    // The same for a picture already checked, from any thread (a worker of the checker's).
+    // From any thread (a worker of the checker's): `source`, checked as `checked`, is moved in
+    // whole where the store can take it, else its bytes are written (`kept`: the bytes the check
+    // read, when the file has to stay for another record).
+    void PlaceChecked(PictureStore& pictures, const std::filesystem::path& source, const struct stat& checked,
+                      std::optional<std::string> kept, std::int32_t newSOLIndex);
+    void NoteWritten(std::int32_t pictureNum);
     void RemovePicturesWritten() noexcept;
     // On disk before the rows that name them are.
     void FlushPictures();
 
     Limits limits_;
+    std::mutex writtenMutex_;  // the two below, while the checker's workers place pictures
     std::vector<std::int32_t> picturesWritten_;
     std::uint64_t writeBudget_ = 0;
 };

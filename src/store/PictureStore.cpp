@@ -50,6 +50,8 @@ public:
         SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
     }
 
+    bool WritesFromAnyThread() const override { return true; }
+
     bool CanAdopt(const fs::path& folder) override {
         struct stat a {}, b {};
         return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 &&

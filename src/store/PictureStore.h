@@ -31,6 +31,9 @@ public:
     // database they are rows of the open transaction like any other write.
     virtual void WriteUnflushed(std::int32_t pictureNum, std::string_view bytes) { Write(pictureNum, bytes); }
     virtual void FlushWritten(const std::vector<std::int32_t>& pictureNums) { (void)pictureNums; }
+    // Whether pictures of different numbers may be written from several threads at once (files
+    // of their own, not rows of one connection).
+    virtual bool WritesFromAnyThread() const { return false; }
     // Whether Adopt can take in files of this folder whole (the same disk as Files/), so that
     // the caller need not keep their bytes.
     virtual bool CanAdopt(const std::filesystem::path& folder) {

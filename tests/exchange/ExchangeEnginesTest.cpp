@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <csignal>
+#include <fstream>
 #include <set>
 
 #include "exchange/ArchiveImport.h"
@@ -142,6 +143,41 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{{Completion(2, 3, 3), "Import Complete"}}));
     ExpectEachQuestionHasItsPicture();
     EXPECT_EQ(PicturesKept(), 3u);
+}
+
+// Pictures are checked and placed on several threads at once; a failed import still names the
+// failure of the first record that has one, and leaves no picture behind.
+TEST_P(ExchangeOn, AFailedImportNamesTheFirstFailingRecord) {
+    struct Case {
+        const char* label;
+        int bad, missing;  // the question (0-based) whose picture is no JPEG, or is missing
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a damaged picture before a missing one", 25, 30, "925.jpg is not a JPEG picture"},
+        {"a missing picture before a damaged one", 30, 10, "Picture missing: 910.jpg"},
+        {"the last picture damaged", 39, -1, "939.jpg is not a JPEG picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ArchiveSpec spec = Archive(40);
+        spec.pictures[std::to_string(900 + c.bad) + ".jpg"] = "this is no picture";
+        if (c.missing >= 0) spec.pictures.erase(std::to_string(900 + c.missing) + ".jpg");
+        const fs::path unpacked = bank.Folder().Path() / (std::string("unpacked-") + std::to_string(c.bad));
+        fs::create_directories(unpacked);
+        for (const ZipEntrySpec& e : spec.Entries()) std::ofstream(unpacked / e.name, std::ios::binary) << e.data;
+        cArchiveImport import;
+        try {
+            import.ImportAssessment("Broken", unpacked);
+            ADD_FAILURE() << "the import did not fail";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Scalar("select count(*) from Assessments where Available = true"), "0");
+        EXPECT_EQ(PicturesKept(), 0u);
+        EXPECT_TRUE(import.PicturesWritten().empty());
+        EXPECT_FALSE(Store().InTransaction());
+    }
 }
 
 TEST_P(ExchangeOn, AReaderIsToldTheServerRefusedAndNothingIsMade) {
