@@ -165,9 +165,9 @@ TEST(JpegScans, PaddingBlocksOf17x9) {
     TempDir dir;
     cJpeg jpeg;
     ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 17, 9, 0, 0), 0);
-    EXPECT_EQ(jpeg.Component(0).Coefs.size(), 6u * 64);
-    EXPECT_EQ(jpeg.Component(1).Coefs.size(), 2u * 64);
-    EXPECT_EQ(jpeg.Component(2).Coefs.size(), 2u * 64);
+    EXPECT_EQ(jpeg.Component(0).Coefficients().size(), 6u * 64);
+    EXPECT_EQ(jpeg.Component(1).Coefficients().size(), 2u * 64);
+    EXPECT_EQ(jpeg.Component(2).Coefficients().size(), 2u * 64);
     ASSERT_EQ(jpeg.SaveFile(dir.File("p.jpg").string()), 0);
     const auto file = ReadBytes(dir.File("p.jpg"));
     const auto scans = Scans(file);
@@ -178,7 +178,7 @@ TEST(JpegScans, PaddingBlocksOf17x9) {
     int predictors[3] = {0, 0, 0};
     const auto expectReal = [&](int c, int index) {
         const auto block = reader.ReadBlock(c == 0 ? dc0 : dc1, c == 0 ? ac0 : ac1);
-        const auto& coefs = jpeg.Component(c).Coefs;
+        const auto& coefs = jpeg.Component(c).Coefficients();
         EXPECT_EQ(block[0], coefs[static_cast<size_t>(64 * index)] - predictors[c]) << c << " " << index;
         predictors[c] = coefs[static_cast<size_t>(64 * index)];
         for (int k = 1; k < 64; ++k) EXPECT_EQ(block[static_cast<size_t>(k)], coefs[static_cast<size_t>(64 * index + k)]);
@@ -207,7 +207,7 @@ TEST(JpegScans, SingleComponentScanCodesStorageOrder) {
     const auto file = ReadBytes(dir.File("s.jpg"));
     const auto scans = Scans(file);
     ASSERT_EQ(scans.size(), 2u);
-    const auto& coefs = jpeg.Component(0).Coefs;
+    const auto& coefs = jpeg.Component(0).Coefficients();
     ASSERT_EQ(coefs.size(), 15u * 64);
     BlockReader reader(scans[0].data);
     int predictor = 0;
@@ -263,7 +263,7 @@ TEST(JpegScans, PaddingAloneStillGetsAnEndOfBlockCode) {
         cJpeg jpeg;
         jpeg.Quality(100);
         ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 24, 8, 0, 0), 0);
-        const auto& y = jpeg.Component(0).Coefs;
+        const auto& y = jpeg.Component(0).Coefficients();
         ASSERT_EQ(y.size(), 3u * 64);
         bool allEndNonZero = true;
         for (size_t b = 0; b < 3; ++b) allEndNonZero = allEndNonZero && y[64 * b + 63] != 0;
