@@ -34,6 +34,11 @@ struct UninitialisedAllocator : std::allocator<T> {
         // A mapping placed on a 2 MB boundary: its whole 2 MB stretches are offered huge pages,
         // the rest stays in small pages, so no more memory is touched than is used.
         const std::size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+        if (length < kHuge) {  // no whole 2 MB stretch: placed anywhere
+            void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED) throw std::bad_alloc();
+            return static_cast<T*>(m);
+        }
         void* m = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) throw std::bad_alloc();
         uint8_t* base = static_cast<uint8_t*>(m);
@@ -42,7 +47,7 @@ struct UninitialisedAllocator : std::allocator<T> {
         if (kHuge - skip > 0) munmap(base + skip + length, kHuge - skip);
         uint8_t* p = base + skip;
 #if defined(MADV_HUGEPAGE)
-        if (length >= kHuge) madvise(p, length / kHuge * kHuge, MADV_HUGEPAGE);  // a hint only
+        madvise(p, length / kHuge * kHuge, MADV_HUGEPAGE);  // a hint only
 #endif
         return reinterpret_cast<T*>(p);
 #else

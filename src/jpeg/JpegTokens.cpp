@@ -31,8 +31,8 @@ __attribute__((always_inline)) inline uint8_t* TokenizeBlock(const int16_t* bloc
         ++freq[static_cast<size_t>(symbol)];
         const uint16_t extra = static_cast<uint16_t>(static_cast<uint32_t>(v + sign) & ((1u << size) - 1u));
         out[0] = static_cast<uint8_t>(symbol);
-        std::memcpy(out + 1, &extra, 2);
-        out += 3;
+        std::memcpy(out + 1, &extra, 2);  // the second byte of a short token is overwritten next
+        out += size > 8 ? 3 : 2;
         next = k + 1;
     }
     if (next != 64) {
@@ -76,9 +76,10 @@ const uint8_t* DecodeBlock(const uint8_t* tokens, int16_t* block) {
             continue;
         }
         const int32_t size = symbol & 15;
-        uint16_t extra;
-        std::memcpy(&extra, tokens, 2);
-        tokens += 2;
+        uint16_t bytes;
+        std::memcpy(&bytes, tokens, 2);
+        const int32_t extra = bytes & ((1 << size) - 1);
+        tokens += size > 8 ? 2 : 1;
         k += symbol >> 4;
         // A value whose top extra bit is 0 is negative: its bits are those of value - 1.
         const int32_t value = (extra >> (size - 1)) != 0 ? extra : extra - (1 << size) + 1;

@@ -6,8 +6,10 @@
 //
 // The tokens of one block, in coding order:
 //   each run of 16 zeros followed by more: the byte F0 (ZRL);
-//   each non-zero coefficient: its symbol (run * 16 + size) and its `size` extra bits as a
-//     little-endian 16-bit word (the low bits of the value, of value - 1 when negative);
+//   each non-zero coefficient: its symbol (run * 16 + size) and its `size` extra bits (the low
+//     bits of the value, of value - 1 when negative): one byte up to 8 bits, else two, little
+//     endian. A reader takes two bytes either way and keeps `size` bits of them: the byte
+//     after a short token always exists (a block's tokens end with a byte of their own);
 //   the end: 00 (the end-of-block symbol, coded) when zeros follow the last non-zero value,
 //     else kEndWithoutEob (a symbol of size 0 that no coefficient makes, never coded).
 // The DC values are kept apart (their differences follow the scan's block order, which the

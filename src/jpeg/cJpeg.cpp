@@ -77,7 +77,7 @@ void ComponentRec::Clear() {
     BlocksX = BlocksY = 0;
     CoefVector().swap(Dc);
     std::vector<TokenRow>().swap(Rows);
-    std::vector<ByteBuffer>().swap(Chunks);
+    Chunks.reset();
 }
 
 CoefVector ComponentRec::Coefficients() const {

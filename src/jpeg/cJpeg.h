@@ -10,6 +10,7 @@
 // Failures raise JpegError: 1 with a description of its own, 6 overflow, 9 subscript out of range.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,15 @@ struct ComponentRec {
     int32_t BlocksX = 0, BlocksY = 0;
     CoefVector Dc;                   // one per block
     std::vector<TokenRow> Rows;      // where each block row's tokens start
-    std::vector<ByteBuffer> Chunks;  // the storage of the tokens
+    // The storage of the tokens, shared by the components (a sampling thread writes the rows
+    // of all of them into the same chunks).
+    std::shared_ptr<const std::vector<ByteBuffer>> Chunks;
     HuffFreq AcCounts{};
 
     bool Sampled() const { return !Dc.empty(); }
     const uint8_t* RowTokens(int32_t blockRow) const {
         const TokenRow& r = Rows[static_cast<size_t>(blockRow)];
-        return Chunks[r.chunk].data() + r.offset;
+        return (*Chunks)[r.chunk].data() + r.offset;
     }
     void Clear();
     // The quantised coefficients, 64 per block in raster order, each block in zig-zag order,
@@ -114,15 +117,15 @@ private:
         int32_t widest = 0;   // largest cw8
         std::array<ComponentPlan, 3> plans{};
     };
-    // One sampling thread's part of a component: the chunks its token rows are in (the rows
-    // point into them by their index in this list) and the AC symbols it counted.
+    // One sampling thread's part: the chunks its token rows are in (its rows point into them
+    // by their index in this list) and the AC symbols it counted, per component.
     struct SampledPart {
         std::vector<ByteBuffer> chunks;
-        HuffFreq acCounts{};
+        std::array<HuffFreq, 3> acCounts{};
     };
     // Samples the MCU rows [firstBand, lastBand) of every component; false when the working
     // bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::array<SampledPart, 3>& parts);
+    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

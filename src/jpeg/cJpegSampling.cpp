@@ -7,6 +7,7 @@
 // pictures are split between two threads by bands; each block's coefficients depend on its own
 // samples only, so the result is the same.
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,8 +85,24 @@ struct WorkingSurface {
     ~WorkingSurface() { Release(); }
 };
 
-// The token storage is taken in chunks of this size (or of one block row's worst case).
+// The token storage is taken in chunks of this size (or of one block row's worst case), below
+// 2 MB so that it stays in small pages: a huge page would be cleared whole for a few tokens.
 constexpr size_t kTokenChunkBytes = size_t{1} << 20;
+// How far ahead of the writing a chunk's pages are mapped.
+constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
+
+// Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
+void PrefaultForWriting(const uint8_t* p, int64_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n) + kPage - 1) / kPage * kPage;
+    if (n > 0) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+#else
+    (void)p;
+    (void)n;
+#endif
+}
 
 // Bands drawn by one stretch.
 constexpr int32_t kStretchBands = 8;
@@ -200,7 +217,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     int32_t workers = 1;
     if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && JpegThreads::UsableProcessors() >= 2) workers = 2;
 
-    std::array<SampledPart, 3> parts[2];
+    SampledPart parts[2];
     bool ok[2] = {false, false};
     std::exception_ptr failure[2];
     const auto run = [&](int w) {
@@ -228,25 +245,30 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
             for (ComponentRec& comp : Components) comp.Clear();
             return 1;
         }
-    // The parts' chunks go into one list per component: the second part's rows, which count
-    // their chunks from 0, move up by the first part's number of chunks.
-    for (int c = 0; c < ComponentCount_; ++c) {
-        ComponentRec& comp = Components[static_cast<size_t>(c)];
-        comp.AcCounts.fill(0);
-        for (int w = 0; w < workers; ++w) {
-            SampledPart& part = parts[w][static_cast<size_t>(c)];
-            const uint32_t shift = static_cast<uint32_t>(comp.Chunks.size());
+    // The parts' chunks go into one list: the second part's rows, which count their chunks
+    // from 0, move up by the first part's number of chunks.
+    auto chunks = std::make_shared<std::vector<ByteBuffer>>();
+    for (int w = 0; w < workers; ++w) {
+        const uint32_t shift = static_cast<uint32_t>(chunks->size());
+        for (ByteBuffer& chunk : parts[w].chunks) chunks->push_back(std::move(chunk));
+        for (int c = 0; c < ComponentCount_; ++c) {
+            ComponentRec& comp = Components[static_cast<size_t>(c)];
             const int32_t firstRow = std::min(comp.BlocksY, bands * w / workers * comp.Vi);
             const int32_t lastRow = std::min(comp.BlocksY, bands * (w + 1) / workers * comp.Vi);
             for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
-            for (ByteBuffer& chunk : part.chunks) comp.Chunks.push_back(std::move(chunk));
-            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += part.acCounts[s];
         }
+    }
+    for (int c = 0; c < ComponentCount_; ++c) {
+        ComponentRec& comp = Components[static_cast<size_t>(c)];
+        comp.Chunks = chunks;
+        comp.AcCounts.fill(0);
+        for (int w = 0; w < workers; ++w)
+            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += parts[w].acCounts[static_cast<size_t>(c)][s];
     }
     return 0;
 }
 
-bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::array<SampledPart, 3>& parts) {
+bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part) {
     if (firstBand >= lastBand) return true;
     // One bitmap per drawn picture, exactly as tall as the component's rows of a band: a stretch
     // computes every destination row that lands in its bitmap.
@@ -263,11 +285,9 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
-    // Where each component's next tokens go: the free space of its part's last chunk.
-    struct TokenSpace {
-        uint8_t* at = nullptr;
-        uint8_t* end = nullptr;
-    } space[3];
+    // Where the next tokens go: the free space of the last chunk, of which the pages up to
+    // `ready` are mapped.
+    uint8_t *at = nullptr, *ready = nullptr, *end = nullptr;
     for (int32_t band = firstBand; band < lastBand; ++band)
         for (int c = 0; c < ComponentCount_; ++c) {
             ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -300,8 +320,7 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
             }
             const ConversionRow& k = kConversion[c];
             const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-            SampledPart& part = parts[static_cast<size_t>(c)];
-            TokenSpace& tokens = space[c];
+            HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
             const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
             for (int32_t br = 0; br < blockRows; ++br) {
                 for (int32_t y = 0; y < 8; ++y) {
@@ -311,15 +330,22 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                     for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
                 }
                 // A block row never straddles two chunks. Only the pages written to are ever
-                // touched, so a chunk may be far larger than it turns out to need.
-                if (static_cast<size_t>(tokens.end - tokens.at) < rowRoom) {
+                // touched, so a chunk may be far larger than it turns out to need; they are
+                // mapped a stretch at a time ahead of the writing, in one call instead of a
+                // fault per page.
+                if (static_cast<size_t>(end - at) < rowRoom) {
                     part.chunks.emplace_back(std::max(rowRoom, kTokenChunkBytes));
-                    tokens.at = part.chunks.back().data();
-                    tokens.end = tokens.at + part.chunks.back().size();
+                    at = ready = part.chunks.back().data();
+                    end = at + part.chunks.back().size();
+                }
+                if (ready < at + rowRoom && ready < end) {
+                    const uint8_t* from = ready;
+                    ready = std::min(end, std::max(ready + kTokenMapAhead, at + rowRoom));
+                    PrefaultForWriting(from, ready - from);
                 }
                 const int32_t blockRow = blockRow0 + br;
                 comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
-                                                            static_cast<uint32_t>(tokens.at - part.chunks.back().data())};
+                                                            static_cast<uint32_t>(at - part.chunks.back().data())};
                 int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
                 // Each block is read straight from the strip, which stands in for Block; eight
                 // at a time while there are eight. The coefficients only pass through here on
@@ -330,13 +356,13 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                     JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
                                                           static_cast<size_t>(plan.cw8), table, coefs);
                     for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
-                    tokens.at = JpegTokens::TokenizeBlocks(coefs, 8, tokens.at, part.acCounts);
+                    at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
                 }
                 for (; bx < blocksX; ++bx) {
                     JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
                                                          static_cast<size_t>(plan.cw8), table, coefs);
                     dc[bx] = coefs[0];
-                    tokens.at = JpegTokens::TokenizeBlocks(coefs, 1, tokens.at, part.acCounts);
+                    at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
                 }
             }
         }

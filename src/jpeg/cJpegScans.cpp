@@ -80,11 +80,12 @@ QL_INLINE const uint8_t* CodeBlock(S& s, int32_t dcValue, const uint8_t* tokens,
     PutBits(s, dc.bits[dcSize] | (static_cast<uint32_t>(diff + dcSign) & ((1u << dcSize) - 1u)), dc.len[dcSize]);
     for (;;) {
         const uint32_t symbol = *tokens;
-        if (__builtin_expect((symbol & 15) != 0, 1)) {
-            uint16_t extra;
-            std::memcpy(&extra, tokens + 1, 2);
-            PutBits(s, ac.bits[symbol] | extra, ac.len[symbol]);
-            tokens += 3;
+        const uint32_t size = symbol & 15;
+        if (__builtin_expect(size != 0, 1)) {
+            uint16_t bytes;
+            std::memcpy(&bytes, tokens + 1, 2);
+            PutBits(s, ac.bits[symbol] | (bytes & ((1u << size) - 1u)), ac.len[symbol]);
+            tokens += size > 8 ? 3 : 2;
             continue;
         }
         ++tokens;
