@@ -120,9 +120,10 @@ TEST(JpegScans, WritingPastTheBufferRaisesSubscriptError) {
 
 TEST(JpegScans, EncodeBlockSymbols) {
     // DC: category 0 -> "00", 1 -> "01", 2 -> "10", 5 -> "110"; AC: EOB "0", 0x41 "100", F0 "101",
-    // 0x01 "1100", 0x02 "1101", 0xE1 "11100".
+    // 0x01 "1100", 0x02 "1101", 0xE1 "11100", 0x09 "11101", 0x18 "11110".
     const HuffTableRec dc = Table({{0, 0, 2}, {1, 1, 2}, {2, 2, 2}, {5, 6, 3}});
-    const HuffTableRec ac = Table({{0x00, 0, 1}, {0x41, 4, 3}, {0xF0, 5, 3}, {0x01, 12, 4}, {0x02, 13, 4}, {0xE1, 28, 5}});
+    const HuffTableRec ac = Table({{0x00, 0, 1}, {0x41, 4, 3}, {0xF0, 5, 3}, {0x01, 12, 4}, {0x02, 13, 4}, {0xE1, 28, 5},
+                                   {0x09, 29, 5}, {0x18, 30, 5}});
     struct Case {
         std::vector<std::pair<int, int>> values;  // position, value
         int predictor;
@@ -135,6 +136,8 @@ TEST(JpegScans, EncodeBlockSymbols) {
         {{{0, 4}, {1, -3}}, 7, "10" "00" "1101" "00" "0"},        // -3: size 2, bits 00
         {{{0, 7}, {63, 1}}, 7, "00" "101" "101" "101" "11100" "1"},  // last value non-zero: no EOB
         {{{0, 31}}, 7, "110" "11000" "0"},                        // +24: size 5, bits 11000
+        {{{0, 7}, {1, 300}}, 7, "00" "11101" "100101100" "0"},    // nine extra bits
+        {{{0, 7}, {1, -300}, {3, -255}}, 7, "00" "11101" "011010011" "11110" "00000000" "0"},  // then run 1, size 8
     };
     for (const Case& c : cases) {
         int16_t block[64] = {};
