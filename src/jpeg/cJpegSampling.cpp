@@ -332,15 +332,15 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                 // A block row never straddles two chunks. Only the pages written to are ever
                 // touched, so a chunk may be far larger than it turns out to need; they are
                 // mapped a stretch at a time ahead of the writing, in one call instead of a
-                // fault per page.
+                // fault per page (a row that writes past the stretch simply faults).
                 if (static_cast<size_t>(end - at) < rowRoom) {
                     part.chunks.emplace_back(std::max(rowRoom, kTokenChunkBytes));
                     at = ready = part.chunks.back().data();
                     end = at + part.chunks.back().size();
                 }
-                if (ready < at + rowRoom && ready < end) {
+                if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
                     const uint8_t* from = ready;
-                    ready = std::min(end, std::max(ready + kTokenMapAhead, at + rowRoom));
+                    ready = std::min(end, at + kTokenMapAhead);
                     PrefaultForWriting(from, ready - from);
                 }
                 const int32_t blockRow = blockRow0 + br;

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -86,19 +88,31 @@ void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
     RgbToBgrScalar(in, out, pixels);
 }
 
-// Maps the whole pages of [p, p + n) in one call instead of a fault per page (or per 16 pages
-// of a file): for writing, or for reading pages of a file that are already in memory.
-void Prefault(const uint8_t* p, size_t n, [[maybe_unused]] int advice) {
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / kPage * kPage;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / kPage * kPage;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);  // a hint only
+// Reads exactly n bytes at offset; false at a short file or an error.
+bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, to, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        offset += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
 }
+
+// Maps the whole pages of [p, p + n) ready for writing in one call instead of a fault per page.
+void PrefaultForWriting(uint8_t* p, size_t n) {
 #if defined(MADV_POPULATE_WRITE)
-constexpr int kForWriting = MADV_POPULATE_WRITE, kForReading = MADV_POPULATE_READ;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / kPage * kPage;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
 #else
-constexpr int kForWriting = MADV_NORMAL, kForReading = MADV_NORMAL;
+    (void)p;
+    (void)n;
 #endif
+}
 
 // Processors this process may run on.
 int UsableProcessors() {
@@ -106,6 +120,9 @@ int UsableProcessors() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+// Bytes of the file read at a time by each reading thread.
+constexpr size_t kReadBytes = size_t{64} << 10;
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
     for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>((row[i] * 255 + maxval / 2) / maxval);
@@ -123,9 +140,10 @@ struct Surface {
     }
 };
 
-// The header is read through stdio; the pixels are converted straight from a mapping of the
-// file, which costs no copy and no buffer of its own. The bitmap is top-down, so the file's
-// rows land in memory in their own order.
+// The header is read through stdio, the pixels with plain reads into a small buffer that stays
+// in the cache (a mapping of the file would save the copy but count the whole file in the
+// process's memory); the bitmap is top-down, so the file's rows land in memory in their own
+// order.
 bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
@@ -158,36 +176,42 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
         info.bmiHeader.biBitCount = 24;
         void* bits = nullptr;
         s.bitmap = gdi::CreateDIBSection(s.dc, &info, gdi::DIB_RGB_COLORS, &bits);
-        const size_t fileBytes = static_cast<size_t>(st.st_size);
-        void* mapped = s.bitmap ? mmap(nullptr, fileBytes, PROT_READ, MAP_PRIVATE, fileno(f), 0) : MAP_FAILED;
-        if (mapped != MAP_FAILED) {
+        if (s.bitmap) {
             s.previous = gdi::SelectObject(s.dc, s.bitmap);
             const size_t rowBytes = gdi::DibRowBytes(static_cast<gdi::LONG>(width), 24);
             const size_t used = static_cast<size_t>(width) * 3;
             uint8_t* pixels = static_cast<uint8_t*>(bits);
-            const uint8_t* file = static_cast<const uint8_t*>(mapped) + pixelStart;
-            // Rows [first, last); large pictures are converted by two threads, a half each.
+            const int fd = fileno(f);
+            // Rows [first, last), some at a time; large pictures are read by two threads, a
+            // half each.
             const auto load = [&](long first, long last) {
-                const size_t rows = static_cast<size_t>(last - first);
-                Prefault(file + static_cast<size_t>(first) * used, rows * used, kForReading);
-                Prefault(pixels + static_cast<size_t>(first) * rowBytes, rows * rowBytes, kForWriting);
-                for (long y = first; y < last; ++y) {
-                    uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                    RgbToBgr(file + static_cast<size_t>(y) * used, row, static_cast<size_t>(width));
-                    if (maxval != 255) Rescale(row, used, maxval);
+                PrefaultForWriting(pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes);
+                const size_t batch = std::max<size_t>(1, kReadBytes / used);
+                const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
+                for (long y = first; y < last;) {
+                    const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
+                    if (!ReadFully(fd, buffer.get(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
+                        return false;
+                    for (size_t r = 0; r < rows; ++r, ++y) {
+                        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                        RgbToBgr(buffer.get() + r * used, row, static_cast<size_t>(width));
+                        if (maxval != 255) Rescale(row, used, maxval);
+                    }
                 }
+                return true;
             };
             if (width * height >= 200000 && height >= 2 && UsableProcessors() >= 2) {
-                std::thread other([&] { load(height / 2, height); });
-                load(0, height / 2);
+                bool second = false;
+                std::thread other([&] { second = load(height / 2, height); });
+                ok = load(0, height / 2);
                 other.join();
+                ok = ok && second;
             } else {
-                load(0, height);
+                ok = load(0, height);
             }
-            munmap(mapped, fileBytes);
-            ok = true;
+            if (!ok) std::fprintf(stderr, "jpegenc: cannot read %s\n", path);
         } else {
-            std::fprintf(stderr, s.bitmap ? "jpegenc: cannot read %s\n" : "jpegenc: cannot create a drawing surface\n", path);
+            std::fprintf(stderr, "jpegenc: cannot create a drawing surface\n");
         }
     }
     std::fclose(f);
