@@ -1,8 +1,9 @@
 #pragma once
 // Buffers that every byte of is written before it is read: growing them does not clear them
 // first, which would cost one more pass over a picture-sized block of memory. Large ones are
-// placed on 2 MB boundaries and their whole 2 MB stretches offered huge pages, so that filling
-// them takes a few page faults instead of one per 4 KB, without touching more than is used.
+// mapped on their own; from 2 MB up they are placed on 2 MB boundaries and their whole 2 MB
+// stretches offered huge pages, so that filling them takes a few page faults instead of one per
+// 4 KB, without touching more than is used.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

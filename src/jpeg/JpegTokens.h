@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "jpeg/JpegBuffers.h"
 #include "jpeg/cJpegHuffman.h"
 
 namespace JpegTokens {

@@ -1,7 +1,7 @@
-// Huffman table optimisation: the symbol counts of each table (AC ones counted while sampling,
-// DC ones from the blocks' DC values in scan order), optimal code
-// lengths limited to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C),
-// and the estimate of the entropy-coded size that sizes the output buffer.
+// Huffman table optimisation: the symbol counts of each table (the AC ones counted while
+// sampling, the DC ones from the blocks' DC values in scan order), optimal code lengths limited
+// to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C), and the estimate
+// of the entropy-coded size that sizes the output buffer.
 #include "jpeg/cJpegHuffman.h"
 
 #include "jpeg/JpegError.h"

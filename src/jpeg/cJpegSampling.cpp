@@ -286,8 +286,16 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
     // Where the next tokens go: the free space of the last chunk, of which the pages up to
-    // `ready` are mapped.
+    // `ready` are mapped. A small picture takes no more than its worst case.
     uint8_t *at = nullptr, *ready = nullptr, *end = nullptr;
+    size_t worstCase = 0;
+    for (int c = 0; c < ComponentCount_; ++c) {
+        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+        const int32_t vi = Components[static_cast<size_t>(c)].Vi, blocksY = plan.ch8 / 8;
+        const int32_t rows = std::min(blocksY, lastBand * vi) - std::min(blocksY, firstBand * vi);
+        worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(rows);
+    }
+    const size_t chunkBytes = std::min(kTokenChunkBytes, worstCase);
     for (int32_t band = firstBand; band < lastBand; ++band)
         for (int c = 0; c < ComponentCount_; ++c) {
             ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -334,7 +342,7 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                 // mapped a stretch at a time ahead of the writing, in one call instead of a
                 // fault per page (a row that writes past the stretch simply faults).
                 if (static_cast<size_t>(end - at) < rowRoom) {
-                    part.chunks.emplace_back(std::max(rowRoom, kTokenChunkBytes));
+                    part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
                     at = ready = part.chunks.back().data();
                     end = at + part.chunks.back().size();
                 }
