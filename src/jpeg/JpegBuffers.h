@@ -1,8 +1,9 @@
 #pragma once
 // Buffers that every byte of is written before it is read: growing them does not clear them
 // first, which would cost one more pass over a picture-sized block of memory. Large ones are
-// placed on 2 MB boundaries and their whole 2 MB stretches offered huge pages, so that filling
-// them takes a few page faults instead of one per 4 KB, without touching more than is used.
+// mapped on their own; from 2 MB up they are placed on 2 MB boundaries and their whole 2 MB
+// stretches offered huge pages, so that filling them takes a few page faults instead of one per
+// 4 KB, without touching more than is used.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +35,11 @@ struct UninitialisedAllocator : std::allocator<T> {
         // A mapping placed on a 2 MB boundary: its whole 2 MB stretches are offered huge pages,
         // the rest stays in small pages, so no more memory is touched than is used.
         const std::size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+        if (length < kHuge) {  // no whole 2 MB stretch: placed anywhere
+            void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED) throw std::bad_alloc();
+            return static_cast<T*>(m);
+        }
         void* m = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) throw std::bad_alloc();
         uint8_t* base = static_cast<uint8_t*>(m);
@@ -42,7 +48,7 @@ struct UninitialisedAllocator : std::allocator<T> {
         if (kHuge - skip > 0) munmap(base + skip + length, kHuge - skip);
         uint8_t* p = base + skip;
 #if defined(MADV_HUGEPAGE)
-        if (length >= kHuge) madvise(p, length / kHuge * kHuge, MADV_HUGEPAGE);  // a hint only
+        madvise(p, length / kHuge * kHuge, MADV_HUGEPAGE);  // a hint only
 #endif
         return reinterpret_cast<T*>(p);
 #else

@@ -73,6 +73,26 @@ bool WriteNewFile(const std::string& name, const ByteBuffer& bytes) {
 
 }  // namespace
 
+void ComponentRec::Clear() {
+    BlocksX = BlocksY = 0;
+    CoefVector().swap(Dc);
+    std::vector<TokenRow>().swap(Rows);
+    Chunks.reset();
+}
+
+CoefVector ComponentRec::Coefficients() const {
+    CoefVector coefs(64 * Dc.size());
+    for (int32_t row = 0; row < BlocksY; ++row) {
+        const uint8_t* tokens = RowTokens(row);
+        for (int32_t col = 0; col < BlocksX; ++col) {
+            const size_t b = static_cast<size_t>(row) * static_cast<size_t>(BlocksX) + static_cast<size_t>(col);
+            coefs[64 * b] = Dc[b];
+            tokens = JpegTokens::DecodeBlock(tokens, coefs.data() + 64 * b);
+        }
+    }
+    return coefs;
+}
+
 cJpeg::cJpeg() {
     ZigZag = JpegTables::MakeZigZag();
     LumBase = JpegTables::LuminanceBase(ZigZag);
@@ -143,7 +163,7 @@ int32_t cJpeg::SaveFile(const std::string& FileName) {
     if (FileExists(FileName)) return 2;
     if (Components.empty()) JpegErrors::RaiseSubscript();
     for (const ComponentRec& c : Components)
-        if (c.Coefs.empty()) JpegErrors::RaiseSubscript();
+        if (!c.Sampled()) JpegErrors::RaiseSubscript();
 
     ScanList list;
     for (int32_t c = 0; c < ComponentCount_; ++c) {

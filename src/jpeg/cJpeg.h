@@ -10,11 +10,13 @@
 // Failures raise JpegError: 1 with a description of its own, 6 overflow, 9 subscript out of range.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "jpeg/JpegBuffers.h"
 #include "jpeg/JpegError.h"
+#include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegHuffman.h"
 #include "jpeg/cJpegTables.h"
 #include "platform/gdi/Gdi.h"
@@ -23,10 +25,25 @@ struct ComponentRec {
     int32_t Ci = 0;               // identifier in the file: 1, 2, 3
     int32_t Hi = 1, Vi = 1;       // sampling factors 1..4
     int32_t Tqi = 0;              // quantisation table slot
-    CoefVector Coefs;             // 64 per block, blocks in raster order, each in zig-zag order
-    // The AC symbols of Coefs, counted while sampling (for the Huffman tables).
+    // What sampling leaves: the blocks' DC values and their AC values as coding tokens (see
+    // JpegTokens.h), blocks in raster order, and the AC symbols counted for the Huffman tables.
+    int32_t BlocksX = 0, BlocksY = 0;
+    CoefVector Dc;                   // one per block
+    std::vector<TokenRow> Rows;      // where each block row's tokens start
+    // The storage of the tokens, shared by the components (a sampling thread writes the rows
+    // of all of them into the same chunks).
+    std::shared_ptr<const std::vector<ByteBuffer>> Chunks;
     HuffFreq AcCounts{};
-    bool AcCounted = false;
+
+    bool Sampled() const { return !Dc.empty(); }
+    const uint8_t* RowTokens(int32_t blockRow) const {
+        const TokenRow& r = Rows[static_cast<size_t>(blockRow)];
+        return (*Chunks)[r.chunk].data() + r.offset;
+    }
+    void Clear();
+    // The quantised coefficients, 64 per block in raster order, each block in zig-zag order,
+    // decoded back from the tokens. For checks.
+    CoefVector Coefficients() const;
 };
 
 class cJpeg {
@@ -100,9 +117,15 @@ private:
         int32_t widest = 0;   // largest cw8
         std::array<ComponentPlan, 3> plans{};
     };
+    // One sampling thread's part: the chunks its token rows are in (its rows point into them
+    // by their index in this list) and the AC symbols it counted, per component.
+    struct SampledPart {
+        std::vector<ByteBuffer> chunks;
+        std::array<HuffFreq, 3> acCounts{};
+    };
     // Samples the MCU rows [firstBand, lastBand) of every component; false when the working
     // bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::vector<HuffFreq>& acCounts);
+    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

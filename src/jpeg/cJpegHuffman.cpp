@@ -1,6 +1,7 @@
-// Huffman table optimisation: one counting pass over the coefficients per table, optimal code
-// lengths limited to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C),
-// and the estimate of the entropy-coded size that sizes the output buffer.
+// Huffman table optimisation: the symbol counts of each table (the AC ones counted while
+// sampling, the DC ones from the blocks' DC values in scan order), optimal code lengths limited
+// to 16 bits (T.81 Annex K.2), the code table with its checks (T.81 Annex C), and the estimate
+// of the entropy-coded size that sizes the output buffer.
 #include "jpeg/cJpegHuffman.h"
 
 #include "jpeg/JpegError.h"
@@ -9,16 +10,15 @@
 
 namespace JpegHuffman {
 
-void CountDcSingle(const CoefVector& coefs, HuffFreq& freq) {
+void CountDcSingle(const int16_t* dc, size_t count, HuffFreq& freq) {
     int32_t predictor = 0;
-    for (size_t p = 0; p < coefs.size(); p += 64) {
-        const int32_t dc = coefs[p];
-        ++freq[static_cast<size_t>(Category(dc - predictor))];
-        predictor = dc;
+    for (size_t b = 0; b < count; ++b) {
+        ++freq[static_cast<size_t>(Category(dc[b] - predictor))];
+        predictor = dc[b];
     }
 }
 
-void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g) {
+void CountDcInterleaved(const int16_t* dc, HuffFreq& freq, const ScanGeometry& g) {
     int32_t predictor = 0;
     for (int32_t mcuRow = 0; mcuRow < g.McusY; ++mcuRow)
         for (int32_t mcuCol = 0; mcuCol < g.McusX; ++mcuCol)
@@ -27,61 +27,16 @@ void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeome
                 for (int32_t h = 0; h < g.Hi; ++h) {
                     const int32_t blockCol = mcuCol * g.Hi + h;
                     if (blockRow < g.BlocksY && blockCol < g.BlocksX) {
-                        const int32_t dc = coefs[64 * (static_cast<size_t>(blockRow) * static_cast<size_t>(g.BlocksX) +
-                                                       static_cast<size_t>(blockCol))];
-                        ++freq[static_cast<size_t>(Category(dc - predictor))];
-                        predictor = dc;
+                        const int32_t value = dc[static_cast<size_t>(blockRow) * static_cast<size_t>(g.BlocksX) +
+                                                 static_cast<size_t>(blockCol)];
+                        ++freq[static_cast<size_t>(Category(value - predictor))];
+                        predictor = value;
                     } else {
                         ++freq[0];  // padding: a difference of 0, predictor unchanged
                     }
                 }
             }
 }
-
-namespace {
-template <class Mask>
-__attribute__((always_inline)) inline void CountAcBlockBody(const int16_t* block, HuffFreq& freq) {
-    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
-    int32_t next = 1;  // the index after the last coefficient counted
-    while (nonZero != 0) {
-        const int32_t k = __builtin_ctzll(nonZero);
-        nonZero &= nonZero - 1;
-        int32_t run = k - next;
-        if (__builtin_expect(run > 15, 0)) {
-            do {
-                ++freq[0xF0];
-                run -= 16;
-            } while (run > 15);
-        }
-        const int32_t v = block[k];
-        const int32_t sign = v >> 31;
-        const uint32_t magnitude = static_cast<uint32_t>((v ^ sign) - sign);  // not 0
-        ++freq[static_cast<size_t>(run * 16 + 32 - __builtin_clz(magnitude))];
-        next = k + 1;
-    }
-    if (next != 64) ++freq[0x00];
-}
-
-void CountAcBlocksBaseline(const int16_t* blocks, size_t count, HuffFreq& freq) {
-    for (size_t b = 0; b < count; ++b) CountAcBlockBody<BaselineMask>(blocks + 64 * b, freq);
-}
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CountAcBlocksAvx2(const int16_t* blocks, size_t count, HuffFreq& freq) {
-    for (size_t b = 0; b < count; ++b) CountAcBlockBody<Avx2Mask>(blocks + 64 * b, freq);
-}
-#endif
-}  // namespace
-
-void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return CountAcBlocksAvx2(blocks, count, freq);
-#endif
-    CountAcBlocksBaseline(blocks, count, freq);
-}
-
-void CountAcBlock(const int16_t* block, HuffFreq& freq) { CountAcBlocks(block, 1, freq); }
-
-void CountAc(const CoefVector& coefs, HuffFreq& freq) { CountAcBlocks(coefs.data(), coefs.size() / 64, freq); }
 
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
     constexpr int kSymbols = 257;
@@ -203,9 +158,9 @@ int64_t cJpeg::OptimizeHuffTables(const ScanList& list, int32_t first, int32_t l
                 if (list.Td[p] != t) continue;
                 const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
                 if (interleaved[p])
-                    CountDcInterleaved(comp.Coefs, freq, Geometry(comp));
+                    CountDcInterleaved(comp.Dc.data(), freq, Geometry(comp));
                 else
-                    CountDcSingle(comp.Coefs, freq);
+                    CountDcSingle(comp.Dc.data(), comp.Dc.size(), freq);
             }
             GenerateCodeLengths(DcTables[t], freq);
             BuildCodeTable(DcTables[t], Precision_ == 12 ? 15 : 11);
@@ -218,11 +173,7 @@ int64_t cJpeg::OptimizeHuffTables(const ScanList& list, int32_t first, int32_t l
                 const size_t p = static_cast<size_t>(pos);
                 if (list.Ta[p] != t) continue;
                 const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
-                if (comp.AcCounted) {
-                    for (size_t s = 0; s < freq.size(); ++s) freq[s] += comp.AcCounts[s];
-                } else {
-                    CountAc(comp.Coefs, freq);
-                }
+                for (size_t s = 0; s < freq.size(); ++s) freq[s] += comp.AcCounts[s];
                 if (interleaved[p]) {
                     const ScanGeometry g = Geometry(comp);
                     freq[0x00] += static_cast<int64_t>(g.McusX) * g.Hi * g.McusY * g.Vi -

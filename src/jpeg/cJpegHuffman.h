@@ -44,12 +44,10 @@ inline int32_t Category(int32_t v) {
     return a == 0 ? 0 : 32 - __builtin_clz(a);
 }
 
-void CountDcSingle(const CoefVector& coefs, HuffFreq& freq);
-void CountDcInterleaved(const CoefVector& coefs, HuffFreq& freq, const ScanGeometry& g);
-void CountAc(const CoefVector& coefs, HuffFreq& freq);
-// The AC symbols of one block, and of `count` consecutive blocks.
-void CountAcBlock(const int16_t* block, HuffFreq& freq);
-void CountAcBlocks(const int16_t* blocks, size_t count, HuffFreq& freq);
+// The DC difference categories of a component's blocks (their DC values in raster order), in
+// the order of a scan of its own and of an interleaved scan with its padding blocks.
+void CountDcSingle(const int16_t* dc, size_t count, HuffFreq& freq);
+void CountDcInterleaved(const int16_t* dc, HuffFreq& freq, const ScanGeometry& g);
 
 // Fills Bits and HuffVal from a copy of the counts.
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq);

@@ -1,10 +1,11 @@
 // Sampling a device context into the components' quantised coefficients, one band of MCU rows
 // at a time: each component's rows of the band are drawn into a small working DIB section
 // (copied unscaled, or the band's rows of the HALFTONE stretch), converted to Y, Cb or Cr with
-// the padding to whole blocks, transformed and quantised block by block, and their AC symbols
-// counted while the block is at hand. Every sample is the one a whole-picture bitmap would give:
-// only the memory held at once differs. Large pictures are split between two threads by bands;
-// each block's coefficients depend on its own samples only, so the result is the same.
+// the padding to whole blocks, transformed and quantised block by block, and each block kept
+// as its DC value and its AC coding tokens, whose symbols are counted on the way. Every sample
+// is the one a whole-picture bitmap would give: only the memory held at once differs. Large
+// pictures are split between two threads by bands; each block's coefficients depend on its own
+// samples only, so the result is the same.
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -20,6 +21,7 @@
 
 #include "jpeg/cJpeg.h"
 #include "jpeg/JpegSimd.h"
+#include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
 
 namespace {
@@ -83,13 +85,19 @@ struct WorkingSurface {
     ~WorkingSurface() { Release(); }
 };
 
+// The token storage is taken in chunks of this size (or of one block row's worst case), below
+// 2 MB so that it stays in small pages: a huge page would be cleared whole for a few tokens.
+constexpr size_t kTokenChunkBytes = size_t{1} << 20;
+// How far ahead of the writing a chunk's pages are mapped.
+constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
+
 // Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
 void PrefaultForWriting(const uint8_t* p, int64_t n) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n)) / kPage * kPage;
-    if (n > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n) + kPage - 1) / kPage * kPage;
+    if (n > 0) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
 #else
     (void)p;
     (void)n;
@@ -164,10 +172,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     ImageHeight_ = lHeight;
     ImageWidth_ = lWidth;
     // Whatever was sampled before no longer matches the size just taken over.
-    for (ComponentRec& comp : Components) {
-        CoefVector().swap(comp.Coefs);
-        comp.AcCounted = false;
-    }
+    for (ComponentRec& comp : Components) comp.Clear();
 
     const int64_t w8 = RoundUp8(lWidth), h8 = RoundUp8(lHeight);
     if (lWidth <= 0 || lHeight <= 0 || w8 > INT32_MAX || h8 > INT32_MAX) return 1;
@@ -199,7 +204,11 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         plan.drawn = !(before && before->cw == plan.cw && before->ch == plan.ch &&
                        Components[static_cast<size_t>(c - 1)].Vi == comp.Vi);
         source.widest = std::max(source.widest, plan.cw8);
-        comp.Coefs.resize(static_cast<size_t>(plan.cw8) * static_cast<size_t>(plan.ch8));  // every entry is written below
+        comp.BlocksX = plan.cw8 / 8;
+        comp.BlocksY = plan.ch8 / 8;
+        // every entry of both is written below
+        comp.Dc.resize(static_cast<size_t>(comp.BlocksX) * static_cast<size_t>(comp.BlocksY));
+        comp.Rows.resize(static_cast<size_t>(comp.BlocksY));
     }
 
     // Bands of one MCU row each; two threads take half of them each when the picture is large
@@ -208,14 +217,13 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     int32_t workers = 1;
     if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && JpegThreads::UsableProcessors() >= 2) workers = 2;
 
-    std::vector<std::vector<HuffFreq>> counts(static_cast<size_t>(workers),
-                                              std::vector<HuffFreq>(static_cast<size_t>(ComponentCount_)));
+    SampledPart parts[2];
     bool ok[2] = {false, false};
     std::exception_ptr failure[2];
     const auto run = [&](int w) {
         try {
             const int32_t first = bands * w / workers, last = bands * (w + 1) / workers;
-            ok[w] = SampleBands(source, first, last, counts[static_cast<size_t>(w)]);
+            ok[w] = SampleBands(source, first, last, parts[w]);
         } catch (...) {
             failure[w] = std::current_exception();
         }
@@ -228,23 +236,39 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         run(0);
     }
     for (int w = 0; w < workers; ++w)
-        if (failure[w]) std::rethrow_exception(failure[w]);
+        if (failure[w]) {
+            for (ComponentRec& comp : Components) comp.Clear();
+            std::rethrow_exception(failure[w]);
+        }
     for (int w = 0; w < workers; ++w)
         if (!ok[w]) {
-            for (ComponentRec& comp : Components) CoefVector().swap(comp.Coefs);
+            for (ComponentRec& comp : Components) comp.Clear();
             return 1;
         }
+    // The parts' chunks go into one list: the second part's rows, which count their chunks
+    // from 0, move up by the first part's number of chunks.
+    auto chunks = std::make_shared<std::vector<ByteBuffer>>();
+    for (int w = 0; w < workers; ++w) {
+        const uint32_t shift = static_cast<uint32_t>(chunks->size());
+        for (ByteBuffer& chunk : parts[w].chunks) chunks->push_back(std::move(chunk));
+        for (int c = 0; c < ComponentCount_; ++c) {
+            ComponentRec& comp = Components[static_cast<size_t>(c)];
+            const int32_t firstRow = std::min(comp.BlocksY, bands * w / workers * comp.Vi);
+            const int32_t lastRow = std::min(comp.BlocksY, bands * (w + 1) / workers * comp.Vi);
+            for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
+        }
+    }
     for (int c = 0; c < ComponentCount_; ++c) {
         ComponentRec& comp = Components[static_cast<size_t>(c)];
+        comp.Chunks = chunks;
         comp.AcCounts.fill(0);
         for (int w = 0; w < workers; ++w)
-            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += counts[static_cast<size_t>(w)][static_cast<size_t>(c)][s];
-        comp.AcCounted = true;
+            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += parts[w].acCounts[static_cast<size_t>(c)][s];
     }
     return 0;
 }
 
-bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, std::vector<HuffFreq>& acCounts) {
+bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part) {
     if (firstBand >= lastBand) return true;
     // One bitmap per drawn picture, exactly as tall as the component's rows of a band: a stretch
     // computes every destination row that lands in its bitmap.
@@ -261,15 +285,17 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
-    // This thread's share of the coefficients is mapped in one call instead of a fault per page.
+    // Where the next tokens go: the free space of the last chunk, of which the pages up to
+    // `ready` are mapped. A small picture takes no more than its worst case.
+    uint8_t *at = nullptr, *ready = nullptr, *end = nullptr;
+    size_t worstCase = 0;
     for (int c = 0; c < ComponentCount_; ++c) {
-        const ComponentRec& comp = Components[static_cast<size_t>(c)];
         const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-        const int64_t blockRowBytes = int64_t{128} * (plan.cw8 / 8), blocksY = plan.ch8 / 8;
-        const int64_t from = std::min<int64_t>(blocksY, int64_t{firstBand} * comp.Vi) * blockRowBytes;
-        const int64_t to = std::min<int64_t>(blocksY, int64_t{lastBand} * comp.Vi) * blockRowBytes;
-        PrefaultForWriting(reinterpret_cast<const uint8_t*>(comp.Coefs.data()) + from, to - from);
+        const int32_t vi = Components[static_cast<size_t>(c)].Vi, blocksY = plan.ch8 / 8;
+        const int32_t rows = std::min(blocksY, lastBand * vi) - std::min(blocksY, firstBand * vi);
+        worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(rows);
     }
+    const size_t chunkBytes = std::min(kTokenChunkBytes, worstCase);
     for (int32_t band = firstBand; band < lastBand; ++band)
         for (int c = 0; c < ComponentCount_; ++c) {
             ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -302,7 +328,8 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
             }
             const ConversionRow& k = kConversion[c];
             const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-            HuffFreq& freq = acCounts[static_cast<size_t>(c)];
+            HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
+            const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
             for (int32_t br = 0; br < blockRows; ++br) {
                 for (int32_t y = 0; y < 8; ++y) {
                     // The padding repeats the last column and the last row of the picture.
@@ -310,20 +337,40 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                     ConvertRow(surface.Row(top + std::min(8 * br + y, realRows - 1)), out, plan.cw, k);
                     for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
                 }
-                int16_t* coefs = comp.Coefs.data() + static_cast<size_t>(64) * static_cast<size_t>(blockRow0 + br) *
-                                                         static_cast<size_t>(blocksX);
+                // A block row never straddles two chunks. Only the pages written to are ever
+                // touched, so a chunk may be far larger than it turns out to need; they are
+                // mapped a stretch at a time ahead of the writing, in one call instead of a
+                // fault per page (a row that writes past the stretch simply faults).
+                if (static_cast<size_t>(end - at) < rowRoom) {
+                    part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
+                    at = ready = part.chunks.back().data();
+                    end = at + part.chunks.back().size();
+                }
+                if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
+                    const uint8_t* from = ready;
+                    ready = std::min(end, at + kTokenMapAhead);
+                    PrefaultForWriting(from, ready - from);
+                }
+                const int32_t blockRow = blockRow0 + br;
+                comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
+                                                            static_cast<uint32_t>(at - part.chunks.back().data())};
+                int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
                 // Each block is read straight from the strip, which stands in for Block; eight
-                // at a time while there are eight.
+                // at a time while there are eight. The coefficients only pass through here on
+                // their way into tokens.
+                alignas(32) int16_t coefs[8 * 64];
                 int32_t bx = 0;
-                for (; bx + 8 <= blocksX; bx += 8, coefs += 8 * 64) {
+                for (; bx + 8 <= blocksX; bx += 8) {
                     JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
                                                           static_cast<size_t>(plan.cw8), table, coefs);
-                    JpegHuffman::CountAcBlocks(coefs, 8, freq);
+                    for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
+                    at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
                 }
-                for (; bx < blocksX; ++bx, coefs += 64) {
+                for (; bx < blocksX; ++bx) {
                     JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
                                                          static_cast<size_t>(plan.cw8), table, coefs);
-                    JpegHuffman::CountAcBlock(coefs, freq);
+                    dc[bx] = coefs[0];
+                    at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
                 }
             }
         }

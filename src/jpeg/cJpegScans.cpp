@@ -8,6 +8,7 @@
 
 #include "jpeg/JpegError.h"
 #include "jpeg/JpegSimd.h"
+#include "jpeg/JpegTokens.h"
 #include "jpeg/cJpeg.h"
 
 namespace {
@@ -63,82 +64,80 @@ struct SymbolCodes {
     }
 };
 
-// The low `size` bits of value (value - 1 when negative), sign the value's sign mask.
 #define QL_INLINE __attribute__((always_inline)) inline
-QL_INLINE uint32_t ExtraBits(int32_t value, int32_t sign, int32_t size) {
-    return static_cast<uint32_t>(value + sign) & ((1u << size) - 1u);
-}
 
-// The block coder on a writer state held in registers by the caller. Per non-zero coefficient:
-// its zero run (runs of 16 and more, rare, out of line), its category from the magnitude, and
-// code and extra bits appended together.
-template <class Mask, typename S>
-QL_INLINE void CodeBlock(S& s, const int16_t* block, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
-    const int32_t diff = block[0] - predictor;
-    predictor = block[0];
+// The block coder on a writer state held in registers by the caller: the DC difference's
+// category from its magnitude, then the block's tokens, each symbol's code and its extra bits
+// appended together. Returns the start of the next block's tokens.
+template <typename S>
+QL_INLINE const uint8_t* CodeBlock(S& s, int32_t dcValue, const uint8_t* tokens, int32_t& predictor,
+                                   const SymbolCodes& dc, const SymbolCodes& ac) {
+    const int32_t diff = dcValue - predictor;
+    predictor = dcValue;
     const int32_t dcSign = diff >> 31;
     const uint32_t dcMagnitude = static_cast<uint32_t>((diff ^ dcSign) - dcSign);
     const int32_t dcSize = dcMagnitude == 0 ? 0 : 32 - __builtin_clz(dcMagnitude);
-    PutBits(s, dc.bits[dcSize] | ExtraBits(diff, dcSign, dcSize), dc.len[dcSize]);
-
-    uint64_t nonZero = Mask::Of(block) & ~uint64_t{1};
-    int32_t next = 1;  // the index after the last coefficient coded
-    while (nonZero != 0) {
-        const int32_t k = __builtin_ctzll(nonZero);
-        nonZero &= nonZero - 1;
-        int32_t run = k - next;
-        if (__builtin_expect(run > 15, 0)) {
-            do {
-                PutBits(s, ac.bits[0xF0], ac.len[0xF0]);
-                run -= 16;
-            } while (run > 15);
+    PutBits(s, dc.bits[dcSize] | (static_cast<uint32_t>(diff + dcSign) & ((1u << dcSize) - 1u)), dc.len[dcSize]);
+    for (;;) {
+        const uint32_t symbol = *tokens;
+        const uint32_t size = symbol & 15;
+        if (__builtin_expect(size != 0, 1)) {
+            uint16_t bytes;
+            std::memcpy(&bytes, tokens + 1, 2);
+            PutBits(s, ac.bits[symbol] | (bytes & ((1u << size) - 1u)), ac.len[symbol]);
+            tokens += size > 8 ? 3 : 2;
+            continue;
         }
-        const int32_t v = block[k];
-        const int32_t sign = v >> 31;
-        const uint32_t magnitude = static_cast<uint32_t>((v ^ sign) - sign);  // not 0
-        const int32_t size = 32 - __builtin_clz(magnitude);
-        const int symbol = run * 16 + size;
-        PutBits(s, ac.bits[symbol] | ExtraBits(v, sign, size), ac.len[symbol]);
-        next = k + 1;
+        ++tokens;
+        if (symbol == JpegTokens::kEndWithoutEob) return tokens;
+        PutBits(s, ac.bits[symbol], ac.len[symbol]);  // ZRL, or the end of block
+        if (symbol == JpegTokens::kEob) return tokens;
     }
-    if (next != 64) PutBits(s, ac.bits[0x00], ac.len[0x00]);
 }
 
 template <typename S>
 QL_INLINE void CodePaddingBlock(S& s, const SymbolCodes& dc, const SymbolCodes& ac) {
     PutBits(s, dc.bits[0], dc.len[0]);
-    PutBits(s, ac.bits[0x00], ac.len[0x00]);
+    PutBits(s, ac.bits[JpegTokens::kEob], ac.len[JpegTokens::kEob]);
 }
 
 using State = JpegBitWriter::State;
 
+// The block rows [rowFrom, rowTo) of a component in a scan of its own: raster order.
+struct RowSource {
+    const ComponentRec* comp;
+    int32_t rowFrom, rowTo;
+};
+
 // The bodies work on local copies of the state and the predictors: the output bytes may alias
 // anything, so state held behind a reference would be reloaded after every byte stored.
-template <class Mask>
-QL_INLINE void CodeBlocksBody(State& state, const int16_t* blocks, size_t count, int32_t& predictorRef,
-                              const SymbolCodes& dc, const SymbolCodes& ac) {
+QL_INLINE void CodeRowsBody(State& state, const RowSource& rows, int32_t& predictorRef, const SymbolCodes& dc,
+                            const SymbolCodes& ac) {
     State s = state;
     int32_t predictor = predictorRef;
-    for (size_t b = 0; b < count; ++b) CodeBlock<Mask>(s, blocks + 64 * b, predictor, dc, ac);
+    const ComponentRec& comp = *rows.comp;
+    for (int32_t row = rows.rowFrom; row < rows.rowTo; ++row) {
+        const uint8_t* tokens = comp.RowTokens(row);
+        const int16_t* dcs = comp.Dc.data() + static_cast<size_t>(row) * static_cast<size_t>(comp.BlocksX);
+        for (int32_t col = 0; col < comp.BlocksX; ++col) tokens = CodeBlock(s, dcs[col], tokens, predictor, dc, ac);
+    }
     predictorRef = predictor;
     state = s;
 }
-void CodeBlocksBaseline(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
-                        const SymbolCodes& ac) {
-    CodeBlocksBody<JpegHuffman::BaselineMask>(s, blocks, count, predictor, dc, ac);
+void CodeRowsBaseline(State& s, const RowSource& rows, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
+    CodeRowsBody(s, rows, predictor, dc, ac);
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeBlocksAvx2(State& s, const int16_t* blocks, size_t count, int32_t& predictor,
-                                        const SymbolCodes& dc, const SymbolCodes& ac) {
-    CodeBlocksBody<JpegHuffman::Avx2Mask>(s, blocks, count, predictor, dc, ac);
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeRowsAvx2(State& s, const RowSource& rows, int32_t& predictor,
+                                                              const SymbolCodes& dc, const SymbolCodes& ac) {
+    CodeRowsBody(s, rows, predictor, dc, ac);
 }
 #endif
-void CodeBlocks(State& s, const int16_t* blocks, size_t count, int32_t& predictor, const SymbolCodes& dc,
-                const SymbolCodes& ac) {
+void CodeRows(State& s, const RowSource& rows, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
 #if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return CodeBlocksAvx2(s, blocks, count, predictor, dc, ac);
+    if (JpegSimd::UseAvx2()) return CodeRowsAvx2(s, rows, predictor, dc, ac);
 #endif
-    CodeBlocksBaseline(s, blocks, count, predictor, dc, ac);
+    CodeRowsBaseline(s, rows, predictor, dc, ac);
 }
 
 }  // namespace
@@ -205,21 +204,12 @@ void JpegBitWriter::AppendBits(const uint8_t* data, int64_t bits) {
 
 void JpegBitWriter::EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc,
                                 const HuffTableRec& ac) {
-    EncodeBlocks(block, 1, predictor, dc, ac);
-}
-
-void JpegBitWriter::EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac) {
+    uint8_t tokens[JpegTokens::kMaxBlockBytes];
+    HuffFreq unused{};
+    JpegTokens::TokenizeBlocks(block, 1, tokens, unused);
     State s = Load();
     const SymbolCodes dcCodes(dc), acCodes(ac);
-    CodePaddingBlock(s, dcCodes, acCodes);
-    Store(s);
-}
-
-void JpegBitWriter::EncodeBlocks(const int16_t* blocks, size_t count, int32_t& predictor, const HuffTableRec& dc,
-                                 const HuffTableRec& ac) {
-    State s = Load();
-    const SymbolCodes dcCodes(dc), acCodes(ac);
-    CodeBlocks(s, blocks, count, predictor, dcCodes, acCodes);
+    CodeBlock(s, block[0], tokens, predictor, dcCodes, acCodes);
     Store(s);
 }
 
@@ -289,41 +279,52 @@ struct Member {
 
 // A scan member's codes, made once per piece of a scan.
 struct MemberCodes {
-    const int16_t* coefs;
+    const ComponentRec* comp;
     ScanGeometry g;
     SymbolCodes dc, ac;
     int32_t* predictor;
 };
 
-template <class Mask>
 QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
                                int32_t mcusX) {
     State s = state;
-    for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow)
+    for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow) {
+        // Where each member's next block of each of its block rows in this MCU row is.
+        const uint8_t* tokens[3][4];
+        const int16_t* dcs[3][4];
+        for (size_t i = 0; i < count; ++i) {
+            const MemberCodes& m = members[i];
+            for (int32_t v = 0; v < m.g.Vi; ++v) {
+                const int32_t blockRow = mcuRow * m.g.Vi + v;
+                if (blockRow >= m.g.BlocksY) break;
+                tokens[i][v] = m.comp->RowTokens(blockRow);
+                dcs[i][v] = m.comp->Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX);
+            }
+        }
         for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
             for (size_t i = 0; i < count; ++i) {
                 MemberCodes& m = members[i];
                 for (int32_t v = 0; v < m.g.Vi; ++v) {
-                    const int32_t blockRow = mcuRow * m.g.Vi + v;
-                    const int16_t* row = m.coefs + 64 * static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX);
+                    const bool rowReal = mcuRow * m.g.Vi + v < m.g.BlocksY;
                     for (int32_t h = 0; h < m.g.Hi; ++h) {
                         const int32_t blockCol = mcuCol * m.g.Hi + h;
-                        if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
-                            CodeBlock<Mask>(s, row + 64 * static_cast<size_t>(blockCol), *m.predictor, m.dc, m.ac);
+                        if (rowReal && blockCol < m.g.BlocksX)
+                            tokens[i][v] = CodeBlock(s, dcs[i][v][blockCol], tokens[i][v], *m.predictor, m.dc, m.ac);
                         else
                             CodePaddingBlock(s, m.dc, m.ac);
                     }
                 }
             }
+    }
     state = s;
 }
 void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
-    CodeMcuRowsBody<JpegHuffman::BaselineMask>(s, members, count, rowFrom, rowTo, mcusX);
+    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
-                                         int32_t mcusX) {
-    CodeMcuRowsBody<JpegHuffman::Avx2Mask>(s, members, count, rowFrom, rowTo, mcusX);
+QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count,
+                                                                 int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
 }
 #endif
 
@@ -331,7 +332,7 @@ QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, Memb
 void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
     std::vector<MemberCodes> codes;
     codes.reserve(members.size());
-    for (Member& m : members) codes.push_back({m.comp->Coefs.data(), m.g, SymbolCodes(*m.dc), SymbolCodes(*m.ac), &m.predictor});
+    for (Member& m : members) codes.push_back({m.comp, m.g, SymbolCodes(*m.dc), SymbolCodes(*m.ac), &m.predictor});
     State s = bits.Load();
 #if defined(QL_JPEG_HAVE_AVX2)
     if (JpegSimd::UseAvx2())
@@ -352,8 +353,8 @@ void PredictorsBefore(std::vector<Member>& members, int32_t row, int32_t mcusX) 
                 for (int32_t h = 0; h < m.g.Hi; ++h) {
                     const int32_t blockCol = mcuCol * m.g.Hi + h;
                     if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
-                        m.predictor = m.comp->Coefs[64 * (static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
-                                                          static_cast<size_t>(blockCol))];
+                        m.predictor = m.comp->Dc[static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
+                                                 static_cast<size_t>(blockCol)];
                 }
             }
 }
@@ -412,19 +413,20 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
 
     JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
-    const size_t count = comp.Coefs.size() / 64;
-    const int16_t* coefs = comp.Coefs.data();
-    const auto code = [&](JpegBitWriter& w, size_t from, size_t to) {
-        int32_t predictor = from == 0 ? 0 : coefs[64 * (from - 1)];
-        w.EncodeBlocks(coefs + 64 * from, to - from, predictor, dc, ac);
+    const auto code = [&](JpegBitWriter& w, int32_t rowFrom, int32_t rowTo) {
+        int32_t predictor = rowFrom == 0 ? 0 : comp.Dc[static_cast<size_t>(rowFrom) * static_cast<size_t>(comp.BlocksX) - 1];
+        const SymbolCodes dcCodes(dc), acCodes(ac);
+        State s = w.Load();
+        CodeRows(s, RowSource{&comp, rowFrom, rowTo}, predictor, dcCodes, acCodes);
+        w.Store(s);
     };
-    if (count >= 2 && SplitScan(static_cast<int64_t>(count))) {
-        const size_t mid = count / 2;
+    if (comp.BlocksY >= 2 && SplitScan(static_cast<int64_t>(comp.Dc.size()))) {
+        const int32_t mid = comp.BlocksY / 2;
         CodeInTwo(
             bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { code(bits, 0, mid); },
-            [&](JpegBitWriter& w) { code(w, mid, count); });
+            [&](JpegBitWriter& w) { code(w, mid, comp.BlocksY); });
     } else {
-        code(bits, 0, count);
+        code(bits, 0, comp.BlocksY);
     }
     bits.FlushBits();
 }

@@ -31,11 +31,6 @@ public:
     void FlushBits();
     // Codes one block (64 values, zig-zag order) and makes its DC the predictor.
     void EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc, const HuffTableRec& ac);
-    // Codes `count` consecutive blocks.
-    void EncodeBlocks(const int16_t* blocks, size_t count, int32_t& predictor, const HuffTableRec& dc,
-                      const HuffTableRec& ac);
-    // Codes a padding block: a DC difference of 0 and the end of block.
-    void EncodePaddingBlock(const HuffTableRec& dc, const HuffTableRec& ac);
     // Unstuffed writers: stores the pending bits (the last byte completed with 0-bits) and
     // returns the number of bits written in all.
     int64_t FinishUnstuffed();

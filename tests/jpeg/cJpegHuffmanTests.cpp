@@ -154,8 +154,10 @@ TEST(JpegHuffman, CountingMatchesTheSymbolsOfABlock) {
     coefs[64] = 5;     // second block: DC difference 0
     coefs[127] = 2;    // its last AC value: run 62 -> three 0xF0, then 0xE2, no EOB
     HuffFreq dc{}, ac{};
-    CountDcSingle(coefs, dc);
-    CountAc(coefs, ac);
+    const int16_t dcs[2] = {coefs[0], coefs[64]};
+    CountDcSingle(dcs, 2, dc);
+    std::vector<uint8_t> tokens(2 * JpegTokens::kMaxBlockBytes);
+    JpegTokens::TokenizeBlocks(coefs.data(), 2, tokens.data(), ac);
     EXPECT_EQ(dc[3], 1);
     EXPECT_EQ(dc[0], 1);
     EXPECT_EQ(ac[0xF0], 4);
@@ -176,11 +178,9 @@ TEST(JpegHuffman, InterleavedDcCountsIncludePadding) {
     g.BlocksY = 2;
     g.McusX = 2;
     g.McusY = 1;
-    CoefVector coefs(6 * 64, 0);
-    const int dcs[6] = {4, 4, 100, -1, -1, -100};  // raster order
-    for (int i = 0; i < 6; ++i) coefs[static_cast<size_t>(64 * i)] = static_cast<int16_t>(dcs[i]);
+    const int16_t dcs[6] = {4, 4, 100, -1, -1, -100};  // raster order
     HuffFreq freq{};
-    CountDcInterleaved(coefs, freq, g);
+    CountDcInterleaved(dcs, freq, g);
     // Order: 4, 4, -1, -1 | 100, pad, -100, pad -> diffs 4, 0, -5, 0 | 101, 0, -200, 0
     EXPECT_EQ(freq[3], 2);  // 4, -5
     EXPECT_EQ(freq[0], 4);

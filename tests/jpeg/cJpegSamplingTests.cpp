@@ -46,7 +46,7 @@ TEST(JpegSampling, ComponentSizes) {
         EXPECT_EQ(jpeg.ImageHeight(), c.h);
         for (int i = 0; i < jpeg.ComponentCount(); ++i) {
             EXPECT_EQ(jpeg.Component(i).Ci, i + 1);
-            EXPECT_EQ(jpeg.Component(i).Coefs.size(), c.coefs[i]) << c.w << "x" << c.h << " component " << i;
+            EXPECT_EQ(jpeg.Component(i).Coefficients().size(), c.coefs[i]) << c.w << "x" << c.h << " component " << i;
         }
     }
 }
@@ -69,7 +69,7 @@ TEST(JpegSampling, OnePixelColourConversion) {
         ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 1, 1, 0, 0), 0);
         const int expected[3] = {c.y, c.cb, c.cr};
         for (int i = 0; i < 3; ++i) {
-            const auto& coefs = jpeg.Component(i).Coefs;
+            const auto& coefs = jpeg.Component(i).Coefficients();
             ASSERT_EQ(coefs.size(), 64u);
             EXPECT_NEAR(coefs[0], expected[i], 1) << c.colour.name().toStdString() << " component " << i;
             EXPECT_TRUE(AcAllZero(coefs, 0)) << "a single pixel fills its whole block";
@@ -88,8 +88,8 @@ TEST(JpegSampling, PaddingRepeatsTheLastColumnAndRow) {
     jpeg.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
     jpeg.Quality(100);
     ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 9, 9, 0, 0), 0);
-    const auto& y = jpeg.Component(0).Coefs;
-    const auto& cr = jpeg.Component(2).Coefs;
+    const auto& y = jpeg.Component(0).Coefficients();
+    const auto& cr = jpeg.Component(2).Coefficients();
     ASSERT_EQ(y.size(), 4u * 64);
     EXPECT_TRUE(AcAllZero(y, 1));  // top right: all red
     EXPECT_NEAR(y[64], -414, 1);
@@ -111,7 +111,7 @@ TEST(JpegSampling, SourceOffsetReadsTheRectangle) {
         b.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
         ASSERT_EQ(a.SampleHDC(plain.Dc(), 45, 31, 0, 0), 0);
         ASSERT_EQ(b.SampleHDC(embedded.Dc(), 45, 31, 13, 6), 0);
-        for (int i = 0; i < a.ComponentCount(); ++i) EXPECT_EQ(a.Component(i).Coefs, b.Component(i).Coefs) << i;
+        for (int i = 0; i < a.ComponentCount(); ++i) EXPECT_EQ(a.Component(i).Coefficients(), b.Component(i).Coefficients()) << i;
     }
 }
 
@@ -129,10 +129,10 @@ TEST(JpegSampling, ComponentPicturesBySize) {
     const auto mixed = sample({2, 2, 2, 2, 1, 1});
     const auto full = sample({1, 1, 1, 1, 1, 1});
     const auto half = sample({2, 2, 1, 1, 1, 1});
-    EXPECT_EQ(mixed->Component(0).Coefs, full->Component(0).Coefs);
-    EXPECT_EQ(mixed->Component(1).Coefs, full->Component(1).Coefs);
-    EXPECT_EQ(mixed->Component(2).Coefs, half->Component(2).Coefs);
-    EXPECT_NE(full->Component(2).Coefs.size(), half->Component(2).Coefs.size());
+    EXPECT_EQ(mixed->Component(0).Coefficients(), full->Component(0).Coefficients());
+    EXPECT_EQ(mixed->Component(1).Coefficients(), full->Component(1).Coefficients());
+    EXPECT_EQ(mixed->Component(2).Coefficients(), half->Component(2).Coefficients());
+    EXPECT_NE(full->Component(2).Coefficients().size(), half->Component(2).Coefficients().size());
 }
 
 TEST(JpegSampling, QualityIsAppliedWhileSampling) {
@@ -142,9 +142,9 @@ TEST(JpegSampling, QualityIsAppliedWhileSampling) {
     cJpeg jpeg;
     jpeg.Quality(30);
     ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 24, 24, 0, 0), 0);
-    const auto coarse = jpeg.Component(0).Coefs;
+    const auto coarse = jpeg.Component(0).Coefficients();
     jpeg.Quality(90);
-    EXPECT_EQ(jpeg.Component(0).Coefs, coarse);
+    EXPECT_EQ(jpeg.Component(0).Coefficients(), coarse);
     ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 24, 24, 0, 0), 0);
-    EXPECT_NE(jpeg.Component(0).Coefs, coarse);
+    EXPECT_NE(jpeg.Component(0).Coefficients(), coarse);
 }

@@ -120,9 +120,10 @@ TEST(JpegScans, WritingPastTheBufferRaisesSubscriptError) {
 
 TEST(JpegScans, EncodeBlockSymbols) {
     // DC: category 0 -> "00", 1 -> "01", 2 -> "10", 5 -> "110"; AC: EOB "0", 0x41 "100", F0 "101",
-    // 0x01 "1100", 0x02 "1101", 0xE1 "11100".
+    // 0x01 "1100", 0x02 "1101", 0xE1 "11100", 0x09 "11101", 0x18 "11110".
     const HuffTableRec dc = Table({{0, 0, 2}, {1, 1, 2}, {2, 2, 2}, {5, 6, 3}});
-    const HuffTableRec ac = Table({{0x00, 0, 1}, {0x41, 4, 3}, {0xF0, 5, 3}, {0x01, 12, 4}, {0x02, 13, 4}, {0xE1, 28, 5}});
+    const HuffTableRec ac = Table({{0x00, 0, 1}, {0x41, 4, 3}, {0xF0, 5, 3}, {0x01, 12, 4}, {0x02, 13, 4}, {0xE1, 28, 5},
+                                   {0x09, 29, 5}, {0x18, 30, 5}});
     struct Case {
         std::vector<std::pair<int, int>> values;  // position, value
         int predictor;
@@ -135,6 +136,8 @@ TEST(JpegScans, EncodeBlockSymbols) {
         {{{0, 4}, {1, -3}}, 7, "10" "00" "1101" "00" "0"},        // -3: size 2, bits 00
         {{{0, 7}, {63, 1}}, 7, "00" "101" "101" "101" "11100" "1"},  // last value non-zero: no EOB
         {{{0, 31}}, 7, "110" "11000" "0"},                        // +24: size 5, bits 11000
+        {{{0, 7}, {1, 300}}, 7, "00" "11101" "100101100" "0"},    // nine extra bits
+        {{{0, 7}, {1, -300}, {3, -255}}, 7, "00" "11101" "011010011" "11110" "00000000" "0"},  // then run 1, size 8
     };
     for (const Case& c : cases) {
         int16_t block[64] = {};
@@ -165,9 +168,9 @@ TEST(JpegScans, PaddingBlocksOf17x9) {
     TempDir dir;
     cJpeg jpeg;
     ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 17, 9, 0, 0), 0);
-    EXPECT_EQ(jpeg.Component(0).Coefs.size(), 6u * 64);
-    EXPECT_EQ(jpeg.Component(1).Coefs.size(), 2u * 64);
-    EXPECT_EQ(jpeg.Component(2).Coefs.size(), 2u * 64);
+    EXPECT_EQ(jpeg.Component(0).Coefficients().size(), 6u * 64);
+    EXPECT_EQ(jpeg.Component(1).Coefficients().size(), 2u * 64);
+    EXPECT_EQ(jpeg.Component(2).Coefficients().size(), 2u * 64);
     ASSERT_EQ(jpeg.SaveFile(dir.File("p.jpg").string()), 0);
     const auto file = ReadBytes(dir.File("p.jpg"));
     const auto scans = Scans(file);
@@ -178,7 +181,7 @@ TEST(JpegScans, PaddingBlocksOf17x9) {
     int predictors[3] = {0, 0, 0};
     const auto expectReal = [&](int c, int index) {
         const auto block = reader.ReadBlock(c == 0 ? dc0 : dc1, c == 0 ? ac0 : ac1);
-        const auto& coefs = jpeg.Component(c).Coefs;
+        const auto& coefs = jpeg.Component(c).Coefficients();
         EXPECT_EQ(block[0], coefs[static_cast<size_t>(64 * index)] - predictors[c]) << c << " " << index;
         predictors[c] = coefs[static_cast<size_t>(64 * index)];
         for (int k = 1; k < 64; ++k) EXPECT_EQ(block[static_cast<size_t>(k)], coefs[static_cast<size_t>(64 * index + k)]);
@@ -207,7 +210,7 @@ TEST(JpegScans, SingleComponentScanCodesStorageOrder) {
     const auto file = ReadBytes(dir.File("s.jpg"));
     const auto scans = Scans(file);
     ASSERT_EQ(scans.size(), 2u);
-    const auto& coefs = jpeg.Component(0).Coefs;
+    const auto& coefs = jpeg.Component(0).Coefficients();
     ASSERT_EQ(coefs.size(), 15u * 64);
     BlockReader reader(scans[0].data);
     int predictor = 0;
@@ -263,7 +266,7 @@ TEST(JpegScans, PaddingAloneStillGetsAnEndOfBlockCode) {
         cJpeg jpeg;
         jpeg.Quality(100);
         ASSERT_EQ(jpeg.SampleHDC(surface.Dc(), 24, 8, 0, 0), 0);
-        const auto& y = jpeg.Component(0).Coefs;
+        const auto& y = jpeg.Component(0).Coefficients();
         ASSERT_EQ(y.size(), 3u * 64);
         bool allEndNonZero = true;
         for (size_t b = 0; b < 3; ++b) allEndNonZero = allEndNonZero && y[64 * b + 63] != 0;

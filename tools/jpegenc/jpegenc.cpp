@@ -3,6 +3,7 @@
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ int UsableProcessors() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// Bytes of the file read at a time by each reading thread.
+constexpr size_t kReadBytes = size_t{64} << 10;
+
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
     for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>((row[i] * 255 + maxval / 2) / maxval);
 }
@@ -136,8 +140,10 @@ struct Surface {
     }
 };
 
-// The header is read through stdio, the pixels with plain reads; the bitmap is top-down, so the
-// file's rows land in memory in their own order.
+// The header is read through stdio, the pixels with plain reads into a small buffer that stays
+// in the cache (a mapping of the file would save the copy but count the whole file in the
+// process's memory); the bitmap is top-down, so the file's rows land in memory in their own
+// order.
 bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
@@ -152,9 +158,16 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
         maxval = ReadHeaderNumber(f);
     }
     const long pixelStart = std::ftell(f);
-    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255 || pixelStart < 0) {
+    struct stat st {};
+    const bool statted = fstat(fileno(f), &st) == 0;
+    if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 255 || pixelStart < 0 || !statted) {
         std::fprintf(stderr, "jpegenc: %s is not an 8-bit binary PPM (P6) file\n", path);
-    } else if ((s.dc = gdi::CreateCompatibleDC(nullptr)) != nullptr) {
+    } else if (static_cast<uint64_t>(st.st_size) <
+               static_cast<uint64_t>(pixelStart) + static_cast<uint64_t>(width) * 3 * static_cast<uint64_t>(height)) {
+        std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
+    } else if ((s.dc = gdi::CreateCompatibleDC(nullptr)) == nullptr) {
+        std::fprintf(stderr, "jpegenc: cannot create a drawing surface\n");
+    } else {
         gdi::BITMAPINFO info{};
         info.bmiHeader.biSize = 40;
         info.bmiHeader.biWidth = static_cast<gdi::LONG>(width);
@@ -169,11 +182,11 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             const size_t used = static_cast<size_t>(width) * 3;
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
-            // Rows [first, last) some at a time through a buffer that stays in the cache; large
-            // pictures are read by two threads, a half each.
+            // Rows [first, last), some at a time; large pictures are read by two threads, a
+            // half each.
             const auto load = [&](long first, long last) {
                 PrefaultForWriting(pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes);
-                const size_t batch = std::max<size_t>(1, (size_t{256} << 10) / used);
+                const size_t batch = std::max<size_t>(1, kReadBytes / used);
                 const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
                 for (long y = first; y < last;) {
                     const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
@@ -196,10 +209,11 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             } else {
                 ok = load(0, height);
             }
-            if (!ok) std::fprintf(stderr, "jpegenc: %s is truncated\n", path);
+            if (!ok) std::fprintf(stderr, "jpegenc: cannot read %s\n", path);
+        } else {
+            std::fprintf(stderr, "jpegenc: cannot create a drawing surface\n");
         }
     }
-    if (!ok && !s.dc) std::fprintf(stderr, "jpegenc: cannot create a drawing surface\n");
     std::fclose(f);
     return ok;
 }
