@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QLockFile>
 #include <QTimer>
+#include <cstdlib>
+#include <system_error>
 
 #include "app/ChildWindows.h"
 #include "platform/Dialogs.h"
@@ -13,6 +15,35 @@
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/QuizloomConfig.h"
 #include "app/frmAssessment.h"
+#include "store/CataloguePrefetch.h"
+#include "store/StoreAddress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The store file ResolveProgramFolder will choose, when that is known before the application
+// exists and the store is the folder's own file; empty otherwise. Taking the read needs the open
+// store to be this very file, so a guess that turns out wrong only costs the read.
+fs::path EarlyStoreFile() {
+    if (const char* store = std::getenv("QUIZLOOM_STORE"); store && *store) return {};
+    fs::path folder;
+    std::error_code ec;
+    if (const char* home = std::getenv("QUIZLOOM_HOME"); home && *home) {
+        folder = home;
+    } else {
+        const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return {};
+        folder = program.parent_path();
+        if (!fs::exists(folder / "Quizloom.mdb", ec)) return {};  // the per-user folder, maybe prepared first
+    }
+    if (fs::exists(StoreAddress::SettingsFileIn(folder), ec) || ec) return {};
+    return folder / "Quizloom.mdb";
+}
+}  // namespace
+
+void StartCataloguePrefetch() {
+    if (const fs::path file = EarlyStoreFile(); !file.empty()) CataloguePrefetch::Start(file);
+}
 
 std::unique_ptr<frmAssessment> StartProgram() {
     return StartProgram(SampleBank::Find(QCoreApplication::applicationDirPath().toStdString()));
@@ -25,7 +56,8 @@ std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleA
     frame->show();
     // An empty bank: the sample is offered before the start-up window loads, so that it opens
     // on the sample when the teacher takes it.
-    OfferSampleBank(sampleArchive);
+    // What was read ahead of an import no longer is the bank.
+    if (OfferSampleBank(sampleArchive)) CataloguePrefetch::Stop();
     // The create-presentation window is the start-up window once it is there.
     frame->LoadChild(ChildId::Main);
     return frame;
@@ -40,6 +72,10 @@ void SetUpApplication() {
 }
 
 int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
+    // The read started before the application is waited for on every way out, taken or not.
+    struct StopPrefetch {
+        ~StopPrefetch() { CataloguePrefetch::Stop(); }
+    } stopPrefetch;
     const ProgramFolderChoice choice = ResolveProgramFolder();
     Paths::SetProgramFolder(choice.folder);
     if (!choice.error.empty()) MsgBox(choice.error, "Error");

@@ -13,6 +13,13 @@ std::unique_ptr<frmAssessment> StartProgram();
 // The same with the sample archive given (empty: none to offer).
 std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleArchive);
 
+// Before the QApplication exists: starts reading the catalogue the create window will open on,
+// on a thread of its own, while the windows toolkit starts (store/CataloguePrefetch.h). Only for
+// a program folder known without the toolkit (QUIZLOOM_HOME, or the executable's folder holding
+// a store) whose store is its own file (no QUIZLOOM_STORE, no Quizloom.ini that may name a
+// server); otherwise the window loads as ever. RunProgram stops the read on every way out.
+void StartCataloguePrefetch();
+
 // Names, version and icon of the application; after the QApplication exists.
 void SetUpApplication();
 

@@ -4,6 +4,8 @@
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
+    // Before the toolkit starts, so that the two overlap.
+    StartCataloguePrefetch();
     QApplication app(argc, argv);
     SetUpApplication();
     QtDialogs dialogs;

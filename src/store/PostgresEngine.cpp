@@ -1,6 +1,7 @@
 // A department's shared bank on a PostgreSQL server, through libpq. The same statements as the
 // program folder's store run here: placeholders "?" become "$n", yes/no columns are booleans and
 // read as 1/0, and new keys come from the insert itself.
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -15,17 +16,77 @@ using namespace StoreConvert;
 
 namespace {
 
+// libpq is loaded when a server bank is first opened, not with the program: most runs use the
+// program folder's store, and the library with the twenty it brings along (TLS, Kerberos, LDAP)
+// cost every start about 10 ms of loading before main().
+#define QUIZLOOM_LIBPQ_FUNCTIONS(X) \
+    X(PQcancel) \
+    X(PQclear) \
+    X(PQcmdStatus) \
+    X(PQconnectdbParams) \
+    X(PQconnectionNeedsPassword) \
+    X(PQerrorMessage) \
+    X(PQexec) \
+    X(PQexecParams) \
+    X(PQfinish) \
+    X(PQfname) \
+    X(PQfreeCancel) \
+    X(PQftype) \
+    X(PQgetCancel) \
+    X(PQgetResult) \
+    X(PQgetisnull) \
+    X(PQgetlength) \
+    X(PQgetvalue) \
+    X(PQnfields) \
+    X(PQntuples) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQsendQueryParams) \
+    X(PQsetSingleRowMode) \
+    X(PQstatus) \
+    X(PQtransactionStatus)
+
+struct LibPq {
+#define QUIZLOOM_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_POINTER)
+#undef QUIZLOOM_LIBPQ_POINTER
+};
+
+LibPq LoadLibPq() {
+    // The library's name of every release since 8.3.
+    void* handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw StoreError(std::string("The PostgreSQL client library cannot be loaded: ") + ::dlerror());
+    LibPq lib;
+#define QUIZLOOM_LIBPQ_FIND(name)                                                            \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                \
+    if (!lib.name) throw StoreError("The PostgreSQL client library has no " #name ".");
+    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_FIND)
+#undef QUIZLOOM_LIBPQ_FIND
+    return lib;  // the library stays loaded for the rest of the run
+}
+
+// Loaded once; a load that failed is tried again at the next opening.
+const LibPq& Pq() {
+    static const LibPq lib = LoadLibPq();
+    return lib;
+}
+
+}  // namespace
+
+namespace {
+
 // Type numbers of the built-in types the bank uses (pg_type.oid; fixed across servers).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
 
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { Pq().PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // The condition's code of a failed result ("42501" for a write the role may not make).
 std::string SqlStateOf(const PGresult* r) {
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return state ? state : "";
 }
 
@@ -109,12 +170,12 @@ public:
     ~PgCursor() override {
         if (!finished_) {
             // Stop the server sending the rest, then read what is already on the way.
-            if (PGcancel* cancel = PQgetCancel(conn_)) {
+            if (PGcancel* cancel = Pq().PQgetCancel(conn_)) {
                 char err[256];
-                PQcancel(cancel, err, sizeof err);
-                PQfreeCancel(cancel);
+                Pq().PQcancel(cancel, err, sizeof err);
+                Pq().PQfreeCancel(cancel);
             }
-            while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+            while (PGresult* r = Pq().PQgetResult(conn_)) Pq().PQclear(r);
         }
     }
 
@@ -128,7 +189,7 @@ public:
         }
         current_ = row_ ? row_.get() : current_;
         if (!row_) return false;
-        if (PQresultStatus(row_.get()) == PGRES_SINGLE_TUPLE) return true;
+        if (Pq().PQresultStatus(row_.get()) == PGRES_SINGLE_TUPLE) return true;
         // The closing result carries no row.
         keep_ = std::move(row_);
         current_ = keep_.get();
@@ -136,31 +197,31 @@ public:
     }
 
     std::size_t ColumnIndex(std::string_view name) const override {
-        const int n = PQnfields(current_);
+        const int n = Pq().PQnfields(current_);
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(PQfname(current_, c), name)) return static_cast<std::size_t>(c);
+            if (EqualNoCase(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 
-    bool IsNull(std::size_t column) const override { return PQgetisnull(Row(), 0, static_cast<int>(column)); }
+    bool IsNull(std::size_t column) const override { return Pq().PQgetisnull(Row(), 0, static_cast<int>(column)); }
 
     std::int32_t AsLong(std::size_t column) const override {
         const int c = static_cast<int>(column);
-        if (PQgetisnull(Row(), 0, c)) NullUsed();
-        const char* text = PQgetvalue(Row(), 0, c);
-        switch (KindOf(PQftype(Row(), c))) {
-        case Field::Kind::Integer: return ToLong(IntegerOf(text, PQftype(Row(), c)));
+        if (Pq().PQgetisnull(Row(), 0, c)) NullUsed();
+        const char* text = Pq().PQgetvalue(Row(), 0, c);
+        switch (KindOf(Pq().PQftype(Row(), c))) {
+        case Field::Kind::Integer: return ToLong(IntegerOf(text, Pq().PQftype(Row(), c)));
         case Field::Kind::Real: return ToLong(std::strtod(text, nullptr));
-        default: return ToLong(std::string_view(text, static_cast<std::size_t>(PQgetlength(Row(), 0, c))));
+        default: return ToLong(std::string_view(text, static_cast<std::size_t>(Pq().PQgetlength(Row(), 0, c))));
         }
     }
 
     std::string AsString(std::size_t column) const override {
         const int c = static_cast<int>(column);
-        if (PQgetisnull(Row(), 0, c)) NullUsed();
-        const char* text = PQgetvalue(Row(), 0, c);
-        if (PQftype(Row(), c) == kBool) return text[0] == 't' ? "1" : "0";
-        return std::string(text, static_cast<std::size_t>(PQgetlength(Row(), 0, c)));
+        if (Pq().PQgetisnull(Row(), 0, c)) NullUsed();
+        const char* text = Pq().PQgetvalue(Row(), 0, c);
+        if (Pq().PQftype(Row(), c) == kBool) return text[0] == 't' ? "1" : "0";
+        return std::string(text, static_cast<std::size_t>(Pq().PQgetlength(Row(), 0, c)));
     }
 
 private:
@@ -171,22 +232,22 @@ private:
 
     // The next result of the query; after the last row the closing result, then nothing.
     Result Fetch() {
-        Result r(PQgetResult(conn_));
+        Result r(Pq().PQgetResult(conn_));
         if (!r) {
             finished_ = true;
             return nullptr;
         }
-        const ExecStatusType status = PQresultStatus(r.get());
+        const ExecStatusType status = Pq().PQresultStatus(r.get());
         if (status == PGRES_SINGLE_TUPLE) return r;
         if (status == PGRES_TUPLES_OK) {
-            while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+            while (PGresult* rest = Pq().PQgetResult(conn_)) Pq().PQclear(rest);
             finished_ = true;
             return r;
         }
-        std::string message = Trimmed(PQresultErrorMessage(r.get()));
-        if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        std::string message = Trimmed(Pq().PQresultErrorMessage(r.get()));
+        if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
         const std::string state = SqlStateOf(r.get());
-        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        while (PGresult* rest = Pq().PQgetResult(conn_)) Pq().PQclear(rest);
         finished_ = true;
         onFailure_();
         throw StoreError(message, state);
@@ -206,24 +267,24 @@ public:
         try {
             CheckTables();
         } catch (...) {
-            PQfinish(conn_);
+            Pq().PQfinish(conn_);
             conn_ = nullptr;
             throw;
         }
     }
 
-    ~PostgresEngine() override { PQfinish(conn_); }
+    ~PostgresEngine() override { Pq().PQfinish(conn_); }
 
     StoreKind Kind() const override { return StoreKind::Server; }
 
     Recordset Query(const std::string& sql, const StoreParams& params) override {
         Result r = Run(sql, params);
-        const int rows = PQntuples(r.get()), cols = PQnfields(r.get());
+        const int rows = Pq().PQntuples(r.get()), cols = Pq().PQnfields(r.get());
         std::vector<std::string> columns;
         std::vector<Field::Kind> kinds;
         for (int c = 0; c < cols; ++c) {
-            columns.emplace_back(PQfname(r.get(), c));
-            kinds.push_back(KindOf(PQftype(r.get(), c)));
+            columns.emplace_back(Pq().PQfname(r.get(), c));
+            kinds.push_back(KindOf(Pq().PQftype(r.get(), c)));
         }
         std::vector<Field::Cell> cells;
         cells.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
@@ -231,14 +292,14 @@ public:
         for (int row = 0; row < rows; ++row) {
             for (int c = 0; c < cols; ++c) {
                 Field::Cell& cell = cells.emplace_back();
-                if (PQgetisnull(r.get(), row, c)) continue;
-                const char* text = PQgetvalue(r.get(), row, c);
+                if (Pq().PQgetisnull(r.get(), row, c)) continue;
+                const char* text = Pq().PQgetvalue(r.get(), row, c);
                 cell.kind = kinds[static_cast<std::size_t>(c)];
-                if (cell.kind == Field::Kind::Integer) cell.integer = IntegerOf(text, PQftype(r.get(), c));
+                if (cell.kind == Field::Kind::Integer) cell.integer = IntegerOf(text, Pq().PQftype(r.get(), c));
                 else if (cell.kind == Field::Kind::Real) cell.real = std::strtod(text, nullptr);
                 else {
                     cell.offset = texts.size();
-                    cell.length = static_cast<std::uint32_t>(PQgetlength(r.get(), row, c));
+                    cell.length = static_cast<std::uint32_t>(Pq().PQgetlength(r.get(), row, c));
                     texts.append(text, cell.length);
                 }
             }
@@ -252,40 +313,40 @@ public:
         EnsureConnected();
         const std::string text = Placeholders(sql);
         const TextParams p(params);
-        if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+        if (!Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
                                nullptr, nullptr, 0)) {
-            const std::string message = Trimmed(PQerrorMessage(conn_));
+            const std::string message = Trimmed(Pq().PQerrorMessage(conn_));
             LostIfBroken();
             throw StoreError(message);
         }
-        PQsetSingleRowMode(conn_);
+        Pq().PQsetSingleRowMode(conn_);
         return std::make_unique<PgCursor>(conn_, [this] { LostIfBroken(); });
     }
 
     std::int32_t LastInsertKey() override {
         Result r = Run("select lastval()", {});
-        return ToLong(static_cast<std::int64_t>(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10)));
+        return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                            std::string_view keyColumn) override {
         Result r = Run(insertSql + " returning " + std::string(keyColumn), params);
-        if (PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
-        return ToLong(static_cast<std::int64_t>(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10)));
+        if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
+        return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
     void Begin() override { Run("begin", {}); }
     void Commit() override {
         Result r = Run("commit", {});
         // A commit of a transaction the server had already failed reports ROLLBACK.
-        if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0) throw StoreError("The transaction was rolled back.");
+        if (std::strcmp(Pq().PQcmdStatus(r.get()), "ROLLBACK") == 0) throw StoreError("The transaction was rolled back.");
     }
     void Rollback() noexcept override {
-        if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-            PQclear(PQexec(conn_, "rollback"));
+        if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK && Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            Pq().PQclear(Pq().PQexec(conn_, "rollback"));
     }
     bool InTransaction() const override {
-        const auto status = PQtransactionStatus(conn_);
+        const auto status = Pq().PQtransactionStatus(conn_);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
     }
 
@@ -293,7 +354,7 @@ public:
 
     bool HasPicture(std::int32_t num) override {
         Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
-        return PQntuples(r.get()) > 0;
+        return Pq().PQntuples(r.get()) > 0;
     }
 
     // Pictures travel in binary form both ways (no hex text doubling them on the wire).
@@ -301,11 +362,11 @@ public:
         EnsureConnected();
         const std::string key = std::to_string(num);
         const char* values[] = {key.c_str()};
-        Result r(PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
+        Result r(Pq().PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
                               nullptr, nullptr, 1));
         Check(r);
-        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
-        return std::string(PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(PQgetlength(r.get(), 0, 0)));
+        if (Pq().PQntuples(r.get()) == 0 || Pq().PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+        return std::string(Pq().PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(Pq().PQgetlength(r.get(), 0, 0)));
     }
 
     void WritePicture(std::int32_t num, std::string_view bytes) override {
@@ -314,7 +375,7 @@ public:
         const char* values[] = {key.c_str(), bytes.data()};
         const int lengths[] = {0, static_cast<int>(bytes.size())};
         const int formats[] = {0, 1};
-        Result r(PQexecParams(conn_,
+        Result r(Pq().PQexecParams(conn_,
                               "insert into Pictures (PictureNum, Picture) values ($1, $2) "
                               "on conflict (PictureNum) do update set Picture = excluded.Picture",
                               2, nullptr, values, lengths, formats, 0));
@@ -327,10 +388,10 @@ public:
 
 private:
     void Check(const Result& r) {
-        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        std::string message = r ? Trimmed(PQresultErrorMessage(r.get())) : "";
-        if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+        std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r.get())) : "";
+        if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
         const std::string state = SqlStateOf(r.get());
         LostIfBroken();
         throw StoreError(message, state);
@@ -339,26 +400,26 @@ private:
     void Connect() {
         const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr, nullptr};
         const char* values[] = {url_.c_str(), "Quizloom", "UTF8", nullptr, nullptr};
-        conn_ = PQconnectdbParams(keys, values, 1);
-        if (conn_ && PQstatus(conn_) != CONNECTION_OK && PQconnectionNeedsPassword(conn_) && !password_) {
+        conn_ = Pq().PQconnectdbParams(keys, values, 1);
+        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK && Pq().PQconnectionNeedsPassword(conn_) && !password_) {
             // The server wants a password that neither the address, the environment nor
             // ~/.pgpass gave: ask the person, keep it only in memory for reconnecting.
             password_ = StorePassword::Ask(url_);
             if (password_) {
-                PQfinish(conn_);
+                Pq().PQfinish(conn_);
                 keys[3] = "password";
                 values[3] = password_->c_str();
-                conn_ = PQconnectdbParams(keys, values, 1);
+                conn_ = Pq().PQconnectdbParams(keys, values, 1);
             }
-        } else if (password_ && conn_ && PQstatus(conn_) != CONNECTION_OK) {
-            PQfinish(conn_);
+        } else if (password_ && conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
+            Pq().PQfinish(conn_);
             keys[3] = "password";
             values[3] = password_->c_str();
-            conn_ = PQconnectdbParams(keys, values, 1);
+            conn_ = Pq().PQconnectdbParams(keys, values, 1);
         }
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
-            PQfinish(conn_);
+        if (!conn_ || Pq().PQstatus(conn_) != CONNECTION_OK) {
+            std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
+            Pq().PQfinish(conn_);
             conn_ = nullptr;
             throw StoreError(message);
         }
@@ -367,15 +428,15 @@ private:
     // A connection lost between operations is made again; one lost inside a transaction is not
     // (the server has rolled it back, and the caller's failure path reports it).
     void EnsureConnected() {
-        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-        if (conn_) PQfinish(conn_);
+        if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK) return;
+        if (conn_) Pq().PQfinish(conn_);
         conn_ = nullptr;
         Connect();
     }
 
     void LostIfBroken() {
-        if (conn_ && PQstatus(conn_) != CONNECTION_OK) {
-            PQfinish(conn_);
+        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
+            Pq().PQfinish(conn_);
             conn_ = nullptr;
         }
     }
@@ -384,7 +445,7 @@ private:
         EnsureConnected();
         const std::string text = Placeholders(sql);
         const TextParams p(params);
-        Result r(PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+        Result r(Pq().PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
                               nullptr, nullptr, 0));
         Check(r);
         return r;

@@ -191,11 +191,12 @@ private:
 
 class SqliteEngine final : public StoreEngine {
 public:
-    explicit SqliteEngine(const std::filesystem::path& file) {
+    SqliteEngine(const std::filesystem::path& file, bool readOnly) {
         const std::string name = file.string();
         // One thread uses the connection, so the engine's own locking is not needed.
-        const int rc =
-            sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(name.c_str(), &db_,
+                                       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
         if (rc != SQLITE_OK) {
             std::string message = EngineMessage(db_);
             sqlite3_close(db_);
@@ -203,8 +204,9 @@ public:
             throw StoreError(message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        // Another program on the same file (the deck or bank tool) may hold it for a moment.
-        sqlite3_busy_timeout(db_, 10000);
+        // Another program on the same file (the deck or bank tool) may hold it for a moment. A
+        // look that only reads gives way at once: its reader has another way to the rows.
+        if (!readOnly) sqlite3_busy_timeout(db_, 10000);
         try {
             CheckTables();
         } catch (...) {
@@ -343,6 +345,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file) {
-    return std::make_unique<SqliteEngine>(file);
+std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file, bool readOnly) {
+    return std::make_unique<SqliteEngine>(file, readOnly);
 }

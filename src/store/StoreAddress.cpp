@@ -9,7 +9,9 @@
 
 namespace StoreAddress {
 
-std::filesystem::path SettingsFile() { return Paths::ProgramFolder() / "Quizloom.ini"; }
+std::filesystem::path SettingsFileIn(const std::filesystem::path& folder) { return folder / "Quizloom.ini"; }
+
+std::filesystem::path SettingsFile() { return SettingsFileIn(Paths::ProgramFolder()); }
 
 bool IsServer(const std::string& address) {
     return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;

@@ -12,6 +12,8 @@ namespace StoreAddress {
 
 // The settings file of the program folder.
 std::filesystem::path SettingsFile();
+// The same file in a given program folder.
+std::filesystem::path SettingsFileIn(const std::filesystem::path& folder);
 
 // The configured address: QUIZLOOM_STORE, else the settings file's, else the store file's path.
 // Throws std::runtime_error for an address that holds a password: a password is never kept in

@@ -149,6 +149,10 @@ std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& addres
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
 
+std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file) {
+    return std::unique_ptr<StoreConnection>(new StoreConnection(OpenSqliteEngine(file, true), file.string()));
+}
+
 StoreConnection::~StoreConnection() = default;
 
 Recordset StoreConnection::Query(const std::string& sql, const StoreParams& params) {

@@ -143,6 +143,9 @@ public:
     // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
     // or the path of a store file. Throws StoreError with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
+    // A program folder's store file opened only to read, with the same checks; a statement that
+    // meets a writer's lock fails at once instead of waiting.
+    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;

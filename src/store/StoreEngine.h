@@ -38,7 +38,8 @@ public:
     virtual void DiscardPicture(std::int32_t pictureNum) = 0;
 };
 
-std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file);
+// readOnly: the file is never written, and a lock held by a writer fails a statement at once.
+std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file, bool readOnly = false);
 std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url);
 
 // Conversions shared by the engines, as the windows read values.

@@ -1,6 +1,7 @@
 #include "store/modMain.h"
 
 #include <array>
+#include <atomic>
 
 #include "platform/Dialogs.h"
 #include "store/Statements.h"
@@ -39,23 +40,56 @@ namespace {
 
 constexpr const char* kDatabaseError = "Database Error";
 
-// Runs a listing and appends one record per row as the engine hands it over; stops at the first
-// failure, keeping what was read, and shows the messages of the loader. The columns are found once,
-// then read by position on every row; no snapshot of the rows is kept beside the list.
+// Runs a listing and appends one record per row as the engine hands it over; a failure throws,
+// keeping what was read. The columns are found once, then read by position on every row; no
+// snapshot of the rows is kept beside the list.
 template <typename List, std::size_t N, typename Fill>
-void LoadList(List& list, const std::string& sql, bool showEngineMessage, const char* message,
-              const std::array<const char*, N>& columns, Fill fill) {
+void ReadList(StoreConnection& store, List& list, const std::string& sql, const std::array<const char*, N>& columns,
+              Fill fill) {
     list.Clear();
+    StoreConnection::RowStream rows(store, sql, {});
+    std::array<std::size_t, N> at{};
+    for (std::size_t i = 0; i < N; ++i) at[i] = rows.Row().ColumnIndex(columns[i]);
+    while (rows.Next()) list.Append(fill(rows.Row(), at));
+}
+
+// A listing into its list with the messages of the loader: the rows read before a failure stay.
+template <typename Read>
+void LoadList(bool showEngineMessage, const char* message, Read read) {
     try {
-        StoreConnection::RowStream rows(Store(), sql, {});
-        std::array<std::size_t, N> at{};
-        for (std::size_t i = 0; i < N; ++i) at[i] = rows.Row().ColumnIndex(columns[i]);
-        while (rows.Next()) list.Append(fill(rows.Row(), at));
+        read(Store());
     } catch (const std::exception& e) {
         if (showEngineMessage) MsgBox(e.what());
         MsgBox(message, kDatabaseError);
     }
 }
+
+TopicRec TopicFrom(const StreamRow& rs, const std::array<std::size_t, 2>& at) {
+    TopicRec r;
+    r.TopicID = rs.AsLong(at[0]);
+    r.Topic = rs.AsString(at[1]);
+    return r;
+}
+
+SubtopicRec SubtopicFrom(const StreamRow& rs, const std::array<std::size_t, 3>& at) {
+    SubtopicRec r;
+    r.TopicID = rs.AsLong(at[0]);
+    r.SubtopicNum = rs.AsLong(at[1]);
+    r.Subtopic = rs.AsString(at[2]);
+    return r;
+}
+
+QuestionRec QuestionFrom(const StreamRow& rs, const std::array<std::size_t, 4>& at) {
+    QuestionRec r;
+    r.SOLIndex = rs.AsLong(at[0]);
+    r.PictureNum = r.SOLIndex;
+    r.TopicID = rs.AsLong(at[1]);
+    r.SubtopicNum = rs.AsLong(at[2]);
+    r.Answer = rs.AsString(at[3]);
+    return r;
+}
+
+std::atomic<std::int64_t> questionListings{0};
 
 // The per-user settings file keeps the last assessment of each shared bank by its address.
 QString PersonalKey() {
@@ -73,34 +107,51 @@ void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetV
 }  // namespace
 
 namespace {
-// The visible assessments into AssessmentList; a failure throws after the rows read so far.
-void ReadAssessments() {
-    Recordset rs = Store().Query(Sql::SelectAssessments());
-    while (!rs.Eof()) {
-        AssessmentList.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
-        rs.MoveNext();
-    }
-    rs.Close();
-}
-
 void AssessmentsFailed(const std::exception& e) {
     MsgBox(e.what());
     MsgBox("There was an error loading the assessments.", kDatabaseError);
 }
 }  // namespace
 
+void ReadAssessments(StoreConnection& store, OneBasedList<AssessmentRec>& into) {
+    Recordset rs = store.Query(Sql::SelectAssessments());
+    while (!rs.Eof()) {
+        into.Append({rs.Fields("AssessmentNum").AsLong(), rs.Fields("AssessmentName").AsString()});
+        rs.MoveNext();
+    }
+    rs.Close();
+}
+
+std::int32_t ReadLastAssessment(StoreConnection& store) {
+    Recordset history = store.Query(Sql::SelectHistory());
+    const std::int32_t last = history.Fields("LastID").AsLong();
+    history.Close();
+    return last;
+}
+
+void ReadTopics(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<TopicRec>& into) {
+    ReadList(store, into, Sql::SelectTopics(assessmentNum), std::array{"TopicID", "Topic"}, TopicFrom);
+}
+
+void ReadSubtopics(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<SubtopicRec>& into) {
+    ReadList(store, into, Sql::SelectSubtopics(assessmentNum), std::array{"TopicID", "SubtopicNum", "SubTopic"},
+             SubtopicFrom);
+}
+
+void ReadQuestions(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<QuestionRec>& into) {
+    questionListings.fetch_add(1, std::memory_order_relaxed);
+    ReadList(store, into, Sql::SelectQuestions(assessmentNum),
+             std::array{"SOLIndex", "TopicID", "SubtopicNum", "Answer"}, QuestionFrom);
+}
+
+std::int64_t QuestionListings() { return questionListings.load(std::memory_order_relaxed); }
+
 void LoadAssessments() {
     AssessmentList.Clear();
     try {
-        ReadAssessments();
-        if (Store().Kind() == StoreKind::Server) {
-            // A shared bank: which assessment one teacher used last is that teacher's own.
-            LastAssessmentNum = PersonalLastAssessment();
-        } else {
-            Recordset history = Store().Query(Sql::SelectHistory());
-            LastAssessmentNum = history.Fields("LastID").AsLong();
-            history.Close();
-        }
+        ReadAssessments(Store(), AssessmentList);
+        // A shared bank: which assessment one teacher used last is that teacher's own.
+        LastAssessmentNum = Store().Kind() == StoreKind::Server ? PersonalLastAssessment() : ReadLastAssessment(Store());
     } catch (const std::exception& e) {
         AssessmentsFailed(e);
     }
@@ -109,46 +160,28 @@ void LoadAssessments() {
 void LoadAssessmentList() {
     AssessmentList.Clear();
     try {
-        ReadAssessments();
+        ReadAssessments(Store(), AssessmentList);
     } catch (const std::exception& e) {
         AssessmentsFailed(e);
     }
 }
 
 void LoadTopics() {
-    LoadList(TopicList, Sql::SelectTopics(CurrentAssessmentNum), true, "There was an error loading the topics.",
-             std::array{"TopicID", "Topic"}, [](const StreamRow& rs, const auto& at) {
-                 TopicRec r;
-                 r.TopicID = rs.AsLong(at[0]);
-                 r.Topic = rs.AsString(at[1]);
-                 return r;
-             });
+    TopicList.Clear();
+    LoadList(true, "There was an error loading the topics.",
+             [](StoreConnection& store) { ReadTopics(store, CurrentAssessmentNum, TopicList); });
 }
 
 void LoadSubtopics() {
-    LoadList(SubtopicList, Sql::SelectSubtopics(CurrentAssessmentNum), false,
-             "There was an error loading the subtopics.", std::array{"TopicID", "SubtopicNum", "SubTopic"},
-             [](const StreamRow& rs, const auto& at) {
-                 SubtopicRec r;
-                 r.TopicID = rs.AsLong(at[0]);
-                 r.SubtopicNum = rs.AsLong(at[1]);
-                 r.Subtopic = rs.AsString(at[2]);
-                 return r;
-             });
+    SubtopicList.Clear();
+    LoadList(false, "There was an error loading the subtopics.",
+             [](StoreConnection& store) { ReadSubtopics(store, CurrentAssessmentNum, SubtopicList); });
 }
 
 void LoadQuestions() {
-    LoadList(QuestionList, Sql::SelectQuestions(CurrentAssessmentNum), false,
-             "There was an error loading the questions.",
-             std::array{"SOLIndex", "TopicID", "SubtopicNum", "Answer"}, [](const StreamRow& rs, const auto& at) {
-                 QuestionRec r;
-                 r.SOLIndex = rs.AsLong(at[0]);
-                 r.PictureNum = r.SOLIndex;
-                 r.TopicID = rs.AsLong(at[1]);
-                 r.SubtopicNum = rs.AsLong(at[2]);
-                 r.Answer = rs.AsString(at[3]);
-                 return r;
-             });
+    QuestionList.Clear();
+    LoadList(false, "There was an error loading the questions.",
+             [](StoreConnection& store) { ReadQuestions(store, CurrentAssessmentNum, QuestionList); });
 }
 
 void LoadCurrentAssessment() {

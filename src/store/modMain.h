@@ -6,6 +6,8 @@
 
 #include "store/OneBasedList.h"
 
+class StoreConnection;
+
 struct AssessmentRec {
     std::int32_t AssessmentNum = 0;
     std::string AssessmentName;
@@ -68,6 +70,19 @@ void LoadSubtopics();
 void LoadQuestions();
 // The three loaders of the current assessment, in their order (only when it is greater than 0).
 void LoadCurrentAssessment();
+
+// The listings behind the loaders, on any connection and without messages: a failure throws,
+// leaving in the list the rows read before it. Safe on a thread of its own with a connection of
+// its own (they touch no shared state but the count below).
+void ReadAssessments(StoreConnection& store, OneBasedList<AssessmentRec>& into);
+// The program folder's remembered assessment (History.LastID).
+std::int32_t ReadLastAssessment(StoreConnection& store);
+void ReadTopics(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<TopicRec>& into);
+void ReadSubtopics(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<SubtopicRec>& into);
+void ReadQuestions(StoreConnection& store, std::int32_t assessmentNum, OneBasedList<QuestionRec>& into);
+// How many question listings were started in this process, on any thread (the tests that an
+// opening reads its questions once).
+std::int64_t QuestionListings();
 
 void SetSubtopicSelected(std::int32_t topicID, std::int32_t subtopicNum, bool selected);
 std::string TopicCaption(const QuestionRec& question);

@@ -6,6 +6,8 @@
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
+    // Before the toolkit starts, so that the two overlap.
+    StartCataloguePrefetch();
     QApplication app(argc, argv);
     SetUpApplication();
     ConsoleDialogs dialogs("quizloom");

@@ -20,6 +20,7 @@
 #include "store/UserSettings.h"
 #include "app/frmAssessment.h"
 #include "store/modMain.h"
+#include "store/CataloguePrefetch.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,22 @@ TEST_P(FirstStart, AnEmptyBankOffersTheSampleAndYesOpensOnIt) {
     dialogs.ClearMessages();
     EXPECT_EQ(StartAndClose(kSample), kSampleName);
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The start-up read of an empty bank (on a server there is none) is not what the window opens on
+// once the sample came in: it opens on the sample, as without the read.
+TEST_P(FirstStart, AReadAheadOfTheEmptyBankGivesWayToTheSample) {
+    const char* oldHome = std::getenv("QUIZLOOM_HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    ::setenv("QUIZLOOM_HOME", bank.Folder().Path().c_str(), 1);
+    StartCataloguePrefetch();
+    CataloguePrefetch::Wait();
+    dialogs.AnswerYes();
+    EXPECT_EQ(StartAndClose(kSample), kSampleName);
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
+    CataloguePrefetch::Stop();
+    if (oldHome) ::setenv("QUIZLOOM_HOME", saved.c_str(), 1);
+    else ::unsetenv("QUIZLOOM_HOME");
 }
 
 TEST_P(FirstStart, NoIsRememberedForThisTeacherAndNeverAskedAgain) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
@@ -13,7 +14,15 @@
 #include "app/Startup.h"
 #include "TestFolder.h"
 #include "app/frmAssessment.h"
+#include "store/CataloguePrefetch.h"
+#include "store/StoreSession.h"
 #include "store/modMain.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,6 +34,25 @@ void MakeTwoAssessments(const std::filesystem::path& store) {
         UPDATE History SET LastID = 2;
     )");
 }
+
+// An environment variable set for one scope, then put back as it was.
+class EnvSet {
+public:
+    EnvSet(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvSet() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    EnvSet(const EnvSet&) = delete;
+    EnvSet& operator=(const EnvSet&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 template <typename T>
 T* Find(QWidget* w, const char* name) {
@@ -95,4 +123,108 @@ TEST(Program, CreateCommandReloadsTheOpenCreateWindow) {
     for (const auto& s : modMain::SubtopicList) EXPECT_TRUE(s.Selected);
     frame->close();
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The start-up reads the create window's catalogue before the application exists; the window
+// takes it instead of listing the questions again. The menu command loads anew.
+TEST(Program, CreateWindowTakesTheCatalogueReadAtStartup) {
+    TestFolder folder(true);
+    MakeTwoAssessments(folder.Store());
+    ExecSql(folder.Store(), "INSERT INTO Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) VALUES "
+                            "(2, 2, 'Danube', 2, 1), (3, 3, 'Tokyo', 2, 1), (3, 3, 'Seoul', 2, 1), (1, 1, 'half', 1, 1)");
+    ScriptedDialogs dialogs;
+    EnvSet home("QUIZLOOM_HOME", folder.Path().string());
+    modMain::ResetState();
+    const auto listings = modMain::QuestionListings();
+    StartCataloguePrefetch();
+    CataloguePrefetch::Wait();
+    EXPECT_EQ(modMain::QuestionListings() - listings, 1);
+    {
+        auto frame = StartProgram();
+        ASSERT_NE(frame, nullptr);
+        ChildWindow* create = frame->Child(ChildId::Main);
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(Find<QComboBox>(create, "cboAssessment")->currentText(), "Geography");
+        EXPECT_EQ(Find<QListWidget>(create, "lstTopics")->count(), 2);
+        EXPECT_EQ(Find<QLabel>(create, "lblQuestionCount")->text(), "3");
+        EXPECT_EQ(modMain::QuestionListings() - listings, 1) << "listed again";
+
+        frame->MenuAction(ChildId::Main)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Find<QLabel>(frame->Child(ChildId::Main), "lblQuestionCount")->text(), "3");
+        EXPECT_EQ(modMain::QuestionListings() - listings, 2);
+        frame->close();
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(QueryScalar(folder.Store(), "SELECT LastID FROM History"), "2");
+}
+
+// A store the start cannot use says exactly what it says without the read ahead, and ends.
+TEST(Program, StartupReadOfAStoreThatCannotBeOpenedChangesNoMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"no store", [](const fs::path&) {}},
+        {"zero bytes", [](const fs::path& f) { std::ofstream(f).flush(); }},
+        {"text file", [](const fs::path& f) { std::ofstream(f) << "not a database\r\n"; }},
+        {"no tables",
+         [](const fs::path& f) {
+             std::ofstream(f).flush();
+             ExecSql(f, "CREATE TABLE Other (x INTEGER)");
+         }},
+        {"a key the store does not assign",
+         [](const fs::path& f) {
+             fs::copy_file(PreparedStore(), f);
+             ExecSql(f, "DROP TABLE Questions");
+             ExecSql(f, "CREATE TABLE Questions (SOLIndex INTEGER, TopicID INTEGER, SubtopicNum INTEGER, "
+                        "Answer TEXT, AssessmentNum INTEGER, Available INTEGER)");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder(false);
+        c.make(folder.Store());
+        EnvSet home("QUIZLOOM_HOME", folder.Path().string());
+        ScriptedDialogs dialogs;
+        StartCataloguePrefetch();
+        auto frame = StartProgram();
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(dialogs.Messages(),
+                  (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
+        EXPECT_FALSE(StoreIsOpen());
+        CataloguePrefetch::Stop();
+    }
+}
+
+// Nothing is read ahead where the store is not surely the program folder's own file: an address
+// in the environment or in the folder's settings file (which may name a server that asks for a
+// password). The start then goes as it always did.
+TEST(Program, NoStartupReadForAConfiguredStore) {
+    TestFolder folder(true);
+    MakeTwoAssessments(folder.Store());
+    ExecSql(folder.Store(), "INSERT INTO Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                            "VALUES (2, 2, 'Danube', 2, 1)");
+    EnvSet home("QUIZLOOM_HOME", folder.Path().string());
+    const std::function<void()> configure[] = {
+        [&] { ::setenv("QUIZLOOM_STORE", folder.Store().c_str(), 1); },
+        [&] { std::ofstream(folder.Path() / "Quizloom.ini") << "[store]\naddress=" << folder.Store().string() << "\n"; },
+    };
+    for (const auto& set : configure) {
+        EnvSet store("QUIZLOOM_STORE", "");
+        set();
+        ScriptedDialogs dialogs;
+        modMain::ResetState();
+        const auto listings = modMain::QuestionListings();
+        StartCataloguePrefetch();
+        CataloguePrefetch::Wait();
+        EXPECT_EQ(modMain::QuestionListings(), listings);
+        auto frame = StartProgram();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(Find<QLabel>(frame->Child(ChildId::Main), "lblQuestionCount")->text(), "1");
+        EXPECT_EQ(modMain::QuestionListings() - listings, 1);
+        frame->close();
+        EXPECT_TRUE(dialogs.Messages().empty());
+    }
 }

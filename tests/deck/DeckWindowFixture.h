@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
+#include <string_view>
 
 #include "DeckFixtures.h"
 #include "platform/Paths.h"
@@ -13,6 +15,25 @@
 #include "TestFolder.h"
 #include "deck/ui/frmMain.h"
 #include "deck/ui/frmSelect.h"
+
+// Counts the question listings one SQLite connection starts while the counter lives.
+class QuestionListingCount {
+public:
+    explicit QuestionListingCount(sqlite3* db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Seen, this); }
+    ~QuestionListingCount() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    QuestionListingCount(const QuestionListingCount&) = delete;
+    QuestionListingCount& operator=(const QuestionListingCount&) = delete;
+    int Count() const { return count_; }
+
+private:
+    static int Seen(unsigned, void* self, void* stmt, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql && std::string_view(sql).starts_with("Select * from Questions where")) ++static_cast<QuestionListingCount*>(self)->count_;
+        return 0;
+    }
+    sqlite3* db_;
+    int count_ = 0;
+};
 
 class DeckWindowTest : public ::testing::Test {
 protected:

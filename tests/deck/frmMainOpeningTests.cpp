@@ -10,9 +10,12 @@
 #include <functional>
 #include <cctype>
 #include <set>
+#include <tuple>
 
 #include "DeckWindowFixture.h"
 #include "manage/frmManage.h"
+#include "store/CataloguePrefetch.h"
+#include "store/StoreSession.h"
 
 using namespace modMain;
 
@@ -27,7 +30,9 @@ struct OpeningCase {
     std::set<std::string> deckPictures;  // empty: "Create PowerPoint" refuses
 };
 
-class frmMainOpeningTest : public DeckWindowTest, public ::testing::WithParamInterface<OpeningCase> {
+// Each case opens the window by itself, and again after the catalogue was read ahead as the
+// program's start-up reads it.
+class frmMainOpeningTest : public DeckWindowTest, public ::testing::WithParamInterface<std::tuple<OpeningCase, bool>> {
 public:
     using DeckWindowTest::folder;
     std::string Label(const char* name) const { return Find<QLabel>(name)->text().toStdString(); }
@@ -61,6 +66,9 @@ public:
 };
 
 void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const std::tuple<OpeningCase, bool>& p, std::ostream* os) {
+    *os << std::get<0>(p).name << (std::get<1>(p) ? ", read ahead" : "");
+}
 
 }  // namespace
 
@@ -117,9 +125,21 @@ std::vector<OpeningCase> OpeningCases() {
 }
 
 TEST_P(frmMainOpeningTest, frmMainOpeningState) {
-    const OpeningCase& c = GetParam();
+    const auto& [c, readAhead] = GetParam();
     c.before(*this);
-    Open();
+    const auto listings = QuestionListings();
+    if (readAhead) {
+        CataloguePrefetch::Start(folder.Store());
+        CataloguePrefetch::Wait();
+    }
+    {
+        QuestionListingCount own(Store().Handle());
+        Open();
+        // Taken when read ahead: the window's connection lists nothing.
+        if (readAhead) EXPECT_EQ(own.Count(), 0);
+    }
+    // At most one listing in all, none with no assessment to open.
+    EXPECT_EQ(QuestionListings() - listings, c.assessment.empty() ? 0 : 1);
     EXPECT_EQ(Find<QComboBox>("cboAssessment")->currentText().toStdString(), c.assessment);
     EXPECT_EQ(Texts(Topics()), c.topics);
     EXPECT_EQ(Label("lblQuestionCount"), c.count);
@@ -153,10 +173,11 @@ TEST_P(frmMainOpeningTest, frmMainOpeningState) {
     window->Form_Unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(Opening, frmMainOpeningTest, ::testing::ValuesIn(OpeningCases()),
-                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Opening, frmMainOpeningTest,
+                         ::testing::Combine(::testing::ValuesIn(OpeningCases()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<OpeningCase, bool>>& info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = std::get<0>(info.param).name; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
+                             return name + (std::get<1>(info.param) ? "_read_ahead" : "");
                          });

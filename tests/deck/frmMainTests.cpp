@@ -13,10 +13,13 @@
 #include <sstream>
 
 #include "DeckWindowFixture.h"
+#include "store/CataloguePrefetch.h"
+#include "store/StoreSession.h"
 #include "LayoutCheck.h"
 #include "deck/ui/PresentationViewer.h"
 
 using namespace modMain;
+namespace fs = std::filesystem;
 
 std::string DeckWindowTest::Text(const char* name) const {
     QWidget* w = Find(name);
@@ -537,8 +540,9 @@ struct Script {
 
 }  // namespace
 
-TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
-    const Script scripts[] = {
+// The pinned openings (History.LastID before the opening) and what each click after them shows.
+std::vector<Script> OpeningScripts() {
+    return {
         {"Math, remembered", 1,
          "assessment 1 'Math'\n"
          "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
@@ -813,7 +817,10 @@ TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
          "topicRecs 1:5/5 2:1/1\n"
          "messages"}}},
     };
-    for (const auto& s : scripts) {
+}
+
+TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
+    for (const auto& s : OpeningScripts()) {
         SCOPED_TRACE(s.name);
         dialogs->ClearMessages();
         ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
@@ -826,6 +833,135 @@ TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
         window.reset();
         ResetState();
     }
+}
+
+// The same openings with the catalogue read ahead as the program's start-up reads it: the window
+// takes that read in place of its own (its connection lists no questions, and the questions are
+// listed once in all), and shows and keeps exactly what it showed and kept without it.
+TEST_F(frmMainStateTest, frmMainOpeningFromTheStartupReadShowsTheSame) {
+    for (const auto& s : OpeningScripts()) {
+        SCOPED_TRACE(s.name);
+        dialogs->ClearMessages();
+        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
+        const auto listings = QuestionListings();
+        CataloguePrefetch::Start(folder.Store());
+        CataloguePrefetch::Wait();
+        EXPECT_EQ(QuestionListings() - listings, 1) << "the read ahead";
+        {
+            QuestionListingCount own(Store().Handle());
+            Open();
+            EXPECT_EQ(own.Count(), 0) << "the window listed the questions itself";
+        }
+        EXPECT_EQ(QuestionListings() - listings, 1);
+        EXPECT_EQ(State(), s.opening) << "opening";
+        for (const auto& step : s.steps) {
+            Act(step.action);
+            EXPECT_EQ(State(), step.expected) << step.action;
+        }
+        window.reset();
+        ResetState();
+    }
+}
+
+// A read ahead that failed, or that no longer is what the open store holds, is dropped without a
+// word: the window lists the questions itself, once, and shows exactly what an opening without
+// any read ahead shows.
+TEST_F(frmMainStateTest, frmMainStartupReadThatFailedOrIsStaleIsDropped) {
+    const fs::path store = folder.Store();
+    const fs::path copy = folder.Path() / "copy.mdb";
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // before the read
+        bool writerHolds;              // a writer holds the store all through the read
+        fs::path readFrom;             // the file read ahead (the store when empty)
+        std::function<void()> after;   // after the read, before the window opens
+        const char* assessment;        // what the window shows: the assessment and the count
+        const char* count;
+    };
+    auto nothing = [] {};
+    const Case cases[] = {
+        {"a question added after the read", nothing, false, {},
+         [&] {
+             ExecSql(store, "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                            "values (2, 6, 'late', 1, 1)");
+         },
+         "Math", "11"},
+        {"another assessment remembered after the read", nothing, false, {},
+         [&] { ExecSql(store, "update History set LastID = 3"); }, "Edge", "6"},
+        {"the assessment read renamed after the read", nothing, false, {},
+         [&] { ExecSql(store, "update Assessments set AssessmentName = 'Algebra' where AssessmentNum = 1"); },
+         "Algebra", "10"},
+        {"a writer held the store during the read", nothing, true, {}, nothing, "Math", "10"},
+        {"a question row that cannot be read", [&] { ExecSql(store, "update Questions set Answer = NULL where SOLIndex = 4"); },
+         false, {}, nothing, "Math", "3"},
+        {"another file read",
+         [&] {
+             fs::copy_file(store, copy, fs::copy_options::overwrite_existing);
+             ExecSql(copy, "delete from Questions where SOLIndex > 2");
+         },
+         false, copy, nothing, "Math", "10"},
+        {"the store file replaced after the read", nothing, false, {},
+         [&] {
+             fs::copy_file(store, copy, fs::copy_options::overwrite_existing);
+             ExecSql(copy, "delete from Questions where SOLIndex = 10");
+             fs::rename(copy, store);
+             OpenStore(store);
+         },
+         "Math", "9"},
+    };
+    const fs::path pristine = folder.Path() / "pristine.mdb";
+    fs::copy_file(store, pristine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on the fixture's store as it was.
+        fs::copy_file(pristine, copy, fs::copy_options::overwrite_existing);
+        fs::rename(copy, store);
+        OpenStore(store);
+        ExecSql(store, "update History set LastID = 1");
+        c.before();
+        sqlite3* writer = nullptr;
+        if (c.writerHolds) {
+            ASSERT_EQ(sqlite3_open(store.c_str(), &writer), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        CataloguePrefetch::Start(c.readFrom.empty() ? store : c.readFrom);
+        CataloguePrefetch::Wait();
+        if (writer) {
+            sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(writer);
+        }
+        c.after();
+        dialogs->ClearMessages();
+        {
+            QuestionListingCount own(Store().Handle());
+            Open();
+            EXPECT_EQ(own.Count(), 1) << "the window did not list the questions itself";
+        }
+        const std::string shown = State();
+        EXPECT_NE(shown.find("'" + std::string(c.assessment) + "'\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\ncount " + std::string(c.count) + " "), std::string::npos) << shown;
+
+        // The same store opened without any read ahead.
+        window.reset();
+        ResetState();
+        dialogs->ClearMessages();
+        Open();
+        EXPECT_EQ(State(), shown);
+        window.reset();
+        ResetState();
+    }
+}
+
+// A read stopped before it is taken leaves nothing to take, and no thread behind.
+TEST_F(frmMainStateTest, frmMainStartupReadStoppedIsNotTaken) {
+    CataloguePrefetch::Start(folder.Store());
+    CataloguePrefetch::Stop();
+    const auto listings = QuestionListings();
+    QuestionListingCount own(Store().Handle());
+    Open();
+    EXPECT_EQ(own.Count(), 1);
+    EXPECT_EQ(QuestionListings() - listings, 1);
+    EXPECT_EQ(Text("lblQuestionCount"), "10");
 }
 
 // Nothing is painted while the window handles one action, so each action recounts at most once,

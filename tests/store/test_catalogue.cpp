@@ -1,11 +1,19 @@
 // Loading the shared catalogue and its small lookups, against real stores.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <tuple>
+
 #include "ScriptedDialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "TestFolder.h"
 #include "store/modMain.h"
+#include "store/CataloguePrefetch.h"
+#include "store/StoreSession.h"
+
+#include <iterator>
 
 using namespace modMain;
 
@@ -182,4 +190,77 @@ TEST(CatalogueHistory, SaveLastAssessmentWritesAndReportsFailure) {
     SaveLastAssessment();
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{{"Error updating history information.", "Error", MsgButtons::OK}}));
+}
+
+namespace {
+std::ptrdiff_t ThreadsOfThisProcess() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
+// The threads of this process once a joined thread has left the kernel's list too (a join
+// returns a moment before that).
+std::ptrdiff_t ThreadsAfterJoin(std::ptrdiff_t expected) {
+    for (int i = 0; i < 400 && ThreadsOfThisProcess() > expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ThreadsOfThisProcess();
+}
+}  // namespace
+
+// The read ahead holds what the loaders load for the assessment the create window opens on (the
+// remembered one, else the first), on a thread that is gone once it is taken or stopped.
+TEST(CataloguePrefetch, ReadsWhatTheLoadersLoadAndLeavesNoThread) {
+    TestFolder folder(true);
+    MakeFixture(folder.Store());
+    OpenStore(folder.Store());
+    ScriptedDialogs dialogs;
+    const auto threads = ThreadsOfThisProcess();
+    for (const char* last : {"3", "2", "0"}) {  // remembered; removed, so the first; none
+        SCOPED_TRACE(last);
+        ExecSql(folder.Store(), std::string("UPDATE History SET LastID = ") + last);
+        CataloguePrefetch::Start(folder.Store());
+        auto read = CataloguePrefetch::Take();
+        EXPECT_EQ(ThreadsAfterJoin(threads), threads);
+        ASSERT_TRUE(read.has_value());
+
+        ResetState();
+        LoadAssessments();
+        CurrentAssessmentNum = std::string(last) == "3" ? 3 : 1;
+        LoadCurrentAssessment();
+        EXPECT_EQ(read->AssessmentNum, CurrentAssessmentNum);
+        EXPECT_EQ(read->LastAssessmentNum, LastAssessmentNum);
+        auto same = [](const auto& a, const auto& b, auto key) {
+            if (a.UBound() != b.UBound()) return false;
+            for (std::int32_t i = 1; i <= a.UBound(); ++i)
+                if (key(a[i]) != key(b[i])) return false;
+            return true;
+        };
+        EXPECT_TRUE(same(read->Assessments, AssessmentList,
+                         [](const AssessmentRec& r) { return std::tuple(r.AssessmentNum, r.AssessmentName); }));
+        EXPECT_TRUE(same(read->Topics, TopicList, [](const TopicRec& r) {
+            return std::tuple(r.TopicID, r.Topic, r.SelectedSubtopics, r.SubtopicCount);
+        }));
+        EXPECT_TRUE(same(read->Subtopics, SubtopicList, [](const SubtopicRec& r) {
+            return std::tuple(r.TopicID, r.SubtopicNum, r.Subtopic, r.Selected);
+        }));
+        EXPECT_TRUE(same(read->Questions, QuestionList, [](const QuestionRec& r) {
+            return std::tuple(r.SOLIndex, r.PictureNum, r.TopicID, r.SubtopicNum, r.Answer, r.Selected);
+        }));
+        EXPECT_EQ(read->Questions.UBound(), CurrentAssessmentNum == 1 ? 4 : 0);
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    // Stopped, or of a file that is not there: nothing to take, no thread left.
+    CataloguePrefetch::Start(folder.Store());
+    CataloguePrefetch::Stop();
+    EXPECT_EQ(ThreadsAfterJoin(threads), threads);
+    EXPECT_FALSE(CataloguePrefetch::Take().has_value());
+    CataloguePrefetch::Start(folder.Path() / "Missing.mdb");
+    EXPECT_FALSE(CataloguePrefetch::Take().has_value());
+    EXPECT_EQ(ThreadsAfterJoin(threads), threads);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Missing.mdb"));
+    // Taken once only.
+    CataloguePrefetch::Start(folder.Store());
+    EXPECT_TRUE(CataloguePrefetch::Take().has_value());
+    EXPECT_FALSE(CataloguePrefetch::Take().has_value());
+    CloseStore();
 }

@@ -291,7 +291,15 @@ void frmMain::Form_Load() {
     }
     TopicClickEnabled = true;
     SubtopicClickRecount = true;
-    LoadAssessments();
+    // The first opening of a run may find its catalogue read already (the start-up's), taken
+    // only while it is what the store holds.
+    prefetched_ = CataloguePrefetch::Take();
+    if (prefetched_) {
+        AssessmentList = std::move(prefetched_->Assessments);
+        LastAssessmentNum = prefetched_->LastAssessmentNum;
+    } else {
+        LoadAssessments();
+    }
     loadedAssessment_ = 0;
     FillAssessmentList();
     if (AssessmentList.Empty()) {
@@ -311,7 +319,7 @@ void frmMain::Form_Load() {
         RefreshSelection();
     } else if (CurrentAssessmentNum > 0 && loadedAssessment_ != CurrentAssessmentNum) {
         // Choosing the remembered entry above has loaded and listed that assessment already.
-        LoadCurrentAssessment();
+        LoadChosenAssessment();
         FillTopicList();
         // An assessment without topics gets no topic click, which is what recounts otherwise;
         // the count must not be one that another window left.
@@ -331,6 +339,7 @@ void frmMain::Form_Load() {
     choices.Layout = DeckBuilder::SlideLayout::Classic;
     if (const auto saved = CreateWindowSettings::Load()) choices = *saved;
     SetChoices(choices);
+    prefetched_.reset();
 }
 
 void frmMain::Form_Unload() {
@@ -398,7 +407,7 @@ void frmMain::cboAssessment_Click(int index) {
     Action action(*this);
     if (index >= 0) CurrentAssessmentNum = cboAssessment->itemData(index).toInt();
     if (CurrentAssessmentNum <= 0) return;
-    LoadCurrentAssessment();
+    LoadChosenAssessment();
     loadedAssessment_ = CurrentAssessmentNum;
     {
         InCode guard(inCode_);
@@ -407,6 +416,19 @@ void frmMain::cboAssessment_Click(int index) {
     }
     FillTopicList();
     RefreshSelection();
+}
+
+void frmMain::LoadChosenAssessment() {
+    if (prefetched_ && prefetched_->AssessmentNum == CurrentAssessmentNum) {
+        TopicList = std::move(prefetched_->Topics);
+        SubtopicList = std::move(prefetched_->Subtopics);
+        QuestionList = std::move(prefetched_->Questions);
+        prefetched_.reset();
+        return;
+    }
+    // Another assessment than the one read ahead: that read is of no use any more.
+    prefetched_.reset();
+    LoadCurrentAssessment();
 }
 
 void frmMain::FillTopicList() {

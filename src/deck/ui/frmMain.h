@@ -2,11 +2,13 @@
 // The create-presentation window: choose the assessment, switch topics and subtopics on and
 // off, watch the eligible count, set the options and the number of questions, and build.
 #include <QPointer>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/ChildWindow.h"
 #include "deck/ui/CreateWindowSettings.h"
+#include "store/CataloguePrefetch.h"
 #include "deck/DeckBuilder.h"
 #include "deck/DeckDraw.h"
 
@@ -60,6 +62,7 @@ public:
 private:
     void BuildControls();
     void FillAssessmentList();
+    void LoadChosenAssessment();
     void FillTopicList();
     void FillSubtopicList();
     void UpdateTopicCounts();
@@ -80,6 +83,9 @@ private:
     bool recountDue_ = false;
     // The assessment the change handler loaded during this opening, 0 when none.
     std::int32_t loadedAssessment_ = 0;
+    // During the first opening of a run: the catalogue read while the program started, taken in
+    // place of the load when it is of the assessment chosen.
+    std::optional<CataloguePrefetch::Catalogue> prefetched_;
 
     QComboBox* cboAssessment = nullptr;
     QListWidget* lstTopics = nullptr;
