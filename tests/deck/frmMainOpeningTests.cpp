@@ -65,7 +65,6 @@ public:
     }
 };
 
-void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const std::tuple<OpeningCase, bool>& p, std::ostream* os) {
     *os << std::get<0>(p).name << (std::get<1>(p) ? ", read ahead" : "");
 }
@@ -136,7 +135,9 @@ TEST_P(frmMainOpeningTest, frmMainOpeningState) {
         QuestionListingCount own(Store().Handle());
         Open();
         // Taken when read ahead: the window's connection lists nothing.
-        if (readAhead) EXPECT_EQ(own.Count(), 0);
+        if (readAhead) {
+            EXPECT_EQ(own.Count(), 0);
+        }
     }
     // At most one listing in all, none with no assessment to open.
     EXPECT_EQ(QuestionListings() - listings, c.assessment.empty() ? 0 : 1);

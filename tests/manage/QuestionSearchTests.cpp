@@ -58,7 +58,9 @@ protected:
         EXPECT_EQ(form->cmdLeft->isEnabled(), BrowsePosition > 1);
         EXPECT_EQ(form->cmdRight->isEnabled(), BrowsePosition < SelectedQuestionCount);
         for (const auto& q : QuestionList)
-            if (q.SOLIndex == question) EXPECT_EQ(Answer(), "Answer: " + q.Answer);
+            if (q.SOLIndex == question) {
+                EXPECT_EQ(Answer(), "Answer: " + q.Answer);
+            }
     }
     std::int32_t x3 = 0, y7 = 0, roots = 0, right = 0, half = 0;
 };
@@ -102,9 +104,10 @@ TEST_F(ManageFind, AnswerAndSearchTakeFreeRoomOnly) {
     for (QWidget* frame : {static_cast<QWidget*>(form->fraQuestions), static_cast<QWidget*>(form->fraAssessments)})
         for (QWidget* a : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             for (QWidget* b : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (a != b && !a->objectName().isEmpty() && !b->objectName().isEmpty())
+                if (a != b && !a->objectName().isEmpty() && !b->objectName().isEmpty()) {
                     EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                         << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+                }
     for (QWidget* w : {static_cast<QWidget*>(form->lblAnswer), static_cast<QWidget*>(form->txtSearch),
                        static_cast<QWidget*>(form->cmdFindNext), static_cast<QWidget*>(form->cmdFindPrevious),
                        static_cast<QWidget*>(form->lblFound)})
