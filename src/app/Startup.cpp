@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLockFile>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -93,9 +94,14 @@ int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
     auto frame = StartProgram();
     if (!frame) return 1;
     if (frameShown) frameShown(*frame);
-    // Start-up timing (bench/startup): the run ends as soon as the event loop starts, that is once
-    // the start-up window has finished opening and is shown.
-    if (qEnvironmentVariable("QUIZLOOM_EXIT_WHEN_READY") == "1") QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Start-up timing (bench/startup): once the event loop starts, that is once the start-up
+    // window has finished opening and is shown, the run says "ready" on its output and ends.
+    if (qEnvironmentVariable("QUIZLOOM_EXIT_WHEN_READY") == "1")
+        QTimer::singleShot(0, qApp, [] {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     const int rc = QApplication::exec();
     frame.reset();
     return rc;
