@@ -89,33 +89,55 @@ Taps AreaTaps(const Axis& a, LONG srcSize) {
     const std::int64_t g = std::gcd(a.sn, a.dn);
     const std::int64_t sUnit = a.dn / g;  // length of one source pixel
     const std::int64_t dUnit = a.sn / g;  // length of one destination pixel
-    // Covered source pixels of destination pixel i: k in [kFirst, kEnd), relative to s0. Only source
-    // pixels inside the bitmap count: k in [-s0, srcSize - s0). Every k of that range overlaps.
-    const auto range = [&](std::int64_t i, std::int64_t& kFirst, std::int64_t& kEnd) {
-        const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
-        kFirst = std::max(begin / sUnit, -a.s0);
-        kEnd = std::min((end + sUnit - 1) / sUnit, srcSize - a.s0);
-        return kFirst < kEnd;
-    };
+    // Destination pixel i covers [begin, begin + dUnit) with begin = Local(a, i) * dUnit, that is
+    // the source pixels k in [begin / sUnit, ceil((begin + dUnit) / sUnit)), relative to s0. Only
+    // source pixels inside the bitmap count: k in [-s0, srcSize - s0). Every k of that range
+    // overlaps. begin = q * sUnit + r is stepped from pixel to pixel (Local moves by one), which
+    // takes no division: those were most of the time of a picture-wide axis.
+    const std::int64_t n = a.hi - a.lo;
+    std::vector<std::int64_t> cover(static_cast<std::size_t>(2 * n));  // kFirst, kEnd per pixel; all written
+    {
+        const std::int64_t dq = dUnit / sUnit, dr = dUnit % sUnit;
+        const std::int64_t begin0 = Local(a, a.lo) * dUnit;
+        std::int64_t q = begin0 / sUnit, r = begin0 % sUnit;
+        for (std::int64_t j = 0; j < n; ++j) {
+            if (j > 0) {
+                if (!a.flip) {
+                    q += dq;
+                    r += dr;
+                    if (r >= sUnit) r -= sUnit, ++q;
+                } else {
+                    q -= dq;
+                    r -= dr;
+                    if (r < 0) r += sUnit, --q;
+                }
+            }
+            // end = (q + dq) * sUnit + r + dr, with r + dr below 2 sUnit.
+            std::int64_t qe = q + dq, re = r + dr;
+            if (re >= sUnit) re -= sUnit, ++qe;
+            cover[static_cast<std::size_t>(2 * j)] = std::max(q, -a.s0);
+            cover[static_cast<std::size_t>(2 * j + 1)] = std::min(qe + (re > 0 ? 1 : 0), srcSize - a.s0);
+        }
+    }
     Taps t;
     t.lo = a.hi;
     t.hi = a.lo;
-    for (std::int64_t i = a.lo; i < a.hi; ++i) {
-        std::int64_t kFirst = 0, kEnd = 0;
-        if (!range(i, kFirst, kEnd)) continue;
-        t.lo = std::min(t.lo, i);
-        t.hi = std::max(t.hi, i + 1);
+    for (std::int64_t j = 0; j < n; ++j) {
+        const std::int64_t kFirst = cover[static_cast<std::size_t>(2 * j)], kEnd = cover[static_cast<std::size_t>(2 * j + 1)];
+        if (kFirst >= kEnd) continue;
+        t.lo = std::min(t.lo, a.lo + j);
+        t.hi = std::max(t.hi, a.lo + j + 1);
         t.width = std::max(t.width, kEnd - kFirst);
     }
     if (t.Empty()) return t;
-    const std::size_t n = static_cast<std::size_t>(t.hi - t.lo);
-    t.first.resize(n);
-    t.total.resize(n);
-    t.weight.assign(n * static_cast<std::size_t>(t.width), 0);
+    const std::size_t count = static_cast<std::size_t>(t.hi - t.lo);
+    t.first.resize(count);
+    t.total.resize(count);
+    t.weight.assign(count * static_cast<std::size_t>(t.width), 0);
     t.minSrc = srcSize;
     for (std::int64_t i = t.lo; i < t.hi; ++i) {
-        std::int64_t kFirst = 0, kEnd = 0;
-        range(i, kFirst, kEnd);
+        const std::size_t j = static_cast<std::size_t>(i - a.lo);
+        const std::int64_t kFirst = cover[2 * j], kEnd = cover[2 * j + 1];
         const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
         const std::size_t at = static_cast<std::size_t>(i - t.lo);
         std::uint32_t* w = &t.weight[at * static_cast<std::size_t>(t.width)];
