@@ -155,6 +155,49 @@ Taps AreaTaps(const Axis& a, LONG srcSize) {
     return t;
 }
 
+// Each destination pixel's three column weights four times over, for the AVX2 column sums.
+struct alignas(16) Spread {
+    std::uint32_t w[12];
+};
+
+// The column taps of the last horizontal axis stretched on this thread, with what is derived
+// from them. A picture drawn in several clipped calls (a band of rows at a time) has the same
+// horizontal axis in each, so its taps are made once. The key is everything AreaTaps reads.
+struct ColumnGeometry {
+    Taps taps;
+    std::vector<Spread> spread;  // made on first use; empty until then
+    const Spread* Spreads() {
+        if (spread.empty() && taps.width == 3) {
+            spread.resize(static_cast<std::size_t>(taps.hi - taps.lo));
+            for (std::size_t xi = 0; xi < spread.size(); ++xi)
+                for (int k = 0; k < 12; ++k) spread[xi].w[k] = taps.weight[3 * xi + static_cast<std::size_t>(k / 4)];
+        }
+        return spread.data();
+    }
+};
+
+ColumnGeometry& ColumnsFor(const Axis& a, LONG srcSize) {
+    struct Entry {
+        bool valid = false;
+        Axis axis;
+        LONG srcSize = 0;
+        ColumnGeometry geometry;
+    };
+    thread_local Entry cache;
+    const bool same = cache.valid && cache.srcSize == srcSize && cache.axis.d0 == a.d0 && cache.axis.dn == a.dn &&
+                      cache.axis.s0 == a.s0 && cache.axis.sn == a.sn && cache.axis.flip == a.flip &&
+                      cache.axis.lo == a.lo && cache.axis.hi == a.hi;
+    if (!same) {
+        cache.valid = false;  // stays so if making the taps throws
+        cache.geometry.spread.clear();
+        cache.geometry.taps = AreaTaps(a, srcSize);
+        cache.axis = a;
+        cache.srcSize = srcSize;
+        cache.valid = true;
+    }
+    return cache.geometry;
+}
+
 // Writes one colour (0x00RRGGBB) into the destination with the raster operation.
 class PixelWriter {
 public:
@@ -530,7 +573,8 @@ QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::s
 // The kernel for every pixel sum below 2^31 (all but extreme extents): 32-bit column sums
 // weighted with W-wide row weights, exact division by multiplication.
 template <class W, int T>
-void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometry& gx, const Taps& ty, DWORD rop) {
+    const Taps& tx = gx.taps;
     using Div = RoundedDivider<31>;
     const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
     const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
@@ -539,12 +583,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
     std::vector<std::uint32_t> sums(3 * nx + 1);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
     const bool avx2 = T == 3 && UseAvx2Kernels();
-    struct alignas(16) Spread {
-        std::uint32_t w[12];
-    };
-    std::vector<Spread> spread(avx2 ? nx : 0);
-    for (std::size_t xi = 0; xi < spread.size(); ++xi)
-        for (int k = 0; k < 12; ++k) spread[xi].w[k] = tx.weight[3 * xi + static_cast<std::size_t>(k / 4)];
+    const Spread* spread = avx2 ? gx.Spreads() : nullptr;
 #endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
@@ -554,7 +593,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
         WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
         if (avx2)
-            ColumnSums3Avx2(acc.data(), tx, spread.data()->w, sums.data());
+            ColumnSums3Avx2(acc.data(), tx, spread->w, sums.data());
         else
 #endif
             ColumnSums<T>(acc.data(), tx, sums.data());
@@ -574,18 +613,19 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
 }
 
 template <class W>
-void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
-    switch (tx.width) {
-    case 1: StretchHalftone31<W, 1>(dst, src, tx, ty, rop); break;
-    case 2: StretchHalftone31<W, 2>(dst, src, tx, ty, rop); break;
-    case 3: StretchHalftone31<W, 3>(dst, src, tx, ty, rop); break;
-    case 4: StretchHalftone31<W, 4>(dst, src, tx, ty, rop); break;
-    default: StretchHalftone31<W, 0>(dst, src, tx, ty, rop); break;
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometry& gx, const Taps& ty, DWORD rop) {
+    switch (gx.taps.width) {
+    case 1: StretchHalftone31<W, 1>(dst, src, gx, ty, rop); break;
+    case 2: StretchHalftone31<W, 2>(dst, src, gx, ty, rop); break;
+    case 3: StretchHalftone31<W, 3>(dst, src, gx, ty, rop); break;
+    case 4: StretchHalftone31<W, 4>(dst, src, gx, ty, rop); break;
+    default: StretchHalftone31<W, 0>(dst, src, gx, ty, rop); break;
     }
 }
 
 void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, DWORD rop) {
-    const Taps tx = AreaTaps(ax, src.width);
+    ColumnGeometry& gx = ColumnsFor(ax, src.width);
+    const Taps& tx = gx.taps;
     const Taps ty = AreaTaps(ay, src.height);
     if (tx.Empty() || ty.Empty()) return;
     // Weights per destination pixel total at most the gcd-reduced source extent, so a pixel's
@@ -596,9 +636,9 @@ void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax,
     if (bound <= (static_cast<unsigned __int128>(1) << 31)) {
         const bool narrowY = *std::max_element(ty.weight.begin(), ty.weight.end()) <= 0xFFFFu;
         if (narrowY)
-            StretchHalftone31<std::uint16_t>(dst, src, tx, ty, rop);
+            StretchHalftone31<std::uint16_t>(dst, src, gx, ty, rop);
         else
-            StretchHalftone31<std::uint32_t>(dst, src, tx, ty, rop);
+            StretchHalftone31<std::uint32_t>(dst, src, gx, ty, rop);
     } else if (bound <= (static_cast<unsigned __int128>(1) << 62)) {
         StretchHalftone<std::uint64_t, RoundedDivider<62>>(dst, src, tx, ty, rop);
     } else {
