@@ -104,8 +104,9 @@ void PrefaultForWriting(const uint8_t* p, int64_t n) {
 #endif
 }
 
-// Bands drawn by one stretch.
-constexpr int32_t kStretchBands = 8;
+// Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
+// sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
+constexpr int32_t kStretchBands = 4;
 
 // Pictures from this many pixels up are sampled by two threads.
 constexpr int64_t kThreadedPixels = 200000;
