@@ -114,6 +114,10 @@ private:
         gdi::HDC dc = nullptr;
         int32_t left = 0, top = 0;
         bool inside = false;  // the source rectangle lies within the source bitmap
+        // Row 0 of the source rectangle in a 24-bit source bitmap, and the step to the next
+        // row; null when the source is drawn into working bitmaps (another depth, or outside).
+        const uint8_t* direct = nullptr;
+        int64_t directStep = 0;
         int32_t widest = 0;   // largest cw8
         std::array<ComponentPlan, 3> plans{};
     };

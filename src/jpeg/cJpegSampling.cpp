@@ -104,8 +104,9 @@ void PrefaultForWriting(const uint8_t* p, int64_t n) {
 #endif
 }
 
-// Bands drawn by one stretch.
-constexpr int32_t kStretchBands = 8;
+// Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
+// sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
+constexpr int32_t kStretchBands = 4;
 
 // Pictures from this many pixels up are sampled by two threads.
 constexpr int64_t kThreadedPixels = 200000;
@@ -186,11 +187,22 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     source.top = lSrcTop;
     // Pixels outside the source bitmap are not drawn: the band is cleared before each drawing
     // then, as a new bitmap would be.
-    gdi::BITMAP bm{};
+    gdi::DIBSECTION ds{};
+    const gdi::BITMAP& bm = ds.dsBm;
     const gdi::HGDIOBJ srcBitmap = gdi::GetCurrentObject(lHDC, gdi::OBJ_BITMAP);
-    source.inside = srcBitmap && gdi::GetObject(srcBitmap, sizeof bm, &bm) == static_cast<int>(sizeof bm) &&
-                    lSrcLeft >= 0 && lSrcTop >= 0 && static_cast<int64_t>(lSrcLeft) + lWidth <= bm.bmWidth &&
+    const int got = srcBitmap ? gdi::GetObject(srcBitmap, sizeof ds, &ds) : 0;
+    source.inside = (got == static_cast<int>(sizeof bm) || got == static_cast<int>(sizeof ds)) && lSrcLeft >= 0 &&
+                    lSrcTop >= 0 && static_cast<int64_t>(lSrcLeft) + lWidth <= bm.bmWidth &&
                     static_cast<int64_t>(lSrcTop) + lHeight <= bm.bmHeight;
+    // An unscaled copy of a 24-bit section is its own bytes: such pictures are read in place
+    // instead of copied band by band into a working bitmap.
+    if (source.inside && got == static_cast<int>(sizeof ds) && bm.bmBitsPixel == 24 && bm.bmBits) {
+        const bool topDown = ds.dsBmih.biHeight < 0;
+        const int64_t stride = bm.bmWidthBytes;
+        const int64_t memRow = topDown ? lSrcTop : static_cast<int64_t>(bm.bmHeight) - 1 - lSrcTop;
+        source.direct = static_cast<const uint8_t*>(bm.bmBits) + memRow * stride + 3 * static_cast<int64_t>(lSrcLeft);
+        source.directStep = topDown ? stride : -stride;
+    }
 
     for (int c = 0; c < ComponentCount_; ++c) {
         ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -280,7 +292,7 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     for (int c = 0; c < ComponentCount_; ++c) {
         const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
         const int32_t rows = 8 * Components[static_cast<size_t>(c)].Vi * (stretched(plan) ? chunk : 1);
-        if (plan.drawn && !surfaces[c].Create(plan.cw8, rows)) return false;
+        if (plan.drawn && !(source.direct && !stretched(plan)) && !surfaces[c].Create(plan.cw8, rows)) return false;
     }
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
@@ -308,10 +320,11 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
             while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
             WorkingSurface& surface = surfaces[surfaceIndex];
             const bool stretch = stretched(plan);
+            const bool direct = source.direct && !stretch;
             const int32_t inChunk = stretch ? (band - firstBand) % chunk : 0;
             // The band's first row in the working bitmap.
             const int32_t top = 8 * comp.Vi * inChunk;
-            if (plan.drawn && inChunk == 0) {
+            if (plan.drawn && inChunk == 0 && !direct) {
                 // A shorter last chunk gets a bitmap of its own height, so that no row is
                 // stretched that another chunk or thread stretches as well.
                 const int32_t rows = 8 * comp.Vi * (stretch ? std::min(chunk, lastBand - band) : 1);
@@ -334,7 +347,8 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
                 for (int32_t y = 0; y < 8; ++y) {
                     // The padding repeats the last column and the last row of the picture.
                     float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
-                    ConvertRow(surface.Row(top + std::min(8 * br + y, realRows - 1)), out, plan.cw, k);
+                    const int32_t j = std::min(8 * br + y, realRows - 1);
+                    ConvertRow(direct ? source.direct + (r0 + j) * source.directStep : surface.Row(top + j), out, plan.cw, k);
                     for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
                 }
                 // A block row never straddles two chunks. Only the pages written to are ever

@@ -115,6 +115,75 @@ TEST(JpegSampling, SourceOffsetReadsTheRectangle) {
     }
 }
 
+namespace {
+
+// The picture at (left, top) of a larger bitmap of the given depth and row order, the rest magenta.
+struct SourceBitmap {
+    SourceBitmap(const QImage& picture, int left, int top, int bpp, bool topDown) {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+        const int w = image.width() + left + 2, h = image.height() + top + 3;
+        dc = gdi::CreateCompatibleDC(nullptr);
+        gdi::BITMAPINFO info{};
+        info.bmiHeader.biSize = 40;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = topDown ? -h : h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = static_cast<gdi::WORD>(bpp);
+        void* bits = nullptr;
+        bitmap = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits);
+        previous = gdi::SelectObject(dc, bitmap);
+        const size_t rowBytes = gdi::DibRowBytes(w, static_cast<gdi::WORD>(bpp));
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(topDown ? y : h - 1 - y) * rowBytes;
+            for (int x = 0; x < w; ++x) {
+                const bool in = x >= left && y >= top && x < left + image.width() && y < top + image.height();
+                const uchar* p = in ? image.constScanLine(y - top) + 3 * (x - left) : nullptr;
+                uint8_t* q = row + (bpp / 8) * x;
+                q[0] = p ? p[2] : 255;
+                q[1] = p ? p[1] : 0;
+                q[2] = p ? p[0] : 255;
+            }
+        }
+    }
+    ~SourceBitmap() {
+        gdi::SelectObject(dc, previous);
+        gdi::DeleteObject(bitmap);
+        gdi::DeleteDC(dc);
+    }
+    gdi::HDC dc = nullptr;
+    gdi::HBITMAP bitmap = nullptr;
+    gdi::HGDIOBJ previous = nullptr;
+};
+
+}  // namespace
+
+// 24-bit sources are read in place, in either row order; other depths are copied into working
+// bitmaps first. Every way gives the samples of the same picture, on one thread and on two.
+TEST(JpegSampling, SourcesOfEitherRowOrderAndDepthGiveTheSameSamples) {
+    for (const QSize size : {QSize(45, 31), QSize(520, 403)}) {
+        const QImage img = Text(size.width(), size.height());
+        for (const auto& f : {std::array<int, 6>{2, 2, 1, 1, 1, 1}, std::array<int, 6>{1, 1, 1, 1, 1, 1}}) {
+            std::vector<CoefVector> want;
+            for (const bool topDown : {false, true})
+                for (const int bpp : {24, 32}) {
+                    SourceBitmap source(img, 7, 5, bpp, topDown);
+                    cJpeg jpeg;
+                    jpeg.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+                    ASSERT_EQ(jpeg.SampleHDC(source.dc, size.width(), size.height(), 7, 5), 0);
+                    for (int i = 0; i < jpeg.ComponentCount(); ++i) {
+                        if (want.size() < 3) {
+                            want.push_back(jpeg.Component(i).Coefficients());
+                            continue;
+                        }
+                        EXPECT_EQ(jpeg.Component(i).Coefficients(), want[static_cast<size_t>(i)])
+                            << size.width() << "x" << size.height() << " factor " << f[0] << " component " << i
+                            << (topDown ? " top-down " : " bottom-up ") << bpp << "-bit";
+                    }
+                }
+        }
+    }
+}
+
 TEST(JpegSampling, ComponentPicturesBySize) {
     // With (2,2,2,2,1,1) Cb has the full size (an unscaled copy, as with 1x1 factors) and Cr the
     // half size (the stretch, as with the default factors).

@@ -165,6 +165,27 @@ TEST(GdiObjects, GetObjectDescribesTheBitmap) {
     EXPECT_EQ(GetObject(d.dc, sizeof rec, &rec), 0) << "a context is not a bitmap";
 }
 
+TEST(GdiObjects, GetObjectDescribesADibSectionWithItsRowOrder) {
+    for (const bool topDown : {false, true}) {
+        Dib d(33, 7, 24, {}, topDown);
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObject(d.bm, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBm.bmHeight, 7);
+        EXPECT_EQ(ds.dsBm.bmWidthBytes, 100);
+        EXPECT_EQ(ds.dsBm.bmBits, d.bits);
+        EXPECT_EQ(ds.dsBmih.biWidth, 33);
+        EXPECT_EQ(ds.dsBmih.biHeight, topDown ? -7 : 7);
+        EXPECT_EQ(ds.dsBmih.biBitCount, 24);
+        EXPECT_EQ(ds.dsBmih.biSizeImage, 700u);
+    }
+    // The 1x1 bitmap of a new context is no section: only its bitmap record is given.
+    HDC dc = CreateCompatibleDC(nullptr);
+    DIBSECTION ds{};
+    EXPECT_EQ(GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof ds, &ds), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(ds.dsBm.bmWidth, 1);
+    DeleteDC(dc);
+}
+
 TEST(GdiObjects, ScreenReferenceContexts) {
     const std::size_t before = LiveObjectCount();
     EXPECT_EQ(CreateDC("PRINTER"), nullptr);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 using namespace gdi;
 using gditest::Dib;
@@ -161,6 +164,52 @@ TEST(GdiStretch, ClippedStretchMatchesTheUnclippedOne) {
                                            (a.b + b.b + c.b + d.b + 2) / 4}));
         }
     }
+}
+
+// Stretches that differ from a first one in a single thing the column geometry depends on,
+// each drawn alternately with the first on one thread, must give what each gives on a thread
+// that has drawn nothing before (where no geometry of an earlier stretch can be kept). 37 onto 19
+// columns covers three source columns per pixel, the case with vector weights of its own.
+TEST(GdiStretch, AlternatingStretchesMatchTheSameStretchesDrawnAlone) {
+    struct Case {
+        const char* name;
+        int source;  // 0: 37 x 23, 1: 20 x 23
+        int dstWidth, x, w, xSrc, wSrc;
+    };
+    const Case cases[] = {
+        {"first", 0, 12, 0, 19, 0, 37},  // clipped by the bitmap's right edge
+        {"destination moved", 0, 12, -2, 19, 0, 37},
+        {"destination narrower", 0, 12, 0, 18, 0, 37},
+        {"source moved", 0, 12, 0, 19, 2, 37},
+        {"source narrower", 0, 12, 0, 19, 0, 35},
+        {"mirrored", 0, 12, 19, -19, 0, 37},
+        {"drawn into a wider bitmap", 0, 20, 0, 19, 0, 37},
+        {"source bitmap narrower than the rectangle", 1, 12, 0, 19, 0, 37},
+    };
+    Dib wide(37, 23, 24), narrow(20, 23, 24);
+    wide.Randomise(21);
+    narrow.Randomise(22);
+    const auto draw = [&](const Case& c) {
+        Dib dst(c.dstWidth, 9, 24);
+        SetStretchBltMode(dst.dc, HALFTONE);
+        StretchBlt(dst.dc, c.x, 0, c.w, 7, (c.source == 0 ? wide : narrow).dc, c.xSrc, 0, c.wSrc, 23, SRCCOPY);
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < dst.height; ++y)
+            for (int x = 0; x < dst.width; ++x) pixels.push_back(dst.Get(x, y));
+        return pixels;
+    };
+    std::vector<std::vector<Rgb>> alone;
+    for (const Case& c : cases) {
+        std::vector<Rgb> pixels;
+        std::thread([&] { pixels = draw(c); }).join();
+        alone.push_back(std::move(pixels));
+    }
+    std::thread([&] {
+        // Each one follows the first and the first follows each one.
+        for (std::size_t i = 1; i < std::size(cases); ++i)
+            for (const std::size_t at : {std::size_t{0}, i, std::size_t{0}, i})
+                EXPECT_EQ(draw(cases[at]), alone[at]) << cases[at].name << " (" << cases[i].name << " alternating)";
+    }).join();
 }
 
 TEST(GdiStretch, SameSizeIsAnExactCopyInEveryMode) {

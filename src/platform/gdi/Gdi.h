@@ -72,6 +72,16 @@ struct BITMAP {
     void* bmBits;           // pixel memory of the DIB section
 };
 
+// What GetObject fills for a DIB section when given room for it: the bitmap record and the
+// header of the section (biHeight negative for a top-down one).
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    void* dshSection;
+    DWORD dsOffset;
+};
+
 struct POINT {
     LONG x;
     LONG y;

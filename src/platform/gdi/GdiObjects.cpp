@@ -332,6 +332,20 @@ int GetObject(HGDIOBJ h, int cb, void* pv) {
     rec.bmPlanes = 1;
     rec.bmBitsPixel = b->bpp;
     rec.bmBits = b->bits;
+    if (cb >= static_cast<int>(sizeof(DIBSECTION)) && !b->stock) {
+        DIBSECTION ds{};
+        ds.dsBm = rec;
+        ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+        ds.dsBmih.biWidth = b->width;
+        ds.dsBmih.biHeight = b->topDown ? -b->height : b->height;
+        ds.dsBmih.biPlanes = 1;
+        ds.dsBmih.biBitCount = b->bpp;
+        ds.dsBmih.biCompression = BI_RGB;
+        ds.dsBmih.biSizeImage = static_cast<DWORD>(b->stride * static_cast<std::size_t>(b->height));
+        ds.dsBmih.biClrUsed = b->colors;
+        std::memcpy(pv, &ds, sizeof ds);
+        return static_cast<int>(sizeof(DIBSECTION));
+    }
     std::memcpy(pv, &rec, sizeof rec);
     return static_cast<int>(sizeof(BITMAP));
 }

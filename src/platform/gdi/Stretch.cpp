@@ -89,33 +89,55 @@ Taps AreaTaps(const Axis& a, LONG srcSize) {
     const std::int64_t g = std::gcd(a.sn, a.dn);
     const std::int64_t sUnit = a.dn / g;  // length of one source pixel
     const std::int64_t dUnit = a.sn / g;  // length of one destination pixel
-    // Covered source pixels of destination pixel i: k in [kFirst, kEnd), relative to s0. Only source
-    // pixels inside the bitmap count: k in [-s0, srcSize - s0). Every k of that range overlaps.
-    const auto range = [&](std::int64_t i, std::int64_t& kFirst, std::int64_t& kEnd) {
-        const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
-        kFirst = std::max(begin / sUnit, -a.s0);
-        kEnd = std::min((end + sUnit - 1) / sUnit, srcSize - a.s0);
-        return kFirst < kEnd;
-    };
+    // Destination pixel i covers [begin, begin + dUnit) with begin = Local(a, i) * dUnit, that is
+    // the source pixels k in [begin / sUnit, ceil((begin + dUnit) / sUnit)), relative to s0. Only
+    // source pixels inside the bitmap count: k in [-s0, srcSize - s0). Every k of that range
+    // overlaps. begin = q * sUnit + r is stepped from pixel to pixel (Local moves by one), which
+    // takes no division: those were most of the time of a picture-wide axis.
+    const std::int64_t n = a.hi - a.lo;
+    std::vector<std::int64_t> cover(static_cast<std::size_t>(2 * n));  // kFirst, kEnd per pixel; all written
+    {
+        const std::int64_t dq = dUnit / sUnit, dr = dUnit % sUnit;
+        const std::int64_t begin0 = Local(a, a.lo) * dUnit;
+        std::int64_t q = begin0 / sUnit, r = begin0 % sUnit;
+        for (std::int64_t j = 0; j < n; ++j) {
+            if (j > 0) {
+                if (!a.flip) {
+                    q += dq;
+                    r += dr;
+                    if (r >= sUnit) r -= sUnit, ++q;
+                } else {
+                    q -= dq;
+                    r -= dr;
+                    if (r < 0) r += sUnit, --q;
+                }
+            }
+            // end = (q + dq) * sUnit + r + dr, with r + dr below 2 sUnit.
+            std::int64_t qe = q + dq, re = r + dr;
+            if (re >= sUnit) re -= sUnit, ++qe;
+            cover[static_cast<std::size_t>(2 * j)] = std::max(q, -a.s0);
+            cover[static_cast<std::size_t>(2 * j + 1)] = std::min(qe + (re > 0 ? 1 : 0), srcSize - a.s0);
+        }
+    }
     Taps t;
     t.lo = a.hi;
     t.hi = a.lo;
-    for (std::int64_t i = a.lo; i < a.hi; ++i) {
-        std::int64_t kFirst = 0, kEnd = 0;
-        if (!range(i, kFirst, kEnd)) continue;
-        t.lo = std::min(t.lo, i);
-        t.hi = std::max(t.hi, i + 1);
+    for (std::int64_t j = 0; j < n; ++j) {
+        const std::int64_t kFirst = cover[static_cast<std::size_t>(2 * j)], kEnd = cover[static_cast<std::size_t>(2 * j + 1)];
+        if (kFirst >= kEnd) continue;
+        t.lo = std::min(t.lo, a.lo + j);
+        t.hi = std::max(t.hi, a.lo + j + 1);
         t.width = std::max(t.width, kEnd - kFirst);
     }
     if (t.Empty()) return t;
-    const std::size_t n = static_cast<std::size_t>(t.hi - t.lo);
-    t.first.resize(n);
-    t.total.resize(n);
-    t.weight.assign(n * static_cast<std::size_t>(t.width), 0);
+    const std::size_t count = static_cast<std::size_t>(t.hi - t.lo);
+    t.first.resize(count);
+    t.total.resize(count);
+    t.weight.assign(count * static_cast<std::size_t>(t.width), 0);
     t.minSrc = srcSize;
     for (std::int64_t i = t.lo; i < t.hi; ++i) {
-        std::int64_t kFirst = 0, kEnd = 0;
-        range(i, kFirst, kEnd);
+        const std::size_t j = static_cast<std::size_t>(i - a.lo);
+        const std::int64_t kFirst = cover[2 * j], kEnd = cover[2 * j + 1];
         const std::int64_t begin = Local(a, i) * dUnit, end = begin + dUnit;
         const std::size_t at = static_cast<std::size_t>(i - t.lo);
         std::uint32_t* w = &t.weight[at * static_cast<std::size_t>(t.width)];
@@ -131,6 +153,49 @@ Taps AreaTaps(const Axis& a, LONG srcSize) {
         t.maxSrc = std::max(t.maxSrc, a.s0 + kEnd - 1);
     }
     return t;
+}
+
+// Each destination pixel's three column weights four times over, for the AVX2 column sums.
+struct alignas(16) Spread {
+    std::uint32_t w[12];
+};
+
+// The column taps of the last horizontal axis stretched on this thread, with what is derived
+// from them. A picture drawn in several clipped calls (a band of rows at a time) has the same
+// horizontal axis in each, so its taps are made once. The key is everything AreaTaps reads.
+struct ColumnGeometry {
+    Taps taps;
+    std::vector<Spread> spread;  // made on first use; empty until then
+    const Spread* Spreads() {
+        if (spread.empty() && taps.width == 3) {
+            spread.resize(static_cast<std::size_t>(taps.hi - taps.lo));
+            for (std::size_t xi = 0; xi < spread.size(); ++xi)
+                for (int k = 0; k < 12; ++k) spread[xi].w[k] = taps.weight[3 * xi + static_cast<std::size_t>(k / 4)];
+        }
+        return spread.data();
+    }
+};
+
+ColumnGeometry& ColumnsFor(const Axis& a, LONG srcSize) {
+    struct Entry {
+        bool valid = false;
+        Axis axis;
+        LONG srcSize = 0;
+        ColumnGeometry geometry;
+    };
+    thread_local Entry cache;
+    const bool same = cache.valid && cache.srcSize == srcSize && cache.axis.d0 == a.d0 && cache.axis.dn == a.dn &&
+                      cache.axis.s0 == a.s0 && cache.axis.sn == a.sn && cache.axis.flip == a.flip &&
+                      cache.axis.lo == a.lo && cache.axis.hi == a.hi;
+    if (!same) {
+        cache.valid = false;  // stays so if making the taps throws
+        cache.geometry.spread.clear();
+        cache.geometry.taps = AreaTaps(a, srcSize);
+        cache.axis = a;
+        cache.srcSize = srcSize;
+        cache.valid = true;
+    }
+    return cache.geometry;
 }
 
 // Writes one colour (0x00RRGGBB) into the destination with the raster operation.
@@ -508,7 +573,8 @@ QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::s
 // The kernel for every pixel sum below 2^31 (all but extreme extents): 32-bit column sums
 // weighted with W-wide row weights, exact division by multiplication.
 template <class W, int T>
-void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometry& gx, const Taps& ty, DWORD rop) {
+    const Taps& tx = gx.taps;
     using Div = RoundedDivider<31>;
     const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
     const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
@@ -517,12 +583,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
     std::vector<std::uint32_t> sums(3 * nx + 1);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
     const bool avx2 = T == 3 && UseAvx2Kernels();
-    struct alignas(16) Spread {
-        std::uint32_t w[12];
-    };
-    std::vector<Spread> spread(avx2 ? nx : 0);
-    for (std::size_t xi = 0; xi < spread.size(); ++xi)
-        for (int k = 0; k < 12; ++k) spread[xi].w[k] = tx.weight[3 * xi + static_cast<std::size_t>(k / 4)];
+    const Spread* spread = avx2 ? gx.Spreads() : nullptr;
 #endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
@@ -532,7 +593,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
         WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
         if (avx2)
-            ColumnSums3Avx2(acc.data(), tx, spread.data()->w, sums.data());
+            ColumnSums3Avx2(acc.data(), tx, spread->w, sums.data());
         else
 #endif
             ColumnSums<T>(acc.data(), tx, sums.data());
@@ -552,18 +613,19 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& t
 }
 
 template <class W>
-void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, const Taps& tx, const Taps& ty, DWORD rop) {
-    switch (tx.width) {
-    case 1: StretchHalftone31<W, 1>(dst, src, tx, ty, rop); break;
-    case 2: StretchHalftone31<W, 2>(dst, src, tx, ty, rop); break;
-    case 3: StretchHalftone31<W, 3>(dst, src, tx, ty, rop); break;
-    case 4: StretchHalftone31<W, 4>(dst, src, tx, ty, rop); break;
-    default: StretchHalftone31<W, 0>(dst, src, tx, ty, rop); break;
+void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometry& gx, const Taps& ty, DWORD rop) {
+    switch (gx.taps.width) {
+    case 1: StretchHalftone31<W, 1>(dst, src, gx, ty, rop); break;
+    case 2: StretchHalftone31<W, 2>(dst, src, gx, ty, rop); break;
+    case 3: StretchHalftone31<W, 3>(dst, src, gx, ty, rop); break;
+    case 4: StretchHalftone31<W, 4>(dst, src, gx, ty, rop); break;
+    default: StretchHalftone31<W, 0>(dst, src, gx, ty, rop); break;
     }
 }
 
 void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay, DWORD rop) {
-    const Taps tx = AreaTaps(ax, src.width);
+    ColumnGeometry& gx = ColumnsFor(ax, src.width);
+    const Taps& tx = gx.taps;
     const Taps ty = AreaTaps(ay, src.height);
     if (tx.Empty() || ty.Empty()) return;
     // Weights per destination pixel total at most the gcd-reduced source extent, so a pixel's
@@ -574,9 +636,9 @@ void StretchHalftone(BitmapObject& dst, const BitmapObject& src, const Axis& ax,
     if (bound <= (static_cast<unsigned __int128>(1) << 31)) {
         const bool narrowY = *std::max_element(ty.weight.begin(), ty.weight.end()) <= 0xFFFFu;
         if (narrowY)
-            StretchHalftone31<std::uint16_t>(dst, src, tx, ty, rop);
+            StretchHalftone31<std::uint16_t>(dst, src, gx, ty, rop);
         else
-            StretchHalftone31<std::uint32_t>(dst, src, tx, ty, rop);
+            StretchHalftone31<std::uint32_t>(dst, src, gx, ty, rop);
     } else if (bound <= (static_cast<unsigned __int128>(1) << 62)) {
         StretchHalftone<std::uint64_t, RoundedDivider<62>>(dst, src, tx, ty, rop);
     } else {
