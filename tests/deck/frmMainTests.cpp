@@ -819,48 +819,40 @@ std::vector<Script> OpeningScripts() {
     };
 }
 
+// Each opening and its clicks, without and with the catalogue read ahead as the program's
+// start-up reads it: the window takes that read in place of its own (its connection lists no
+// questions, and the questions are listed once in all), and shows and keeps exactly what it
+// showed and kept without it.
 TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
-    for (const auto& s : OpeningScripts()) {
-        SCOPED_TRACE(s.name);
-        dialogs->ClearMessages();
-        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
-        Open();
-        EXPECT_EQ(State(), s.opening) << "opening";
-        for (const auto& step : s.steps) {
-            Act(step.action);
-            EXPECT_EQ(State(), step.expected) << step.action;
+    for (const bool readAhead : {false, true})
+        for (const auto& s : OpeningScripts()) {
+            SCOPED_TRACE(std::string(s.name) + (readAhead ? ", read ahead" : ""));
+            dialogs->ClearMessages();
+            ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
+            const auto listings = QuestionListings();
+            if (readAhead) {
+                CataloguePrefetch::Start(folder.Store());
+                CataloguePrefetch::Wait();
+                EXPECT_EQ(QuestionListings() - listings, 1) << "the read ahead";
+            }
+            {
+                QuestionListingCount own(Store().Handle());
+                Open();
+                if (readAhead) {
+                    EXPECT_EQ(own.Count(), 0) << "the window listed the questions itself";
+                }
+            }
+            if (readAhead) {
+                EXPECT_EQ(QuestionListings() - listings, 1);
+            }
+            EXPECT_EQ(State(), s.opening) << "opening";
+            for (const auto& step : s.steps) {
+                Act(step.action);
+                EXPECT_EQ(State(), step.expected) << step.action;
+            }
+            window.reset();
+            ResetState();
         }
-        window.reset();
-        ResetState();
-    }
-}
-
-// The same openings with the catalogue read ahead as the program's start-up reads it: the window
-// takes that read in place of its own (its connection lists no questions, and the questions are
-// listed once in all), and shows and keeps exactly what it showed and kept without it.
-TEST_F(frmMainStateTest, frmMainOpeningFromTheStartupReadShowsTheSame) {
-    for (const auto& s : OpeningScripts()) {
-        SCOPED_TRACE(s.name);
-        dialogs->ClearMessages();
-        ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
-        const auto listings = QuestionListings();
-        CataloguePrefetch::Start(folder.Store());
-        CataloguePrefetch::Wait();
-        EXPECT_EQ(QuestionListings() - listings, 1) << "the read ahead";
-        {
-            QuestionListingCount own(Store().Handle());
-            Open();
-            EXPECT_EQ(own.Count(), 0) << "the window listed the questions itself";
-        }
-        EXPECT_EQ(QuestionListings() - listings, 1);
-        EXPECT_EQ(State(), s.opening) << "opening";
-        for (const auto& step : s.steps) {
-            Act(step.action);
-            EXPECT_EQ(State(), step.expected) << step.action;
-        }
-        window.reset();
-        ResetState();
-    }
 }
 
 // A read ahead that failed, or that no longer is what the open store holds, is dropped without a
