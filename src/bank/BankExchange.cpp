@@ -42,30 +42,9 @@ public:
     void ProcessPendingEvents() override {}
 };
 
-// True when path is folder itself or lies inside it (both resolved).
-bool IsWithin(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-        if (p == path.end() || *p != *f) return false;
-    return true;
-}
-
 // An archive is never written over the store or into the picture folder, however it is spelled.
 void CheckArchivePath(const fs::path& archive, bool force) {
-    const std::string name = archive.filename().string();
-    if (name.empty() || name == "." || name == "..") throw Failure(archive.string() + " is not a file name");
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(archive, ec);
-    const fs::path inFolder = fs::weakly_canonical(archive.parent_path(), ec) / archive.filename();
-    const fs::path store = fs::weakly_canonical(Paths::StoreFile(), ec);
-    const fs::path pictures = fs::weakly_canonical(Paths::PictureFolder(), ec);
-    for (const fs::path& p : {resolved, inFolder}) {
-        if (p == store || fs::equivalent(p, Paths::StoreFile(), ec))
-            throw Failure(archive.string() + " is the question store; it is never overwritten");
-        if (IsWithin(p, pictures)) throw Failure(archive.string() + " is in the picture folder; nothing is written there");
-    }
-    if (!force && fs::exists(fs::symlink_status(archive, ec)))
-        throw Failure(archive.string() + " already exists; use --force to replace it");
+    if (const std::string refusal = Paths::OutputRefusal(archive, force); !refusal.empty()) throw Failure(refusal);
 }
 
 // Among the loaded AssessmentList.

@@ -187,34 +187,10 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
     return p;
 }
 
-// True when path is folder itself or lies inside it (both already resolved).
-bool IsWithin(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-        if (p == path.end() || *p != *f) return false;
-    return true;
-}
-
-// Refuses an output that would land on the question store or in the picture folder, however it
-// is spelled (links and ".." resolved), and an existing file unless force is given.
+// Refuses an output that would land on the question store or in the picture folder, and an
+// existing file unless force is given.
 void CheckOutput(const fs::path& output, bool force) {
-    const fs::path absolute = fs::absolute(output);
-    const std::string name = absolute.filename().string();
-    if (name.empty() || name == "." || name == "..") throw BuildError(output.string() + " is not a file name");
-    // The folder resolved, and the name itself resolved too when it is a link.
-    const fs::path inFolder = fs::weakly_canonical(absolute.parent_path()) / absolute.filename();
-    const fs::path resolved = fs::weakly_canonical(absolute);
-    const fs::path store = fs::weakly_canonical(Paths::StoreFile());
-    const fs::path pictures = fs::weakly_canonical(Paths::PictureFolder());
-    std::error_code ec;
-    for (const fs::path& p : {inFolder, resolved}) {
-        if (p == store || fs::equivalent(p, store, ec))
-            throw BuildError(output.string() + " is the question store; it is never overwritten");
-        if (IsWithin(p, pictures))
-            throw BuildError(output.string() + " is in the picture folder; nothing is written there");
-    }
-    if (!force && fs::exists(fs::symlink_status(absolute, ec)))
-        throw BuildError(output.string() + " already exists; use --force to replace it");
+    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
 }
 
 // Writes the deck through a temporary file beside it, renamed into place: a failure never leaves

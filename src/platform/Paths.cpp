@@ -54,4 +54,35 @@ fs::path FindPictureFile(std::int32_t solIndex) {
     return FindFileNoCase(PictureFolder(), stem + ".jpg");
 }
 
+namespace {
+// True when path is folder itself or lies inside it (both resolved).
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+}  // namespace
+
+std::string OutputRefusal(const std::filesystem::path& output, bool replace) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(output, ec);
+    const std::string name = absolute.filename().string();
+    if (ec || name.empty() || name == "." || name == "..") return output.string() + " is not a file name";
+    // The folder resolved, and the name itself resolved too when it is a link.
+    const fs::path inFolder = fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename();
+    const fs::path resolved = fs::weakly_canonical(absolute, ec);
+    const fs::path store = fs::weakly_canonical(StoreFile(), ec);
+    const fs::path pictures = fs::weakly_canonical(PictureFolder(), ec);
+    for (const fs::path& p : {inFolder, resolved}) {
+        if (p == store || fs::equivalent(p, store, ec))
+            return output.string() + " is the question store; it is never overwritten";
+        if (IsWithin(p, pictures)) return output.string() + " is in the picture folder; nothing is written there";
+    }
+    if (!replace && fs::exists(fs::symlink_status(absolute, ec)))
+        return output.string() + " already exists; use --force to replace it";
+    return {};
+}
+
 }  // namespace Paths

@@ -3,6 +3,7 @@
 // ProgramFolderResolver in the Qt layer) or by a test; everything else derives from it.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace Paths {
 
@@ -22,5 +23,10 @@ std::filesystem::path NewPictureFile(std::int32_t solIndex);
 std::filesystem::path FindPictureFile(std::int32_t solIndex);
 // The same rule for any folder.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, const std::string& name);
+
+// Why a file the command-line tools write (an archive, a deck) may not go to `output`, or empty
+// when it may: never over the question store or into the picture folder, however it is spelled
+// (links and ".." resolved), and not over an existing name unless `replace`.
+std::string OutputRefusal(const std::filesystem::path& output, bool replace);
 
 }  // namespace Paths
