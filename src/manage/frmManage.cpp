@@ -80,12 +80,7 @@ frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
 
 void frmManage::CreateControls() {
     fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
-    cboAssessment = new QComboBox(fraAssessments);
-    cboAssessment->setObjectName("cboAssessment");
-    cboAssessment->setEditable(true);
-    cboAssessment->setLineEdit(new Controls::AssessmentEdit(typingAssessment_, cboAssessment));
-    cboAssessment->setInsertPolicy(QComboBox::NoInsert);
-    cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
+    cboAssessment = Controls::AssessmentBox(fraAssessments, typingAssessment_);
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
     cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
                                   Twips::Rect(4380, 330, 2400, 450));

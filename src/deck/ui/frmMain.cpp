@@ -154,12 +154,7 @@ void frmMain::BuildControls() {
     auto* grid = new QGridLayout(this);
 
     auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", "Assessments");
-    cboAssessment = new QComboBox(fraAssessment);
-    cboAssessment->setObjectName("cboAssessment");
-    cboAssessment->setEditable(true);
-    cboAssessment->setLineEdit(new Controls::AssessmentEdit(typingAssessment_, cboAssessment));
-    cboAssessment->setInsertPolicy(QComboBox::NoInsert);
-    cboAssessment->setCompleter(nullptr);  // typing in the field chooses nothing
+    cboAssessment = Controls::AssessmentBox(fraAssessment, typingAssessment_);
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
     // down still shows names whole, and a name too long for the box starts at its beginning.
     cboAssessment->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -125,4 +125,16 @@ private:
     bool& typing_;
 };
 
+// The windows' assessment box ("cboAssessment"): editable, a typed name chooses its entry (see
+// AssessmentEdit), and nothing typed is ever added to the list or completed.
+inline QComboBox* AssessmentBox(QWidget* parent, bool& typing) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName("cboAssessment");
+    box->setEditable(true);
+    box->setLineEdit(new AssessmentEdit(typing, box));
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);  // typing in the field chooses nothing
+    return box;
+}
+
 }  // namespace Controls
