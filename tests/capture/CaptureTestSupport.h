@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/qt/Twips.h"
+#include "capture/QuestionSave.h"
 #include "capture/frmAddNewQuestion.h"
 
 namespace capture_test {
@@ -18,6 +19,18 @@ namespace capture_test {
 // The viewport's inner size in pixels (12495 x 8535 twips).
 constexpr int ViewW = 833;
 constexpr int ViewH = 569;
+
+// The name of a save's instant, for the names of the tests killed there.
+inline const char* StepName(SaveStep step) {
+    switch (step) {
+    case SaveStep::RowInserted: return "RowInserted";
+    case SaveStep::PictureStaged: return "PictureStaged";
+    case SaveStep::PictureInPlace: return "PictureInPlace";
+    case SaveStep::BeforeCommit: return "BeforeCommit";
+    case SaveStep::Committed: return "Committed";
+    }
+    return "?";
+}
 
 // Every pixel different from its neighbours and never white, so that shifts and whitening show.
 inline QImage Pattern(int w, int h, int seed = 0) {

@@ -161,17 +161,6 @@ TEST_P(SaveOn, AReaderIsToldTheServerRefusedAndNothingIsMade) {
 
 namespace {
 
-const char* StepName(SaveStep step) {
-    switch (step) {
-    case SaveStep::RowInserted: return "RowInserted";
-    case SaveStep::PictureStaged: return "PictureStaged";
-    case SaveStep::PictureInPlace: return "PictureInPlace";
-    case SaveStep::BeforeCommit: return "BeforeCommit";
-    case SaveStep::Committed: return "Committed";
-    }
-    return "?";
-}
-
 class SaveKilledOn : public ::testing::TestWithParam<std::tuple<std::string, SaveStep>> {};
 
 }  // namespace

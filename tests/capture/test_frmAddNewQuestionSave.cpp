@@ -294,17 +294,6 @@ TEST_F(CaptureSaveTest, NoSubtopicChosenFailsBeforeAnyInsert) {
 
 namespace {
 
-const char* StepName(SaveStep step) {
-    switch (step) {
-    case SaveStep::RowInserted: return "RowInserted";
-    case SaveStep::PictureStaged: return "PictureStaged";
-    case SaveStep::PictureInPlace: return "PictureInPlace";
-    case SaveStep::BeforeCommit: return "BeforeCommit";
-    case SaveStep::Committed: return "Committed";
-    }
-    return "?";
-}
-
 // What the next run sees, through a fresh connection as the program opens it: the visible
 // questions, each of which must have a picture that decodes to the viewport's size.
 std::vector<std::int32_t> VisibleQuestionsWithPictures(const fs::path& store) {
