@@ -51,35 +51,6 @@ bool AnyTopLevelVisible() {
 
 }  // namespace
 
-TEST(FrameStartup, StoreProblemsEndBeforeAnyWindow) {
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-    };
-    const Case cases[] = {
-        {"no store", [](const fs::path&) {}},
-        {"zero bytes", [](const fs::path& f) { std::ofstream(f).flush(); }},
-        {"text file", [](const fs::path& f) { std::ofstream(f) << "not a database\r\n"; }},
-        {"no tables", [](const fs::path& f) { ExecSql(f, "CREATE TABLE Other (x INTEGER)"); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestFolder folder(false);
-        if (std::string(c.name) == "no tables") {
-            // sqlite creates the file on a read-write-create open
-            std::ofstream(folder.Store()).flush();
-        }
-        c.make(folder.Store());
-        ScriptedDialogs dialogs;
-        auto frame = StartProgram();
-        EXPECT_EQ(frame, nullptr);
-        EXPECT_EQ(dialogs.Messages(),
-                  (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
-        EXPECT_FALSE(AnyTopLevelVisible());
-        EXPECT_FALSE(StoreIsOpen());
-    }
-}
-
 TEST(FrameStartup, OpensStoreAndShowsFrame) {
     TestFolder folder(true);
     ScriptedDialogs dialogs;

@@ -159,8 +159,9 @@ TEST(Program, CreateWindowTakesTheCatalogueReadAtStartup) {
     EXPECT_EQ(QueryScalar(folder.Store(), "SELECT LastID FROM History"), "2");
 }
 
-// A store the start cannot use says exactly what it says without the read ahead, and ends.
-TEST(Program, StartupReadOfAStoreThatCannotBeOpenedChangesNoMessage) {
+// A store the start cannot use ends it before any window, with the same message with or without
+// the catalogue read ahead.
+TEST(Program, StoreProblemsEndBeforeAnyWindowWithOrWithoutTheStartupRead) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -182,20 +183,27 @@ TEST(Program, StartupReadOfAStoreThatCannotBeOpenedChangesNoMessage) {
                         "Answer TEXT, AssessmentNum INTEGER, Available INTEGER)");
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestFolder folder(false);
-        c.make(folder.Store());
-        EnvSet home("QUIZLOOM_HOME", folder.Path().string());
-        ScriptedDialogs dialogs;
-        StartCataloguePrefetch();
-        auto frame = StartProgram();
-        EXPECT_EQ(frame, nullptr);
-        EXPECT_EQ(dialogs.Messages(),
-                  (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
-        EXPECT_FALSE(StoreIsOpen());
-        CataloguePrefetch::Stop();
-    }
+    const auto anyTopLevelVisible = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) return true;
+        return false;
+    };
+    for (const bool readAhead : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+            TestFolder folder(false);
+            c.make(folder.Store());
+            EnvSet home("QUIZLOOM_HOME", folder.Path().string());
+            ScriptedDialogs dialogs;
+            if (readAhead) StartCataloguePrefetch();
+            auto frame = StartProgram();
+            EXPECT_EQ(frame, nullptr);
+            EXPECT_EQ(dialogs.Messages(),
+                      (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
+            EXPECT_FALSE(anyTopLevelVisible());
+            EXPECT_FALSE(StoreIsOpen());
+            CataloguePrefetch::Stop();
+        }
 }
 
 // Nothing is read ahead where the store is not surely the program folder's own file: an address
