@@ -6,7 +6,6 @@
 // is the one a whole-picture bitmap would give: only the memory held at once differs. Large
 // pictures are split between two threads by bands; each block's coefficients depend on its own
 // samples only, so the result is the same.
-#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "jpeg/JpegSimd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
+#include "platform/Processors.h"
 
 namespace {
 
@@ -158,16 +158,6 @@ void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
 
 }  // namespace
 
-namespace JpegThreads {
-int UsableProcessors() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-}  // namespace JpegThreads
-
 int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t lSrcLeft, int32_t lSrcTop) {
     Precision_ = 8;
     ImageHeight_ = lHeight;
@@ -227,7 +217,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     // enough to pay for the second thread and the process may run on two processors.
     const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
     int32_t workers = 1;
-    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && JpegThreads::UsableProcessors() >= 2) workers = 2;
+    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && Processors::Usable() >= 2) workers = 2;
 
     SampledPart parts[2];
     bool ok[2] = {false, false};
@@ -241,7 +231,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         }
     };
     if (workers == 2) {
-        std::thread second(run, 1);
+        std::thread second = Processors::StartBeside([&] { run(1); });
         run(0);
         second.join();
     } else {

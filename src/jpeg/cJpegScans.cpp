@@ -10,6 +10,7 @@
 #include "jpeg/JpegSimd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpeg.h"
+#include "platform/Processors.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ void PredictorsBefore(std::vector<Member>& members, int32_t row, int32_t mcusX) 
 // bit, which gives the bytes of coding it in one go.
 constexpr int64_t kSplitBlocks = 6000;
 
-bool SplitScan(int64_t blocks) { return blocks >= kSplitBlocks && JpegThreads::UsableProcessors() >= 2; }
+bool SplitScan(int64_t blocks) { return blocks >= kSplitBlocks && Processors::Usable() >= 2; }
 
 // Runs first() here and second(writer) on another thread with an unstuffed writer of `room`
 // bytes, then appends what the second wrote to bits.
@@ -374,7 +375,7 @@ void CodeInTwo(JpegBitWriter& bits, size_t room, First first, Second second) {
     int32_t rawPos = 0;
     int64_t rawBits = 0;
     std::exception_ptr failure;
-    std::thread other([&] {
+    std::thread other = Processors::StartBeside([&] {
         try {
             JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
             w.ResetBits();

@@ -5,11 +5,6 @@
 
 #include "jpeg/cJpegHuffman.h"
 
-namespace JpegThreads {
-// Processors this process may run on (a process pinned to one gets no second thread).
-int UsableProcessors();
-}
-
 // Writes bits most significant first into a preallocated buffer, stuffing a 00 after every
 // data byte FF. Up to 63 pending bits are kept in a 64-bit accumulator and stored a word at a
 // time; the bytes are exactly those of writing one bit at a time. Writing past the end of the

@@ -11,6 +11,7 @@
 #include "JpegTestSupport.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
+#include "platform/Processors.h"
 
 using namespace jpegtest;
 
@@ -91,7 +92,7 @@ std::vector<uint8_t> EncodeOnOneProcessor(const QImage& image, const EncodeSetti
 }  // namespace
 
 TEST(JpegThreads, HalvesGiveTheBytesOfOneThread) {
-    if (JpegThreads::UsableProcessors() < 2) GTEST_SKIP() << "one processor: no second thread to compare";
+    if (Processors::Usable() < 2) GTEST_SKIP() << "one processor: no second thread to compare";
     struct Case {
         int w, h;
         std::array<int, 6> factors;

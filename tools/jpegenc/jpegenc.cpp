@@ -1,7 +1,6 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 #include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
+#include "platform/Processors.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -114,13 +114,6 @@ void PrefaultForWriting(uint8_t* p, size_t n) {
 #endif
 }
 
-// Processors this process may run on.
-int UsableProcessors() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // Bytes of the file read at a time by each reading thread.
 constexpr size_t kReadBytes = size_t{64} << 10;
 
@@ -200,9 +193,9 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
                 }
                 return true;
             };
-            if (width * height >= 200000 && height >= 2 && UsableProcessors() >= 2) {
+            if (width * height >= 200000 && height >= 2 && Processors::Usable() >= 2) {
                 bool second = false;
-                std::thread other([&] { second = load(height / 2, height); });
+                std::thread other = Processors::StartBeside([&] { second = load(height / 2, height); });
                 ok = load(0, height / 2);
                 other.join();
                 ok = ok && second;
