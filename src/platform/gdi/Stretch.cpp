@@ -541,16 +541,34 @@ void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
 }
 
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
-// ColumnSums<3> with the three channels of a pixel in one vector: the same 32-bit sums (each
-// below 2^31, so no field ever wraps). The fourth lane is junk that the next pixel's store
-// overwrites; sums holds one entry more than the pixels need for the last one. spread holds each
-// pixel's three weights four times over (made once per stretch, the same for every row).
+// Four words from low and four from high in one vector.
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadPair(const std::uint32_t* low, const std::uint32_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// ColumnSums<3> with the three channels of a pixel in one half of a vector, two pixels at a
+// time: the same 32-bit sums (each below 2^31, so no field ever wraps). The fourth lane of each
+// half is junk that the next pixel's store overwrites; sums holds one entry more than the pixels
+// need for the last one. spread holds each pixel's three weights four times over (made once per
+// stretch, the same for every row).
 __attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, const std::uint32_t* spread,
                                                      std::uint32_t* sums) {
     const std::size_t n = static_cast<std::size_t>(tx.hi - tx.lo);
     const std::int64_t* first = tx.first.data();
     const std::uint32_t* base = acc - 3 * tx.minSrc;
-    for (std::size_t xi = 0; xi < n; ++xi, spread += 12) {
+    std::size_t xi = 0;
+    for (; xi + 2 <= n; xi += 2, spread += 24) {
+        const std::uint32_t* a = base + 3 * first[xi];
+        const std::uint32_t* b = base + 3 * first[xi + 1];
+        const __m256i p0 = _mm256_mullo_epi32(LoadPair(a, b), LoadPair(spread, spread + 12));
+        const __m256i p1 = _mm256_mullo_epi32(LoadPair(a + 3, b + 3), LoadPair(spread + 4, spread + 16));
+        const __m256i p2 = _mm256_mullo_epi32(LoadPair(a + 6, b + 6), LoadPair(spread + 8, spread + 20));
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(p0, p1), p2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi), _mm256_castsi256_si128(sum));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi + 3), _mm256_extracti128_si256(sum, 1));
+    }
+    for (; xi < n; ++xi, spread += 12) {
         const std::uint32_t* a = base + 3 * first[xi];
         const __m128i p0 = _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
                                            _mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
