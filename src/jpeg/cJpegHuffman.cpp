@@ -4,6 +4,8 @@
 // of the entropy-coded size that sizes the output buffer.
 #include "jpeg/cJpegHuffman.h"
 
+#include <algorithm>
+
 #include "jpeg/JpegError.h"
 #include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
@@ -45,26 +47,29 @@ void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {
     for (int i = 0; i < kSymbols; ++i) others[i] = -1;
     freq[256] = 1;  // reserved: no real code is all 1-bits
 
-    for (;;) {
-        // The two least non-zero counts in one pass; ties go to the larger symbol.
-        int c1 = -1, c2 = -1;
-        int64_t v1 = 0, v2 = 0;
-        for (int i = 0; i < kSymbols; ++i) {
-            const int64_t f = freq[i];
-            if (f == 0) continue;
-            if (c1 < 0 || f <= v1) {
-                c2 = c1;
-                v2 = v1;
-                c1 = i;
-                v1 = f;
-            } else if (c2 < 0 || f <= v2) {
-                c2 = i;
-                v2 = f;
-            }
-        }
-        if (c2 < 0) break;
+    // Each step merges the two least non-zero counts, of equal counts the larger symbol first:
+    // the two that one pass over the table keeping the least (ties to the later symbol) would
+    // find. A heap of the non-zero counts in that order gives them without the pass.
+    struct Live {
+        int64_t count;
+        int symbol;
+    };
+    // Whether a leaves the heap after b.
+    const auto after = [](const Live& a, const Live& b) { return a.count != b.count ? a.count > b.count : a.symbol < b.symbol; };
+    Live heap[kSymbols];
+    int live = 0;
+    for (int i = 0; i < kSymbols; ++i)
+        if (freq[i] != 0) heap[live++] = {freq[i], i};
+    std::make_heap(heap, heap + live, after);
+    while (live >= 2) {
+        std::pop_heap(heap, heap + live--, after);
+        int c1 = heap[live].symbol;
+        std::pop_heap(heap, heap + live--, after);
+        int c2 = heap[live].symbol;
         freq[c1] += freq[c2];
         freq[c2] = 0;
+        heap[live++] = {freq[c1], c1};
+        std::push_heap(heap, heap + live, after);
         ++codesize[c1];
         while (others[c1] >= 0) {
             c1 = others[c1];

@@ -1,8 +1,11 @@
 // Optimal code lengths (T.81 K.2) with its tie rules and 16-bit limit, and the code table checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "jpeg/cJpeg.h"
 
@@ -186,4 +189,72 @@ TEST(JpegHuffman, InterleavedDcCountsIncludePadding) {
     EXPECT_EQ(freq[0], 4);
     EXPECT_EQ(freq[7], 1);  // 101
     EXPECT_EQ(freq[8], 1);  // -200
+}
+
+namespace {
+
+// Code lengths by the procedure as written out: a pass over all counts for each merge, keeping
+// the least two (equal counts: the later symbol), then the 16-bit limit.
+std::array<uint8_t, 16> ReferenceBits(HuffFreq freq, std::vector<uint8_t>& values) {
+    int codesize[257] = {}, others[257];
+    std::fill(std::begin(others), std::end(others), -1);
+    freq[256] = 1;
+    for (;;) {
+        int c1 = -1, c2 = -1;
+        for (int i = 0; i < 257; ++i) {
+            if (freq[i] == 0) continue;
+            if (c1 < 0 || freq[i] <= freq[c1]) {
+                c2 = c1;
+                c1 = i;
+            } else if (c2 < 0 || freq[i] <= freq[c2]) {
+                c2 = i;
+            }
+        }
+        if (c2 < 0) break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        for (++codesize[c1]; others[c1] >= 0; ++codesize[c1]) c1 = others[c1];
+        others[c1] = c2;
+        for (++codesize[c2]; others[c2] >= 0; ++codesize[c2]) c2 = others[c2];
+    }
+    int count[257] = {}, maxSize = 0;
+    for (int i = 0; i < 257; ++i)
+        if (codesize[i]) ++count[codesize[i]], maxSize = std::max(maxSize, codesize[i]);
+    for (int i = maxSize; i > 16; --i)
+        while (count[i] > 0) {
+            int j = i - 2;
+            while (count[j] == 0) --j;
+            count[i] -= 2, ++count[i - 1], count[j + 1] += 2, --count[j];
+        }
+    --count[std::min(maxSize, 16)];
+    std::array<uint8_t, 16> bits{};
+    for (int L = 1; L <= 16; ++L) bits[static_cast<size_t>(L - 1)] = static_cast<uint8_t>(count[L]);
+    values.clear();
+    for (int size = 1; size <= maxSize; ++size)
+        for (int s = 0; s < 256; ++s)
+            if (codesize[s] == size) values.push_back(static_cast<uint8_t>(s));
+    return bits;
+}
+
+}  // namespace
+
+TEST(JpegHuffman, CodeLengthsAreThoseOfMergingByPasses) {
+    // Counts drawn from small ranges tie often, and so test which of equal counts goes first;
+    // steep ones pass the 16-bit limit.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        HuffFreq freq{};
+        const int symbols = 1 + static_cast<int>(rng() % 256);
+        const int64_t range = round % 4 == 0 ? 3 : round % 4 == 1 ? 40 : 100000;
+        for (int k = 0; k < symbols; ++k) {
+            const int s = static_cast<int>(rng() % 256);
+            freq[static_cast<size_t>(s)] = round % 8 == 7 ? (int64_t{1} << (k % 40)) : 1 + static_cast<int64_t>(rng() % range);
+        }
+        std::vector<uint8_t> values;
+        const std::array<uint8_t, 16> bits = ReferenceBits(freq, values);
+        HuffTableRec t;
+        GenerateCodeLengths(t, freq);
+        ASSERT_EQ(t.Bits, bits) << "round " << round;
+        for (size_t k = 0; k < values.size(); ++k) ASSERT_EQ(t.HuffVal[k], values[k]) << "round " << round << " value " << k;
+    }
 }
