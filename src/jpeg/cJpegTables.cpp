@@ -7,6 +7,10 @@
 #include "jpeg/JpegError.h"
 #include "jpeg/JpegSimd.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace JpegTables {
 namespace {
 
@@ -89,25 +93,45 @@ typedef int32_t V8i __attribute__((vector_size(32)));
 typedef int16_t V8s __attribute__((vector_size(16)));
 
 #define QL_INLINE __attribute__((always_inline)) inline
-QL_INLINE V8f MulD(V8f a, double c) { return __builtin_convertvector(__builtin_convertvector(a, V8d) * c, V8f); }
-QL_INLINE V8f MulAddD(V8f a, double c, V8f b) {
-    return __builtin_convertvector(__builtin_convertvector(a, V8d) * c + __builtin_convertvector(b, V8d), V8f);
-}
+// The transform's double products (a * c, and a * c + b), each rounded to float once.
+struct PortableProducts {
+    static QL_INLINE V8f Mul(V8f a, double c) { return __builtin_convertvector(__builtin_convertvector(a, V8d) * c, V8f); }
+    static QL_INLINE V8f MulAdd(V8f a, double c, V8f b) {
+        return __builtin_convertvector(__builtin_convertvector(a, V8d) * c + __builtin_convertvector(b, V8d), V8f);
+    }
+};
+#if defined(QL_JPEG_HAVE_AVX2)
+// The same operations written for 512-bit registers: the compiler splits the portable form's
+// conversions of eight floats into halves and joins them again, which cost more than the
+// arithmetic itself. The multiply and the add stay separate instructions (no fused form).
+struct Avx512Products {
+    // Zero-masked with every lane selected: the plain instructions, written so because the
+    // unmasked intrinsics of GCC 12 warn of an uninitialised value of their own.
+    static constexpr __mmask8 kAll = 0xFF;
+    static QL_JPEG_TARGET_AVX512 inline __m512d Wide(V8f a) { return _mm512_maskz_cvtps_pd(kAll, reinterpret_cast<__m256>(a)); }
+    static QL_JPEG_TARGET_AVX512 inline V8f Narrow(__m512d a) { return reinterpret_cast<V8f>(_mm512_maskz_cvtpd_ps(kAll, a)); }
+    static QL_JPEG_TARGET_AVX512 inline V8f Mul(V8f a, double c) { return Narrow(_mm512_mul_pd(Wide(a), _mm512_set1_pd(c))); }
+    static QL_JPEG_TARGET_AVX512 inline V8f MulAdd(V8f a, double c, V8f b) {
+        return Narrow(_mm512_add_pd(_mm512_mul_pd(Wide(a), _mm512_set1_pd(c)), Wide(b)));
+    }
+};
+#endif
 
+template <class Products>
 QL_INLINE void VectorPass(V8f (&r)[8]) {
     const V8f t0 = r[0] + r[7], t7 = r[0] - r[7], t1 = r[1] + r[6], t6 = r[1] - r[6];
     const V8f t2 = r[2] + r[5], t5 = r[2] - r[5], t3 = r[3] + r[4], t4 = r[3] - r[4];
     const V8f t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
     r[0] = t10 + t11;
     r[4] = t10 - t11;
-    const V8f z1 = MulD(t12 + t13, 0.707106781186548);
+    const V8f z1 = Products::Mul(t12 + t13, 0.707106781186548);
     r[2] = t13 + z1;
     r[6] = t13 - z1;
     const V8f p10 = t4 + t5, p11 = t5 + t6, p12 = t6 + t7;
-    const V8f z5 = MulD(p10 - p12, 0.382683432365091);
-    const V8f z2 = MulAddD(p10, 0.541196100146196, z5);
-    const V8f z4 = MulAddD(p12, 1.30656296487638, z5);
-    const V8f z3 = MulD(p11, 0.707106781186548);
+    const V8f z5 = Products::Mul(p10 - p12, 0.382683432365091);
+    const V8f z2 = Products::MulAdd(p10, 0.541196100146196, z5);
+    const V8f z4 = Products::MulAdd(p12, 1.30656296487638, z5);
+    const V8f z3 = Products::Mul(p11, 0.707106781186548);
     const V8f z11 = t7 + z3, z13 = t7 - z3;
     r[5] = z13 + z2;
     r[3] = z13 - z2;
@@ -205,12 +229,13 @@ void TransformAndQuantize(const DctBlock& block, const QuantTableRec& table, int
 
 namespace {
 
+template <class Products = PortableProducts>
 QL_INLINE void TransformAndQuantizeBody(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
     V8f r[8];
     for (size_t y = 0; y < 8; ++y) std::memcpy(&r[y], rows + y * stride, sizeof r[y]);
-    VectorPass(r);
+    VectorPass<Products>(r);
     VectorTranspose(r);
-    VectorPass(r);
+    VectorPass<Products>(r);
     // r[u] now holds the coefficients of horizontal frequency u, lane v the vertical one.
     constexpr float kMagic = 12582912.0f;  // rounds halves to even, as RoundFloat
     alignas(32) int16_t q[64];
@@ -260,6 +285,7 @@ QL_INLINE void TransposeWords(V8s (&w)[8]) {
 // goes through exactly the operations TransformAndQuantizeBody gives its block, in the same
 // order, so the coefficients are the same; only no transpose is needed between the passes and
 // the zig-zag order comes from which vector is stored where.
+template <class Products = PortableProducts>
 QL_INLINE void TransformAndQuantizeEightBody(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
     V8f t[8][8];  // t[y][x], then t[v][x], then t[v][u]
 #pragma GCC unroll 8
@@ -273,11 +299,11 @@ QL_INLINE void TransformAndQuantizeEightBody(const float* rows, size_t stride, c
     for (int x = 0; x < 8; ++x) {
         V8f c[8];
         for (int y = 0; y < 8; ++y) c[y] = t[y][x];
-        VectorPass(c);
+        VectorPass<Products>(c);
         for (int v = 0; v < 8; ++v) t[v][x] = c[v];
     }
 #pragma GCC unroll 8
-    for (int v = 0; v < 8; ++v) VectorPass(t[v]);
+    for (int v = 0; v < 8; ++v) VectorPass<Products>(t[v]);
     constexpr float kMagic = 12582912.0f;  // rounds halves to even, as RoundFloat
 #pragma GCC unroll 8
     for (int g = 0; g < 8; ++g) {
@@ -311,9 +337,9 @@ QL_JPEG_TARGET_AVX2 void TransformAndQuantizeEightAvx2(const float* rows, size_t
                                                        int16_t* out) {
     TransformAndQuantizeEightBody(rows, stride, table, out);
 }
-QL_JPEG_TARGET_AVX512 void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
+QL_JPEG_TARGET_AVX512 __attribute__((flatten)) void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
                                                            int16_t* out) {
-    TransformAndQuantizeEightBody(rows, stride, table, out);
+    TransformAndQuantizeEightBody<Avx512Products>(rows, stride, table, out);
 }
 #endif
 
