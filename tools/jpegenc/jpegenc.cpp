@@ -114,8 +114,9 @@ void PrefaultForWriting(uint8_t* p, size_t n) {
 #endif
 }
 
-// Bytes of the file read at a time by each reading thread.
-constexpr size_t kReadBytes = size_t{64} << 10;
+// Bytes of the file read at a time by each reading thread: a buffer of 64 KB was measurably
+// slower (each of its pages is one more fresh page to map, and it leaves the cache sooner).
+constexpr size_t kReadBytes = size_t{32} << 10;
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
     for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>((row[i] * 255 + maxval / 2) / maxval);
