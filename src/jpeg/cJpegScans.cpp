@@ -2,6 +2,7 @@
 // walk with its padding blocks, the block coder and the bit writer.
 #include "jpeg/cJpegScans.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -286,8 +287,39 @@ struct MemberCodes {
     int32_t* predictor;
 };
 
+// The MCUs of the usual sampling (four luminance blocks, one of each chroma component) from the
+// start of an MCU row while all their blocks are real, with the predictors and token positions
+// held in locals: the same blocks in the same order as the general walk below, without its loops
+// over members, block rows and columns. Returns the first MCU column not coded.
+QL_INLINE int32_t CodeWholeMcus(State& s, MemberCodes* members, const uint8_t* (&tokens)[3][4],
+                                const int16_t* (&dcs)[3][4], int32_t mcusX) {
+    MemberCodes &y = members[0], &cb = members[1], &cr = members[2];
+    const int32_t whole = std::min({mcusX, y.g.BlocksX / 2, cb.g.BlocksX, cr.g.BlocksX});
+    const uint8_t *y0 = tokens[0][0], *y1 = tokens[0][1], *b = tokens[1][0], *r = tokens[2][0];
+    const int16_t *dy0 = dcs[0][0], *dy1 = dcs[0][1], *db = dcs[1][0], *dr = dcs[2][0];
+    int32_t py = *y.predictor, pb = *cb.predictor, pr = *cr.predictor;
+    for (int32_t col = 0; col < whole; ++col) {
+        y0 = CodeBlock(s, dy0[2 * col], y0, py, y.dc, y.ac);
+        y0 = CodeBlock(s, dy0[2 * col + 1], y0, py, y.dc, y.ac);
+        y1 = CodeBlock(s, dy1[2 * col], y1, py, y.dc, y.ac);
+        y1 = CodeBlock(s, dy1[2 * col + 1], y1, py, y.dc, y.ac);
+        b = CodeBlock(s, db[col], b, pb, cb.dc, cb.ac);
+        r = CodeBlock(s, dr[col], r, pr, cr.dc, cr.ac);
+    }
+    tokens[0][0] = y0;
+    tokens[0][1] = y1;
+    tokens[1][0] = b;
+    tokens[2][0] = r;
+    *y.predictor = py;
+    *cb.predictor = pb;
+    *cr.predictor = pr;
+    return whole;
+}
+
 QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
                                int32_t mcusX) {
+    const bool fullLumaChroma = count == 3 && members[0].g.Hi == 2 && members[0].g.Vi == 2 && members[1].g.Hi == 1 &&
+                                members[1].g.Vi == 1 && members[2].g.Hi == 1 && members[2].g.Vi == 1;
     State s = state;
     for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow) {
         // Where each member's next block of each of its block rows in this MCU row is.
@@ -302,7 +334,11 @@ QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count,
                 dcs[i][v] = m.comp->Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX);
             }
         }
-        for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
+        int32_t mcuCol = 0;
+        if (fullLumaChroma && 2 * mcuRow + 1 < members[0].g.BlocksY && mcuRow < members[1].g.BlocksY &&
+            mcuRow < members[2].g.BlocksY)
+            mcuCol = CodeWholeMcus(s, members, tokens, dcs, mcusX);
+        for (; mcuCol < mcusX; ++mcuCol)
             for (size_t i = 0; i < count; ++i) {
                 MemberCodes& m = members[i];
                 for (int32_t v = 0; v < m.g.Vi; ++v) {
