@@ -114,8 +114,8 @@ void PrefaultForWriting(uint8_t* p, size_t n) {
 #endif
 }
 
-// Bytes of the file read at a time by each reading thread: a buffer of 64 KB was measurably
-// slower (each of its pages is one more fresh page to map, and it leaves the cache sooner).
+// Bytes of the file read at a time by each reading thread: small enough to stay in the cache,
+// and each of its pages is one more fresh page for the process to map.
 constexpr size_t kReadBytes = size_t{32} << 10;
 
 void Rescale(uint8_t* row, size_t bytes, long maxval) {
