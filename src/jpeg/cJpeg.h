@@ -9,6 +9,7 @@
 //
 // Failures raise JpegError: 1 with a description of its own, 6 overflow, 9 subscript out of range.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,14 +123,29 @@ private:
         std::array<ComponentPlan, 3> plans{};
     };
     // One sampling thread's part: the chunks its token rows are in (its rows point into them
-    // by their index in this list) and the AC symbols it counted, per component.
+    // by their index in this list), the AC symbols it counted, per component, and the bands
+    // [first, last) it sampled.
     struct SampledPart {
         std::vector<ByteBuffer> chunks;
         std::array<HuffFreq, 3> acCounts{};
+        std::vector<std::array<int32_t, 2>> bands;
     };
-    // Samples the MCU rows [firstBand, lastBand) of every component; false when the working
-    // bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part);
+    // The bands (MCU rows) of a picture handed out to the sampling threads from the top, a few
+    // at a time: the halves of a screenshot seldom take the same time (text above, white below),
+    // so a thread that is done early goes on with the next bands instead of waiting.
+    class BandQueue {
+    public:
+        BandQueue(int32_t bands, int32_t workers) : bands_(bands), workers_(workers) {}
+        // The next bands [first, last) to sample; false when none are left.
+        bool Take(int32_t& first, int32_t& last);
+
+    private:
+        std::atomic<int32_t> next_{0};
+        const int32_t bands_, workers_;
+    };
+    // Samples the bands the queue hands this thread, of every component, into part; false when
+    // a working bitmap cannot be made.
+    bool SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

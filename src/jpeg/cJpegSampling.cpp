@@ -213,19 +213,19 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         comp.Rows.resize(static_cast<size_t>(comp.BlocksY));
     }
 
-    // Bands of one MCU row each; two threads take half of them each when the picture is large
-    // enough to pay for the second thread and the process may run on two processors.
+    // Bands of one MCU row each; two threads share them when the picture is large enough to pay
+    // for the second thread and the process may run on two processors.
     const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
     int32_t workers = 1;
     if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && Processors::Usable() >= 2) workers = 2;
 
+    BandQueue queue(bands, workers);
     SampledPart parts[2];
     bool ok[2] = {false, false};
     std::exception_ptr failure[2];
     const auto run = [&](int w) {
         try {
-            const int32_t first = bands * w / workers, last = bands * (w + 1) / workers;
-            ok[w] = SampleBands(source, first, last, parts[w]);
+            ok[w] = SampleBands(source, queue, parts[w]);
         } catch (...) {
             failure[w] = std::current_exception();
         }
@@ -253,12 +253,13 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     for (int w = 0; w < workers; ++w) {
         const uint32_t shift = static_cast<uint32_t>(chunks->size());
         for (ByteBuffer& chunk : parts[w].chunks) chunks->push_back(std::move(chunk));
-        for (int c = 0; c < ComponentCount_; ++c) {
-            ComponentRec& comp = Components[static_cast<size_t>(c)];
-            const int32_t firstRow = std::min(comp.BlocksY, bands * w / workers * comp.Vi);
-            const int32_t lastRow = std::min(comp.BlocksY, bands * (w + 1) / workers * comp.Vi);
-            for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
-        }
+        for (const auto& [first, last] : parts[w].bands)
+            for (int c = 0; c < ComponentCount_; ++c) {
+                ComponentRec& comp = Components[static_cast<size_t>(c)];
+                const int32_t firstRow = std::min(comp.BlocksY, first * comp.Vi);
+                const int32_t lastRow = std::min(comp.BlocksY, last * comp.Vi);
+                for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
+            }
     }
     for (int c = 0; c < ComponentCount_; ++c) {
         ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -270,20 +271,31 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     return 0;
 }
 
-bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t lastBand, SampledPart& part) {
-    if (firstBand >= lastBand) return true;
-    // One bitmap per drawn picture, exactly as tall as the component's rows of a band: a stretch
-    // computes every destination row that lands in its bitmap.
-    // A stretched picture is drawn for several bands at once, which spreads the cost of
-    // setting up each stretch.
-    const int32_t chunk = std::min(kStretchBands, lastBand - firstBand);
+bool cJpeg::BandQueue::Take(int32_t& first, int32_t& last) {
+    int32_t at = next_.load(std::memory_order_relaxed);
+    for (;;) {
+        const int32_t left = bands_ - at;
+        if (left <= 0) return false;
+        // Whole stretches while much is left, then smaller pieces, so that the threads end
+        // together; one thread takes whole stretches throughout.
+        const int32_t size = workers_ == 1 ? std::min(left, kStretchBands) : std::clamp(left / (2 * workers_), 1, kStretchBands);
+        if (next_.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) {
+            first = at;
+            last = at + size;
+            return true;
+        }
+    }
+}
+
+bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part) {
+    int32_t firstBand = 0, lastBand = 0;
+    if (!queue.Take(firstBand, lastBand)) return true;
+    // One bitmap per drawn picture, exactly as tall as the component's rows of the bands taken
+    // (a stretch computes every destination row that lands in its bitmap). A stretched picture
+    // is drawn for all the bands taken at once, which spreads the cost of setting up each
+    // stretch; the bitmaps are made as the first bands are drawn.
     const auto stretched = [&](const ComponentPlan& plan) { return plan.cw != ImageWidth_ || plan.ch != ImageHeight_; };
     WorkingSurface surfaces[3];
-    for (int c = 0; c < ComponentCount_; ++c) {
-        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-        const int32_t rows = 8 * Components[static_cast<size_t>(c)].Vi * (stretched(plan) ? chunk : 1);
-        if (plan.drawn && !(source.direct && !stretched(plan)) && !surfaces[c].Create(plan.cw8, rows)) return false;
-    }
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
@@ -293,90 +305,91 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t firstBand, int32_t l
     size_t worstCase = 0;
     for (int c = 0; c < ComponentCount_; ++c) {
         const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-        const int32_t vi = Components[static_cast<size_t>(c)].Vi, blocksY = plan.ch8 / 8;
-        const int32_t rows = std::min(blocksY, lastBand * vi) - std::min(blocksY, firstBand * vi);
-        worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(rows);
+        worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(plan.ch8 / 8);
     }
     const size_t chunkBytes = std::min(kTokenChunkBytes, worstCase);
-    for (int32_t band = firstBand; band < lastBand; ++band)
-        for (int c = 0; c < ComponentCount_; ++c) {
-            ComponentRec& comp = Components[static_cast<size_t>(c)];
-            const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-            const int32_t blocksX = plan.cw8 / 8, blocksY = plan.ch8 / 8;
-            const int32_t blockRow0 = band * comp.Vi, blockRows = std::min(comp.Vi, blocksY - blockRow0);
-            if (blockRows <= 0) continue;
-            const int32_t r0 = 8 * blockRow0, realRows = std::min(8 * blockRows, plan.ch - r0);
-            int surfaceIndex = c;
-            while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
-            WorkingSurface& surface = surfaces[surfaceIndex];
-            const bool stretch = stretched(plan);
-            const bool direct = source.direct && !stretch;
-            const int32_t inChunk = stretch ? (band - firstBand) % chunk : 0;
-            // The band's first row in the working bitmap.
-            const int32_t top = 8 * comp.Vi * inChunk;
-            if (plan.drawn && inChunk == 0 && !direct) {
-                // A shorter last chunk gets a bitmap of its own height, so that no row is
-                // stretched that another chunk or thread stretches as well.
-                const int32_t rows = 8 * comp.Vi * (stretch ? std::min(chunk, lastBand - band) : 1);
-                if (surface.height != rows) {
-                    surface.Release();
-                    if (!surface.Create(plan.cw8, rows)) return false;
+    do {
+        part.bands.push_back({firstBand, lastBand});
+        for (int32_t band = firstBand; band < lastBand; ++band)
+            for (int c = 0; c < ComponentCount_; ++c) {
+                ComponentRec& comp = Components[static_cast<size_t>(c)];
+                const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
+                const int32_t blocksX = plan.cw8 / 8, blocksY = plan.ch8 / 8;
+                const int32_t blockRow0 = band * comp.Vi, blockRows = std::min(comp.Vi, blocksY - blockRow0);
+                if (blockRows <= 0) continue;
+                const int32_t r0 = 8 * blockRow0, realRows = std::min(8 * blockRows, plan.ch - r0);
+                int surfaceIndex = c;
+                while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
+                WorkingSurface& surface = surfaces[surfaceIndex];
+                const bool stretch = stretched(plan);
+                const bool direct = source.direct && !stretch;
+                const int32_t inChunk = stretch ? band - firstBand : 0;
+                // The band's first row in the working bitmap.
+                const int32_t top = 8 * comp.Vi * inChunk;
+                if (plan.drawn && inChunk == 0 && !direct) {
+                    // Fewer bands taken get a bitmap of their own height, so that no row is
+                    // stretched that other bands or the other thread stretch as well.
+                    const int32_t rows = 8 * comp.Vi * (stretch ? lastBand - firstBand : 1);
+                    if (surface.height != rows) {
+                        surface.Release();
+                        if (!surface.Create(plan.cw8, rows)) return false;
+                    }
+                    if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
+                    if (!stretch)
+                        gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
+                    else  // the whole stretch, of which the chunk's rows land in the bitmap
+                        gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, ImageWidth_,
+                                        ImageHeight_, gdi::SRCCOPY);
                 }
-                if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
-                if (!stretch)
-                    gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
-                else  // the whole stretch, of which the chunk's rows land in the bitmap
-                    gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, ImageWidth_,
-                                    ImageHeight_, gdi::SRCCOPY);
+                const ConversionRow& k = kConversion[c];
+                const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
+                HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
+                const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
+                for (int32_t br = 0; br < blockRows; ++br) {
+                    for (int32_t y = 0; y < 8; ++y) {
+                        // The padding repeats the last column and the last row of the picture.
+                        float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
+                        const int32_t j = std::min(8 * br + y, realRows - 1);
+                        ConvertRow(direct ? source.direct + (r0 + j) * source.directStep : surface.Row(top + j), out, plan.cw, k);
+                        for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
+                    }
+                    // A block row never straddles two chunks. Only the pages written to are ever
+                    // touched, so a chunk may be far larger than it turns out to need; they are
+                    // mapped a stretch at a time ahead of the writing, in one call instead of a
+                    // fault per page (a row that writes past the stretch simply faults).
+                    if (static_cast<size_t>(end - at) < rowRoom) {
+                        part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
+                        at = ready = part.chunks.back().data();
+                        end = at + part.chunks.back().size();
+                    }
+                    if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
+                        const uint8_t* from = ready;
+                        ready = std::min(end, at + kTokenMapAhead);
+                        PrefaultForWriting(from, ready - from);
+                    }
+                    const int32_t blockRow = blockRow0 + br;
+                    comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
+                                                                static_cast<uint32_t>(at - part.chunks.back().data())};
+                    int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
+                    // Each block is read straight from the strip, which stands in for Block; eight
+                    // at a time while there are eight. The coefficients only pass through here on
+                    // their way into tokens.
+                    alignas(32) int16_t coefs[8 * 64];
+                    int32_t bx = 0;
+                    for (; bx + 8 <= blocksX; bx += 8) {
+                        JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
+                                                              static_cast<size_t>(plan.cw8), table, coefs);
+                        for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
+                        at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
+                    }
+                    for (; bx < blocksX; ++bx) {
+                        JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
+                                                             static_cast<size_t>(plan.cw8), table, coefs);
+                        dc[bx] = coefs[0];
+                        at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
+                    }
+                }
             }
-            const ConversionRow& k = kConversion[c];
-            const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-            HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
-            const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
-            for (int32_t br = 0; br < blockRows; ++br) {
-                for (int32_t y = 0; y < 8; ++y) {
-                    // The padding repeats the last column and the last row of the picture.
-                    float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
-                    const int32_t j = std::min(8 * br + y, realRows - 1);
-                    ConvertRow(direct ? source.direct + (r0 + j) * source.directStep : surface.Row(top + j), out, plan.cw, k);
-                    for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
-                }
-                // A block row never straddles two chunks. Only the pages written to are ever
-                // touched, so a chunk may be far larger than it turns out to need; they are
-                // mapped a stretch at a time ahead of the writing, in one call instead of a
-                // fault per page (a row that writes past the stretch simply faults).
-                if (static_cast<size_t>(end - at) < rowRoom) {
-                    part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
-                    at = ready = part.chunks.back().data();
-                    end = at + part.chunks.back().size();
-                }
-                if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
-                    const uint8_t* from = ready;
-                    ready = std::min(end, at + kTokenMapAhead);
-                    PrefaultForWriting(from, ready - from);
-                }
-                const int32_t blockRow = blockRow0 + br;
-                comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
-                                                            static_cast<uint32_t>(at - part.chunks.back().data())};
-                int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
-                // Each block is read straight from the strip, which stands in for Block; eight
-                // at a time while there are eight. The coefficients only pass through here on
-                // their way into tokens.
-                alignas(32) int16_t coefs[8 * 64];
-                int32_t bx = 0;
-                for (; bx + 8 <= blocksX; bx += 8) {
-                    JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
-                                                          static_cast<size_t>(plan.cw8), table, coefs);
-                    for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
-                    at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
-                }
-                for (; bx < blocksX; ++bx) {
-                    JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
-                                                         static_cast<size_t>(plan.cw8), table, coefs);
-                    dc[bx] = coefs[0];
-                    at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
-                }
-            }
-        }
+    } while (queue.Take(firstBand, lastBand));
     return true;
 }
