@@ -37,8 +37,10 @@ const uint8_t* DecodeBlock(const uint8_t* tokens, int16_t* block);
 
 }  // namespace JpegTokens
 
-// Where one block row's tokens start: a chunk of the component's token storage and an offset.
+// Where one block row's tokens start: a chunk of the component's token storage and an offset;
+// and how many bytes they take (what coding the row costs, roughly).
 struct TokenRow {
     uint32_t chunk = 0;
     uint32_t offset = 0;
+    uint32_t bytes = 0;
 };

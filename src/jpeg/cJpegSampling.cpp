@@ -388,6 +388,8 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                         dc[bx] = coefs[0];
                         at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
                     }
+                    TokenRow& row = comp.Rows[static_cast<size_t>(blockRow)];
+                    row.bytes = static_cast<uint32_t>(at - part.chunks.back().data() - row.offset);
                 }
             }
     } while (queue.Take(firstBand, lastBand));

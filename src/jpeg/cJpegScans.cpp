@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "jpeg/JpegError.h"
 #include "jpeg/JpegSimd.h"
@@ -403,6 +404,28 @@ constexpr int64_t kSplitBlocks = 6000;
 
 bool SplitScan(int64_t blocks) { return blocks >= kSplitBlocks && Processors::Usable() >= 2; }
 
+// Where to cut rows [0, n) (n >= 2) so that both pieces cost about the same to code, from each
+// row's cost: the first row of the second piece, never leaving a piece empty. The top of a
+// screenshot (its text) often costs more than the rest, so the middle row would not do.
+template <class Cost>
+int32_t BalancedCut(int32_t n, Cost cost) {
+    std::vector<int64_t> costs(static_cast<size_t>(n));
+    int64_t total = 0;
+    for (int32_t r = 0; r < n; ++r) total += costs[static_cast<size_t>(r)] = cost(r);
+    int64_t before = 0;
+    for (int32_t r = 0; r + 1 < n; ++r) {
+        before += costs[static_cast<size_t>(r)];
+        if (2 * before >= total) return r + 1;
+    }
+    return n - 1;
+}
+
+// What coding a block row costs: its token bytes and two for each block (its DC code and the
+// walk to it).
+int64_t RowCost(const ComponentRec& comp, int32_t row) {
+    return comp.Rows[static_cast<size_t>(row)].bytes + 2 * static_cast<int64_t>(comp.BlocksX);
+}
+
 // Runs first() here and second(writer) on another thread with an unstuffed writer of `room`
 // bytes, then appends what the second wrote to bits.
 template <class First, class Second>
@@ -458,7 +481,7 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
         w.Store(s);
     };
     if (comp.BlocksY >= 2 && SplitScan(static_cast<int64_t>(comp.Dc.size()))) {
-        const int32_t mid = comp.BlocksY / 2;
+        const int32_t mid = BalancedCut(comp.BlocksY, [&](int32_t row) { return RowCost(comp, row); });
         CodeInTwo(
             bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { code(bits, 0, mid); },
             [&](JpegBitWriter& w) { code(w, mid, comp.BlocksY); });
@@ -496,7 +519,13 @@ void cJpeg::WriteInterleavedScan(const ScanList& list, int32_t first, int32_t la
     bits.ResetBits();
     const ScanGeometry grid = members.front().g;
     if (grid.McusY >= 2 && SplitScan(blocksPerMcu * grid.McusX * grid.McusY)) {
-        const int32_t mid = grid.McusY / 2;
+        const int32_t mid = BalancedCut(grid.McusY, [&](int32_t mcuRow) {
+            int64_t cost = 0;
+            for (const Member& m : members)
+                for (int32_t v = 0; v < m.g.Vi; ++v)
+                    if (mcuRow * m.g.Vi + v < m.g.BlocksY) cost += RowCost(*m.comp, mcuRow * m.g.Vi + v);
+            return cost;
+        });
         std::vector<Member> second = members;
         PredictorsBefore(second, mid, grid.McusX);
         CodeInTwo(
