@@ -2,12 +2,12 @@
 #include "jpeg/cJpeg.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/Cp1252.h"
 #include "platform/Utf8.h"
@@ -37,19 +37,23 @@ size_t CharacterCount(const std::string& s) {
 int32_t Ansi1252(int32_t cp) { return cp < 0 ? -1 : Cp1252::FromUnicode(static_cast<char32_t>(cp)); }
 
 // A name that exists and is not a folder (a link that leads nowhere counts as existing).
-bool FileExists(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto st = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(st)) return !std::filesystem::is_directory(st);
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+// Plain stat calls: the first use of the library's filesystem layer cost more than both.
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Writes the whole buffer into a new file; false when the name appeared meanwhile.
 bool WriteNewFile(const std::string& name, const ByteBuffer& bytes) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        std::error_code ec;
-        if (errno == EEXIST && !std::filesystem::is_directory(name, ec)) return false;
+        if (errno == EEXIST && !IsFolder(name)) return false;
         JpegErrors::Raise(JpegErrors::kFileAccess, "Path/File access error");
     }
     size_t done = 0;

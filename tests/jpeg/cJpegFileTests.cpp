@@ -252,6 +252,11 @@ TEST(JpegFile, SaveStatusesAndExistingFileUntouched) {
         EXPECT_EQ(jpeg.SaveFile(path.string()), 2) << name;
         EXPECT_EQ(ReadBytes(path), old) << name;
     }
+    // A link that leads nowhere counts as a file: nothing is written where it points.
+    std::filesystem::create_symlink(dir.File("nowhere.jpg"), dir.File("dangling.jpg"));
+    EXPECT_EQ(jpeg.SaveFile(dir.File("dangling.jpg").string()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere.jpg")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.jpg")));
     // A folder of that name does not count as a file: the open fails with a file error.
     std::filesystem::create_directory(dir.File("folder.jpg"));
     EXPECT_EQ(ErrorNumber([&] { jpeg.SaveFile(dir.File("folder.jpg").string()); }), 75);
