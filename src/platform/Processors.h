@@ -27,7 +27,7 @@ inline int Usable() {
 // thread is left as started.
 template <class F>
 std::thread StartBeside(F&& f) {
-    cpu_set_t others;
+    cpu_set_t others{};
     bool move = false;
 #if defined(__linux__)
     const int here = sched_getcpu();
