@@ -104,13 +104,11 @@ std::int32_t PersonalLastAssessment() { return UserSettings::Value(PersonalKey()
 
 void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetValue(PersonalKey(), assessmentNum); }
 
-}  // namespace
-
-namespace {
 void AssessmentsFailed(const std::exception& e) {
     MsgBox(e.what());
     MsgBox("There was an error loading the assessments.", kDatabaseError);
 }
+
 }  // namespace
 
 void ReadAssessments(StoreConnection& store, OneBasedList<AssessmentRec>& into) {
