@@ -21,6 +21,9 @@ namespace gdi {
 // Kernels written for AVX2 itself are taken when the processor has it, unless QUIZLOOM_SIMD is
 // "baseline" (which lets the tests compare both paths on one machine). Both give the same pixels.
 bool UseAvx2Kernels();
+// Kernels written for AVX-512 (F and BW) are taken when UseAvx2Kernels is and the processor has it,
+// unless QUIZLOOM_SIMD is "avx2".
+bool UseAvx512Kernels();
 
 // Releases pixel memory made by AllocatePixels.
 struct PixelRelease {

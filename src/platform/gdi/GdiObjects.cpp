@@ -178,6 +178,20 @@ bool UseAvx2Kernels() {
 #endif
 }
 
+bool UseAvx512Kernels() {
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+    static const bool use = [] {
+        if (!UseAvx2Kernels()) return false;
+        const char* v = std::getenv("QUIZLOOM_SIMD");
+        if (v && std::strcmp(v, "avx2") == 0) return false;
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return use;
+#else
+    return false;
+#endif
+}
+
 // --- contexts -------------------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC hdc) {

@@ -163,9 +163,23 @@ struct alignas(16) Spread {
 // The column taps of the last horizontal axis stretched on this thread, with what is derived
 // from them. A picture drawn in several clipped calls (a band of rows at a time) has the same
 // horizontal axis in each, so its taps are made once. The key is everything AreaTaps reads.
+// Three-tap column weights for a kernel that slides a three-pixel window two source pixels per
+// destination pixel, which is how a width a little under twice the destination's (an odd width
+// halved) falls: pixel xi's window starts at source column start + 2 xi (counted from minSrc; -1
+// at the least), and weight[t][3 xi + c] is the weight of the window's pixel t, once for each
+// channel c, zero past the last pixel. `fits` is false when some pixel's covered columns do not
+// lie inside its window.
+struct SlidingWindow {
+    bool fits = false;
+    std::int64_t start = 0;
+    std::vector<std::uint32_t> weight[3];
+};
+
 struct ColumnGeometry {
     Taps taps;
     std::vector<Spread> spread;  // made on first use; empty until then
+    bool windowMade = false;
+    SlidingWindow window;        // made on first use
     const Spread* Spreads() {
         if (spread.empty() && taps.width == 3) {
             spread.resize(static_cast<std::size_t>(taps.hi - taps.lo));
@@ -173,6 +187,38 @@ struct ColumnGeometry {
                 for (int k = 0; k < 12; ++k) spread[xi].w[k] = taps.weight[3 * xi + static_cast<std::size_t>(k / 4)];
         }
         return spread.data();
+    }
+    // The sliding window over source columns [minSrc, minSrc + cols), whose zero tail of
+    // taps.width columns a window may reach into.
+    const SlidingWindow& Window(std::int64_t cols) {
+        if (windowMade) return window;
+        windowMade = true;
+        const std::int64_t n = taps.hi - taps.lo, width = taps.width;
+        if (width != 3 || n <= 0) return window;
+        // Every start from lo to hi puts each pixel's covered columns (its positive weights,
+        // which come first) inside its window.
+        std::int64_t lo = -1, hi = INT64_MAX;
+        for (std::int64_t xi = 0; xi < n; ++xi) {
+            const std::uint32_t* w = &taps.weight[static_cast<std::size_t>(3 * xi)];
+            const std::int64_t covered = w[2] ? 3 : w[1] ? 2 : 1;
+            const std::int64_t first = taps.first[static_cast<std::size_t>(xi)] - taps.minSrc;
+            lo = std::max(lo, first + covered - 3 - 2 * xi);
+            hi = std::min(hi, first - 2 * xi);
+        }
+        if (lo > hi || lo + 2 * (n - 1) + 3 > cols + width) return window;
+        window.start = lo;
+        for (auto& column : window.weight) column.assign(static_cast<std::size_t>(3 * n + 16), 0);
+        for (std::int64_t xi = 0; xi < n; ++xi) {
+            const std::int64_t first = taps.first[static_cast<std::size_t>(xi)] - taps.minSrc;
+            for (std::int64_t k = 0; k < width; ++k) {
+                const std::int64_t t = first + k - (lo + 2 * xi);
+                const std::uint32_t wk = taps.weight[static_cast<std::size_t>(3 * xi + k)];
+                if (wk == 0) continue;
+                for (std::int64_t c = 0; c < 3; ++c) window.weight[t][static_cast<std::size_t>(3 * xi + c)] = wk;
+            }
+        }
+        window.fits = true;
+        return window;
     }
 };
 
@@ -190,6 +236,8 @@ ColumnGeometry& ColumnsFor(const Axis& a, LONG srcSize) {
     if (!same) {
         cache.valid = false;  // stays so if making the taps throws
         cache.geometry.spread.clear();
+        cache.geometry.windowMade = false;
+        cache.geometry.window = SlidingWindow{};
         cache.geometry.taps = AreaTaps(a, srcSize);
         cache.axis = a;
         cache.srcSize = srcSize;
@@ -458,6 +506,49 @@ QL_GDI_VECTOR_CLONES void WeighThreeRows(Acc* __restrict acc, const BYTE* __rest
     }
 }
 
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen32(const BYTE* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+// WeighThreeRows for 16-bit weights below 2^15, eight bytes at a time: each byte widened into a
+// 32-bit lane whose upper half is 0, so one vpmaddwd multiplies it by its weight, exactly.
+template <bool kAdd>
+__attribute__((target("avx2"))) void WeighThreeRowsAvx2(std::uint32_t* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2,
+                                                        std::size_t n, std::uint16_t w0, std::uint16_t w1, std::uint16_t w2) {
+    const __m256i m0 = _mm256_set1_epi32(w0), m1 = _mm256_set1_epi32(w1), m2 = _mm256_set1_epi32(w2);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(Widen32(p0 + i), m0), _mm256_madd_epi16(Widen32(p1 + i), m1)),
+                                     _mm256_madd_epi16(Widen32(p2 + i), m2));
+        if constexpr (kAdd) v = _mm256_add_epi32(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i), v);
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t v = std::uint32_t{w0} * p0[i] + std::uint32_t{w1} * p1[i] + std::uint32_t{w2} * p2[i];
+        acc[i] = kAdd ? acc[i] + v : v;
+    }
+}
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i Widen32x16(const BYTE* p) {
+    // the zero-masked form: GCC 12's plain one warns of its own undefined source
+    return _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+// The same, sixteen bytes at a time.
+template <bool kAdd>
+__attribute__((target("avx512f,avx512bw"))) void WeighThreeRowsAvx512(std::uint32_t* acc, const BYTE* p0, const BYTE* p1,
+                                                             const BYTE* p2, std::size_t n, std::uint16_t w0,
+                                                             std::uint16_t w1, std::uint16_t w2) {
+    const __m512i m0 = _mm512_set1_epi32(w0), m1 = _mm512_set1_epi32(w1), m2 = _mm512_set1_epi32(w2);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i v = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(Widen32x16(p0 + i), m0), _mm512_madd_epi16(Widen32x16(p1 + i), m1)),
+                                     _mm512_madd_epi16(Widen32x16(p2 + i), m2));
+        if constexpr (kAdd) v = _mm512_add_epi32(v, _mm512_loadu_si512(acc + i));
+        _mm512_storeu_si512(acc + i, v);
+    }
+    WeighThreeRowsAvx2<kAdd>(acc + i, p0 + i, p1 + i, p2 + i, n - i, w0, w1, w2);
+}
+#endif
+
 // Weighted sum over the covered source rows of destination row y, for columns minSrc.. (blue,
 // green, red interleaved): three rows per pass, a missing row repeating the first with weight 0.
 template <class W, class Acc>
@@ -473,6 +564,24 @@ void WeighRows(Acc* acc, std::size_t n, const Taps& ty, std::int64_t y, SourceRo
         const W w0 = static_cast<W>(w[k]);
         const W w1 = k + 1 < count ? static_cast<W>(w[k + 1]) : W{0};
         const W w2 = k + 2 < count ? static_cast<W>(w[k + 2]) : W{0};
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+        if constexpr (std::is_same_v<W, std::uint16_t> && std::is_same_v<Acc, std::uint32_t>) {
+            if (UseAvx512Kernels() && std::max({w0, w1, w2}) < 0x8000u) {
+                if (k == 0)
+                    WeighThreeRowsAvx512<false>(acc, p0, p1, p2, n, w0, w1, w2);
+                else
+                    WeighThreeRowsAvx512<true>(acc, p0, p1, p2, n, w0, w1, w2);
+                continue;
+            }
+            if (UseAvx2Kernels() && std::max({w0, w1, w2}) < 0x8000u) {
+                if (k == 0)
+                    WeighThreeRowsAvx2<false>(acc, p0, p1, p2, n, w0, w1, w2);
+                else
+                    WeighThreeRowsAvx2<true>(acc, p0, p1, p2, n, w0, w1, w2);
+                continue;
+            }
+        }
+#endif
         if (k == 0)
             WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
         else
@@ -581,6 +690,45 @@ __attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, c
 }
 #endif
 
+// ColumnSums<3> for columns that fit a sliding window (see SlidingWindow), with DivideRow's
+// division by one divisor for the whole row, four pixels (twelve sums) at a time: each tap's
+// twelve values are picked out of the 32 accumulated words the four windows span by one
+// two-register permutation. The same 32-bit sums and quotients as the other forms. Reads up to
+// 32 words from the window start on; writes the 3 n bytes of out and nothing past them.
+__attribute__((target("avx512f,avx512bw"))) void ColumnSums3DivideAvx512(const std::uint32_t* acc, std::size_t n,
+                                                                        const SlidingWindow& win, std::uint32_t half,
+                                                                        std::uint32_t mul, int shift, BYTE* out) {
+    // Sum o = 3 p + c of the four (pixel p, channel c) takes, for tap t, word 6 p + 3 t + c of
+    // the span; the last four lanes are not kept.
+    const __m512i tap0 = _mm512_setr_epi32(0, 1, 2, 6, 7, 8, 12, 13, 14, 18, 19, 20, 0, 0, 0, 0);
+    const __m512i tap1 = _mm512_setr_epi32(3, 4, 5, 9, 10, 11, 15, 16, 17, 21, 22, 23, 0, 0, 0, 0);
+    const __m512i tap2 = _mm512_setr_epi32(6, 7, 8, 12, 13, 14, 18, 19, 20, 24, 25, 26, 0, 0, 0, 0);
+    const std::uint32_t* span = acc + 3 * win.start;
+    const std::uint32_t* w0 = win.weight[0].data();
+    const std::uint32_t* w1 = win.weight[1].data();
+    const std::uint32_t* w2 = win.weight[2].data();
+    const __m512i halfV = _mm512_set1_epi32(static_cast<int>(half)), mulV = _mm512_set1_epi64(mul);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    constexpr __mmask8 kAll = 0xFF;
+    const std::size_t bytes = 3 * n;
+    for (std::size_t i = 0; i < bytes; i += 12, span += 24) {
+        const __m512i lo = _mm512_loadu_si512(span), hi = _mm512_loadu_si512(span + 16);
+        const __m512i p0 = _mm512_mullo_epi32(_mm512_permutex2var_epi32(lo, tap0, hi), _mm512_loadu_si512(w0 + i));
+        const __m512i p1 = _mm512_mullo_epi32(_mm512_permutex2var_epi32(lo, tap1, hi), _mm512_loadu_si512(w1 + i));
+        const __m512i p2 = _mm512_mullo_epi32(_mm512_permutex2var_epi32(lo, tap2, hi), _mm512_loadu_si512(w2 + i));
+        const __m512i num = _mm512_add_epi32(_mm512_add_epi32(_mm512_add_epi32(p0, p1), p2), halfV);
+        // (num * mul) >> shift for the even words and the odd ones, each in a 64-bit lane; the
+        // quotients are below 256, so they fit back into their words. Zero-masked forms
+        // throughout: GCC 12's plain ones warn of their own undefined sources.
+        const __m512i even = _mm512_maskz_srl_epi64(kAll, _mm512_maskz_mul_epu32(kAll, num, mulV), count);
+        const __m512i odd = _mm512_maskz_srl_epi64(kAll, _mm512_maskz_mul_epu32(kAll, _mm512_maskz_srli_epi64(kAll, num, 32), mulV), count);
+        const __m512i q = _mm512_or_si512(even, _mm512_maskz_slli_epi64(kAll, odd, 32));
+        const std::size_t left = bytes - i;
+        const __mmask16 keep = left >= 12 ? __mmask16{0x0FFF} : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_cvtepi32_storeu_epi8(out + i, keep, q);
+    }
+}
+
 // out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
 QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
                BYTE* __restrict out) {
@@ -596,10 +744,14 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
     using Div = RoundedDivider<31>;
     const std::int64_t cols = tx.maxSrc - tx.minSrc + 1;
     const std::size_t nx = static_cast<std::size_t>(tx.hi - tx.lo);
-    // Zero-weight taps past a pixel's last covered column read the zeroed tail.
-    std::vector<std::uint32_t> acc(static_cast<std::size_t>(3 * (cols + tx.width)));
-    std::vector<std::uint32_t> sums(3 * nx + 1);
+    // Zero-weight taps past a pixel's last covered column read the zeroed tail; a sliding
+    // window may also start one column before the first and read 64 words past the tail.
+    std::vector<std::uint32_t> accStore(static_cast<std::size_t>(3 + 3 * (cols + tx.width) + 64));
+    std::uint32_t* const acc = accStore.data() + 3;
+    std::vector<std::uint32_t> sums(3 * nx + 16);
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
+    const SlidingWindow* window = T == 3 && UseAvx512Kernels() ? &gx.Window(cols) : nullptr;
+    if (window && !window->fits) window = nullptr;
     const bool avx2 = T == 3 && UseAvx2Kernels();
     const Spread* spread = avx2 ? gx.Spreads() : nullptr;
 #endif
@@ -608,14 +760,20 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
     PixelWriter out(src, dst, rop);
     for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
         divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
-        WeighRows<W>(acc.data(), static_cast<std::size_t>(3 * cols), ty, y, rows);
+        WeighRows<W>(acc, static_cast<std::size_t>(3 * cols), ty, y, rows);
+        BYTE* drow = dst.Row(static_cast<LONG>(y));
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
+        if (window && divide.Uniform() && out.Direct24()) {
+            const Div& d = divide[0];
+            ColumnSums3DivideAvx512(acc, nx, *window, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
+                                    drow + 3 * tx.lo);
+            continue;
+        }
         if (avx2)
-            ColumnSums3Avx2(acc.data(), tx, spread->w, sums.data());
+            ColumnSums3Avx2(acc, tx, spread->w, sums.data());
         else
 #endif
-            ColumnSums<T>(acc.data(), tx, sums.data());
-        BYTE* drow = dst.Row(static_cast<LONG>(y));
+            ColumnSums<T>(acc, tx, sums.data());
         if (divide.Uniform() && out.Direct24()) {
             const Div& d = divide[0];
             DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
