@@ -566,18 +566,13 @@ void WeighRows(Acc* acc, std::size_t n, const Taps& ty, std::int64_t y, SourceRo
         const W w2 = k + 2 < count ? static_cast<W>(w[k + 2]) : W{0};
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
         if constexpr (std::is_same_v<W, std::uint16_t> && std::is_same_v<Acc, std::uint32_t>) {
-            if (UseAvx512Kernels() && std::max({w0, w1, w2}) < 0x8000u) {
-                if (k == 0)
-                    WeighThreeRowsAvx512<false>(acc, p0, p1, p2, n, w0, w1, w2);
-                else
-                    WeighThreeRowsAvx512<true>(acc, p0, p1, p2, n, w0, w1, w2);
-                continue;
-            }
+            // [AVX-512][adding to what the rows before left]
+            using Kernel = void (*)(std::uint32_t*, const BYTE*, const BYTE*, const BYTE*, std::size_t, std::uint16_t,
+                                    std::uint16_t, std::uint16_t);
+            static constexpr Kernel kKernels[2][2] = {{WeighThreeRowsAvx2<false>, WeighThreeRowsAvx2<true>},
+                                                      {WeighThreeRowsAvx512<false>, WeighThreeRowsAvx512<true>}};
             if (UseAvx2Kernels() && std::max({w0, w1, w2}) < 0x8000u) {
-                if (k == 0)
-                    WeighThreeRowsAvx2<false>(acc, p0, p1, p2, n, w0, w1, w2);
-                else
-                    WeighThreeRowsAvx2<true>(acc, p0, p1, p2, n, w0, w1, w2);
+                kKernels[UseAvx512Kernels()][k != 0](acc, p0, p1, p2, n, w0, w1, w2);
                 continue;
             }
         }
