@@ -377,6 +377,17 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                     alignas(32) int16_t coefs[8 * 64];
                     int32_t bx = 0;
                     for (; bx + 8 <= blocksX; bx += 8) {
+                        float flat[8];
+                        if (JpegTables::EightFlatBlocks(strip.data() + static_cast<size_t>(bx) * 8,
+                                                        static_cast<size_t>(plan.cw8), flat)) {
+                            // Only DC values: each block's tokens are an end of block.
+                            for (int b = 0; b < 8; ++b) {
+                                dc[bx + b] = JpegTables::FlatBlockDc(flat[b], table);
+                                *at++ = JpegTokens::kEob;
+                            }
+                            freq[JpegTokens::kEob] += 8;
+                            continue;
+                        }
                         JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
                                                               static_cast<size_t>(plan.cw8), table, coefs);
                         for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];

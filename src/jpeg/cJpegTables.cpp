@@ -352,6 +352,57 @@ void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTable
     TransformAndQuantizeBaseline(rows, stride, table, out);
 }
 
+namespace {
+
+bool EightFlatBlocksBaseline(const float* rows, size_t stride, float* values) {
+    for (size_t b = 0; b < 8; ++b) {
+        uint32_t first;
+        std::memcpy(&first, rows + 8 * b, sizeof first);
+        for (size_t y = 0; y < 8; ++y)
+            for (size_t x = 0; x < 8; ++x) {
+                uint32_t v;
+                std::memcpy(&v, rows + y * stride + 8 * b + x, sizeof v);
+                if (v != first) return false;
+            }
+        values[b] = rows[8 * b];
+    }
+    return true;
+}
+#if defined(QL_JPEG_HAVE_AVX2)
+// A block row at a time, compared as 32-bit patterns; most blocks that are not flat differ in
+// their first rows, so a group of blocks that is not is told after a few compares.
+QL_JPEG_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, float* values) {
+    for (size_t b = 0; b < 8; ++b) {
+        const float* block = rows + 8 * b;
+        const __m256i first = _mm256_castps_si256(_mm256_broadcast_ss(block));
+        __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(block)), first);
+        for (size_t y = 1; y < 8; ++y)
+            same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(block + y * stride)), first));
+        if (_mm256_movemask_epi8(same) != -1) return false;
+        values[b] = block[0];
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+bool EightFlatBlocks(const float* rows, size_t stride, float* values) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return EightFlatBlocksAvx2(rows, stride, values);
+#endif
+    return EightFlatBlocksBaseline(rows, stride, values);
+}
+
+int16_t FlatBlockDc(float value, const QuantTableRec& table) {
+    const float dc = value * 64.0f;  // the three doublings of each pass, exact
+    constexpr float kMagic = 12582912.0f;  // as in the transforms
+    const float biased = dc * table.DivisorsByColumn[0] + kMagic;
+    int32_t bits;
+    std::memcpy(&bits, &biased, sizeof bits);
+    return static_cast<int16_t>(bits);
+}
+
 void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
 #if defined(QL_JPEG_HAVE_AVX2)
     if (JpegSimd::UseAvx512()) return TransformAndQuantizeEightAvx512(rows, stride, table, out);

@@ -68,4 +68,13 @@ void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTable
 // into out[64 b ...]: the same coefficients as eight calls of TransformAndQuantizeRows.
 void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out);
 
+// Whether each of the eight blocks side by side from rows (as for TransformAndQuantizeEight)
+// holds a single value in all its 64 samples (the same bits); the values then go into
+// values[0..7]. The plain background of a screenshot is mostly such blocks.
+bool EightFlatBlocks(const float* rows, size_t stride, float* values);
+// The quantised DC coefficient the transforms give a block whose 64 samples are all `value`;
+// its AC coefficients are exactly 0 (each of the transform's differences is 0 and each sum
+// doubles equal values, so nothing is rounded on the way).
+int16_t FlatBlockDc(float value, const QuantTableRec& table);
+
 }  // namespace JpegTables

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "jpeg/cJpeg.h"
 
@@ -315,4 +316,61 @@ TEST(JpegTables, EightBlocksAtOnceMatchTheScalarTransform) {
             }
         }
     }
+}
+
+// A block of one value, taken without transforming it, gets the DC coefficient the transform
+// gives it and nothing else: every quality, both tables, the whole range of the samples the
+// conversion makes (whole levels, fractions, zero, the ends), eight flat blocks at once.
+TEST(JpegTables, FlatBlocksGetTheTransformsCoefficients) {
+    std::mt19937 rng(72);
+    std::uniform_real_distribution<float> sample(-128.0f, 127.0f);
+    constexpr size_t kStride = 8 * 8 + 8;
+    for (int quality = 1; quality <= 100; ++quality) {
+        cJpeg jpeg;
+        jpeg.Quality(quality);
+        for (int trial = 0; trial < 8; ++trial) {
+            float values[8];
+            std::vector<float> strip(8 * kStride, 99.0f);  // the columns past the blocks differ
+            for (int b = 0; b < 8; ++b) {
+                switch ((trial + b) % 4) {
+                    case 0: values[b] = sample(rng); break;
+                    case 1: values[b] = static_cast<float>(static_cast<int>(rng() % 256) - 128); break;
+                    case 2: values[b] = (b % 2) ? 127.0f : -128.0f; break;
+                    default: values[b] = (b % 2) ? 0.0f : 0.5f; break;
+                }
+                for (size_t y = 0; y < 8; ++y)
+                    for (size_t x = 0; x < 8; ++x) strip[y * kStride + 8 * static_cast<size_t>(b) + x] = values[b];
+            }
+            float found[8];
+            ASSERT_TRUE(EightFlatBlocks(strip.data(), kStride, found));
+            for (int slot = 0; slot < 2; ++slot) {
+                const QuantTableRec& table = jpeg.QuantTable(slot);
+                int16_t eight[8 * 64];
+                TransformAndQuantizeEight(strip.data(), kStride, table, eight);
+                for (int b = 0; b < 8; ++b) {
+                    EXPECT_EQ(found[b], values[b]);
+                    ASSERT_EQ(FlatBlockDc(values[b], table), eight[64 * b])
+                        << "quality " << quality << " table " << slot << " value " << values[b];
+                    for (int k = 1; k < 64; ++k) ASSERT_EQ(eight[64 * b + k], 0) << "quality " << quality << " k " << k;
+                }
+            }
+        }
+    }
+}
+
+// One sample that differs anywhere in any of the eight blocks, if only by its sign bit (-0 and
+// +0), makes the group not flat; the columns beside the blocks do not count.
+TEST(JpegTables, ASingleDifferentSampleMakesTheBlocksNotFlat) {
+    constexpr size_t kStride = 8 * 8 + 8;
+    std::vector<float> strip(8 * kStride, 0.0f);
+    for (size_t y = 0; y < 8; ++y) strip[y * kStride + 64] = 5.0f;  // beside the eighth block
+    float found[8];
+    ASSERT_TRUE(EightFlatBlocks(strip.data(), kStride, found));
+    for (size_t b = 0; b < 8; ++b)
+        for (size_t y = 0; y < 8; ++y)
+            for (size_t x = 0; x < 8; ++x) {
+                std::vector<float> changed = strip;
+                changed[y * kStride + 8 * b + x] = ((x + y + b) % 2) ? -0.0f : 0.25f;
+                EXPECT_FALSE(EightFlatBlocks(changed.data(), kStride, found)) << "block " << b << " at " << x << "," << y;
+            }
 }
