@@ -406,7 +406,8 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                         float flat[8];
                         if (JpegTables::EightFlatBlocks(strip.data() + static_cast<size_t>(bx) * 8,
                                                         static_cast<size_t>(plan.cw8), flat)) {
-                            // Only DC values: each block's tokens are an end of block.
+                            // Eight blocks of one value each: DC values only, each block's tokens
+                            // an end of block.
                             for (int b = 0; b < 8; ++b) {
                                 dc[bx + b] = JpegTables::FlatBlockDc(flat[b], table);
                                 *at++ = JpegTokens::kEob;

@@ -369,8 +369,8 @@ bool EightFlatBlocksBaseline(const float* rows, size_t stride, float* values) {
     return true;
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-// A block row at a time, compared as 32-bit patterns; most blocks that are not flat differ in
-// their first rows, so a group of blocks that is not is told after a few compares.
+// A block at a time, its rows compared as 32-bit patterns with its first sample: a group that is
+// not flat mostly shows it in its first block, after eight compares.
 QL_JPEG_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, float* values) {
     for (size_t b = 0; b < 8; ++b) {
         const float* block = rows + 8 * b;

@@ -160,9 +160,6 @@ struct alignas(16) Spread {
     std::uint32_t w[12];
 };
 
-// The column taps of the last horizontal axis stretched on this thread, with what is derived
-// from them. A picture drawn in several clipped calls (a band of rows at a time) has the same
-// horizontal axis in each, so its taps are made once. The key is everything AreaTaps reads.
 // Three-tap column weights for a kernel that slides a three-pixel window two source pixels per
 // destination pixel, which is how a width a little under twice the destination's (an odd width
 // halved) falls: pixel xi's window starts at source column start + 2 xi (counted from minSrc; -1
@@ -175,6 +172,9 @@ struct SlidingWindow {
     std::vector<std::uint32_t> weight[3];
 };
 
+// The column taps of the last horizontal axis stretched on this thread, with what is derived
+// from them. A picture drawn in several clipped calls (a band of rows at a time) has the same
+// horizontal axis in each, so its taps are made once. The key is everything AreaTaps reads.
 struct ColumnGeometry {
     Taps taps;
     std::vector<Spread> spread;  // made on first use; empty until then
