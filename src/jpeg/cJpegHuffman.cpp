@@ -22,8 +22,34 @@ void CountDcSingle(const int16_t* dc, size_t count, HuffFreq& freq) {
 
 void CountDcInterleaved(const int16_t* dc, HuffFreq& freq, const ScanGeometry& g) {
     int32_t predictor = 0;
-    for (int32_t mcuRow = 0; mcuRow < g.McusY; ++mcuRow)
-        for (int32_t mcuCol = 0; mcuCol < g.McusX; ++mcuCol)
+    const size_t stride = static_cast<size_t>(g.BlocksX);
+    for (int32_t mcuRow = 0; mcuRow < g.McusY; ++mcuRow) {
+        // The usual shapes (1 x 1 and 2 x 2) in straight loops over the MCUs whose blocks are all
+        // real; the others, and the MCUs with padding, block by block below.
+        int32_t mcuCol = 0;
+        if ((mcuRow + 1) * g.Vi <= g.BlocksY) {
+            if (g.Hi == 1 && g.Vi == 1) {
+                const int16_t* row = dc + static_cast<size_t>(mcuRow) * stride;
+                for (const int32_t whole = std::min(g.McusX, g.BlocksX); mcuCol < whole; ++mcuCol) {
+                    const int32_t value = row[mcuCol];
+                    ++freq[static_cast<size_t>(Category(value - predictor))];
+                    predictor = value;
+                }
+            } else if (g.Hi == 2 && g.Vi == 2) {
+                const int16_t* top = dc + static_cast<size_t>(2 * mcuRow) * stride;
+                const int16_t* bottom = top + stride;
+                for (const int32_t whole = std::min(g.McusX, g.BlocksX / 2); mcuCol < whole; ++mcuCol) {
+                    const int32_t a = top[2 * mcuCol], b = top[2 * mcuCol + 1];
+                    const int32_t c = bottom[2 * mcuCol], d = bottom[2 * mcuCol + 1];
+                    ++freq[static_cast<size_t>(Category(a - predictor))];
+                    ++freq[static_cast<size_t>(Category(b - a))];
+                    ++freq[static_cast<size_t>(Category(c - b))];
+                    ++freq[static_cast<size_t>(Category(d - c))];
+                    predictor = d;
+                }
+            }
+        }
+        for (; mcuCol < g.McusX; ++mcuCol)
             for (int32_t v = 0; v < g.Vi; ++v) {
                 const int32_t blockRow = mcuRow * g.Vi + v;
                 for (int32_t h = 0; h < g.Hi; ++h) {
@@ -38,6 +64,7 @@ void CountDcInterleaved(const int16_t* dc, HuffFreq& freq, const ScanGeometry& g
                     }
                 }
             }
+    }
 }
 
 void GenerateCodeLengths(HuffTableRec& table, HuffFreq freq) {

@@ -191,6 +191,46 @@ TEST(JpegHuffman, InterleavedDcCountsIncludePadding) {
     EXPECT_EQ(freq[8], 1);  // -200
 }
 
+// The counts of an interleaved scan's DC differences against the scan order walked block by
+// block: 1 x 1, 2 x 2 and other shapes, with and without padding blocks on the right and below,
+// values across the whole range.
+TEST(JpegHuffman, InterleavedDcCountsFollowTheScanOrderForEveryShape) {
+    std::mt19937 rng(73);
+    for (int trial = 0; trial < 400; ++trial) {
+        ScanGeometry g;
+        g.Hi = 1 + static_cast<int32_t>(rng() % 3);
+        g.Vi = 1 + static_cast<int32_t>(rng() % 3);
+        if (trial % 3 == 0) g.Hi = g.Vi = 2;
+        if (trial % 3 == 1) g.Hi = g.Vi = 1;
+        g.McusX = 1 + static_cast<int32_t>(rng() % 9);
+        g.McusY = 1 + static_cast<int32_t>(rng() % 6);
+        // As many real blocks as the MCUs hold, or up to one MCU's worth fewer (padding).
+        g.BlocksX = std::max(1, g.McusX * g.Hi - static_cast<int32_t>(rng() % static_cast<uint32_t>(g.Hi)));
+        g.BlocksY = std::max(1, g.McusY * g.Vi - static_cast<int32_t>(rng() % static_cast<uint32_t>(g.Vi)));
+        std::vector<int16_t> dcs(static_cast<size_t>(g.BlocksX) * static_cast<size_t>(g.BlocksY));
+        for (int16_t& v : dcs) v = static_cast<int16_t>(trial % 2 ? static_cast<int32_t>(rng() % 4096) - 2048 : static_cast<int32_t>(rng() % 7) - 3);
+        HuffFreq expected{};
+        int32_t predictor = 0;
+        for (int32_t mr = 0; mr < g.McusY; ++mr)
+            for (int32_t mc = 0; mc < g.McusX; ++mc)
+                for (int32_t v = 0; v < g.Vi; ++v)
+                    for (int32_t h = 0; h < g.Hi; ++h) {
+                        const int32_t row = mr * g.Vi + v, col = mc * g.Hi + h;
+                        if (row >= g.BlocksY || col >= g.BlocksX) {
+                            ++expected[0];
+                            continue;
+                        }
+                        const int32_t value = dcs[static_cast<size_t>(row) * static_cast<size_t>(g.BlocksX) + static_cast<size_t>(col)];
+                        ++expected[static_cast<size_t>(Category(value - predictor))];
+                        predictor = value;
+                    }
+        HuffFreq got{};
+        CountDcInterleaved(dcs.data(), got, g);
+        ASSERT_EQ(got, expected) << "trial " << trial << ": " << g.Hi << "x" << g.Vi << ", " << g.BlocksX << "x" << g.BlocksY
+                                 << " blocks in " << g.McusX << "x" << g.McusY << " MCUs";
+    }
+}
+
 namespace {
 
 // Code lengths by the procedure as written out: a pass over all counts for each merge, keeping
