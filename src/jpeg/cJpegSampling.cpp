@@ -421,6 +421,13 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                         at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
                     }
                     for (; bx < blocksX; ++bx) {
+                        float flat;
+                        if (JpegTables::FlatBlock(strip.data() + static_cast<size_t>(bx) * 8, static_cast<size_t>(plan.cw8), flat)) {
+                            dc[bx] = JpegTables::FlatBlockDc(flat, table);
+                            *at++ = JpegTokens::kEob;
+                            ++freq[JpegTokens::kEob];
+                            continue;
+                        }
                         JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
                                                              static_cast<size_t>(plan.cw8), table, coefs);
                         dc[bx] = coefs[0];

@@ -354,44 +354,53 @@ void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTable
 
 namespace {
 
-bool EightFlatBlocksBaseline(const float* rows, size_t stride, float* values) {
-    for (size_t b = 0; b < 8; ++b) {
-        uint32_t first;
-        std::memcpy(&first, rows + 8 * b, sizeof first);
-        for (size_t y = 0; y < 8; ++y)
-            for (size_t x = 0; x < 8; ++x) {
-                uint32_t v;
-                std::memcpy(&v, rows + y * stride + 8 * b + x, sizeof v);
-                if (v != first) return false;
-            }
-        values[b] = rows[8 * b];
-    }
+bool FlatBlockBaseline(const float* rows, size_t stride, float& value) {
+    uint32_t first;
+    std::memcpy(&first, rows, sizeof first);
+    for (size_t y = 0; y < 8; ++y)
+        for (size_t x = 0; x < 8; ++x) {
+            uint32_t v;
+            std::memcpy(&v, rows + y * stride + x, sizeof v);
+            if (v != first) return false;
+        }
+    value = rows[0];
     return true;
 }
 #if defined(QL_JPEG_HAVE_AVX2)
-// A block at a time, its rows compared as 32-bit patterns with its first sample: a group that is
-// not flat mostly shows it in its first block, after eight compares.
+// The block's rows compared as 32-bit patterns with its first sample.
+QL_JPEG_TARGET_AVX2 inline bool FlatBlockAvx2(const float* rows, size_t stride, float& value) {
+    const __m256i first = _mm256_castps_si256(_mm256_broadcast_ss(rows));
+    __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(rows)), first);
+    for (size_t y = 1; y < 8; ++y)
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(rows + y * stride)), first));
+    if (_mm256_movemask_epi8(same) != -1) return false;
+    value = rows[0];
+    return true;
+}
+// A block at a time: a group that is not flat mostly shows it in its first block.
 QL_JPEG_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, float* values) {
-    for (size_t b = 0; b < 8; ++b) {
-        const float* block = rows + 8 * b;
-        const __m256i first = _mm256_castps_si256(_mm256_broadcast_ss(block));
-        __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(block)), first);
-        for (size_t y = 1; y < 8; ++y)
-            same = _mm256_and_si256(same, _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(block + y * stride)), first));
-        if (_mm256_movemask_epi8(same) != -1) return false;
-        values[b] = block[0];
-    }
+    for (size_t b = 0; b < 8; ++b)
+        if (!FlatBlockAvx2(rows + 8 * b, stride, values[b])) return false;
     return true;
 }
 #endif
 
 }  // namespace
 
+bool FlatBlock(const float* rows, size_t stride, float& value) {
+#if defined(QL_JPEG_HAVE_AVX2)
+    if (JpegSimd::UseAvx2()) return FlatBlockAvx2(rows, stride, value);
+#endif
+    return FlatBlockBaseline(rows, stride, value);
+}
+
 bool EightFlatBlocks(const float* rows, size_t stride, float* values) {
 #if defined(QL_JPEG_HAVE_AVX2)
     if (JpegSimd::UseAvx2()) return EightFlatBlocksAvx2(rows, stride, values);
 #endif
-    return EightFlatBlocksBaseline(rows, stride, values);
+    for (size_t b = 0; b < 8; ++b)
+        if (!FlatBlockBaseline(rows + 8 * b, stride, values[b])) return false;
+    return true;
 }
 
 int16_t FlatBlockDc(float value, const QuantTableRec& table) {

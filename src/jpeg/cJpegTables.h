@@ -72,6 +72,8 @@ void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTabl
 // holds a single value in all its 64 samples (the same bits); the values then go into
 // values[0..7]. The plain background of a screenshot is mostly such blocks.
 bool EightFlatBlocks(const float* rows, size_t stride, float* values);
+// The same for the one block whose rows start at rows, rows + stride, ...
+bool FlatBlock(const float* rows, size_t stride, float& value);
 // The quantised DC coefficient the transforms give a block whose 64 samples are all `value`;
 // its AC coefficients are exactly 0 (each of the transform's differences is 0 and each sum
 // doubles equal values, so nothing is rounded on the way).

@@ -343,6 +343,11 @@ TEST(JpegTables, FlatBlocksGetTheTransformsCoefficients) {
             }
             float found[8];
             ASSERT_TRUE(EightFlatBlocks(strip.data(), kStride, found));
+            for (int b = 0; b < 8; ++b) {
+                float one = 0.0f;
+                ASSERT_TRUE(FlatBlock(strip.data() + 8 * b, kStride, one));
+                EXPECT_EQ(one, values[b]);
+            }
             for (int slot = 0; slot < 2; ++slot) {
                 const QuantTableRec& table = jpeg.QuantTable(slot);
                 int16_t eight[8 * 64];
@@ -359,7 +364,7 @@ TEST(JpegTables, FlatBlocksGetTheTransformsCoefficients) {
 }
 
 // One sample that differs anywhere in any of the eight blocks, if only by its sign bit (-0 and
-// +0), makes the group not flat; the columns beside the blocks do not count.
+// +0), makes the group and that block not flat; the columns beside the blocks do not count.
 TEST(JpegTables, ASingleDifferentSampleMakesTheBlocksNotFlat) {
     constexpr size_t kStride = 8 * 8 + 8;
     std::vector<float> strip(8 * kStride, 0.0f);
@@ -372,5 +377,7 @@ TEST(JpegTables, ASingleDifferentSampleMakesTheBlocksNotFlat) {
                 std::vector<float> changed = strip;
                 changed[y * kStride + 8 * b + x] = ((x + y + b) % 2) ? -0.0f : 0.25f;
                 EXPECT_FALSE(EightFlatBlocks(changed.data(), kStride, found)) << "block " << b << " at " << x << "," << y;
+                float one = 0.0f;
+                EXPECT_FALSE(FlatBlock(changed.data() + 8 * b, kStride, one)) << "block " << b << " at " << x << "," << y;
             }
 }
