@@ -148,7 +148,14 @@ QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n,
     }
     ConvertRowBody(p + 3 * x, out + x, n - x, k);
 }
-// The same sixteen pixels at a time: four pixels to each 128-bit lane.
+// Sixteen bytes from q + at of the `valid` bytes from q on, those past them read as 0 (and not
+// read at all).
+QL_JPEG_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
+    const int32_t left = std::clamp(valid - at, 0, 16);
+    return _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << left) - 1u), q + at);
+}
+// The same sixteen pixels at a time: four pixels to each 128-bit lane. The last pixels of the row
+// take one more step whose loads and stores are masked to the row.
 QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     constexpr __mmask16 kAll = 0xFFFF;  // zero-masked forms: GCC 12's plain ones warn of their own undefined sources
     const __m512i blueAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1));
@@ -156,22 +163,29 @@ QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_
     const __m512i redAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
     const __m512 kr = _mm512_set1_ps(k.red), kg = _mm512_set1_ps(k.green), kb = _mm512_set1_ps(k.blue);
     const __m512 offset = _mm512_set1_ps(k.offset);
-    int32_t x = 0;
-    for (; x + 18 <= n; x += 16) {
+    for (int32_t x = 0; x < n; x += 16) {
         const uint8_t* q = p + 3 * x;
-        __m512i bytes = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
-        bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12)), 1);
-        bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 24)), 2);
-        bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 36)), 3);
+        __m128i part[4];
+        __mmask16 keep = kAll;
+        if (x + 18 <= n) {
+            for (int l = 0; l < 4; ++l) part[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12 * l));
+        } else {
+            const int32_t valid = 3 * (n - x);
+            for (int l = 0; l < 4; ++l) part[l] = LoadPart(q, valid, 12 * l);
+            keep = static_cast<__mmask16>((1u << std::min(n - x, 16)) - 1u);
+        }
+        __m512i bytes = _mm512_castsi128_si512(part[0]);
+        bytes = _mm512_inserti32x4(bytes, part[1], 1);
+        bytes = _mm512_inserti32x4(bytes, part[2], 2);
+        bytes = _mm512_inserti32x4(bytes, part[3], 3);
         const __m512 blue = _mm512_maskz_cvtepi32_ps(kAll, _mm512_shuffle_epi8(bytes, blueAt));
         const __m512 green = _mm512_maskz_cvtepi32_ps(kAll, _mm512_shuffle_epi8(bytes, greenAt));
         const __m512 red = _mm512_maskz_cvtepi32_ps(kAll, _mm512_shuffle_epi8(bytes, redAt));
         const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(red, kr), _mm512_mul_ps(green, kg)),
                                                        _mm512_mul_ps(blue, kb)),
                                          offset);
-        _mm512_storeu_ps(out + x, sum);
+        _mm512_mask_storeu_ps(out + x, keep, sum);
     }
-    ConvertRowAvx2(p + 3 * x, out + x, n - x, k);
 }
 #endif
 void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
