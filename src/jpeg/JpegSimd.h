@@ -9,7 +9,8 @@ namespace JpegSimd {
 // once per process.
 bool UseAvx2();
 // True when UseAvx2 is and the processor also has AVX-512 (F, VL, BW, DQ), unless QUIZLOOM_SIMD
-// is "avx2". Only the transform has such a form: its double products take one register each.
+// is "avx2". The transform (its double products take one register each) and the colour
+// conversion (sixteen pixels a step) have such forms.
 bool UseAvx512();
 
 }  // namespace JpegSimd

@@ -148,8 +148,7 @@ QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n,
     }
     ConvertRowBody(p + 3 * x, out + x, n - x, k);
 }
-// Sixteen bytes from q + at of the `valid` bytes from q on, those past them read as 0 (and not
-// read at all).
+// The sixteen bytes at q + at; those past the first `valid` from q are not read and come as 0.
 QL_JPEG_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
     const int32_t left = std::clamp(valid - at, 0, 16);
     return _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << left) - 1u), q + at);
