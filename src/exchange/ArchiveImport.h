@@ -107,9 +107,9 @@ private:
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
     // The same for a picture already checked, from any thread (a worker of the checker's):
-    // `source`, checked as `checked`, is moved in
-    // whole where the store can take it, else its bytes are written (`kept`: the bytes the check
-    // read, when the file has to stay for another record).
+    // `source`, checked as `checked`, is moved in whole where the store can take it, else its
+    // bytes are written (`kept`: the bytes the check read, when the file has to stay for another
+    // record).
     void PlaceChecked(PictureStore& pictures, const std::filesystem::path& source, const struct stat& checked,
                       std::optional<std::string> kept, std::int32_t newSOLIndex);
     void NoteWritten(std::int32_t pictureNum);

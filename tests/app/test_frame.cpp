@@ -43,12 +43,6 @@ void RegisterAll(frmAssessment& frame) {
     }
 }
 
-bool AnyTopLevelVisible() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(FrameStartup, OpensStoreAndShowsFrame) {

@@ -183,11 +183,6 @@ TEST(Program, StoreProblemsEndBeforeAnyWindowWithOrWithoutTheStartupRead) {
                         "Answer TEXT, AssessmentNum INTEGER, Available INTEGER)");
          }},
     };
-    const auto anyTopLevelVisible = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) return true;
-        return false;
-    };
     for (const bool readAhead : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
@@ -200,7 +195,7 @@ TEST(Program, StoreProblemsEndBeforeAnyWindowWithOrWithoutTheStartupRead) {
             EXPECT_EQ(frame, nullptr);
             EXPECT_EQ(dialogs.Messages(),
                       (std::vector<RecordedMessage>{{"Error:  Database not found", "Error", MsgButtons::OK}}));
-            EXPECT_FALSE(anyTopLevelVisible());
+            EXPECT_FALSE(AnyTopLevelVisible());
             EXPECT_FALSE(StoreIsOpen());
             CataloguePrefetch::Stop();
         }

@@ -94,3 +94,9 @@ void ScriptedDialogs::SetWaitCursor(bool on) {
         --waitDepth_;
     }
 }
+
+bool AnyTopLevelVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) return true;
+    return false;
+}

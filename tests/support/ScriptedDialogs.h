@@ -60,3 +60,6 @@ private:
     int waitShown_ = 0;
     int waitDepth_ = 0;
 };
+
+// Whether any top-level window of the application is showing (a start that ends early shows none).
+bool AnyTopLevelVisible();

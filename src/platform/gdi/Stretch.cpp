@@ -743,22 +743,27 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
     // window may also start one column before the first and read 64 words past the tail.
     std::vector<std::uint32_t> accStore(static_cast<std::size_t>(3 + 3 * (cols + tx.width) + 64));
     std::uint32_t* const acc = accStore.data() + 3;
-    std::vector<std::uint32_t> sums(3 * nx + 16);
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
-    const SlidingWindow* window = T == 3 && UseAvx512Kernels() ? &gx.Window(cols) : nullptr;
-    if (window && !window->fits) window = nullptr;
-    const bool avx2 = T == 3 && UseAvx2Kernels();
-    const Spread* spread = avx2 ? gx.Spreads() : nullptr;
-#endif
     SourceRows rows(src, tx.minSrc, cols);
     RowDivisors<Div> divide(tx);
     PixelWriter out(src, dst, rop);
+    // Every pixel of a row divided by the same number, written straight into 24-bit rows.
+    const bool oneDivisor = divide.Uniform() && out.Direct24();
+#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+    // The sliding window divides as it sums; the other kernels leave the sums to divide.
+    const SlidingWindow* window = T == 3 && oneDivisor && UseAvx512Kernels() ? &gx.Window(cols) : nullptr;
+    if (window && !window->fits) window = nullptr;
+    const bool avx2 = T == 3 && !window && UseAvx2Kernels();
+    const Spread* spread = avx2 ? gx.Spreads() : nullptr;
+#else
+    const void* const window = nullptr;
+#endif
+    std::vector<std::uint32_t> sums(window ? 0 : 3 * nx + 1);
     for (std::int64_t y = ty.lo; y < ty.hi; ++y) {
         divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
         WeighRows<W>(acc, static_cast<std::size_t>(3 * cols), ty, y, rows);
         BYTE* drow = dst.Row(static_cast<LONG>(y));
 #if defined(QL_GDI_HAVE_AVX2_KERNELS)
-        if (window && divide.Uniform() && out.Direct24()) {
+        if (window) {
             const Div& d = divide[0];
             ColumnSums3DivideAvx512(acc, nx, *window, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
                                     drow + 3 * tx.lo);
@@ -769,7 +774,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
         else
 #endif
             ColumnSums<T>(acc, tx, sums.data());
-        if (divide.Uniform() && out.Direct24()) {
+        if (oneDivisor) {
             const Div& d = divide[0];
             DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
                       drow + 3 * tx.lo);
