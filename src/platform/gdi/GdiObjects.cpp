@@ -81,12 +81,16 @@ PixelStorage AllocatePixels(std::size_t bytes) {
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
     constexpr std::size_t kSmallPage = std::size_t{4} << 10;
     if (bytes >= kMapped) {
-        // From 2 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
-        // touch of a picture then costs a few faults instead of one per 4 KB.
-        // Only whole 2 MB stretches get huge pages: the tail stays in small ones, so the picture
-        // does not hold more memory than its size.
-        const bool huge = bytes >= kHugePage;
-        const std::size_t length = (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+        // From 1 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
+        // touch of a picture then costs a few faults instead of one per 4 KB (on a virtual
+        // machine a fault costs several times the clearing of its page). A last stretch that
+        // fills at least half of a huge page is given a whole one, so a picture holds less than
+        // 1 MB more than its size, and only where the system does give it a huge page; a smaller
+        // last stretch stays in small pages.
+        const bool huge = bytes >= kHugePage / 2;
+        const std::size_t tail = bytes % kHugePage;
+        const std::size_t length = huge && tail >= kHugePage / 2 ? bytes - tail + kHugePage
+                                                                 : (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
         const std::size_t reserved = huge ? length + kHugePage : length;
         void* m = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) return PixelStorage();
