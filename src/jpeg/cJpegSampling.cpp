@@ -270,7 +270,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         }
     };
     if (workers == 2) {
-        std::thread second = Processors::StartBeside([&] { run(1); });
+        Processors::Beside second([&] { run(1); });
         run(0);
         second.join();
     } else {

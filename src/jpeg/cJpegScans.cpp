@@ -434,7 +434,7 @@ void CodeInTwo(JpegBitWriter& bits, size_t room, First first, Second second) {
     int32_t rawPos = 0;
     int64_t rawBits = 0;
     std::exception_ptr failure;
-    std::thread other = Processors::StartBeside([&] {
+    Processors::Beside other([&] {
         try {
             JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
             w.ResetBits();

@@ -3,6 +3,9 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/Processors.h"
@@ -52,6 +55,24 @@ Seen StartAndLook() {
     return seen;
 }
 
+Seen HandOverAndLook() {
+    Seen seen;
+    Processors::Beside burst([&] {
+        seen.allowed = AllowedProcessors();
+        seen.ranOn = sched_getcpu();
+    });
+    burst.join();
+    return seen;
+}
+
+// Spins until `count` reaches `target` or two seconds pass; whether it got there.
+bool Reaches(const std::atomic<int>& count, int target) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (count.load() < target)
+        if (std::chrono::steady_clock::now() > until) return false;
+    return true;
+}
+
 }  // namespace
 
 TEST(Processors, AThreadStartedBesideKeepsOffItsCallersProcessor) {
@@ -77,6 +98,87 @@ TEST(Processors, WithOneProcessorTheThreadStillRunsThere) {
     ASSERT_TRUE(pinned.ok());
     EXPECT_EQ(Processors::Usable(), 1);
     const Seen seen = StartAndLook();
+    EXPECT_EQ(seen.allowed, std::vector<int>{all.back()});
+    EXPECT_EQ(seen.ranOn, all.back());
+}
+
+TEST(Processors, ABurstRunsOnAnotherThreadAndJoinWaitsForItsEnd) {
+    for (int round = 0; round < 3; ++round) {
+        std::thread::id ranOn;
+        bool done = false;
+        Processors::Beside burst([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ranOn = std::this_thread::get_id();
+            done = true;
+        });
+        burst.join();
+        EXPECT_TRUE(done) << "round " << round;
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+    }
+}
+
+TEST(Processors, BurstsOneAfterAnotherShareOneThreadAwakeOrAsleep) {
+    if (Processors::Usable() < 2) GTEST_SKIP() << "one processor: every burst gets a thread of its own";
+    std::vector<std::thread::id> threads;
+    int sum = 0;
+    for (int round = 0; round < 40; ++round) {
+        // Every eighth burst comes after the kept thread has gone to sleep.
+        if (round % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Processors::Beside burst([&, round] {
+            threads.push_back(std::this_thread::get_id());
+            sum += round;
+        });
+        burst.join();
+    }
+    EXPECT_EQ(sum, 40 * 39 / 2);
+    ASSERT_EQ(threads.size(), 40u);
+    for (size_t i = 1; i < threads.size(); ++i) EXPECT_EQ(threads[i], threads[0]) << "burst " << i;
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+TEST(Processors, TwoCallersBurstsRunAtTheSameTime) {
+    // Each burst waits for the other to have started: had the second waited for the kept thread
+    // to be free, both would give up.
+    std::atomic<int> started{0};
+    bool met[2] = {false, false};
+    const auto caller = [&](int i) {
+        Processors::Beside burst([&, i] {
+            ++started;
+            met[i] = Reaches(started, 2);
+        });
+        burst.join();
+    };
+    std::thread a(caller, 0), b(caller, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(met[0]);
+    EXPECT_TRUE(met[1]);
+}
+
+TEST(Processors, ABurstKeepsOffItsCallersProcessor) {
+    const std::vector<int> all = AllowedProcessors();
+    if (all.size() < 2) GTEST_SKIP() << "one processor: nowhere else to go";
+    // A pair the kept thread was not placed on before, then the first pair again.
+    const std::vector<std::vector<int>> pairs = all.size() >= 4 ? std::vector<std::vector<int>>{{all[2], all[3]}, {all[0], all[1]}}
+                                                                : std::vector<std::vector<int>>{{all[0], all[1]}};
+    for (const std::vector<int>& pair : pairs) {
+        const Pinned pinned(pair);
+        ASSERT_TRUE(pinned.ok());
+        for (int round = 0; round < 20; ++round) {
+            const Seen seen = HandOverAndLook();
+            ASSERT_EQ(seen.allowed.size(), 1u) << "round " << round;
+            EXPECT_TRUE(seen.allowed[0] == pair[0] || seen.allowed[0] == pair[1]);
+            EXPECT_EQ(seen.ranOn, seen.allowed[0]);
+        }
+    }
+}
+
+TEST(Processors, WithOneProcessorABurstStillRunsThere) {
+    const std::vector<int> all = AllowedProcessors();
+    ASSERT_FALSE(all.empty());
+    const Pinned pinned({all.back()});
+    ASSERT_TRUE(pinned.ok());
+    const Seen seen = HandOverAndLook();
     EXPECT_EQ(seen.allowed, std::vector<int>{all.back()});
     EXPECT_EQ(seen.ranOn, all.back());
 }

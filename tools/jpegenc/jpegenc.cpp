@@ -196,7 +196,7 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             };
             if (width * height >= 200000 && height >= 2 && Processors::Usable() >= 2) {
                 bool second = false;
-                std::thread other = Processors::StartBeside([&] { second = load(height / 2, height); });
+                Processors::Beside other([&] { second = load(height / 2, height); });
                 ok = load(0, height / 2);
                 other.join();
                 ok = ok && second;
