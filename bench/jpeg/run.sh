@@ -9,8 +9,9 @@
 #                            corpus, where tools/mkscreens draws question-833x569.png and
 #                            desktop-1920x1080.png); a photo-like picture is always made here
 #   JPEG_BENCH_ROUNDS        rounds per picture (default 21, at least 21 for reported figures)
-#   JPEG_BENCH_CPUS          processors to pin every process to with taskset (default: two of
-#                            them; jpegenc uses two threads on large pictures); "none" for no pinning
+#   JPEG_BENCH_CPUS          processors to pin this script, and so every process, to with taskset
+#                            (default: the last two it may run on; jpegenc uses two threads on
+#                            large pictures); "none" for no pinning
 #   JPEG_BENCH_BASELINE      another jpegenc (an older build) timed in the same rounds
 set -euo pipefail
 build=${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}
@@ -27,14 +28,19 @@ for tool in "$jpegenc" "$png2ppm" "$psnr" "$mkphoto"; do
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time (package time) is missing" >&2; exit 1; }
 
-pin=()
 cpus=${JPEG_BENCH_CPUS:-}
 if [ "$cpus" != none ] && command -v taskset >/dev/null; then
-  if [ -z "$cpus" ]; then
-    n=$(nproc)
-    if [ "$n" -ge 4 ]; then cpus="$((n - 2)),$((n - 1))"; elif [ "$n" -ge 2 ]; then cpus="0,1"; fi
+  if [ -z "$cpus" ]; then  # the last two this shell may run on
+    allowed=()
+    IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
+    for range in "${ranges[@]}"; do
+      for ((c = ${range%-*}; c <= ${range#*-}; c++)); do allowed+=("$c"); done
+    done
+    if [ ${#allowed[@]} -ge 2 ]; then cpus="${allowed[-2]},${allowed[-1]}"; fi
   fi
-  [ -n "$cpus" ] && pin=(taskset -c "$cpus")
+  # This shell is pinned, and every process it starts with it: a taskset in front of each timed
+  # command would add a program start of its own to every figure.
+  if [ -n "$cpus" ]; then taskset -cp "$cpus" $$ >/dev/null || cpus=""; fi
 fi
 echo "# pinned to: ${cpus:-nothing}; rounds: $rounds" >&2
 
@@ -85,20 +91,20 @@ for name in "${inputs[@]}"; do
   ours=() float=() integer=() old=()
   for ((i = 0; i < rounds; i++)); do
     # jpegenc never replaces a file, so every round writes a new one.
-    ours+=("$(elapsed "${pin[@]}" "$jpegenc" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/$name.$i.jpg")")
-    float+=("$(elapsed "${pin[@]}" "$cjpeg" -quality 75 -optimize -dct float -sample 2x2 -outfile "$work/$name.float.jpg" "$ppm")")
-    integer+=("$(elapsed "${pin[@]}" "$cjpeg" -quality 75 -outfile "$work/$name.int.jpg" "$ppm")")
+    ours+=("$(elapsed "$jpegenc" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/$name.$i.jpg")")
+    float+=("$(elapsed "$cjpeg" -quality 75 -optimize -dct float -sample 2x2 -outfile "$work/$name.float.jpg" "$ppm")")
+    integer+=("$(elapsed "$cjpeg" -quality 75 -outfile "$work/$name.int.jpg" "$ppm")")
     if [ -n "$baseline" ]; then
-      old+=("$(elapsed "${pin[@]}" "$baseline" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/$name.old.$i.jpg")")
+      old+=("$(elapsed "$baseline" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/$name.old.$i.jpg")")
     fi
     [ "$i" -gt 0 ] && rm -f "$work/$name.$i.jpg" "$work/$name.old.$i.jpg"
   done
   read -r t_ours q1_ours q3_ours < <(printf '%s\n' "${ours[@]}" | quartiles)
   read -r t_float q1_float q3_float < <(printf '%s\n' "${float[@]}" | quartiles)
   read -r t_int q1_int q3_int < <(printf '%s\n' "${integer[@]}" | quartiles)
-  m_ours=$(peak_kb "${pin[@]}" "$jpegenc" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/peak.jpg")
-  m_float=$(peak_kb "${pin[@]}" "$cjpeg" -quality 75 -optimize -dct float -sample 2x2 -outfile "$work/peak.jpg" "$ppm")
-  m_int=$(peak_kb "${pin[@]}" "$cjpeg" -quality 75 -outfile "$work/peak.jpg" "$ppm")
+  m_ours=$(peak_kb "$jpegenc" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/peak.jpg")
+  m_float=$(peak_kb "$cjpeg" -quality 75 -optimize -dct float -sample 2x2 -outfile "$work/peak.jpg" "$ppm")
+  m_int=$(peak_kb "$cjpeg" -quality 75 -outfile "$work/peak.jpg" "$ppm")
   our_bytes=$(stat -c %s "$work/$name.0.jpg")
   float_bytes=$(stat -c %s "$work/$name.float.jpg")
   int_bytes=$(stat -c %s "$work/$name.int.jpg")
@@ -126,7 +132,7 @@ for name in "${inputs[@]}"; do
   }'
   if [ -n "$baseline" ]; then
     read -r t_old q1_old q3_old < <(printf '%s\n' "${old[@]}" | quartiles)
-    m_old=$(peak_kb "${pin[@]}" "$baseline" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/peak.jpg")
+    m_old=$(peak_kb "$baseline" -q 75 -s 2,2,1,1,1,1 "$ppm" "$work/peak.jpg")
     same=different
     cmp -s "$work/$name.0.jpg" "$work/$name.old.0.jpg" && same=identical
     awk -v n="jpeg.$name" -v t="$t_old" -v a="$q1_old" -v b="$q3_old" -v m="$m_old" -v ot="$t_ours" -v s="$same" 'BEGIN {
