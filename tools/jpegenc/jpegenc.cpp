@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,15 @@ bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
     return true;
 }
 
+// A moment's wait in a loop that waits for another thread.
+inline void Pause() {
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // Maps the whole pages of [p, p + n) ready for writing in one call instead of a fault per page.
 void PrefaultForWriting(uint8_t* p, size_t n) {
 #if defined(MADV_POPULATE_WRITE)
@@ -176,32 +186,42 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             const size_t used = static_cast<size_t>(width) * 3;
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
-            // Rows [first, last), some at a time; large pictures are read by two threads, a
-            // half each.
-            const auto load = [&](long first, long last) {
-                PrefaultForWriting(pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes);
-                const size_t batch = std::max<size_t>(1, kReadBytes / used);
-                const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
+            // Rows [first, last), some at a time, through a buffer; large pictures are read by
+            // two threads, a half each. The first maps the whole surface in one go before it
+            // writes a row, while the other is still starting; that one writes only once the
+            // mapping is done, since two threads faulting in the same huge page would each clear
+            // one.
+            std::atomic<bool> mapped{false};
+            const size_t batch = std::max<size_t>(1, kReadBytes / used);
+            const auto load = [&](long first, long last, uint8_t* buffer, bool maps) {
+                if (maps) {
+                    PrefaultForWriting(pixels, static_cast<size_t>(height) * rowBytes);
+                    mapped.store(true, std::memory_order_release);
+                }
                 for (long y = first; y < last;) {
                     const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
-                    if (!ReadFully(fd, buffer.get(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
+                    if (!ReadFully(fd, buffer, rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
                         return false;
+                    while (!mapped.load(std::memory_order_acquire)) Pause();
                     for (size_t r = 0; r < rows; ++r, ++y) {
                         uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                        RgbToBgr(buffer.get() + r * used, row, static_cast<size_t>(width));
+                        RgbToBgr(buffer + r * used, row, static_cast<size_t>(width));
                         if (maxval != 255) Rescale(row, used, maxval);
                     }
                 }
                 return true;
             };
+            // Both buffers are made here: the first allocation on another thread would make the
+            // allocator set up a memory arena for it.
+            const std::unique_ptr<uint8_t[]> buffers(new uint8_t[2 * batch * used]);  // read before it is used
             if (width * height >= 200000 && height >= 2 && Processors::Usable() >= 2) {
                 bool second = false;
-                Processors::Beside other([&] { second = load(height / 2, height); });
-                ok = load(0, height / 2);
+                Processors::Beside other([&] { second = load(height / 2, height, buffers.get() + batch * used, false); });
+                ok = load(0, height / 2, buffers.get(), true);
                 other.join();
                 ok = ok && second;
             } else {
-                ok = load(0, height);
+                ok = load(0, height, buffers.get(), true);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: cannot read %s\n", path);
         } else {
