@@ -28,6 +28,19 @@ inline int Usable() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The processors the calling thread may run on but the one it is on now; false when there is no
+// other (or it cannot be told).
+inline bool OthersThanHere(cpu_set_t& others) {
+#if defined(__linux__)
+    const int here = sched_getcpu();
+    if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof others, &others) == 0 && CPU_ISSET(here, &others)) {
+        CPU_CLR(here, &others);
+        return CPU_COUNT(&others) > 0;
+    }
+#endif
+    return false;
+}
+
 // Starts f on a new thread that may run on every processor of the caller but the one the caller
 // is on now. Left to itself, the scheduler often queues a new thread behind its creator on the
 // creator's processor until the next tick (about 4 ms) while another processor idles, or lets it
@@ -37,14 +50,7 @@ inline int Usable() {
 template <class F>
 std::thread StartBeside(F&& f) {
     cpu_set_t others{};
-    bool move = false;
-#if defined(__linux__)
-    const int here = sched_getcpu();
-    if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof others, &others) == 0 && CPU_ISSET(here, &others)) {
-        CPU_CLR(here, &others);
-        move = CPU_COUNT(&others) > 0;
-    }
-#endif
+    const bool move = OthersThanHere(others);
     // Moved from both sides: by the thread itself if it runs before its creator could move it,
     // by the creator if it is still waiting. Only where the thread runs changes: a refusal
     // leaves it where the scheduler put it.
@@ -98,15 +104,7 @@ public:
         bool expected = false;
         if (!claimed_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
         cpu_set_t others{};
-        bool placed = false;
-#if defined(__linux__)
-        const int here = sched_getcpu();
-        if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof others, &others) == 0 && CPU_ISSET(here, &others)) {
-            CPU_CLR(here, &others);
-            placed = CPU_COUNT(&others) > 0;
-        }
-#endif
-        if (!placed) {
+        if (!OthersThanHere(others)) {
             claimed_.store(false, std::memory_order_release);
             return false;
         }

@@ -65,6 +65,13 @@ Seen HandOverAndLook() {
     return seen;
 }
 
+// The two ways of running work beside the caller, each as the work saw itself.
+struct Way {
+    const char* name;
+    Seen (*look)();
+};
+const Way kWays[] = {{"a thread started beside", StartAndLook}, {"a burst handed over", HandOverAndLook}};
+
 // Spins until `count` reaches `target` or two seconds pass; whether it got there.
 bool Reaches(const std::atomic<int>& count, int target) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -74,33 +81,6 @@ bool Reaches(const std::atomic<int>& count, int target) {
 }
 
 }  // namespace
-
-TEST(Processors, AThreadStartedBesideKeepsOffItsCallersProcessor) {
-    const std::vector<int> all = AllowedProcessors();
-    if (all.size() < 2) GTEST_SKIP() << "one processor: nowhere else to go";
-    const std::vector<int> pair{all[0], all[1]};
-    const Pinned pinned(pair);
-    ASSERT_TRUE(pinned.ok());
-    EXPECT_EQ(Processors::Usable(), 2);
-    for (int round = 0; round < 20; ++round) {
-        const Seen seen = StartAndLook();
-        // One of the two is left to the thread: the other, whichever the caller was on.
-        ASSERT_EQ(seen.allowed.size(), 1u) << "round " << round;
-        EXPECT_TRUE(seen.allowed[0] == pair[0] || seen.allowed[0] == pair[1]);
-        EXPECT_EQ(seen.ranOn, seen.allowed[0]);
-    }
-}
-
-TEST(Processors, WithOneProcessorTheThreadStillRunsThere) {
-    const std::vector<int> all = AllowedProcessors();
-    ASSERT_FALSE(all.empty());
-    const Pinned pinned({all.back()});
-    ASSERT_TRUE(pinned.ok());
-    EXPECT_EQ(Processors::Usable(), 1);
-    const Seen seen = StartAndLook();
-    EXPECT_EQ(seen.allowed, std::vector<int>{all.back()});
-    EXPECT_EQ(seen.ranOn, all.back());
-}
 
 TEST(Processors, ABurstRunsOnAnotherThreadAndJoinWaitsForItsEnd) {
     for (int round = 0; round < 3; ++round) {
@@ -155,30 +135,37 @@ TEST(Processors, TwoCallersBurstsRunAtTheSameTime) {
     EXPECT_TRUE(met[1]);
 }
 
-TEST(Processors, ABurstKeepsOffItsCallersProcessor) {
+TEST(Processors, WorkBesideKeepsOffItsCallersProcessor) {
     const std::vector<int> all = AllowedProcessors();
     if (all.size() < 2) GTEST_SKIP() << "one processor: nowhere else to go";
-    // A pair the kept thread was not placed on before, then the first pair again.
-    const std::vector<std::vector<int>> pairs = all.size() >= 4 ? std::vector<std::vector<int>>{{all[2], all[3]}, {all[0], all[1]}}
-                                                                : std::vector<std::vector<int>>{{all[0], all[1]}};
-    for (const std::vector<int>& pair : pairs) {
-        const Pinned pinned(pair);
-        ASSERT_TRUE(pinned.ok());
-        for (int round = 0; round < 20; ++round) {
-            const Seen seen = HandOverAndLook();
-            ASSERT_EQ(seen.allowed.size(), 1u) << "round " << round;
-            EXPECT_TRUE(seen.allowed[0] == pair[0] || seen.allowed[0] == pair[1]);
-            EXPECT_EQ(seen.ranOn, seen.allowed[0]);
+    // Where there are four, a pair the kept thread was not placed on before, then the first pair
+    // again: it has to be moved each time.
+    std::vector<std::vector<int>> pairs{{all[0], all[1]}};
+    if (all.size() >= 4) pairs = {{all[0], all[1]}, {all[2], all[3]}, {all[0], all[1]}};
+    for (const Way& way : kWays)
+        for (const std::vector<int>& pair : pairs) {
+            const Pinned pinned(pair);
+            ASSERT_TRUE(pinned.ok());
+            EXPECT_EQ(Processors::Usable(), 2);
+            for (int round = 0; round < 20; ++round) {
+                const Seen seen = way.look();
+                // One of the two is left to the work: the other, whichever the caller was on.
+                ASSERT_EQ(seen.allowed.size(), 1u) << way.name << ", round " << round;
+                EXPECT_TRUE(seen.allowed[0] == pair[0] || seen.allowed[0] == pair[1]) << way.name;
+                EXPECT_EQ(seen.ranOn, seen.allowed[0]) << way.name;
+            }
         }
-    }
 }
 
-TEST(Processors, WithOneProcessorABurstStillRunsThere) {
+TEST(Processors, WithOneProcessorWorkBesideStillRunsThere) {
     const std::vector<int> all = AllowedProcessors();
     ASSERT_FALSE(all.empty());
     const Pinned pinned({all.back()});
     ASSERT_TRUE(pinned.ok());
-    const Seen seen = HandOverAndLook();
-    EXPECT_EQ(seen.allowed, std::vector<int>{all.back()});
-    EXPECT_EQ(seen.ranOn, all.back());
+    EXPECT_EQ(Processors::Usable(), 1);
+    for (const Way& way : kWays) {
+        const Seen seen = way.look();
+        EXPECT_EQ(seen.allowed, std::vector<int>{all.back()}) << way.name;
+        EXPECT_EQ(seen.ranOn, all.back()) << way.name;
+    }
 }
