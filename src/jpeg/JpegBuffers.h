@@ -77,5 +77,19 @@ struct UninitialisedAllocator : std::allocator<T> {
     }
 };
 
+// Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call
+// instead of a fault per page; a hint only.
+inline void PrefaultForWriting(const void* p, std::size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p) / kPage * kPage;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + n + kPage - 1) / kPage * kPage;
+    if (n > 0) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 using CoefVector = std::vector<int16_t, UninitialisedAllocator<int16_t>>;
 using ByteBuffer = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;

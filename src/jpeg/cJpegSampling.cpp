@@ -6,13 +6,11 @@
 // is the one a whole-picture bitmap would give: only the memory held at once differs. Large
 // pictures are split between two threads by bands; each block's coefficients depend on its own
 // samples only, so the result is the same.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -90,19 +88,6 @@ struct WorkingSurface {
 constexpr size_t kTokenChunkBytes = size_t{1} << 20;
 // How far ahead of the writing a chunk's pages are mapped.
 constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
-
-// Maps the whole pages of [p, p + n) ready for writing, where the system can do that in one call.
-void PrefaultForWriting(const uint8_t* p, int64_t n) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / kPage * kPage;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(n) + kPage - 1) / kPage * kPage;
-    if (n > 0) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
-#else
-    (void)p;
-    (void)n;
-#endif
-}
 
 // Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
 // sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
@@ -404,7 +389,7 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                     if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
                         const uint8_t* from = ready;
                         ready = std::min(end, at + kTokenMapAhead);
-                        PrefaultForWriting(from, ready - from);
+                        PrefaultForWriting(from, static_cast<size_t>(ready - from));
                     }
                     const int32_t blockRow = blockRow0 + br;
                     comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),

@@ -66,19 +66,25 @@ std::thread StartBeside(F&& f) {
     return t;
 }
 
+// A moment's pause in a loop that waits for another thread.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 namespace detail {
 
-// Waits until done() holds: spinning for up to `limit`, then in steps of the system's own
-// waiting on `word` (which whoever makes done() hold notifies).
-template <class Done>
-void AwaitChange(const std::atomic<uint32_t>& word, Done done, std::chrono::microseconds limit) {
+// Waits until `word` holds `want`: spinning for up to `limit`, then in steps of the system's own
+// waiting (whoever stores `want` notifies).
+inline void AwaitValue(const std::atomic<uint32_t>& word, uint32_t want, std::chrono::microseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    for (uint32_t i = 1; !done(); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-        _mm_pause();
-#endif
+    for (uint32_t i = 1; word.load(std::memory_order_acquire) != want; ++i) {
+        Relax();
         if (i % 256 == 0 && std::chrono::steady_clock::now() >= until) {
-            for (uint32_t seen = word.load(std::memory_order_acquire); !done(); seen = word.load(std::memory_order_acquire))
+            for (uint32_t seen = word.load(std::memory_order_acquire); seen != want; seen = word.load(std::memory_order_acquire))
                 word.wait(seen, std::memory_order_acquire);
             return;
         }
@@ -110,7 +116,7 @@ public:
         }
         fn_ = fn;
         context_ = context;
-        if (!started_) {
+        if (!thread_.joinable()) {
             try {
                 std::thread(
                     [this, others] {
@@ -124,7 +130,6 @@ public:
                 claimed_.store(false, std::memory_order_release);
                 return false;
             }
-            started_ = true;
             Place(others);
         } else if (!CPU_EQUAL(&others, &placedOn_)) {
             Place(others);
@@ -136,7 +141,7 @@ public:
 
     // Waits until the burst Start handed over has ended; the partner is then free again.
     void Wait() {
-        AwaitChange(state_, [this] { return state_.load(std::memory_order_acquire) == kDone; }, kCallerSpin);
+        AwaitValue(state_, kDone, kCallerSpin);
         state_.store(kIdle, std::memory_order_relaxed);
         claimed_.store(false, std::memory_order_release);
     }
@@ -159,7 +164,7 @@ private:
 
     [[noreturn]] void Loop() {
         for (;;) {
-            AwaitChange(state_, [this] { return state_.load(std::memory_order_acquire) == kWork; }, kPartnerSpin);
+            AwaitValue(state_, kWork, kPartnerSpin);
             try {
                 fn_(context_);
             } catch (...) {
@@ -175,8 +180,7 @@ private:
     // Set by the caller holding the partner, before the burst is handed over.
     void (*fn_)(void*) = nullptr;
     void* context_ = nullptr;
-    bool started_ = false;
-    std::thread thread_;
+    std::thread thread_;  // joinable once made
     cpu_set_t placedOn_{};
 };
 

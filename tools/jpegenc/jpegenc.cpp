@@ -1,7 +1,6 @@
 // jpegenc: encodes a binary PPM (P6) file with cJpeg, for benchmarks and for checking by hand.
 //   jpegenc [-q quality] [-s H1,V1,H2,V2,H3,V3] [-c comment] input.ppm output.jpg
 // The picture is read into a drawing-layer surface and sampled from there, as the program does.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,13 +13,13 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
+#include "jpeg/JpegBuffers.h"
 #include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
 #include "platform/Processors.h"
@@ -102,28 +101,6 @@ bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
     return true;
 }
 
-// A moment's wait in a loop that waits for another thread.
-inline void Pause() {
-#if defined(__x86_64__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Maps the whole pages of [p, p + n) ready for writing in one call instead of a fault per page.
-void PrefaultForWriting(uint8_t* p, size_t n) {
-#if defined(MADV_POPULATE_WRITE)
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) / kPage * kPage;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) / kPage * kPage;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
 // Bytes of the file read at a time by each reading thread: small enough to stay in the cache,
 // and each of its pages is one more fresh page for the process to map.
 constexpr size_t kReadBytes = size_t{32} << 10;
@@ -202,7 +179,7 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
                     const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
                     if (!ReadFully(fd, buffer, rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
                         return false;
-                    while (!mapped.load(std::memory_order_acquire)) Pause();
+                    while (!mapped.load(std::memory_order_acquire)) Processors::Relax();
                     for (size_t r = 0; r < rows; ++r, ++y) {
                         uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
                         RgbToBgr(buffer + r * used, row, static_cast<size_t>(width));
