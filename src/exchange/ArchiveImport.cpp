@@ -55,21 +55,20 @@ std::string Stored(std::string text, std::int32_t& nulTexts) {
 }
 }  // namespace
 
-void cArchiveImport::ForgetMadeRowsUnlessOf(std::int32_t assessmentNum) {
-    if (madeIn_ == assessmentNum) return;
+void cArchiveImport::StartMadeRows(std::int32_t assessmentNum) {
     madeIn_ = assessmentNum;
     unfiledTopic_ = 0;
     madeSubtopics_.clear();
 }
 
 std::int32_t cArchiveImport::UnfiledTopicID(std::int32_t assessmentNum) {
-    ForgetMadeRowsUnlessOf(assessmentNum);
+    if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
     if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, UnfiledTopic);
     return unfiledTopic_;
 }
 
 std::int32_t cArchiveImport::MadeSubtopic(std::int32_t topicID, std::int32_t assessmentNum) {
-    ForgetMadeRowsUnlessOf(assessmentNum);
+    if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
     std::int32_t& made = madeSubtopics_[topicID];
     if (made == 0)
         made = BankWrites::AddSubtopic(topicID, assessmentNum,
@@ -80,8 +79,7 @@ std::int32_t cArchiveImport::MadeSubtopic(std::int32_t topicID, std::int32_t ass
 void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path& file) {
     ImportTopics.Clear();
     nulTopics_ = 0;
-    madeIn_ = 0;  // a new import: nothing made for it yet
-    ForgetMadeRowsUnlessOf(assessmentNum);
+    StartMadeRows(assessmentNum);  // a new import: nothing made for it yet
     cRecordReader reader = cRecordReader::Open(file);
     std::int32_t count = 0;
     while (!reader.Eof()) {

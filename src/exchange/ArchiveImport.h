@@ -133,10 +133,10 @@ private:
     const ImportTopicRec* FindTopic(std::int32_t oldTopicID) const;
     const ImportSubtopicRec* FindSubtopic(std::int32_t oldSubtopicNum) const;
     // The topic UnfiledTopic of the assessment, and the subtopic made in a topic for questions
-    // without their own; each made at its first use.
+    // without their own; each made at its first use in an import (StartMadeRows).
+    void StartMadeRows(std::int32_t assessmentNum);
     std::int32_t UnfiledTopicID(std::int32_t assessmentNum);
     std::int32_t MadeSubtopic(std::int32_t topicID, std::int32_t assessmentNum);
-    void ForgetMadeRowsUnlessOf(std::int32_t assessmentNum);
     class PictureChecker;
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
