@@ -21,11 +21,12 @@ void Init(const Place& place, std::ostream& out);
 struct CopyCounts {
     std::int64_t assessments = 0, topics = 0, subtopics = 0, questions = 0, pictures = 0;
     std::int64_t questionsWithoutPicture = 0;
+    std::int64_t textsWithNul = 0;  // copied without their NUL characters, which no bank keeps
 };
 // Every row of the five tables with its key, and every question's picture, from one bank into an
 // empty one, in one transaction on the target (pictures written to a folder are removed again
 // when it fails). Refuses a target that holds any assessment, topic, subtopic, question or
-// picture: banks are never merged.
+// picture: banks are never merged. Texts arrive without NUL characters, which no bank keeps.
 CopyCounts Copy(const Place& from, const Place& to);
 
 // The problems of a bank, one line each: a visible question without a picture that decodes, a

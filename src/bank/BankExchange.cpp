@@ -134,9 +134,11 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }
-    return "Import was successful.\n\nTopics Imported: " + std::to_string(import.TopicsImported) +
-           "\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
-           "\nQuestions Imported: " + std::to_string(import.QuestionsImported) + "\nAssessment: " + name;
+    std::string done = "Import was successful.\n\nTopics Imported: " + std::to_string(import.TopicsImported) +
+                       "\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
+                       "\nQuestions Imported: " + std::to_string(import.QuestionsImported);
+    for (const std::string& note : import.Notes()) done += "\n" + note;
+    return done + "\nAssessment: " + name;
 }
 
 void Export(const Place&, const std::string& name, const fs::path& archive, bool force) {

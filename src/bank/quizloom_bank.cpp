@@ -182,6 +182,9 @@ int Run(const Arguments& a) {
         if (c.questionsWithoutPicture > 0)
             std::cerr << "quizloom-bank: " << c.questionsWithoutPicture
                       << " questions of the source have no picture (see quizloom-bank check)\n";
+        if (c.textsWithNul > 0)
+            std::cerr << "quizloom-bank: " << c.textsWithNul
+                      << " texts of the source held NUL characters, which were removed (no bank keeps them)\n";
         return 0;
     }
     if (a.command == "check") {

@@ -58,10 +58,12 @@ void frmImport::cmdImport_Click() {
     // AddAssessment and the three loaders; a failure in the records hides the new assessment.
     try {
         import_.ImportAssessment(name, work->Path());
-        MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
-                   "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
-                   "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
-               "Import Complete");
+        std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
+                           "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
+                           "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
+        // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
+        for (const std::string& note : import_.Notes()) done += "\r\n" + note;
+        MsgBox(done, "Import Complete");
     } catch (const std::exception& e) {
         ShowImportError(e);
     }

@@ -30,6 +30,7 @@
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -420,6 +421,31 @@ TEST(BankToolCopy, AFailedCopyToAServerLeavesNothing) {
                             "(select count(*) from Pictures)"),
               "0");
     EXPECT_EQ(server.Scalar("select count(*) from History"), "1");
+}
+
+// A folder store may hold texts with NUL characters (written before any bank left them out); a
+// server cannot. The copy takes each without its NULs, the same as the folder's own store would
+// keep it now, and says how many it changed.
+TEST(BankToolCopy, TextsHoldingNulCharactersReachTheServerWithoutThemAndTheCopySaysSo) {
+    TestFolder source;
+    ExecSql(source.Store(), "insert into Assessments (AssessmentName) values (CAST(X'4772616465003520' AS TEXT))");
+    ExecSql(source.Store(), "insert into Topics (Topic, AssessmentNum) values (CAST(X'467261630074696f6e73' AS TEXT), 1)");
+    ExecSql(source.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum) values (1, 'Adding', 1)");
+    ExecSql(source.Store(),
+            "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (1, 1, CAST(X'6b696c6c0073617665' AS TEXT), 1)");
+    ExecSql(source.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (1, 1, 'Nile', 1)");
+    WriteFileBytes(source.Files() / "1.jpg", MakeJpeg(1));
+    WriteFileBytes(source.Files() / "2.jpg", MakeJpeg(2));
+    const std::vector<std::string> held = DumpOf(source.Store().string());
+    ASSERT_NE(std::find(held.begin(), held.end(), "Questions:|1|1|1|kill\0save|1|1"s), held.end());
+
+    ServerBank server;
+    const ToolRun r = Tool({"copy", "--from", source.Path().string(), "--to", server.Url()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quizloom-bank: 3 texts of the source held NUL characters, which were removed (no bank keeps them)\n");
+    EXPECT_EQ(DumpOf(server.Url()), (std::vector<std::string>{"Assessments:|1|Grade5 |1", "Topics:|1|Fractions|1|1",
+                                                             "Subtopics:|1|1|Adding|1|1", "Questions:|1|1|1|killsave|1|1",
+                                                             "Questions:|2|1|1|Nile|1|1", "History:|0"}));
 }
 
 namespace {

@@ -308,19 +308,6 @@ TEST_F(ImportWindow, APictureNamedBySeveralQuestionsReachesEachOfThem) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
-TEST_F(ImportWindow, OrphanSubtopicsAndQuestionsAreStoredWithZero) {
-    ArchiveSpec spec = Small();
-    spec.subtopics += "99,\"Lost topic\",73\r\n";
-    spec.questions += "903,41,\"Lost subtopic\",88\r\n";
-    spec.pictures["903.jpg"] = SampleJpeg(4);
-    dialogs.AnswerInput("Orphans");
-    Import(Write(spec));
-    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 4, 4), "Import Complete"}));
-    EXPECT_EQ(Scalar("select TopicID from Subtopics where Subtopic = 'Lost topic'"), "0");
-    EXPECT_EQ(Scalar("select SubtopicNum from Questions where Answer = 'Lost subtopic'"), "0");
-    EXPECT_NE(Scalar("select TopicID from Questions where Answer = 'Lost subtopic'"), "0");
-}
-
 TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
     ArchiveSpec spec = Small();
     spec.pictures.erase("901.jpg");
