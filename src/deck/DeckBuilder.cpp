@@ -95,22 +95,61 @@ void ScalePicture(Application& app, int shape, float left, float top) {
     app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
 }
 
+// One line of the answer key: a box that never wraps, at the given size.
+void AddKeyLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
+    AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
+    SetShapeText(app, shape, text);
+    Shape& added = app.SelectionShapes().Item(shape);
+    added.SetWordWrap(msoFalse);
+    added.SetFontSize(fontSize);
+}
+
+// An answer of the key as it is shown, whole and at the key's size: "a) answer" on one line of
+// `width` points when it fits, else on as many lines as it needs. Every line is a box of its own
+// that does not wrap, so that every viewer shows the lines we measured, one step apart; the
+// lines after the first start under the answer's text.
+struct KeyAnswer {
+    std::vector<std::string> Lines;
+    float Indent = 0;  // of the lines after the first
+};
+KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSize) {
+    const std::string label = std::to_string(a) + ") ";
+    KeyAnswer shown;
+    shown.Indent = static_cast<float>(TextFit::NaturalWidth(label, fontSize));
+    shown.Lines = TextFit::WrapLines(label + TextFit::OneLine(answer), width - 2 * kTextInset, fontSize, shown.Indent);
+    return shown;
+}
+
+// Lines 20 points apart: the heading and 25 lines on the first key slide, 25 on every further
+// one. After a slide's last line comes a new slide, as after every 25th answer when each answer
+// is one line; an answer that does not fit in the rest of a slide starts the next one.
 void AddAnswerKey(Application& app) {
+    constexpr int kLinesPerSlide = 25;
     AddSlide(app);
     AddTextbox(app, 0, 0, 300, 100);
     SetShapeText(app, 1, "Answer Key");
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
     int a = 0;
     int line = 1;
+    int last = kLinesPerSlide + 1;
     for (const auto& q : modMain::DeckQuestionList) {
         if (!q.Selected) continue;
-        ++a;
-        ++line;
-        AddTextbox(app, 0, static_cast<float>((line - 1) * 20), 100, 100);
-        SetOneLineText(app, line, std::to_string(a) + ") " + q.Answer, kKeyFontSize);
-        if (a % 25 == 0) {
+        const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
+        const int count = static_cast<int>(shown.Lines.size());
+        if (line + count > last && count <= kLinesPerSlide) {
             AddSlide(app);
             line = 0;
+            last = kLinesPerSlide;
+        }
+        for (int i = 0; i < count; ++i) {
+            ++line;
+            const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
+            AddKeyLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
+            if (line == last) {
+                AddSlide(app);
+                line = 0;
+                last = kLinesPerSlide;
+            }
         }
     }
 }
@@ -155,25 +194,40 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
 
 // The answer key of the fit layout: the heading, then the answers down the columns and across,
 // as many columns and as large a size as the longest answer allows; a further slide only when
-// answers remain.
+// answers remain. An answer too long for its column goes on in further rows of it; it starts the
+// next column when it does not fit in the rest of this one (unless it is longer than a column).
 void AddFitAnswerKey(Application& app) {
     std::vector<std::string> lines;
+    std::vector<const std::string*> answers;
     for (const auto& q : modMain::DeckQuestionList)
-        if (q.Selected) lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
+        if (q.Selected) {
+            lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
+            answers.push_back(&q.Answer);
+        }
     const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
     AddSlide(app);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
     SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t onSlide = i % static_cast<std::size_t>(key.PerSlide());
-        if (i > 0 && onSlide == 0) {
-            AddSlide(app);
-            shape = 0;
+    int cell = 0;  // on this slide
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const KeyAnswer shown = ShowAnswer(static_cast<int>(i) + 1, *answers[i], key.ColumnWidth, key.FontSize);
+        const int count = static_cast<int>(shown.Lines.size());
+        const int row = cell % key.Rows;
+        if (row > 0 && row + count > key.Rows && count <= key.Rows) cell += key.Rows - row;
+        for (int l = 0; l < count; ++l) {
+            if (cell == key.PerSlide()) {
+                AddSlide(app);
+                shape = 0;
+                cell = 0;
+            }
+            FitGeometry::Area box = key.Box(cell++);
+            if (l > 0) {
+                box.Left += shown.Indent;
+                box.Width -= shown.Indent;
+            }
+            AddKeyLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
         }
-        const FitGeometry::Area box = key.Box(static_cast<int>(onSlide));
-        AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
-        SetOneLineText(app, ++shape, lines[i], key.FontSize, box.Width);
     }
 }
 

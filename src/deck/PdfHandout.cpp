@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QLocale>
 #include <algorithm>
 #include <chrono>
@@ -93,6 +95,10 @@ void DrawHeader(QPainter& painter, const Question& q, const Rect& header) {
     painter.drawText(QPointF(left, baseline), text);
 }
 
+// The answers one below the other, each whole on as many lines as it needs: broken at blanks,
+// inside a word only where it is wider than the page, the lines after the first starting under
+// its text. An answer that does not fit in the rest of a page starts the next one (one longer
+// than a page goes on over the page break).
 void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>& questions, const Rect& content) {
     writer.newPage();
     double y = content.Top;
@@ -102,17 +108,37 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), "Answer Key");
     y += headingMetrics.height() + 12;
     painter.setFont(line);
+    const QFontMetricsF metrics(line, painter.device());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const Question& q : questions) {
-        const QString text = QString::fromStdString(std::to_string(q.Number) + ") " + TextFit::OneLine(q.Answer));
-        const QRectF room(content.Left, y, content.Width, content.Bottom() - y);
-        QRectF needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
-        if (needed.height() > room.height() && y > content.Top) {
+        const QString label = QString("%1) ").arg(q.Number);
+        const double indent = metrics.horizontalAdvance(label);
+        QTextLayout layout(label + QString::fromStdString(TextFit::OneLine(q.Answer)), line, painter.device());
+        layout.setTextOption(wrapping);
+        layout.beginLayout();
+        double height = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            const double x = l.lineNumber() == 0 ? 0 : indent;
+            l.setLineWidth(content.Width - x);
+            l.setPosition(QPointF(x, height));
+            height += l.height();
+        }
+        layout.endLayout();
+        if (y + height > content.Bottom() && y > content.Top) {
             writer.newPage();
             y = content.Top;
-            needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
         }
-        painter.drawText(QRectF(content.Left, y, content.Width, needed.height()), Qt::TextWordWrap, text);
-        y += needed.height() + kKeyLineGap;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine l = layout.lineAt(i);
+            if (y + l.height() > content.Bottom() && y > content.Top) {
+                writer.newPage();
+                y = content.Top;
+            }
+            l.draw(&painter, QPointF(content.Left, y - l.y()));
+            y += l.height();
+        }
+        y += kKeyLineGap;
     }
 }
 }  // namespace
