@@ -10,6 +10,7 @@
 #include "bank/BankCommands.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
+#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "store/PictureStore.h"
@@ -161,6 +162,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, SubtopicList);
         Exchange::WriteQuestions(folder / Exchange::QuestionsFile, QuestionList);
         Exchange::WriteAssessmentInfo(folder / Exchange::AssessmentInfoFile, name);
+        const fs::path exactTexts = Exchange::WriteExactTexts(folder, TopicList, SubtopicList, QuestionList, name);
         OneBasedList<fs::path> files;
         for (const char* entry : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                   Exchange::AssessmentInfoFile})
@@ -176,6 +178,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             SafeFile::WriteAtomically(copy, *bytes);
             files.Append(copy);
         }
+        if (!exactTexts.empty()) files.Append(exactTexts);  // after the pictures, as the window packs it
         NoProgress progress;
         cZip zip;
         zip.ZipFileName(archive);

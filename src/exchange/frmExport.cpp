@@ -16,6 +16,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
+#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
@@ -130,11 +131,15 @@ void frmExport::cmdExport_Click() {
         WriteSubtopicsFile(folderName);
         WriteQuestionsFile(folderName);
         WriteAssessmentInfoFile(folderName);
+        // The texts the record files cannot carry exactly, packed after the pictures.
+        const fs::path exactTexts = Exchange::WriteExactTexts(work->Path(), TopicList, SubtopicList, QuestionList,
+                                                              cboAssessment->currentText().toStdString());
         ExportFiles.Clear();
         for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                  Exchange::AssessmentInfoFile})
             ExportFiles.Append(work->Path() / name);
         CopyPictureFiles(folderName);
+        if (!exactTexts.empty()) ExportFiles.Append(exactTexts);
         if (ExportAborted) {
             UnloadMe();
             return;

@@ -501,6 +501,68 @@ TEST_F(BankToolExchange, ImportAndExportAgreeWithTheWindows) {
     EXPECT_EQ(Entries(byTool).size(), 25u);
 }
 
+// Texts that Windows-1252 cannot carry: the tool writes the archive the window writes, with the
+// exact texts beside the record files, and its import takes them exactly; an archive whose exact
+// texts no longer match its record files is read from those, and the tool says so.
+TEST_F(BankToolExchange, TextsOutsideWindows1252TravelAlikeThroughTheToolAndTheWindow) {
+    const std::vector<std::string> texts = {"Caf\u00e9 12\" wide, 3\"", "\u03c0 \u2248 3.14", "\u05e9\u05dc\u05d5\u05dd",
+                                            "\U0001F44D\U0001F3FD done", "e\u0301tude", "\u6f22\u5b57"};
+    const std::string name = "Unit \u03a9 \"one\"";
+    Store().Execute("insert into Assessments (AssessmentName, Available) values (?, 1)", {name});
+    std::int32_t key = 0;
+    for (const std::string& text : texts) {
+        ++key;
+        Store().Execute("insert into Topics (Topic, AssessmentNum, Available) values (?, 1, 1)", {"T " + text});
+        Store().Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, 1)",
+                        {key, "S " + text});
+        Store().Execute("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                        "values (?, ?, ?, 1, 1)", {key, key, text});
+        WriteFileBytes(windows.Files() / (std::to_string(key) + ".jpg"), MakeJpeg(key));
+    }
+    const fs::path byWindow = windows.Path() / "window.zip", byTool = windows.Path() / "tool.zip";
+    {
+        frmExport window;
+        window.Form_Load();
+        ASSERT_EQ(window.cboAssessment->currentText().toStdString(), name);
+        dialogs.AnswerFile(byWindow.string());
+        window.cmdExport_Click();
+        ASSERT_EQ(dialogs.Messages().back().text, "Export was successful.");
+    }
+    ASSERT_EQ(Entries(byWindow).count("QuizloomTexts.txt"), 1u);
+
+    const ToolRun imported = Tool({"import", byWindow.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nAssessment: " + name + "\n");
+    EXPECT_EQ(DumpOf(tool.Store().string()), Dump(Store()));
+    const ToolRun exported = Tool({"export", name, byTool.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(EntryNames(byTool), EntryNames(byWindow));
+    EXPECT_EQ(Entries(byTool), Entries(byWindow));
+
+    // An answer mended in questions.txt after the export: the record files are read, ? and all.
+    std::vector<ZipEntrySpec> mended;
+    for (auto [entry, bytes] : Entries(byWindow)) {
+        if (entry == "questions.txt") {
+            const std::size_t at = bytes.find("\"? ? 3.14\"");
+            ASSERT_NE(at, std::string::npos) << bytes;
+            bytes.replace(at, 10, "\"pi, about 3.14\"");
+        }
+        mended.push_back({entry, bytes});
+    }
+    const fs::path edited = windows.Path() / "edited.zip";
+    MakeZip(edited, mended);
+    const ToolRun fallback = Tool({"import", edited.string(), "--name", "Edited", "--store", tool.Path().string()});
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nSome texts were read from the archive's Windows files, which hold ? in place of the "
+                            "characters they cannot carry.\nAssessment: Edited\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Answer from Questions where AssessmentNum = 2 and Answer like 'pi%'"),
+              "pi, about 3.14");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Topic from Topics where AssessmentNum = 2 order by TopicID limit 1"),
+              "T Caf\u00e9 12\u201d wide, 3\u201d");
+}
+
 TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     const std::string store = tool.Path().string();
     ASSERT_EQ(Tool({"import", kSample.string(), "--store", store}).status, 0);

@@ -303,10 +303,12 @@ TEST_F(ExportWindow, TheSuggestedFileNameIsSafe) {
         EXPECT_EQ(dialogs.lastFilePreset, cases[i].preset);
     }
     EXPECT_TRUE(dialogs.Messages().empty());
-    // The archive still carries the name as it is (outside Windows-1252, so UTF-8 with its mark).
+    // The archive still carries the name as it is: in Windows-1252 with stand-ins in its record
+    // file, exactly beside it.
     window.cboAssessment->setCurrentIndex(0);
     Export(archives / "unit.zip");
-    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\xEF\xBB\xBF\"Unit \"\u03a9\" 3\"\r\n");
+    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\"Unit \x94?\x94 3\"\r\n");
+    EXPECT_NE(EntryData(archives / "unit.zip", "QuizloomTexts.txt").find("\nUnit \"\u03a9\" 3\n"), std::string::npos);
 }
 
 // ---- two copies of the program on one program folder ----
@@ -425,8 +427,10 @@ TEST_F(ExportWindow, RoundTripKeepsEveryTextLinkAndPictureWithNewKeys) {
     Open();
     Export(archives / "tricky.zip");
     ASSERT_EQ(dialogs.Messages().back(), kExported);
-    // The Windows-1252 texts stay one byte each; the files with other letters are UTF-8.
-    EXPECT_NE(EntryData(archives / "tricky.zip", "topics.txt").find("\xce\xa9"), std::string::npos);
+    // The record files stay Windows-1252, the other letters as ?; the exact texts travel beside them.
+    EXPECT_NE(EntryData(archives / "tricky.zip", "topics.txt").find("\"T ? ??\""), std::string::npos);
+    EXPECT_EQ(EntryData(archives / "tricky.zip", "topics.txt").find("\xce\xa9"), std::string::npos);
+    EXPECT_NE(EntryData(archives / "tricky.zip", "QuizloomTexts.txt").find("\tT \u03a9 \u6f22\u5b57\n"), std::string::npos);
 
     frmImport importer;
     dialogs.AnswerFile((archives / "tricky.zip").string());

@@ -10,6 +10,7 @@
 
 #include "ExchangeFixture.h"
 #include "platform/Paths.h"
+#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "store/StoreConnection.h"
 #include "exchange/cZip.h"
@@ -594,8 +595,11 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     Exchange::WriteSubtopics(staged / "subtopics.txt", subtopics);
     Exchange::WriteQuestions(staged / "questions.txt", questions);
     Exchange::WriteAssessmentInfo(staged / "AssessmentInfo.txt", "a\"\"b 12\"");
+    const fs::path exact = Exchange::WriteExactTexts(staged, topics, subtopics, questions, "a\"\"b 12\"");
+    ASSERT_FALSE(exact.empty());
     for (const char* n : {"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}) files.Append(staged / n);
     for (int k = 101; k <= key; ++k) files.Append(staged / (std::to_string(k) + ".jpg"));
+    files.Append(exact);
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archives / "ours.zip");
