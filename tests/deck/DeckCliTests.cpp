@@ -560,3 +560,35 @@ TEST_F(DeckCliTest, DeckCliRemovesTheTemporariesAKilledRunLeft) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(out), expected);
 }
+
+// A sheet printed alone shows its questions as a deck does: each draw that produced an output is
+// recorded once, in its order, whatever it produced; a draw that produced nothing is not.
+TEST_F(DeckCliTest, DeckCliRecordsEveryDrawThatProducedAnOutputOnce) {
+    auto records = [&] { return std::stoi(QueryScalar(folder.Store(), "select count(*) from DeckHistory")); };
+    auto lastDeck = [&] {
+        const std::string last = QueryScalar(folder.Store(), "select max(DeckNum) from DeckHistory");
+        std::vector<std::string> answers;
+        const int n = std::stoi(QueryScalar(folder.Store(), "select count(*) from DeckQuestions where DeckNum = " + last));
+        for (int p = 1; p <= n; ++p)
+            answers.push_back(QueryScalar(folder.Store(), "select 'A' || SOLIndex from DeckQuestions where DeckNum = " + last +
+                                                              " and Position = " + std::to_string(p)));
+        return answers;
+    };
+    ASSERT_EQ(Run("--assessment Math --count 4 --pdf '" + Out("alone.pdf").string() + "'").status, 0);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(lastDeck(), SheetKey(Out("alone.pdf")));
+
+    ASSERT_EQ(Run("--assessment Math --count 5 --output '" + Out("both.pptx").string() + "' --pdf '" + Out("both.pdf").string() + "'").status, 0);
+    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(lastDeck(), DeckKey(Out("both.pptx")));
+
+    ASSERT_EQ(Run("--assessment Math --count 3 --versions 2 --pdf '" + Out("v.pdf").string() + "'").status, 0);
+    EXPECT_EQ(records(), 4);
+    EXPECT_EQ(lastDeck(), SheetKey(Out("v-2.pdf")));
+
+    fs::remove(Paths::NewPictureFile(3));
+    EXPECT_EQ(Run("--assessment Math --topic Fractions --pdf '" + Out("none.pdf").string() + "'").status, 1);
+    EXPECT_EQ(Run("--assessment Math --topic Fractions --output '" + Out("none.pptx").string() + "' --pdf '" +
+                  Out("none.pdf").string() + "'").status, 1);
+    EXPECT_EQ(records(), 4);
+}
