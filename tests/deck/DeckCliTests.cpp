@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "DeckFixtures.h"
+#include "WriteFailures.h"
 #include "platform/Paths.h"
 #include "TestFolder.h"
 
@@ -591,4 +594,35 @@ TEST_F(DeckCliTest, DeckCliRecordsEveryDrawThatProducedAnOutputOnce) {
     EXPECT_EQ(Run("--assessment Math --topic Fractions --output '" + Out("none.pptx").string() + "' --pdf '" +
                   Out("none.pdf").string() + "'").status, 1);
     EXPECT_EQ(records(), 4);
+}
+
+// A folder that takes nothing (a read-only file system of the test's own where it may mount
+// one, a folder without write permission otherwise) is said as the export says it, for the deck
+// and the sheet, naming the file asked for.
+TEST_F(DeckCliTest, DeckCliSaysAnUnwritableFolderAsTheExportDoes) {
+    const fs::path closed = Out("closed");
+    fs::create_directory(closed);
+    std::optional<TmpfsMount> readOnly;
+    if (::geteuid() == 0) {
+        readOnly.emplace(closed, "ro");
+        if (!readOnly->Mounted()) GTEST_SKIP() << "root, and no file system can be mounted here: " << std::strerror(readOnly->Error());
+    } else {
+        fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {"--output '" + (closed / "d.pptx").string() + "'",
+         "quizloom-deck: The presentation could not be saved as " + (closed / "d.pptx").string() +
+             ". The disk may be full or not writable.\n"},
+        {"--pdf '" + (closed / "d.pdf").string() + "'",
+         "quizloom-deck: The test sheet could not be saved as " + (closed / "d.pdf").string() +
+             ". The disk may be full or not writable.\n"},
+    };
+    for (const auto& [args, says] : cases) {
+        SCOPED_TRACE(args);
+        const Result r = Run("--assessment Math --count 2 " + args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Said(r.out), says);
+    }
+    EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
+    if (!readOnly) fs::permissions(closed, fs::perms::owner_all);
 }
