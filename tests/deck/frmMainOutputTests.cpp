@@ -444,3 +444,23 @@ TEST_F(frmMainFullDiskTest, AnUnwritableFolderIsSaidAsTheExportSaysIt) {
     }
     fs::permissions(Paths::PresentationFolder(), fs::perms::owner_all);
 }
+
+// A Presentations folder that is a link into the picture folder takes neither a deck nor a sheet.
+TEST_F(frmMainFullDiskTest, NothingIsWrittenIntoThePictureFolder) {
+    fs::create_symlink(Paths::PictureFolder(), Paths::PresentationFolder());
+    const auto pictures = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Paths::PictureFolder())) names.insert(e.path().filename().string());
+        return names;
+    }();
+    for (const std::string output : {"PowerPoint", "PDF"}) {
+        SCOPED_TRACE(output);
+        const auto said = Create(output);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(said[0].find("is in the picture folder; nothing is written there"), std::string::npos) << said[0];
+        std::set<std::string> now;
+        for (const auto& e : fs::directory_iterator(Paths::PictureFolder())) now.insert(e.path().filename().string());
+        EXPECT_EQ(now, pictures);
+        EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
+    }
+}
