@@ -79,6 +79,8 @@ void PrepareFolder(const fs::path& folder) {
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return false;
+    // A writer at work here: its temporary name is never taken for one a killed run left.
+    const SafeFile::WriterMark writing(path.parent_path());
     try {
         SafeFile::Staged staged(path);  // its temporary name goes when it does
         staged.Write(bytes);
@@ -96,22 +98,6 @@ fs::path WriteNewWithExtension(const fs::path& folder, const std::string& stem, 
         if (WriteIfAbsent(path, bytes)) return path;
     }
     throw std::runtime_error("No free file name in " + folder.string());
-}
-
-bool PlaceFinished(const fs::path& temp, const fs::path& path, bool replace) {
-    try {
-        if (replace) {
-            SafeFile::RenameIntoPlace(temp, path);
-            return true;
-        }
-        SyncFile(temp);
-        const bool placed = LinkIntoPlace(temp, path);
-        ::unlink(temp.c_str());
-        return placed;
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
 }
 
 fs::path PlaceTogether(const std::vector<Finished>& files, bool replace) {
@@ -185,6 +171,7 @@ fs::path PlaceTogether(const std::vector<Finished>& files, bool replace) {
 
 fs::path WriteNewBy(const fs::path& folder, const std::string& stem, const std::string& extension,
                     const std::function<void(const fs::path& temp)>& write) {
+    const SafeFile::WriterMark writing(folder);
     fs::path temp;
     try {
         temp = SafeFile::ReserveTempBeside(folder / (stem + extension));

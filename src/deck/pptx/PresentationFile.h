@@ -36,11 +36,6 @@ std::filesystem::path WriteNewBy(const std::filesystem::path& folder, const std:
                                  const std::string& extension,
                                  const std::function<void(const std::filesystem::path& temp)>& write);
 
-// Puts a finished temporary file (beside path) in place as path: replacing what is there when
-// replace is set, otherwise only where nothing is (false, and the temporary file removed, when
-// path exists).
-bool PlaceFinished(const std::filesystem::path& temp, const std::filesystem::path& path, bool replace);
-
 // A file that could not be put in place, with the reason.
 class PlaceError : public std::system_error {
 public:
