@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "store/PictureStore.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
@@ -237,19 +240,24 @@ bool Finish(const std::shared_ptr<Application>& app) {
         app->BuildFinished();
         return true;
     } catch (const std::exception& e) {
-        MsgBox(std::string("The presentation could not be saved. ") + e.what(), "Error");
+        MsgBox(SaveFailure("The presentation could not be saved.", e), "Error");
         return false;
     }
 }
+}  // namespace
 
-// A deck that was built whole and saved goes into the class's history.
-void RecordBuiltDeck() {
+std::string SaveFailure(const std::string& what, const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system && SafeFile::IsWriteError(system->code())) return what + " " + SafeFile::kCannotWriteReason;
+    return what + " " + error.what();
+}
+
+void RecordDraw() {
     std::vector<std::int32_t> keys;
     for (const auto& q : modMain::DeckQuestionList)
         if (q.Selected) keys.push_back(q.SOLIndex);
     DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
 }
-}  // namespace
 
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
@@ -278,6 +286,9 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
     const std::filesystem::path folder = Paths::PresentationFolder();
     PresentationFile::PrepareFolder(folder);
     const std::string stem = PresentationFile::SafeStem(assessmentName, std::chrono::system_clock::now());
+    // A Presentations folder that is a link into the picture folder takes no deck.
+    if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pptx"), true); !refusal.empty())
+        throw std::runtime_error(refusal);
     return std::make_shared<PptxApplication>([folder, stem, assessmentName](const PresentationDocument& doc) {
         PresentationDocument titled = doc;
         titled.Title = assessmentName;
@@ -338,7 +349,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
     }
 }
 
-void CreatePresentation(const DeckOptions& options) {
+bool CreatePresentation(const DeckOptions& options) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
@@ -347,12 +358,17 @@ void CreatePresentation(const DeckOptions& options) {
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
         complete = BuildSlides(*app, options);
+    } catch (const std::system_error& e) {
+        // A Presentations folder that cannot take the deck is said as a save that failed.
+        MsgBox(SafeFile::IsWriteError(e.code()) ? SaveFailure("The presentation could not be saved.", e)
+                                                : std::string("The presentation could not be created. ") + e.what(),
+               "Error");
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }
     const bool finished = Finish(app);
     FetchedPictures().Clear();
-    if (finished && complete) RecordBuiltDeck();
+    return finished && complete;
 }
 
 }  // namespace DeckBuilder

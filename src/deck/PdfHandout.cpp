@@ -259,6 +259,9 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        // A Presentations folder that is a link into the picture folder takes no sheet.
+        if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
+            throw std::runtime_error(refusal);
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
         MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
         return path;
@@ -266,7 +269,7 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
         else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
     } catch (const std::exception& e) {
-        MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+        MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");
     }
     return {};
 }

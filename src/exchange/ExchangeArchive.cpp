@@ -56,25 +56,8 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
     Save(file, w);
 }
 
-bool IsWriteError(int errorNumber) {
-    switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case EIO:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsWriteError(int errorNumber) { return SafeFile::IsWriteError(errorNumber); }
 
-bool IsWriteError(const std::error_code& error) {
-    return error.category() == std::generic_category() || error.category() == std::system_category()
-               ? IsWriteError(error.value())
-               : false;
-}
+bool IsWriteError(const std::error_code& error) { return SafeFile::IsWriteError(error); }
 
 }  // namespace Exchange

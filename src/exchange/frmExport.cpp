@@ -149,6 +149,12 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
+        // The dialog asked about replacing; the store and the picture folder are never the archive.
+        if (const std::string refusal = Paths::OutputRefusal(archive, true); !refusal.empty()) {
+            MsgBox(refusal, "Export Error");
+            ShowProgress(false);
+            return;
+        }
         const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {

@@ -615,6 +615,84 @@ TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     EXPECT_FALSE(fs::exists(lacking));
 }
 
+namespace {
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+// The archive is never the open store, whatever --force says and however either is named: the
+// store given by --store or by QUIZLOOM_STORE under a name of its own, reached through links,
+// "..", a hard link; nor its journal and write-ahead files; nor anything in its picture folder.
+TEST_F(BankToolExchange, ExportNeverWritesOverTheStoreItsJournalsOrItsPictures) {
+    const fs::path bank = tool.Path() / "bank";
+    fs::create_directories(bank / "Files");
+    fs::copy_file(tool.Store(), bank / "bank.mdb");
+    const fs::path store = bank / "bank.mdb";
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store.string()}).status, 0);
+    fs::create_directory(tool.Path() / "out");
+    fs::create_symlink(store, tool.Path() / "out" / "link.zip");
+    fs::create_hard_link(store, tool.Path() / "out" / "hard.zip");
+    fs::create_symlink(bank / "Files", tool.Path() / "out" / "pictures");
+    const std::string storeBytes = ReadAll(store);
+    const auto bankBefore = NamesIn(bank);
+    const auto picturesBefore = NamesIn(bank / "Files");
+    const std::string somePicture = picturesBefore.front();
+    const std::string pictureBytes = ReadAll(bank / "Files" / somePicture);
+    const fs::path targets[] = {
+        store,
+        tool.Path() / "out" / ".." / "bank" / "bank.mdb",
+        tool.Path() / "out" / "link.zip",
+        tool.Path() / "out" / "hard.zip",
+        bank / "bank.mdb-journal",
+        bank / "bank.mdb-wal",
+        bank / "bank.mdb-shm",
+        bank / "Files" / somePicture,
+        bank / "Files" / "new.zip",
+        bank / "Files",
+        tool.Path() / "out" / "pictures" / "new.zip",
+    };
+    for (const fs::path& target : targets)
+        for (const bool byEnvironment : {false, true}) {
+            SCOPED_TRACE(target.string() + (byEnvironment ? " (QUIZLOOM_STORE)" : " (--store)"));
+            const ToolRun r = byEnvironment
+                                  ? Tool({"export", "Sample", target.string(), "--force"}, "QUIZLOOM_STORE=" + ShellQuote(store.string()))
+                                  : Tool({"export", "Sample", target.string(), "--force", "--store", store.string()});
+            EXPECT_EQ(r.status, 1) << r.out << r.err;
+            EXPECT_EQ(r.out.find("Export was successful."), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find(target.string()), std::string::npos) << r.err;
+        }
+    EXPECT_TRUE(ReadAll(store) == storeBytes) << "the store changed";
+    EXPECT_EQ(ReadAll(bank / "Files" / somePicture), pictureBytes);
+    EXPECT_EQ(NamesIn(bank), bankBefore);
+    EXPECT_EQ(NamesIn(bank / "Files"), picturesBefore);
+    EXPECT_EQ(QueryScalar(store, "select count(*) from Questions"), "21");
+}
+
+// An export that fails leaves the archive that was there as it was, --force or not.
+TEST_F(BankToolExchange, AFailedExportLeavesTheOlderArchiveByteForByte) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const fs::path archive = windows.Path() / "sample.zip";
+    ASSERT_EQ(Tool({"export", "Sample", archive.string(), "--store", store}).status, 0);
+    const std::string older = ReadAll(archive);
+    const fs::path picture = tool.Files() / NamesIn(tool.Files()).front();
+    fs::rename(picture, tool.Path() / "aside.jpg");
+    const ToolRun missing = Tool({"export", "Sample", archive.string(), "--force", "--store", store});
+    fs::rename(tool.Path() / "aside.jpg", picture);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing a picture file"), std::string::npos) << missing.err;
+    const ToolRun full = Tool({"export", "Sample", archive.string(), "--force", "--store", store}, "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("The disk may be full or not writable."), std::string::npos) << full.err;
+    EXPECT_TRUE(ReadAll(archive) == older) << "the older archive changed";
+    for (const std::string& name : NamesIn(windows.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+    for (const std::string& name : NamesIn(tool.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+}
+
 TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
     TestFolder home;  // the configured program folder: its Files/ must stay empty
     ServerBank server;

@@ -104,6 +104,38 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     EXPECT_FALSE(dialogs.WaitCursorOn());
 }
 
+// The archive chosen is never the store or in the picture folder, however it is reached: the
+// export says so and writes nothing.
+TEST_F(ExportWindow, TheStoreAndThePictureFolderAreNeverTheArchive) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    AddPicture(AddQuestionRow(t, s, a, "3/4"), 1);
+    fs::create_symlink(tf.Store(), archives / "link.zip");
+    fs::create_hard_link(tf.Store(), archives / "hard.zip");
+    fs::create_symlink(tf.Files(), archives / "pictures");
+    const std::string store = ReadFileBytes(tf.Store());
+    const auto pictures = TreeOf(tf.Files());
+    const std::pair<fs::path, std::string> cases[] = {
+        {archives / "link.zip", " is the question store; it is never overwritten"},
+        {archives / "hard.zip", " is the question store; it is never overwritten"},
+        {tf.Files() / "Grade 5.zip", " is in the picture folder; nothing is written there"},
+        {archives / "pictures" / "Grade 5.zip", " is in the picture folder; nothing is written there"},
+    };
+    Open();
+    for (const auto& [answer, refusal] : cases) {
+        SCOPED_TRACE(answer.string());
+        dialogs.ClearMessages();
+        Export(answer);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{answer.string() + refusal, "Export Error"}}));
+        EXPECT_TRUE(window.cmdExport->isEnabled());
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+    }
+    EXPECT_TRUE(ReadFileBytes(tf.Store()) == store);
+    EXPECT_TRUE(fs::is_symlink(archives / "link.zip"));
+    EXPECT_EQ(TreeOf(tf.Files()), pictures);
+}
+
 TEST_F(ExportWindow, AssessmentWithoutTopicsGivesThreeEmptyFiles) {
     AddAssessmentRow("Empty");
     Open();
