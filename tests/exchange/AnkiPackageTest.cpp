@@ -542,3 +542,57 @@ TEST(AnkiTool, AFormatItDoesNotKnowIsAWrongArgument) {
     const Ran help = Tool({"--help"});
     EXPECT_NE(help.out.find("--format anki"), std::string::npos) << help.out;
 }
+
+// Names and texts that Anki would read otherwise if they went in as they are: levels of a name
+// made by its colons, topics Anki takes for one deck (it ignores letter case), the field separator
+// inside an answer.
+TEST(AnkiNames, NothingIsReadAsAnotherLevelFieldOrDeck) {
+    EngineBank bank("sqlite");
+    ScriptedDialogs dialogs;
+    const std::int32_t a = BankWrites::AddAssessment("Geo::Maps");
+    struct Case {
+        std::string topic, subtopic, answer;
+        std::string deck, tags, field;
+    };
+    const std::vector<Case> cases = {
+        {"Maps", "Scale", "1:25000", "Geo__Maps::Maps", " Maps Maps::Scale ", "1:25000"},
+        {"MAPS", "Grid", "a\x1f" "b\tc", "Geo__Maps::Maps", " MAPS MAPS::Grid ", "a b c"},
+        {":Edge: ", "::", "x", "Geo__Maps::_Edge_", " _Edge_ _Edge_::__ ", "x"},
+        {"   ", "Blank", "y", "Geo__Maps::_", " _ _::Blank ", "y"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::int32_t t = BankWrites::AddTopic(a, cases[i].topic);
+        const std::int32_t q =
+            BankWrites::AddQuestion({t, BankWrites::AddSubtopic(t, a, cases[i].subtopic), a, cases[i].answer});
+        Pictures().Write(q, SampleJpeg(static_cast<int>(i)));
+    }
+    modMain::LoadAssessments();
+    modMain::CurrentAssessmentNum = a;
+    modMain::LoadCurrentAssessment();
+    const fs::path package = bank.Folder().Path() / "names.apkg";
+    {
+        Quiet progress;
+        const Exchange::PrivateFolder work(bank.Folder().Path());
+        const std::string name = "Geo::Maps";
+        ASSERT_TRUE(Anki::WritePackage({name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList},
+                                       work.Path(), package, progress));
+    }
+    const Read read = ReadWithAnkiReader(package);
+    std::set<std::string> decks;
+    for (const auto& [id, name] : read.decks) decks.insert(name);
+    EXPECT_EQ(decks, (std::set<std::string>{"Default", "Geo__Maps", "Geo__Maps::Maps", "Geo__Maps::_Edge_",
+                                            "Geo__Maps::_"}));
+    ASSERT_EQ(read.cards.size(), static_cast<qsizetype>(cases.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic + " / " + c.subtopic);
+        int found = 0;
+        for (const QJsonValue& v : read.cards) {
+            const QJsonObject card = v.toObject();
+            if (Str(card.value("fields").toObject().value("Answer")) != c.field) continue;
+            ++found;
+            EXPECT_EQ(Str(card.value("deck")), c.deck);
+            EXPECT_EQ(Str(card.value("tags")), c.tags);
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
