@@ -38,7 +38,9 @@ std::vector<std::string> Check(const Place& place);
 std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name);
 
 // The export of the available assessment called name into archive as the export window does it.
-// An existing archive is replaced only with force.
-void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force);
+// An existing archive is replaced only with force. format: "zip" (the exchange archive) or
+// "anki" (an Anki package).
+void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
+            const std::string& format = "zip");
 
 }  // namespace Bank

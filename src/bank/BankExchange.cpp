@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Blanks.h"
+#include "exchange/AnkiPackage.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
 #include "platform/ConsoleDialogs.h"
@@ -142,7 +143,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     return done + "\nAssessment: " + name;
 }
 
-void Export(const Place&, const std::string& name, const fs::path& archive, bool force) {
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format) {
     CheckArchivePath(archive, force);
     // The loaders report their own failures through the dialogs; what they read is then short.
     auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
@@ -158,6 +159,13 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     try {
         work.emplace(Paths::ProgramFolder());
         const fs::path folder = work->Path();
+        if (format == "anki") {
+            NoProgress progress;
+            // cZip shows its own failure message.
+            if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
+                throw Failure("");
+            return;
+        }
         Exchange::WriteTopics(folder / Exchange::TopicsFile, TopicList);
         Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, SubtopicList);
         Exchange::WriteQuestions(folder / Exchange::QuestionsFile, QuestionList);
@@ -187,6 +195,10 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         if (!zip.AddFilesToZip(files, progress)) throw Failure("");
     } catch (const Failure&) {
         throw;
+    } catch (const Anki::UnusablePicture& e) {
+        throw Failure("File Missing: Export was aborted because one of the questions is missing a picture file.  Please "
+                      "go to Manage Assessments and delete that question. (question " + std::to_string(e.SOLIndex()) +
+                      ": " + OneLine(e.what()) + ")");
     } catch (const std::system_error& e) {
         throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
                                                                        ? Exchange::CannotWriteMessage

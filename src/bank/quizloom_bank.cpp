@@ -44,9 +44,10 @@ const char* const kHelp =
     "  import ARCHIVE [--name NAME] [--store PLACE]\n"
     "      Import an exchange archive (.zip) as a new assessment called NAME (default: the\n"
     "      archive's own assessment name). A name already in use is refused.\n"
-    "  export NAME ARCHIVE [--store PLACE] [--force]\n"
+    "  export NAME ARCHIVE [--format FORMAT] [--store PLACE] [--force]\n"
     "      Export the available assessment called NAME into the exchange archive ARCHIVE. An\n"
-    "      existing ARCHIVE is replaced only with --force.\n"
+    "      existing ARCHIVE is replaced only with --force. --format anki writes an Anki package\n"
+    "      (.apkg) instead: a deck of the assessment, a subdeck per topic, a card per question.\n"
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
@@ -68,7 +69,7 @@ const char* const kHelp =
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> store, from, to, name;
+    std::optional<std::string> store, from, to, name, format;
     bool force = false;
 };
 
@@ -93,6 +94,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--from") once(a.from);
         else if (arg == "--to") once(a.to);
         else if (arg == "--name") once(a.name);
+        else if (arg == "--format") once(a.format);
         else if (arg == "--force") a.force = true;
         else if (arg == "--") {
             for (++i; i < args.size(); ++i) a.positional.push_back(args[i]);
@@ -109,8 +111,11 @@ Arguments Parse(const std::vector<std::string>& args) {
         allow(false, true, false, false, 0, "copy --from PLACE --to PLACE");
         if (!a.from || !a.to) throw UsageError("copy needs --from PLACE and --to PLACE");
     } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
-    else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
+    else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--format FORMAT] [--store PLACE] [--force]");
     else allow(true, false, false, false, 0, "check [--store PLACE]");
+    if (a.format && a.command != "export") throw UsageError("--format belongs to export");
+    if (a.format && *a.format != "zip" && *a.format != "anki")
+        throw UsageError("unknown format \"" + *a.format + "\": zip or anki");
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
@@ -209,7 +214,7 @@ int Run(const Arguments& a) {
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force);
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
     std::cout << "Export was successful.\n";
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExactTexts.h"
+#include "exchange/AnkiPackage.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
@@ -162,16 +163,32 @@ void frmExport::cmdExport_Click() {
             ShowProgress(true);
             cmdExport->setEnabled(false);  // no second export from inside the first
             LabelProgress progress(lblBack, lblFace);
-            cZip zip;
-            zip.ZipFileName(archive);
-            zip.PackFolder(work->Path());
-            packed = zip.AddFilesToZip(files, progress);
+            if (chosenType_ == Anki::Extension) {
+                // The package is made of its own entries, in a folder of its own beside the staging.
+                const fs::path folder = work->Path() / "anki";
+                fs::create_directory(folder);
+                packed = Anki::WritePackage({cboAssessment->currentText().toStdString(), TopicList, SubtopicList,
+                                             QuestionList},
+                                            folder, archive, progress);
+            } else {
+                cZip zip;
+                zip.ZipFileName(archive);
+                zip.PackFolder(work->Path());
+                packed = zip.AddFilesToZip(files, progress);
+            }
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
         if (alive) {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
+    } catch (const Anki::UnusablePicture&) {
+        // Found while the package was made: what the archive's staging says of a missing picture.
+        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+               "Please go to Manage Assessments and delete that question.",
+               "File Missing");
+        ExportAborted = true;
+        if (alive) UnloadMe();
     } catch (const std::system_error& e) {
         ShowStagingFailure(Exchange::IsWriteError(e.code()));
         if (alive) {
@@ -241,13 +258,17 @@ std::string frmExport::AskArchivePath() {
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
     std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
-                                                 "Zip Files (*.zip)");
+                                                 std::string("Zip Files (*.zip);;") + Anki::FileFilter);
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".zip") return path;
-    // The dialog asked about the name as typed; the name with ".zip" may be another file.
-    path += ".zip";
+    // What is written: the type the name's extension says, or else the type chosen in the dialog.
+    chosenType_ = ext == Anki::Extension || (ext != ".zip" && Dialogs().SelectedSaveFilter() == Anki::FileFilter)
+                      ? Anki::Extension
+                      : ".zip";
+    if (ext == chosenType_) return path;
+    // The dialog asked about the name as typed; the name with the extension may be another file.
+    path += chosenType_;
     std::error_code ec;
     if (fs::exists(path, ec) &&
         !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",

@@ -44,9 +44,13 @@ public:
     bool ExportAborted = false;
 
 private:
-    // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
+    // The save dialog, with the chosen type's extension (".zip" by default, or ".apkg" for an
+    // Anki package) added to a name chosen without one; empty when cancelled.
     std::string AskArchivePath();
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);
+
+    // The type AskArchivePath chose: ".zip" or ".apkg".
+    std::string chosenType_ = ".zip";
 };
