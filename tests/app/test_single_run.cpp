@@ -231,6 +231,7 @@ void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
 class LockTest : public ::testing::TestWithParam<LockCase> {
 public:
     ~LockTest() override {
+        if (heldFd >= 0) ::close(heldFd);
         for (auto& p : children_) Kill(*p);
     }
 
@@ -410,8 +411,6 @@ TEST_P(LockTest, StartJudgesTheLockItFinds) {
     EXPECT_EQ(ReadAll(folder.Path() / "outside.txt"), outside);
     EXPECT_EQ(ReadAll(folder.Path() / "elsewhere.lock"), elsewhere);
     EXPECT_FALSE(fs::exists(folder.Path() / "nowhere"));
-    if (heldFd >= 0) ::close(heldFd);
-    held.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, LockTest, ::testing::ValuesIn(kLockCases),

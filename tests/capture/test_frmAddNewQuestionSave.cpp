@@ -158,11 +158,15 @@ TEST_P(CaptureSaveWholeTest, TheWholeCanvasIsStoredWhateverTheScroll) {
                                                    << " is " << std::hex << decoded.pixel(p);
 }
 
+static std::string SizeName(const ::testing::TestParamInfo<QSize>& info) {
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
+
 INSTANTIATE_TEST_SUITE_P(LargerThanTheViewport, CaptureSaveWholeTest,
-                         ::testing::Values(QSize(1920, 1080), QSize(1200, 300), QSize(500, 900)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+                         ::testing::Values(QSize(1920, 1080), QSize(1200, 300), QSize(500, 900)), SizeName);
+// A picture the viewport holds is stored at the viewport's size, on white, as ever.
+INSTANTIATE_TEST_SUITE_P(WithinTheViewport, CaptureSaveWholeTest,
+                         ::testing::Values(QSize(400, 300), QSize(ViewW, ViewH)), SizeName);
 
 namespace {
 
@@ -223,9 +227,7 @@ TEST_P(CaptureSaveTooLargeTest, OnlyPartIsStoredAndOnlyWhenTheTeacherAgrees) {
 INSTANTIATE_TEST_SUITE_P(OverTheLimits, CaptureSaveTooLargeTest,
                          ::testing::Values(QSize(16384, int(JpegProbe::kMaxPixels / 16384) + 1),
                                            QSize(JPEG_MAX_DIMENSION + 1, 600)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+                         SizeName);
 
 TEST_F(CaptureSaveTest, CroppedPictureIsStoredWithoutTheFrameOutline) {
     // White with one dark square; the frame's right and bottom lines fall on white.
