@@ -1,9 +1,12 @@
 #pragma once
-// Whether a file is a JPEG picture that decodes cleanly, checked with libjpeg by a real decode.
-// Any warning of the decoder (premature end of data, corrupt entropy data, ...) counts as a
-// failure: a picture that only half decodes shows as a blank or broken slide later. Plain C++,
-// usable by every subsystem that accepts a picture it did not write itself (the import, the
-// deck builder).
+// Whether a file is a JPEG picture that decodes whole, checked with libjpeg by a real decode.
+// libjpeg-turbo decodes through damage, filling in what it cannot read: a warning that says data
+// are missing or do not decode (premature end of a scan, bad codes, lost restart markers) counts
+// as a failure, since such a picture shows half grey or garbled on its slide later. The warnings
+// about what lies around a whole picture (bytes between segments, an end marker that is missing
+// after complete data, unusual header numbers) do not: every viewer shows those pictures whole.
+// Plain C++, usable by every subsystem that accepts a picture it did not write itself (the
+// import, the deck builder).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

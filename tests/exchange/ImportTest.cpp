@@ -454,6 +454,27 @@ TEST_F(ImportWindow, APictureThatIsNoCleanJpegIsRefused) {
     }
 }
 
+// What libjpeg-turbo decodes whole with a warning about the bytes around the picture is a
+// picture: the archive imports, the picture as it came.
+TEST_F(ImportWindow, APictureWithQuirksAroundAWholeScanImports) {
+    const std::string good = SampleJpeg(2);
+    const std::size_t eoi = good.size() - 2;
+    const std::pair<const char*, std::string> pictures[] = {
+        {"2 extraneous bytes before its end marker", good.substr(0, eoi) + std::string(2, '\0') + good.substr(eoi)},
+        {"no end marker", good.substr(0, eoi)},
+        {"bytes after its end marker", good + "\r\n"},
+    };
+    for (const auto& [label, bytes] : pictures) {
+        SCOPED_TRACE(label);
+        ArchiveSpec spec = Small();
+        spec.pictures["902.jpg"] = bytes;
+        dialogs.AnswerInput(label);
+        Import(Write(spec));
+        ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+        EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(window.Imported().ImportQuestions[3].NewSOLIndex)), bytes);
+    }
+}
+
 // A small disk of its own mounted on the picture folder (needs root).
 class SmallPictureDisk {
 public:
