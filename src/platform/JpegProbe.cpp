@@ -83,6 +83,11 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     if (setjmp(d.err.jump)) {
         r.ok = false;
         r.error = d.err.message;
+        // libjpeg refuses frames beyond its own maximum after reading their size.
+        if (d.err.mgr.msg_code == JERR_IMAGE_TOO_BIG && TooLarge(d.cinfo.image_width, d.cinfo.image_height)) {
+            r.tooLarge = true;
+            r.error = TooLargeReason(d.cinfo.image_width, d.cinfo.image_height);
+        }
         return r;
     }
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
@@ -90,9 +95,9 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
         r.error = "no picture in the file";
         return r;
     }
-    const std::uint64_t pixels = static_cast<std::uint64_t>(d.cinfo.image_width) * d.cinfo.image_height;
-    if (pixels == 0 || pixels > kMaxPixels) {
-        r.error = "picture too large";
+    if (TooLarge(d.cinfo.image_width, d.cinfo.image_height)) {
+        r.tooLarge = true;
+        r.error = TooLargeReason(d.cinfo.image_width, d.cinfo.image_height);
         return r;
     }
     // Grey, colour and CMYK are what the slides' programs and Qt draw; other channel counts are

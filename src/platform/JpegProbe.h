@@ -19,11 +19,22 @@ struct Result {
     bool ok = false;
     int width = 0, height = 0;  // the picture's own size
     std::string error;          // why it was refused, for the record
+    bool tooLarge = false;      // refused for its size alone (over kMaxPixels); error is TooLargeReason
 };
 
-// Pictures larger than this are refused before decoding: no question picture is that big, and a
-// tiny file can claim a huge frame.
-inline constexpr std::uint64_t kMaxPixels = 64ull << 20;
+// The most pixels a question picture may have, wherever one comes in or is used: the import, the
+// save, the slides, the test sheet, the review, the browser and the bank's check all keep this
+// one limit. It is what Qt, which draws the sheet, the review and the browser, decodes within its
+// allocation limit (128 MB, four bytes a pixel): 8192 x 4096, more than an 8K screen. Pictures
+// over it are refused before decoding (a tiny file can claim a huge frame), saying so.
+inline constexpr std::uint64_t kMaxPixels = 32ull << 20;
+
+inline bool TooLarge(std::uint64_t width, std::uint64_t height) { return width * height > kMaxPixels; }
+// "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"
+inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxPixels) + " (" + std::to_string(kMaxPixels >> 20) + " megapixels) a picture may have";
+}
 
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);

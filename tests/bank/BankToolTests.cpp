@@ -23,6 +23,7 @@
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 #include "ZipFixtures.h"
 #include "exchange/cZip.h"
 #include "exchange/frmExport.h"
@@ -693,6 +694,20 @@ TEST_F(BankToolExchange, AFailedExportLeavesTheOlderArchiveByteForByte) {
     for (const std::string& name : NamesIn(tool.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
 }
 
+TEST_F(BankToolExchange, AnImportedPictureOverTheSizeLimitIsNamedAsSuch) {
+    const fs::path archive = windows.Path() / "big.zip";
+    MakeZip(archive, {{"topics.txt", "1,\"T\"\r\n"},
+                      {"subtopics.txt", "1,\"S\",1\r\n"},
+                      {"questions.txt", "5,1,\"a\",1\r\n"},
+                      {"AssessmentInfo.txt", "\"Big\"\r\n"},
+                      {"5.jpg", TestJpegs::Flat(10000, 10000)}});
+    const ToolRun r = Tool({"import", archive.string(), "--store", tool.Path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quizloom-bank: Import Error: There was an error importing the file. (5.jpg is too large: 10000 x "
+                     "10000 pixels, more than the 33554432 (32 megapixels) a picture may have)\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments where Available = 1"), "0");
+}
+
 TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
     TestFolder home;  // the configured program folder: its Files/ must stay empty
     ServerBank server;
@@ -739,7 +754,10 @@ std::set<std::string> BreakBank(const TestFolder& bank) {
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (102, 1, 1, 'hidden', 1, 0)");
     ExecSql(s, "insert into Assessments (AssessmentNum, AssessmentName, Available) values (2, 'Removed', 0)");
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (103, 5, 5, 'under removed', 2)");
+    // A whole picture, but larger than any picture may be.
+    WriteFileBytes(bank.Files() / "9.jpg", TestJpegs::Flat(10000, 10000));
     return {
+        "question 9: its picture is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have",
         "question 3: its picture is missing",
         "question 7: its subtopic " + otherSubtopic + " belongs to topic " + otherTopic + ", not " + ownTopic,
         "question 100: its assessment 999 does not exist",
@@ -770,7 +788,7 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     lines.erase(corrupt);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << broken.out;
     EXPECT_EQ(lines.size(), expected.size()) << broken.out;
-    EXPECT_EQ(broken.err, "quizloom-bank: 7 problems in the bank at " + bank.Store().string() + "\n");
+    EXPECT_EQ(broken.err, "quizloom-bank: 8 problems in the bank at " + bank.Store().string() + "\n");
 
     // Without --store: the configured bank (QUIZLOOM_HOME names this folder).
     EXPECT_EQ(Tool({"check"}).out, broken.out);

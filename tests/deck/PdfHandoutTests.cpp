@@ -376,3 +376,29 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
     }
     EXPECT_EQ(checked, 16);
 }
+
+// A picture that is there and whole but over the size limit is not called missing: the sheet is
+// not made, and the message says why and names the question; nothing is written.
+TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
+    Add(1, 50, 40);
+    Add(2, 50, 40);
+    std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << TestJpegs::Flat(10000, 10000);
+    const std::string message =
+        "The test sheet could not be made because the picture of question 2 is too large: 10000 x 10000 pixels, more "
+        "than the 33554432 (32 megapixels) a picture may have. Please go to Manage Assessments and delete that question.";
+    const fs::path target = folder.Path() / "out" / "sheet.pdf";
+    fs::create_directories(target.parent_path());
+    try {
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        ADD_FAILURE() << "no error";
+    } catch (const PdfHandout::HandoutError& e) {
+        EXPECT_FALSE(e.MissingPicture);
+        EXPECT_TRUE(e.PictureTooLarge);
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
+    EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
+}

@@ -203,6 +203,48 @@ TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
     }
 }
 
+// One limit of pixels for every picture, which Qt's own decoder (the test sheet, the review, the
+// browser) still takes whole; a picture over it is refused for its size, saying so.
+TEST(JpegProbe, APictureOverTheOneLimitIsRefusedForItsSize) {
+    TestJpegs::Spec atLimit;
+    atLimit.width = 8192;
+    atLimit.height = 4096;
+    const std::string largest = TestJpegs::Encode(atLimit);
+    const JpegProbe::Result r = Probe(largest);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.tooLarge);
+    EXPECT_EQ(r.width, 8192);
+    EXPECT_EQ(r.height, 4096);
+    EXPECT_FALSE(QImage::fromData(reinterpret_cast<const uchar*>(largest.data()), static_cast<int>(largest.size()), "JPEG")
+                     .isNull())
+        << "Qt does not draw the largest picture the check lets through";
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one row more (its frame header)", TestJpegs::WithFrameSize(TestJpegs::Encode({}), 8192, 4097),
+         "8192 x 4097 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+        {"a real picture of 10000 x 10000", TestJpegs::Flat(10000, 10000),
+         "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+        {"the largest frame a JPEG can name", TestJpegs::WithFrameSize(TestJpegs::Encode({}), 65535, 65535),
+         "65535 x 65535 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const JpegProbe::Result over = Probe(c.bytes);
+        EXPECT_FALSE(over.ok);
+        EXPECT_TRUE(over.tooLarge);
+        EXPECT_EQ(over.error, c.reason);
+    }
+    // A damaged picture is not called too large.
+    const JpegProbe::Result cut = Probe(largest.substr(0, largest.size() / 2));
+    EXPECT_FALSE(cut.ok);
+    EXPECT_FALSE(cut.tooLarge);
+}
+
 // Pictures are checked on several threads at once.
 TEST(JpegProbe, ProbesOnSeveralThreadsAgree) {
     const std::string good = Encoded("JPG", 320, 240);

@@ -100,17 +100,19 @@ std::string Encode(const Spec& spec) {
     return z.Bytes();
 }
 
-std::string Flat(int width, int height) {
+std::string Flat(int width, int height, bool colour) {
     Compressor z;
     jpeg_compress_struct& c = z.c;
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    c.input_components = colour ? 3 : 1;
+    c.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 75, TRUE);
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width), 0x80);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(c.input_components), 0x80);
+    if (colour)
+        for (std::size_t x = 0; x < row.size(); x += 3) row[x] = 0x20;
     JSAMPROW r = row.data();
     while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, &r, 1);
     jpeg_finish_compress(&c);

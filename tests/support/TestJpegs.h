@@ -34,8 +34,9 @@ std::array<std::uint8_t, 3> PatternAt(int x, int y, int width);
 
 std::string Encode(const Spec& spec);
 
-// A plain grey picture, written a row at a time: 10000 x 10000 pixels is about a megabyte.
-std::string Flat(int width, int height);
+// A plain grey (or, in colour, teal) picture, written a row at a time: 10000 x 10000 pixels is
+// one or two megabytes.
+std::string Flat(int width, int height, bool colour = false);
 
 // The same bytes with the frame header claiming another size; the coded data are left as they
 // are, so the result is only good for checks made before decoding.
