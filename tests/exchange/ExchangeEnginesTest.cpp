@@ -32,7 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const RecordedMessage kImportError{"There was an error importing the file.", "Import Error"};
+// The window's failure message: its own text, then the reason on a line of its own.
+RecordedMessage ImportError(const std::string& reason) {
+    return {"There was an error importing the file.\r\n" + reason, "Import Error"};
+}
 
 std::string Completion(int topics, int subtopics, int questions) {
     return "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(topics) +
@@ -132,7 +135,7 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     ArchiveSpec spec = Archive(6);
     spec.pictures.erase("904.jpg");
     Import(Write(spec), "Broken");
-    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{kImportError}));
+    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{ImportError("Picture missing: 904.jpg")}));
     EXPECT_EQ(Scalar("select count(*) from Assessments where Available = true"), "0");
     EXPECT_EQ(PicturesKept(), 0u);
     if (bank.OnServer()) {
@@ -243,7 +246,13 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     dialogs.AnswerFile((archives / "in.zip").string());
     dialogs.AnswerInput("Cut");
     importWindow.cmdImport_Click();
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    // The server's own words come under the window's message, on one line.
+    const std::string shown = dialogs.Messages().back().text;
+    const std::string first = "There was an error importing the file.\r\n";
+    EXPECT_EQ(shown.substr(0, first.size()), first) << shown;
+    EXPECT_GT(shown.size(), first.size()) << shown;
+    EXPECT_EQ(shown.find_first_of("\r\n", first.size()), std::string::npos) << shown;
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Error");
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
