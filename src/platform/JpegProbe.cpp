@@ -159,8 +159,9 @@ Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, "it is a link to another file"};
     if (fd < 0) return Result{false, 0, 0, std::string("cannot open: ") + std::strerror(errno)};
     struct Closer {
         int fd;
@@ -168,7 +169,8 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return Result{false, 0, 0, "file too large"};
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return Result{false, 0, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -177,7 +179,9 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
         if (n <= 0) return Result{false, 0, 0, "cannot read"};
         done += static_cast<std::size_t>(n);
     }
-    return ProbeBytes(bytes.data(), bytes.size());
+    Result r = ProbeBytes(bytes.data(), bytes.size());
+    if (bytesOut) bytesOut->assign(bytes.begin(), bytes.end());
+    return r;
 }
 
 }  // namespace JpegProbe

@@ -29,6 +29,9 @@ struct Result {
 // over it are refused before decoding (a tiny file can claim a huge frame), saying so.
 inline constexpr std::uint64_t kMaxPixels = 32ull << 20;
 
+// The largest picture file taken in (an import's picture, one an export packs).
+inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
+
 inline bool TooLarge(std::uint64_t width, std::uint64_t height) { return width * height > kMaxPixels; }
 // "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"
 inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
@@ -39,7 +42,8 @@ inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
-// Reads the whole file (refusing more than maxBytes, and never through a link) and probes it.
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = 32ull << 20);
+// Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
+// bytes read go to *bytes when asked for.
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);
 
 }  // namespace JpegProbe

@@ -229,6 +229,34 @@ TEST_P(ExchangeOn, AnExportCarriesEachQuestionsPictureFromWhereTheBankKeepsIt) {
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
 }
 
+// A picture cut short is not packed, wherever the bank keeps it: the export stops with the
+// missing-picture message naming the question, and leaves neither archive nor staged files.
+TEST_P(ExchangeOn, AnExportRefusesAPictureCutShort) {
+    const std::int32_t a = BankWrites::AddAssessment("Grade 5");
+    const std::int32_t t = BankWrites::AddTopic(a, "Fractions");
+    const std::int32_t s = BankWrites::AddSubtopic(t, a, "Adding");
+    std::vector<std::int32_t> keys;
+    for (int k = 0; k < 3; ++k) {
+        keys.push_back(BankWrites::AddQuestion({t, s, a, "a" + std::to_string(k)}));
+        const std::string picture = SampleJpeg(k);
+        const std::size_t scan = picture.find("\xFF\xDA");  // cut halfway through the coded data
+        Pictures().Write(keys.back(), k == 1 ? picture.substr(0, scan + (picture.size() - scan) / 2) : picture);
+    }
+    frmExport exportWindow;
+    exportWindow.show();
+    exportWindow.Form_Load();
+    exportWindow.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{
+                  {"Export was aborted because one of the questions is missing a picture file.  Please go to Manage "
+                   "Assessments and delete that question.\nThe picture of question " +
+                       std::to_string(keys[1]) + " is not usable: Corrupt JPEG data: premature end of data segment.",
+                   "File Missing"}}));
+    EXPECT_TRUE(exportWindow.ExportAborted);
+    EXPECT_FALSE(fs::exists(archives) && !fs::is_empty(archives));
+    EXPECT_TRUE(PrivateFoldersIn(bank.Folder().Path()).empty());
+}
+
 // What only a server has: a connection that is lost in the middle of the import's transaction.
 TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EngineBank bank("postgresql");

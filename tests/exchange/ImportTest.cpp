@@ -20,9 +20,6 @@
 
 namespace fs = std::filesystem;
 
-// Messages in failures as text.
-static void PrintTo(const RecordedMessage& m, std::ostream* os) { *os << "\"" << m.title << ": " << m.text << "\""; }
-
 namespace {
 
 // The window's failure message: its own text, then the reason on a line of its own.
