@@ -4,9 +4,10 @@
 // are missing or do not decode (premature end of a scan, bad codes, lost restart markers) counts
 // as a failure, since such a picture shows half grey or garbled on its slide later. The warnings
 // about what lies around a whole picture (bytes between segments, an end marker that is missing
-// after complete data, unusual header numbers) do not: every viewer shows those pictures whole.
-// Plain C++, usable by every subsystem that accepts a picture it did not write itself (the
-// import, the deck builder).
+// after complete data, unusual header numbers) do not: Qt and LibreOffice show those pictures
+// whole. A progressive picture whose data end before its last scans lacks detail and is refused.
+// Plain C++, usable by every subsystem that takes a picture it did not write itself (the import,
+// the export, the deck builder, the bank's check).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
