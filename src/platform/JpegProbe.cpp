@@ -171,7 +171,7 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std:
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
         return Result{false, 0, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -179,8 +179,8 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std:
         if (n <= 0) return Result{false, 0, 0, "cannot read"};
         done += static_cast<std::size_t>(n);
     }
-    Result r = ProbeBytes(bytes.data(), bytes.size());
-    if (bytesOut) bytesOut->assign(bytes.begin(), bytes.end());
+    Result r = ProbeBytes(bytes);
+    if (bytesOut) *bytesOut = std::move(bytes);
     return r;
 }
 
