@@ -175,15 +175,16 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         for (const char* entry : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                   Exchange::AssessmentInfoFile})
             files.Append(folder / entry);
-        // One picture in memory at a time, from wherever the bank keeps them.
+        // One picture in memory at a time, from wherever the bank keeps them, checked as an import
+        // checks it.
         for (const QuestionRec& q : QuestionList) {
-            const std::optional<std::string> bytes = Pictures().Read(q.SOLIndex);
-            if (!bytes)
+            const Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
+            if (!picture.problem.empty())
                 throw Failure("File Missing: Export was aborted because one of the questions is missing a picture "
-                              "file.  Please go to Manage Assessments and delete that question. (question " +
-                              std::to_string(q.SOLIndex) + ")");
+                              "file.  Please go to Manage Assessments and delete that question. (" +
+                              picture.problem + ")");
             const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-            SafeFile::WriteAtomically(copy, *bytes);
+            SafeFile::WriteAtomically(copy, picture.bytes);
             files.Append(copy);
         }
         if (!exactTexts.empty()) files.Append(exactTexts);  // after the pictures, as the window packs it

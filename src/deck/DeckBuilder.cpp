@@ -304,9 +304,19 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
     return text;
 }
 
+namespace {
+// A picture that is there but over the size limit is not called missing.
+std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& howLarge) {
+    return "The creation of the powerpoint has been aborted because the picture of question " +
+           std::to_string(pictureNum) + " is too large: " + howLarge +
+           ". Please go to Manage Assessments and delete that question.";
+}
+}  // namespace
+
 bool BuildSlides(Application& app, const DeckOptions& options) {
     FetchedPictures().Clear();
     bool trapArmed = false;
+    std::int32_t pictureNum = 0;  // the picture of the slide being built
     try {
         int q = 0;
         int chosen = 0;
@@ -314,6 +324,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
             ++q;
+            pictureNum = question.PictureNum;
             const std::string path = PicturePath(question.PictureNum);
             if (options.Layout == SlideLayout::Fit) {
                 const std::string caption = modMain::TopicCaption(question);
@@ -342,6 +353,9 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const PictureTooLargeError& e) {
+        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), "Picture Too Large");
+        return false;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
         MsgBox(kMissingPictureMessage, "File Missing");

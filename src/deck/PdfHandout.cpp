@@ -66,13 +66,21 @@ struct Loaded {
 };
 
 // The picture's bytes and its own size, or the reason it cannot go on the sheet.
-Loaded Load(const std::string& path) {
+Loaded Load(const Question& q) {
+    const std::string& path = q.PicturePath;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HandoutError("The picture file cannot be opened: " + path, true);
     auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
     const auto info = ReadJpegInfo(*bytes);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !JpegProbe::ProbeBytes(*bytes).ok)
+    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+    // A picture that is there but over the size limit is not called missing.
+    if (probe.tooLarge)
+        throw HandoutError("The test sheet could not be made because the picture of question " +
+                               std::to_string(q.PictureNum) + " is too large: " + probe.error +
+                               ". Please go to Manage Assessments and delete that question.",
+                           false, true);
+    if (!info || info->Width <= 0 || info->Height <= 0 || !probe.ok)
         throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
     return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
 }
@@ -152,6 +160,7 @@ std::vector<Question> ChosenQuestions(bool includeTopic) {
         if (includeTopic) h.Caption = modMain::TopicCaption(q);
         h.Answer = q.Answer;
         h.PicturePath = DeckBuilder::PicturePath(q.PictureNum);
+        h.PictureNum = q.PictureNum;
         out.push_back(std::move(h));
     }
     return out;
@@ -190,7 +199,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
     std::vector<std::pair<double, double>> sizes;
     pictures.reserve(questions.size());
     for (const Question& q : questions) {
-        pictures.push_back(Load(q.PicturePath));
+        pictures.push_back(Load(q));
         sizes.emplace_back(pictures.back().Width, pictures.back().Height);
     }
     const QPageSize page(PaperId(options.PaperSize));
@@ -267,6 +276,7 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         return path;
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
+        else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");
         else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
     } catch (const std::exception& e) {
         MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");

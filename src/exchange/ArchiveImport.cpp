@@ -199,6 +199,7 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct sta
 std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     std::string bytes = ReadPicture(file, maxBytes, st);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
+    if (probe.tooLarge) throw std::runtime_error(file.filename().string() + " is too large: " + probe.error);
     if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
     return bytes;
 }

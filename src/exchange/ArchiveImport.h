@@ -12,6 +12,7 @@
 
 #include "exchange/ArchiveText.h"
 #include "exchange/ExactTexts.h"
+#include "platform/JpegProbe.h"
 #include "store/OneBasedList.h"
 
 class PictureStore;
@@ -71,7 +72,7 @@ public:
 
     // What an import accepts as a question picture.
     struct Limits {
-        std::uint64_t maxPictureBytes = 32ull << 20;
+        std::uint64_t maxPictureBytes = JpegProbe::kMaxFileBytes;
         // Space the import leaves free on the picture folder's disk: a twentieth of the disk,
         // at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;

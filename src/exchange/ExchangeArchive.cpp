@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "exchange/ArchiveText.h"
+#include "platform/JpegProbe.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "store/PictureStore.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +57,33 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
     w.Text(assessmentName);
     w.EndRecord();
     Save(file, w);
+}
+
+PictureToPack ReadPictureToPack(std::int32_t solIndex) {
+    PictureToPack picture;
+    const std::string which = "the picture of question " + std::to_string(solIndex);
+    JpegProbe::Result probe;
+    if (&Pictures() == &FolderPictures()) {
+        const fs::path file = Paths::FindPictureFile(solIndex);
+        if (file.empty()) {
+            picture.problem = which + " is missing";
+            return picture;
+        }
+        probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, &picture.bytes);
+    } else {
+        std::optional<std::string> bytes = Pictures().Read(solIndex);
+        if (!bytes) {
+            picture.problem = which + " is missing";
+            return picture;
+        }
+        picture.bytes = std::move(*bytes);
+        probe = JpegProbe::ProbeBytes(picture.bytes);
+    }
+    if (!probe.ok) {
+        picture.bytes.clear();
+        picture.problem = which + " is not usable: " + probe.error;
+    }
+    return picture;
 }
 
 bool IsWriteError(int errorNumber) { return SafeFile::IsWriteError(errorNumber); }

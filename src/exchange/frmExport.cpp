@@ -8,11 +8,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
@@ -20,8 +19,8 @@
 #include "exchange/AnkiPackage.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/SafeName.h"
-#include "store/PictureStore.h"
 #include "store/modMain.h"
 
 namespace fs = std::filesystem;
@@ -229,23 +228,20 @@ void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
 void frmExport::CopyPictureFiles(const std::string& folderName) {
     const fs::path folder = FolderNamed(folderName);
     for (const QuestionRec& q : QuestionList) {
-        // The picture folder's own file, or (on a server) the picture written straight into the
-        // staging folder under its entry name, one at a time.
-        const fs::path source = Pictures().Fetch(q.SOLIndex, folder);
-        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-        if (source.empty() || ::access(source.c_str(), R_OK) != 0) {
+        // One picture in memory at a time, checked as an import checks it: an archive that an
+        // import refuses may be the teacher's only copy.
+        Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
+        if (!picture.problem.empty()) {
+            picture.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture.problem[0])));
             MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-                   "Please go to Manage Assessments and delete that question.",
+                   "Please go to Manage Assessments and delete that question.\n" + picture.problem + ".",
                    "File Missing");
             ExportAborted = true;
             return;
         }
-        // The picture is there: a copy that fails now is the staging folder's fault (a full disk).
-        if (source != copy) {
-            std::error_code ec;
-            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-            if (ec) throw std::system_error(ec, "cannot copy " + source.string());
-        }
+        // The picture is good: a write that fails now is the staging folder's fault (a full disk).
+        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
+        SafeFile::WriteAtomically(copy, picture.bytes);
         ExportFiles.Append(copy);
     }
 }

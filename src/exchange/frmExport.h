@@ -29,8 +29,9 @@ public:
     void WriteSubtopicsFile(const std::string& folderName);
     void WriteQuestionsFile(const std::string& folderName);
     void WriteAssessmentInfoFile(const std::string& folderName);
-    // A missing picture shows "File Missing" and sets ExportAborted; a copy that cannot be
-    // written throws std::system_error.
+    // A picture that is missing or that an import would refuse (cut short, a link, too large)
+    // shows "File Missing" with the question and why, and sets ExportAborted; a copy that cannot
+    // be written throws std::system_error.
     void CopyPictureFiles(const std::string& folderName);
 
     QLabel* lblAssessment = nullptr;

@@ -21,8 +21,16 @@ namespace {
 constexpr const char* kNameTitle = "Assessment Name";
 constexpr const char* kWorkTag = "import";
 
+// The window's own message, then why the import gave up on a line of its own (one line: a
+// server's message may run over several), as the command line says it.
 void ShowImportError(const std::exception& failure) {
-    BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
+    std::string why = failure.what();
+    for (char& c : why)
+        if (c == '\r' || c == '\n') c = ' ';
+    why = Blanks::Trim(why);
+    BankWrites::ShowFailure(failure,
+                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
+                            "Import Error");
 }
 }  // namespace
 

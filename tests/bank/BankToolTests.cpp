@@ -23,6 +23,7 @@
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 #include "ZipFixtures.h"
 #include "exchange/cZip.h"
 #include "exchange/frmExport.h"
@@ -693,6 +694,54 @@ TEST_F(BankToolExchange, AFailedExportLeavesTheOlderArchiveByteForByte) {
     for (const std::string& name : NamesIn(tool.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
 }
 
+TEST_F(BankToolExchange, AnImportedPictureOverTheSizeLimitIsNamedAsSuch) {
+    const fs::path archive = windows.Path() / "big.zip";
+    MakeZip(archive, {{"topics.txt", "1,\"T\"\r\n"},
+                      {"subtopics.txt", "1,\"S\",1\r\n"},
+                      {"questions.txt", "5,1,\"a\",1\r\n"},
+                      {"AssessmentInfo.txt", "\"Big\"\r\n"},
+                      {"5.jpg", TestJpegs::Flat(10000, 10000)}});
+    const ToolRun r = Tool({"import", archive.string(), "--store", tool.Path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quizloom-bank: Import Error: There was an error importing the file. (5.jpg is too large: 10000 x "
+                     "10000 pixels, more than the 33554432 (32 megapixels) a picture may have)\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments where Available = 1"), "0");
+}
+
+// The export packs only what an import takes: a picture cut in half, or one that is a link to
+// another file, stops it with the missing-picture message naming the question and saying why; no
+// archive and no staged files are left.
+TEST_F(BankToolExchange, ExportRefusesAPictureCutInHalfOrALink) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const std::string message = "quizloom-bank: File Missing: Export was aborted because one of the questions is "
+                                "missing a picture file.  Please go to Manage Assessments and delete that question. ";
+    const fs::path elsewhere = windows.Path() / "elsewhere.jpg";
+    WriteFileBytes(elsewhere, MakeJpeg(7));
+    const std::string whole5 = ReadAll(tool.Files() / "5.jpg");
+    WriteFileBytes(tool.Files() / "5.jpg", whole5.substr(0, whole5.size() / 2));
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] {}, "(the picture of question 5 is not usable: Corrupt JPEG data: premature end of data segment)"},
+        {[&] {
+             WriteFileBytes(tool.Files() / "5.jpg", whole5);
+             fs::remove(tool.Files() / "6.jpg");
+             fs::create_symlink(elsewhere, tool.Files() / "6.jpg");
+         },
+         "(the picture of question 6 is not usable: it is a link to another file)"},
+    };
+    const fs::path archive = windows.Path() / "out.zip";
+    for (const auto& [spoil, why] : cases) {
+        SCOPED_TRACE(why);
+        spoil();
+        const ToolRun r = Tool({"export", "Sample", archive.string(), "--store", store});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + why + "\n");
+        EXPECT_FALSE(fs::exists(archive));
+        for (const auto& entry : fs::directory_iterator(tool.Path()))
+            EXPECT_TRUE(entry.path().filename() == "Files" || entry.path().filename() == "Quizloom.mdb") << entry.path();
+    }
+}
+
 TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
     TestFolder home;  // the configured program folder: its Files/ must stay empty
     ServerBank server;
@@ -714,6 +763,16 @@ TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
         if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") exported.insert(EntryData(archive, name));
     EXPECT_EQ(exported.size(), 21u);
     EXPECT_EQ(exported, pictures);
+
+    // A picture cut in half on the server is not packed.
+    server.Scalar("update Pictures set Picture = substring(Picture from 1 for length(Picture) / 2) where PictureNum = 5");
+    const fs::path cut = home.Path() / "cut.zip";
+    const ToolRun refused = Tool({"export", "Sample", cut.string(), "--store", server.Url()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quizloom-bank: File Missing: Export was aborted because one of the questions is missing a "
+                           "picture file.  Please go to Manage Assessments and delete that question. (the picture of "
+                           "question 5 is not usable: Corrupt JPEG data: premature end of data segment)\n");
+    EXPECT_FALSE(fs::exists(cut));
 }
 
 namespace {
@@ -739,7 +798,10 @@ std::set<std::string> BreakBank(const TestFolder& bank) {
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (102, 1, 1, 'hidden', 1, 0)");
     ExecSql(s, "insert into Assessments (AssessmentNum, AssessmentName, Available) values (2, 'Removed', 0)");
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (103, 5, 5, 'under removed', 2)");
+    // A whole picture, but larger than any picture may be.
+    WriteFileBytes(bank.Files() / "9.jpg", TestJpegs::Flat(10000, 10000));
     return {
+        "question 9: its picture is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have",
         "question 3: its picture is missing",
         "question 7: its subtopic " + otherSubtopic + " belongs to topic " + otherTopic + ", not " + ownTopic,
         "question 100: its assessment 999 does not exist",
@@ -770,7 +832,7 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     lines.erase(corrupt);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << broken.out;
     EXPECT_EQ(lines.size(), expected.size()) << broken.out;
-    EXPECT_EQ(broken.err, "quizloom-bank: 7 problems in the bank at " + bank.Store().string() + "\n");
+    EXPECT_EQ(broken.err, "quizloom-bank: 8 problems in the bank at " + bank.Store().string() + "\n");
 
     // Without --store: the configured bank (QUIZLOOM_HOME names this folder).
     EXPECT_EQ(Tool({"check"}).out, broken.out);

@@ -19,6 +19,7 @@
 #include "WriteFailures.h"
 #include "platform/Paths.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 
 namespace fs = std::filesystem;
 
@@ -625,4 +626,22 @@ TEST_F(DeckCliTest, DeckCliSaysAnUnwritableFolderAsTheExportDoes) {
     }
     EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
     if (!readOnly) fs::permissions(closed, fs::perms::owner_all);
+}
+
+// A picture over the size limit is named as such, for the deck and for the sheet; no file is made.
+TEST_F(DeckCliTest, DeckCliPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
+    std::ofstream(Paths::NewPictureFile(3), std::ios::binary | std::ios::trunc) << TestJpegs::Flat(10000, 10000);
+    const std::string why = "the picture of question 3 is too large: 10000 x 10000 pixels, more than the 33554432 "
+                            "(32 megapixels) a picture may have. Please go to Manage Assessments and delete that question.";
+    const Result deck = Run("--assessment Math --topic Fractions --output '" + Out("m.pptx").string() + "'");
+    EXPECT_EQ(deck.status, 1);
+    EXPECT_NE(deck.out.find("quizloom-deck: Picture Too Large: The creation of the powerpoint has been aborted because " + why),
+              std::string::npos)
+        << deck.out;
+    EXPECT_EQ(deck.out.find("missing a picture file"), std::string::npos) << deck.out;
+    EXPECT_FALSE(fs::exists(Out("m.pptx")));
+    const Result sheet = Run("--assessment Math --topic Fractions --pdf '" + Out("m.pdf").string() + "'");
+    EXPECT_EQ(sheet.status, 1);
+    EXPECT_NE(sheet.out.find("quizloom-deck: The test sheet could not be made because " + why), std::string::npos) << sheet.out;
+    EXPECT_FALSE(fs::exists(Out("m.pdf")));
 }

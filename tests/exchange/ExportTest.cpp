@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ExchangeFixture.h"
+#include "TestJpegs.h"
 #include "platform/Paths.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
@@ -148,22 +149,87 @@ TEST_F(ExportWindow, AssessmentWithoutTopicsGivesThreeEmptyFiles) {
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
 }
 
+// The missing-picture message, with the question and what is wrong with its picture on a line of
+// its own.
+RecordedMessage PictureNotPacked(const std::string& why) {
+    return {"Export was aborted because one of the questions is missing a picture file.  Please go to Manage "
+            "Assessments and delete that question.\n" + why,
+            "File Missing"};
+}
+
 TEST_F(ExportWindow, MissingPictureAbortsBeforeTheSaveDialogAndClosesTheWindow) {
     const auto a = AddAssessmentRow("Grade 5");
     const auto t = AddTopicRow(a, "Fractions");
     const auto s = AddSubtopicRow(t, a, "Adding");
     AddPicture(AddQuestionRow(t, s, a, "one"), 1);
-    AddQuestionRow(t, s, a, "no picture");
+    const auto bare = AddQuestionRow(t, s, a, "no picture");
     Open();
     window.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
     EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{{"Export was aborted because one of the questions is missing a picture "
-                                             "file.  Please go to Manage Assessments and delete that question.",
-                                             "File Missing"}}));
+              (std::vector<RecordedMessage>{PictureNotPacked("The picture of question " + std::to_string(bare) + " is missing.")}));
     EXPECT_TRUE(window.ExportAborted);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(TreeOf(archives).empty());
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// The picture cut halfway through its coded data (a small picture's first half is mostly tables).
+std::string CutInItsScan(const std::string& jpeg) {
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+}
+
+// What an import would refuse is never packed: a picture cut short, one that is a link to another
+// file (whose bytes would go into the archive), one over the size limit. The export stops before
+// the save dialog with the missing-picture message, names the question and says why, and leaves
+// nothing behind.
+TEST_F(ExportWindow, APictureThatIsNotUsableAbortsTheExportSayingWhy) {
+    const std::string elsewhere = SampleJpeg(9);
+    WriteFileBytes(tf.Path() / "elsewhere.jpg", elsewhere);
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& picture)> spoil;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"cut in half", [](const fs::path& p) { WriteFileBytes(p, CutInItsScan(ReadFileBytes(p))); },
+         "is not usable: Corrupt JPEG data: premature end of data segment"},
+        {"a link to another file",
+         [this](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(tf.Path() / "elsewhere.jpg", p);
+         },
+         "is not usable: it is a link to another file"},
+        {"over the size limit", [](const fs::path& p) { WriteFileBytes(p, TestJpegs::Flat(10000, 10000)); },
+         "is not usable: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modMain::ResetState();
+        const auto a = AddAssessmentRow(c.label);
+        const auto t = AddTopicRow(a, "Fractions");
+        const auto s = AddSubtopicRow(t, a, "Adding");
+        AddPicture(AddQuestionRow(t, s, a, "fine"), 1);
+        const auto bad = AddQuestionRow(t, s, a, "spoilt");
+        AddPicture(bad, 2);
+        AddPicture(AddQuestionRow(t, s, a, "fine too"), 3);
+        c.spoil(Paths::NewPictureFile(bad));
+        dialogs.ClearMessages();
+        frmExport w;
+        w.show();
+        w.Form_Load();
+        w.cboAssessment->setCurrentIndex(w.cboAssessment->findText(c.label));
+        w.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
+        EXPECT_EQ(dialogs.Messages(),
+                  (std::vector<RecordedMessage>{PictureNotPacked("The picture of question " + std::to_string(bad) + " " +
+                                                                 c.why + ".")}));
+        EXPECT_TRUE(w.ExportAborted);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(TreeOf(archives).empty());
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+        EXPECT_FALSE(fs::exists(Paths::ExportFolder()) && !fs::is_empty(Paths::ExportFolder()));
+    }
+    EXPECT_EQ(ReadFileBytes(tf.Path() / "elsewhere.jpg"), elsewhere);
 }
 
 TEST_F(ExportWindow, CancelWritesNothingAndSaysNothing) {
