@@ -42,6 +42,7 @@ struct DeflatedSource {
     std::size_t slot = 0;
     std::int32_t index = 0;
     std::function<void(std::int32_t)> onDone;
+    std::string* refusal = nullptr;  // the first refusal of an entry's reader goes here
     const cZipDeflater::Result* result = nullptr;
     std::size_t pos = 0;
     bool released = false;
@@ -62,6 +63,7 @@ const cZipDeflater::Result* ResultOf(DeflatedSource& src) {
     }
     const cZipDeflater::Result& r = src.deflater->Wait(src.slot);
     if (!r.ok) {
+        if (!r.refusal.empty() && src.refusal->empty()) *src.refusal = r.refusal;
         zip_error_set(&src.error, ZIP_ER_READ, r.errorNumber);
         return nullptr;
     }
@@ -368,7 +370,15 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
 }
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(files.UBound()));
+    for (const fs::path& file : files) entries.push_back({file.filename().string(), file, {}, 0});
+    return AddEntriesToZip(entries, progress);
+}
+
+bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
     lastError_.clear();
+    refusal_.clear();
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
@@ -377,10 +387,10 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         return Fail("cannot write " + zipFileName_.string());
     }
     // Every file must be there before any work starts.
-    for (const fs::path& file : files)
-        if (!IsReadableFile(file)) {
+    for (const Entry& entry : entries)
+        if (!entry.read && !IsReadableFile(entry.file)) {
             ShowPackingProblem();
-            return Fail("cannot read " + file.string());
+            return Fail("cannot read " + entry.file.string());
         }
 
     std::optional<Exchange::PrivateFolder> own;
@@ -395,7 +405,7 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         folder = own->Path();
     }
     const fs::path built = folder / kBuiltName;
-    const bool packed = Pack(files, progress, built);
+    const bool packed = Pack(entries, progress, built);
     if (packed) {
         const std::error_code placed = PlaceArchive(built, zipFileName_);
         if (placed) {
@@ -409,14 +419,15 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
     return false;
 }
 
-bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, const fs::path& built) {
+bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
+    const auto count = static_cast<std::int32_t>(entries.size());
     int errorNumber = 0;
     if (!CreateEmptyZip(built, errorNumber)) {
         if (Exchange::IsWriteError(errorNumber)) ShowWriteProblem(std::error_code(errorNumber, std::generic_category()));
         else ShowErrorInAddFiles(errorNumber, std::strerror(errorNumber));
         return Fail("cannot create " + built.string());
     }
-    InitProgress(1, files.UBound(), progress);
+    InitProgress(1, count, progress);
 
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(built.c_str(), 0, &zerr));
@@ -428,9 +439,11 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
         return Fail("cannot open the new archive");
     }
 
-    std::vector<std::string> paths;
-    for (const fs::path& file : files) paths.push_back(file.string());
+    std::vector<cZipDeflater::Job> jobs;
+    jobs.reserve(entries.size());
+    for (const Entry& entry : entries) jobs.push_back({entry.file.string(), entry.read, entry.sizeHint});
     bool callbackFailed = false;
+    std::string refused;
     auto onDone = [&](std::int32_t i) {
         try {
             StepProgress(i, progress);
@@ -440,26 +453,31 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
     };
     // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
     // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
-    cZipDeflater deflater(std::move(paths));
-    for (std::int32_t i = 1; i <= files.UBound(); ++i) {
+    cZipDeflater deflater(std::move(jobs));
+    for (std::int32_t i = 1; i <= count; ++i) {
         auto* state = new DeflatedSource;
         state->deflater = &deflater;
         state->slot = static_cast<std::size_t>(i - 1);
         state->index = i;
         state->onDone = onDone;
+        state->refusal = &refused;
         zip_source_t* src = zip_source_function(za.get(), DeflatedSourceCallback, state);
         if (!src) {
             delete state;
             ShowPackingProblem();
             return Fail(zip_strerror(za.get()));
         }
-        if (zip_file_add(za.get(), files[i].filename().c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
+        if (zip_file_add(za.get(), entries[static_cast<std::size_t>(i - 1)].name.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
             zip_source_free(src);
             ShowPackingProblem();
             return Fail(zip_strerror(za.get()));
         }
     }
     if (zip_close(za.get()) != 0) {
+        if (!refused.empty()) {  // the caller says why
+            refusal_ = refused;
+            return Fail(refused);
+        }
         zip_error_t* e = zip_get_error(za.get());
         const std::string why = zip_error_strerror(e);
         const int sys = zip_error_code_system(e);

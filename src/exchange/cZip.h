@@ -2,8 +2,11 @@
 // Zip access of the exchange: packs a list of files into a new archive, with one progress step per
 // file, and unpacks an archive into a folder. Unpacking treats the archive as hostile input.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "store/OneBasedList.h"
 
@@ -38,12 +41,27 @@ public:
     // caller's, on the program folder's file system. Without one, cZip makes its own for the call.
     void PackFolder(const std::filesystem::path& folder) { packFolder_ = folder; }
 
+    // One entry of a new archive: the file under name, or, when read is set, what read gives (on
+    // a worker thread: it fills bytes and mtime, or returns why the entry may not be packed);
+    // sizeHint is then about its size.
+    struct Entry {
+        std::string name;
+        std::filesystem::path file;
+        std::function<std::string(std::string& bytes, std::time_t& mtime)> read;
+        std::uint64_t sizeHint = 0;
+    };
+
     // Creates the archive and adds each file under its own name, deflated (on worker threads, a
     // few files and a few megabytes ahead; everything else stays on the calling thread, progress
     // included). The archive is built in the pack folder and renamed over ZipFileName only when
     // complete: a failed or killed export leaves any older file of that name as it was and no
     // temporary file beside it. Shows its own failure message; false on failure.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
+    // The same for entries, in their order. An entry whose read refuses it fails the whole archive
+    // without a message: Refusal says why, for the caller to show.
+    bool AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
+    // Why the last AddEntriesToZip failed when an entry's read refused it; empty otherwise.
+    const std::string& Refusal() const { return refusal_; }
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
@@ -60,8 +78,7 @@ private:
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
     bool Fail(std::string why);
-    bool Pack(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress,
-              const std::filesystem::path& built);
+    bool Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
     std::filesystem::path packFolder_;
@@ -71,4 +88,5 @@ private:
     float ProgressFullWidth = 0;
     Limits limits_;
     std::string lastError_;
+    std::string refusal_;
 };

@@ -15,11 +15,10 @@
 
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
-#include "exchange/ExactTexts.h"
 #include "exchange/AnkiPackage.h"
+#include "exchange/ArchiveExport.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
-#include "platform/SafeFile.h"
 #include "platform/SafeName.h"
 #include "store/modMain.h"
 
@@ -47,7 +46,10 @@ protected:
     }
 };
 
-fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
+std::string Capitalized(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 // The progress labels as cZip drives them. Each step lets pending events run, and one of them may
 // close the window (another menu command): the labels are then left alone.
@@ -121,27 +123,23 @@ void frmExport::cboAssessment_Click() {
 void frmExport::cmdExport_Click() {
     // The packing's progress steps run pending events, which may close this window.
     const QPointer<frmExport> alive(this);
-    // Everything is staged and packed in a folder of this run's own, removed on every way out; the
-    // export folder is only where the save dialog starts.
+    // The record files are written and the archive is packed in a folder of this run's own,
+    // removed on every way out; the export folder is only where the save dialog starts.
     std::optional<Exchange::PrivateFolder> work;
     try {
         work.emplace(Paths::ProgramFolder());
-        const std::string folderName = work->Path().filename().string();
-        WriteTopicsFile(folderName);
-        WriteSubtopicsFile(folderName);
-        WriteQuestionsFile(folderName);
-        WriteAssessmentInfoFile(folderName);
-        // The texts the record files cannot carry exactly, packed after the pictures.
-        const fs::path exactTexts = Exchange::WriteExactTexts(work->Path(), TopicList, SubtopicList, QuestionList,
-                                                              cboAssessment->currentText().toStdString());
-        ExportFiles.Clear();
-        for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
-                                 Exchange::AssessmentInfoFile})
-            ExportFiles.Append(work->Path() / name);
-        CopyPictureFiles(folderName);
-        if (!exactTexts.empty()) ExportFiles.Append(exactTexts);
-        if (ExportAborted) {
+        const std::string name = cboAssessment->currentText().toStdString();
+        Exchange::ArchiveExport exporter(name, TopicList, SubtopicList, QuestionList, work->Path());
+        // Every picture is checked as an import checks it before the teacher is asked anything:
+        // an archive that an import refuses may be the teacher's only copy.
+        const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
+        if (problem.kind == Exchange::ArchiveExport::Problem::Kind::Picture) {
+            ShowPictureNotPacked(problem.why);
             UnloadMe();
+            return;
+        }
+        if (problem) {
+            MsgBox(std::string(Exchange::TooLargeMessage) + "\n" + Capitalized(problem.why) + ".", "Export Error");
             return;
         }
         const std::string archive = AskArchivePath();
@@ -155,7 +153,6 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
-        const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
             WaitCursor wait;
@@ -166,14 +163,14 @@ void frmExport::cmdExport_Click() {
                 // The package is made of its own entries, in a folder of its own beside the staging.
                 const fs::path folder = work->Path() / "anki";
                 fs::create_directory(folder);
-                packed = Anki::WritePackage({cboAssessment->currentText().toStdString(), TopicList, SubtopicList,
-                                             QuestionList},
-                                            folder, archive, progress);
+                packed = Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
             } else {
-                cZip zip;
-                zip.ZipFileName(archive);
-                zip.PackFolder(work->Path());
-                packed = zip.AddFilesToZip(files, progress);
+                packed = exporter.Pack(archive, progress);
+                if (!packed && !exporter.Refusal().empty()) {  // a picture saved again since the check
+                    ShowPictureNotPacked(exporter.Refusal());
+                    if (alive) UnloadMe();
+                    return;
+                }
             }
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
@@ -182,7 +179,7 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
         }
     } catch (const Anki::UnusablePicture&) {
-        // Found while the package was made: what the archive's staging says of a missing picture.
+        // Found while the package was made: what the archive's check says of a missing picture.
         MsgBox("Export was aborted because one of the questions is missing a picture file.  "
                "Please go to Manage Assessments and delete that question.",
                "File Missing");
@@ -208,42 +205,11 @@ void frmExport::ShowStagingFailure(bool writeFailed) {
     else MsgBox("There was an error creating this export file.", "Export Error");
 }
 
-void frmExport::WriteTopicsFile(const std::string& folderName) {
-    Exchange::WriteTopics(FolderNamed(folderName) / Exchange::TopicsFile, TopicList);
-}
-
-void frmExport::WriteSubtopicsFile(const std::string& folderName) {
-    Exchange::WriteSubtopics(FolderNamed(folderName) / Exchange::SubtopicsFile, SubtopicList);
-}
-
-void frmExport::WriteQuestionsFile(const std::string& folderName) {
-    Exchange::WriteQuestions(FolderNamed(folderName) / Exchange::QuestionsFile, QuestionList);
-}
-
-void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
-    Exchange::WriteAssessmentInfo(FolderNamed(folderName) / Exchange::AssessmentInfoFile,
-                                  cboAssessment->currentText().toStdString());
-}
-
-void frmExport::CopyPictureFiles(const std::string& folderName) {
-    const fs::path folder = FolderNamed(folderName);
-    for (const QuestionRec& q : QuestionList) {
-        // One picture in memory at a time, checked as an import checks it: an archive that an
-        // import refuses may be the teacher's only copy.
-        Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
-        if (!picture.problem.empty()) {
-            picture.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture.problem[0])));
-            MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-                   "Please go to Manage Assessments and delete that question.\n" + picture.problem + ".",
-                   "File Missing");
-            ExportAborted = true;
-            return;
-        }
-        // The picture is good: a write that fails now is the staging folder's fault (a full disk).
-        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-        SafeFile::WriteAtomically(copy, picture.bytes);
-        ExportFiles.Append(copy);
-    }
+void frmExport::ShowPictureNotPacked(std::string why) {
+    MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+           "Please go to Manage Assessments and delete that question.\n" + Capitalized(std::move(why)) + ".",
+           "File Missing");
+    ExportAborted = true;
 }
 
 std::string frmExport::AskArchivePath() {

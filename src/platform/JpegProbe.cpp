@@ -159,7 +159,7 @@ Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut, struct stat* identity) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, "it is a link to another file"};
     if (fd < 0) return Result{false, 0, 0, std::string("cannot open: ") + std::strerror(errno)};
@@ -169,6 +169,7 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std:
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
+    if (identity) *identity = st;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
         return Result{false, 0, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace JpegProbe {
 
 struct Result {
@@ -44,7 +46,8 @@ inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
-// bytes read go to *bytes when asked for.
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);
+// bytes read go to *bytes when asked for, and what fstat told of the file read to *identity.
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr,
+                 struct stat* identity = nullptr);
 
 }  // namespace JpegProbe
