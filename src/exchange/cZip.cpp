@@ -330,11 +330,55 @@ std::size_t UnpackWorkers() {
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
+// The number of entries the end records of an archive claim (the 64-bit end record's, when the
+// classic one points to it), read from its last bytes before libzip reads the central directory
+// into memory; nothing when no end record is where it belongs (libzip then says what is wrong).
+std::optional<std::uint64_t> ClaimedEntries(const fs::path& archive) {
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    auto readAt = [&](std::uint64_t at, std::size_t length, std::string& out) {
+        out.assign(length, '\0');
+        return at + length <= size && ::pread(fd, out.data(), length, static_cast<off_t>(at)) == static_cast<ssize_t>(length);
+    };
+    auto number = [](const std::string& bytes, std::size_t at, int length) {
+        std::uint64_t v = 0;
+        for (int i = length - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    // The classic end record (22 bytes) ends the archive, after at most a 65,535-byte comment.
+    constexpr std::uint64_t kEnd = 22, kLocator = 20, kEnd64 = 56;
+    const std::uint64_t tailLength = std::min<std::uint64_t>(size, kEnd + 0xFFFF + kLocator);
+    std::string tail;
+    if (size < kEnd || !readAt(size - tailLength, static_cast<std::size_t>(tailLength), tail)) return std::nullopt;
+    for (std::size_t at = tail.size() - kEnd + 1; at-- > 0;) {
+        if (tail.compare(at, 4, "PK\5\6") != 0 || at + kEnd + number(tail, at + 20, 2) != tail.size()) continue;
+        const std::uint64_t classic = number(tail, at + 10, 2);
+        if (at < kLocator || tail.compare(at - kLocator, 4, "PK\6\7") != 0) return classic;
+        std::string end64;
+        if (!readAt(number(tail, at - kLocator + 8, 8), kEnd64, end64) || end64.compare(0, 4, "PK\6\6") != 0)
+            return classic;
+        return number(end64, 32, 8);
+    }
+    return std::nullopt;
+}
+
 struct Candidate {
     zip_uint64_t index;
     std::string name;  // as stored
     std::uint64_t declaredSize;
+    std::uint64_t maxBytes;  // its limit
 };
+
+bool IsPictureName(const std::string& name) {
+    return name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".jpg";
+}
 
 }  // namespace
 
@@ -495,6 +539,9 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
 
 bool cZip::UnzipToFolder(const fs::path& folder) {
     lastError_.clear();
+    // An archive claiming more entries than any we take is refused before its directory is read.
+    if (const std::optional<std::uint64_t> claimed = ClaimedEntries(zipFileName_); claimed && *claimed > limits_.maxEntries)
+        return Fail("too many entries");
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
@@ -530,9 +577,9 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
-        if (declared > limits_.maxEntryBytes || declaredTotal > limits_.maxTotalBytes)
-            return Fail("too large: " + name);
-        candidates.push_back({i, name, declared});
+        const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
+        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail("too large: " + name);
+        candidates.push_back({i, name, declared, maxBytes});
     }
 
     // One folder holding everything (an archive made by zipping a folder) is looked through.
@@ -610,7 +657,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 if (n == 0) break;
                 size += static_cast<std::uint64_t>(n);
                 const std::uint64_t sum = total += static_cast<std::uint64_t>(n);
-                if (size > limits_.maxEntryBytes || sum > budget) why = "too large";
+                if (size > entry.maxBytes || sum > budget) why = "too large";
                 else if (size > entry.declaredSize) why = "larger than declared";
                 else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
                     why = std::string("write failed: ") + std::strerror(errno);

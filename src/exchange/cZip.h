@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ArchiveLimits.h"
 #include "store/OneBasedList.h"
 
 // The progress display of the calling window: a background of fixed width and a face drawn over
@@ -24,11 +25,15 @@ public:
 
 class cZip {
 public:
-    // What an archive may hold before it is refused; counted while reading.
+    // What an archive may hold before it is refused, checked against what its records claim
+    // before anything is written and counted again while reading: by default what an archive of
+    // a million questions holds (ArchiveLimits.h), the export's limits too.
     struct Limits {
-        std::uint64_t maxEntries = 65535;
-        std::uint64_t maxEntryBytes = 32ull << 20;
-        std::uint64_t maxTotalBytes = 2ull << 30;
+        std::uint64_t maxEntries = Exchange::kMaxArchiveEntries;
+        std::uint64_t maxEntryBytes = Exchange::kMaxEntryBytes;
+        // An entry the import would take as a picture (named *.jpg in any letter case).
+        std::uint64_t maxPictureBytes = JpegProbe::kMaxFileBytes;
+        std::uint64_t maxTotalBytes = Exchange::kMaxArchiveBytes;
         std::size_t maxNameBytes = 240;
         // Left free on the target folder's disk: a twentieth of the disk, at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;

@@ -15,6 +15,8 @@
 #include "ExchangeFixture.h"
 #include "TestJpegs.h"
 #include "platform/Paths.h"
+#include "exchange/ArchiveExport.h"
+#include "exchange/ExchangeArchive.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 #include "store/modMain.h"
@@ -545,6 +547,71 @@ TEST_F(ExportTwoCopies, APictureSavedAgainWhileTheDialogIsOpenIsPackedAsItIsNow)
         }
         EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     }
+}
+
+// ---- the limits an archive is held to ----
+
+// The export refuses, before the save dialog and with nothing written, exactly the archives an
+// import held to the same limits refuses: too many entries, a record file too large, too much in
+// all. At each limit both go through.
+TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    for (int i = 1; i <= 3; ++i) AddPicture(AddQuestionRow(t, s, a, "answer " + std::to_string(i)), i);
+    modMain::CurrentAssessmentNum = a;
+    modMain::LoadCurrentAssessment();
+    // The archive with every limit at its default, and what it is made of.
+    const fs::path whole = archives / "whole.zip";
+    std::uint64_t questionsBytes = 0, total = 0;
+    {
+        Exchange::PrivateFolder work(tf.Path());
+        Exchange::ArchiveExport exporter("Grade 5", modMain::TopicList, modMain::SubtopicList, modMain::QuestionList,
+                                         work.Path());
+        ASSERT_FALSE(exporter.Prepare());
+        RecordingProgress progress;
+        ASSERT_TRUE(exporter.Pack(whole, progress));
+    }
+    const std::vector<std::string> names = EntryNames(whole);
+    ASSERT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+        const std::uint64_t size = EntryData(whole, name).size();
+        total += size;
+        if (name == "questions.txt") questionsBytes = size;
+    }
+    struct Case {
+        const char* what;
+        std::function<void(cZip::Limits&)> set;
+        bool refused;
+    } cases[] = {
+        {"one entry fewer than it has", [](cZip::Limits& l) { l.maxEntries = 6; }, true},
+        {"as many entries as it has", [](cZip::Limits& l) { l.maxEntries = 7; }, false},
+        {"a record file a byte over", [&](cZip::Limits& l) { l.maxEntryBytes = questionsBytes - 1; }, true},
+        {"a record file at the limit", [&](cZip::Limits& l) { l.maxEntryBytes = questionsBytes; }, false},
+        {"a byte more in all", [&](cZip::Limits& l) { l.maxTotalBytes = total - 1; }, true},
+        {"all at the limit", [&](cZip::Limits& l) { l.maxTotalBytes = total; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cZip::Limits limits;
+        c.set(limits);
+        Exchange::PrivateFolder work(tf.Path());
+        Exchange::ArchiveExport exporter("Grade 5", modMain::TopicList, modMain::SubtopicList, modMain::QuestionList,
+                                         work.Path());
+        exporter.SetLimits(limits);
+        const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
+        EXPECT_EQ(problem.kind, c.refused ? Exchange::ArchiveExport::Problem::Kind::TooLarge
+                                          : Exchange::ArchiveExport::Problem::Kind::None)
+            << problem.why;
+
+        const fs::path unpacked = work.Path() / "unpacked";
+        fs::create_directory(unpacked);
+        cZip unzip;
+        unzip.SetLimits(limits);
+        unzip.ZipFileName(whole);
+        EXPECT_EQ(unzip.UnzipToFolder(unpacked), !c.refused) << unzip.LastError();
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // ---- the round trip ----
