@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
+#include "platform/Paths.h"
 #include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
@@ -21,12 +24,6 @@ namespace fs = std::filesystem;
 namespace Exchange {
 
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
 
 // The whole file behind fd, when it reads to the size fstat gave.
 bool ReadWhole(int fd, std::uint64_t size, std::string& bytes) {
@@ -48,11 +45,25 @@ std::uint64_t SizeOf(const fs::path& file) {
 
 }  // namespace
 
-// A picture of Files/ as it was checked: the file read then and what fstat told of it.
+// A picture of Files/ as it was checked: the name of the file read then and what fstat told of
+// it, kept small (a bank may have a million of them).
 struct ArchiveExport::CheckedPicture {
     std::int32_t solIndex = 0;
-    fs::path file;
-    struct stat identity {};
+    std::string name;  // in the picture folder
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // in nanoseconds
+
+    static std::int64_t Nanoseconds(const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    CheckedPicture() = default;
+    CheckedPicture(std::int32_t sol, const fs::path& file, const struct stat& st)
+        : solIndex(sol), name(file.filename().string()), device(st.st_dev), inode(st.st_ino),
+          size(static_cast<std::uint64_t>(st.st_size)), modified(Nanoseconds(st.st_mtim)), changed(Nanoseconds(st.st_ctim)) {}
+    bool Is(const struct stat& st) const {
+        return device == st.st_dev && inode == st.st_ino && size == static_cast<std::uint64_t>(st.st_size) &&
+               modified == Nanoseconds(st.st_mtim) && changed == Nanoseconds(st.st_ctim);
+    }
 };
 
 ArchiveExport::ArchiveExport(std::string assessmentName, const OneBasedList<TopicRec>& topics,
@@ -106,18 +117,24 @@ ArchiveExport::Problem ArchiveExport::Prepare() {
 ArchiveExport::Problem ArchiveExport::CheckFolderPictures() {
     const std::size_t n = static_cast<std::size_t>(questions_.UBound());
     pictures_.assign(n, CheckedPicture{});
-    std::vector<std::string> problems(n);
+    std::mutex problemsMutex;
+    std::map<std::size_t, std::string> problems;  // by position in the list
     // Several pictures are checked at once, and the first question in list order with a problem
     // is the one told: a worker stops at the first problem found so far, the pictures before it
     // are all checked.
     std::atomic<std::size_t> next{0}, firstBad{n};
     auto check = [&] {
         for (std::size_t i; (i = next++) < n && i < firstBad.load();) {
-            PictureToPack picture = ReadPictureToPack(questions_[static_cast<std::int32_t>(i + 1)].SOLIndex, false);
-            pictures_[i] = {questions_[static_cast<std::int32_t>(i + 1)].SOLIndex, std::move(picture.file),
-                            picture.identity};
-            if (picture.problem.empty()) continue;
-            problems[i] = std::move(picture.problem);
+            const std::int32_t solIndex = questions_[static_cast<std::int32_t>(i + 1)].SOLIndex;
+            PictureToPack picture = ReadPictureToPack(solIndex, false);
+            if (picture.problem.empty()) {
+                pictures_[i] = CheckedPicture(solIndex, picture.file, picture.identity);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(problemsMutex);
+                problems[i] = std::move(picture.problem);
+            }
             for (std::size_t seen = firstBad.load(); i < seen && !firstBad.compare_exchange_weak(seen, i);) {
             }
         }
@@ -135,7 +152,7 @@ ArchiveExport::Problem ArchiveExport::CheckFolderPictures() {
     for (std::size_t k = 0; k < n; ++k)
         entries_.push_back({PictureEntryName(pictures_[k].solIndex), {},
                             [this, k](std::string& bytes, std::time_t& mtime) { return ReadChecked(k, bytes, mtime); },
-                            static_cast<std::uint64_t>(pictures_[k].identity.st_size)});
+                            pictures_[k].size});
     return {};
 }
 
@@ -154,10 +171,11 @@ ArchiveExport::Problem ArchiveExport::CheckServerPictures() {
 
 std::string ArchiveExport::ReadChecked(std::size_t k, std::string& bytes, std::time_t& mtime) const {
     const CheckedPicture& checked = pictures_[k];
-    const int fd = ::open(checked.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const fs::path file = Paths::PictureFolder() / checked.name;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
-        const bool same = ::fstat(fd, &st) == 0 && SameFile(st, checked.identity) &&
+        const bool same = ::fstat(fd, &st) == 0 && checked.Is(st) &&
                           ReadWhole(fd, static_cast<std::uint64_t>(st.st_size), bytes);
         ::close(fd);
         if (same) {

@@ -17,9 +17,9 @@ cZipDeflater::cZipDeflater(std::vector<Job> jobs, std::uint64_t budgetBytes)
     sizes_.reserve(jobs_.size());
     for (const Job& job : jobs_) {
         struct stat sb;
-        const std::uint64_t size = job.read                              ? job.sizeHint
-                                   : ::stat(job.path.c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size)
-                                                                         : 0;
+        const std::uint64_t size = job.read                               ? job.sizeHint
+                                   : ::stat(job.path->c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size)
+                                                                          : 0;
         sizes_.push_back(2 * std::max<std::uint64_t>(size, 4096));
     }
     // As many as the processors this process may run on, at most eight.
@@ -75,8 +75,8 @@ const cZipDeflater::Result& cZipDeflater::Wait(std::size_t i) {
 void cZipDeflater::Release(std::size_t i) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // Swapped out, not assigned: assigning an empty string keeps the old buffer allocated.
-        std::string().swap(results_[i]->data);
+        // The writer has taken what it keeps of the result.
+        results_[i].reset();
         inFlight_ -= sizes_[i];
         while (released_ < jobs_.size() && done_[released_] && released_ <= i) ++released_;
     }
@@ -88,7 +88,7 @@ cZipDeflater::Result cZipDeflater::Deflate(const Job& job) {
     std::string input;
     if (job.read) {
         try {
-            r.refusal = job.read(input, r.mtime);
+            r.refusal = (*job.read)(input, r.mtime);
         } catch (const std::exception& e) {
             r.refusal = e.what();
         }
@@ -97,9 +97,9 @@ cZipDeflater::Result cZipDeflater::Deflate(const Job& job) {
             return r;
         }
     } else {
-        std::ifstream in(job.path, std::ios::binary);
+        std::ifstream in(*job.path, std::ios::binary);
         struct stat sb;
-        if (!in || ::stat(job.path.c_str(), &sb) != 0) {
+        if (!in || ::stat(job.path->c_str(), &sb) != 0) {
             r.errorNumber = errno ? errno : EIO;
             return r;
         }

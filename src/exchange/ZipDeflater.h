@@ -19,11 +19,11 @@ public:
     // Gives the content of an entry that is not simply a file: fills bytes and mtime, or returns
     // why the entry may not be packed. Called on a worker thread.
     using Reader = std::function<std::string(std::string& bytes, std::time_t& mtime)>;
-    // One file to deflate: read from path, or through read when it is set; sizeHint is about its
-    // size (for the memory budget) when read is set.
+    // One file to deflate: read from *path, or through *read when it is set; sizeHint is about its
+    // size (for the memory budget) when read is set. Both are the caller's and outlive the deflater.
     struct Job {
-        std::string path;
-        Reader read;
+        const std::string* path = nullptr;
+        const Reader* read = nullptr;
         std::uint64_t sizeHint = 0;
     };
 

@@ -37,12 +37,17 @@ namespace {
 // Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
 // reports when it has been written to its end, which is when its entry is complete: one progress
 // step per file, in list order.
-struct DeflatedSource {
+// What the entries of one archive share (one of these per entry would weigh on a million).
+struct PackShared {
     cZipDeflater* deflater = nullptr;
+    std::function<void(std::int32_t)> onDone;
+    std::string refusal;  // the first refusal of an entry's reader
+};
+
+struct DeflatedSource {
+    PackShared* shared = nullptr;
     std::size_t slot = 0;
     std::int32_t index = 0;
-    std::function<void(std::int32_t)> onDone;
-    std::string* refusal = nullptr;  // the first refusal of an entry's reader goes here
     const cZipDeflater::Result* result = nullptr;
     std::size_t pos = 0;
     bool released = false;
@@ -61,9 +66,9 @@ const cZipDeflater::Result* ResultOf(DeflatedSource& src) {
         zip_error_set(&src.error, ZIP_ER_INTERNAL, 0);
         return nullptr;
     }
-    const cZipDeflater::Result& r = src.deflater->Wait(src.slot);
+    const cZipDeflater::Result& r = src.shared->deflater->Wait(src.slot);
     if (!r.ok) {
-        if (!r.refusal.empty() && src.refusal->empty()) *src.refusal = r.refusal;
+        if (!r.refusal.empty() && src.shared->refusal.empty()) src.shared->refusal = r.refusal;
         zip_error_set(&src.error, ZIP_ER_READ, r.errorNumber);
         return nullptr;
     }
@@ -94,10 +99,10 @@ zip_int64_t DeflatedSourceCallback(void* state, void* data, zip_uint64_t len, zi
     case ZIP_SOURCE_CLOSE:
         if (src->result && src->pos == src->result->data.size() && !src->released) {
             src->released = true;
-            src->deflater->Release(src->slot);
+            src->shared->deflater->Release(src->slot);
             if (!src->reported) {
                 src->reported = true;
-                src->onDone(src->index);
+                src->shared->onDone(src->index);
             }
         }
         src->result = nullptr;
@@ -485,26 +490,25 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
 
     std::vector<cZipDeflater::Job> jobs;
     jobs.reserve(entries.size());
-    for (const Entry& entry : entries) jobs.push_back({entry.file.string(), entry.read, entry.sizeHint});
+    for (const Entry& entry : entries) jobs.push_back({&entry.file.native(), entry.read ? &entry.read : nullptr, entry.sizeHint});
     bool callbackFailed = false;
-    std::string refused;
-    auto onDone = [&](std::int32_t i) {
+    // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
+    // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
+    cZipDeflater deflater(std::move(jobs));
+    PackShared shared;
+    shared.deflater = &deflater;
+    shared.onDone = [&](std::int32_t i) {
         try {
             StepProgress(i, progress);
         } catch (...) {
             callbackFailed = true;
         }
     };
-    // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
-    // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
-    cZipDeflater deflater(std::move(jobs));
     for (std::int32_t i = 1; i <= count; ++i) {
         auto* state = new DeflatedSource;
-        state->deflater = &deflater;
+        state->shared = &shared;
         state->slot = static_cast<std::size_t>(i - 1);
         state->index = i;
-        state->onDone = onDone;
-        state->refusal = &refused;
         zip_source_t* src = zip_source_function(za.get(), DeflatedSourceCallback, state);
         if (!src) {
             delete state;
@@ -518,9 +522,9 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
         }
     }
     if (zip_close(za.get()) != 0) {
-        if (!refused.empty()) {  // the caller says why
-            refusal_ = refused;
-            return Fail(refused);
+        if (!shared.refusal.empty()) {  // the caller says why
+            refusal_ = shared.refusal;
+            return Fail(shared.refusal);
         }
         zip_error_t* e = zip_get_error(za.get());
         const std::string why = zip_error_strerror(e);
