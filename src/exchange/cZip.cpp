@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -379,6 +381,8 @@ struct Candidate {
     std::string name;  // as stored
     std::uint64_t declaredSize;
     std::uint64_t maxBytes;  // its limit
+    std::uint32_t crc;
+    bool deflated;  // else stored
 };
 
 bool IsPictureName(const std::string& name) {
@@ -583,65 +587,81 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         declaredTotal += declared;
         const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
         if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail("too large: " + name);
-        candidates.push_back({i, name, declared, maxBytes});
+        candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
+                              st.comp_method == ZIP_CM_DEFLATE});
     }
 
     // One folder holding everything (an archive made by zipping a folder) is looked through.
-    std::string prefix;
+    std::size_t prefix = 0;
     if (!candidates.empty()) {
         const std::string& first = candidates.front().name;
         const std::size_t slash = first.find('/');
         if (slash != std::string::npos) {
-            prefix = first.substr(0, slash + 1);
+            prefix = slash + 1;
             for (const Candidate& c : candidates)
-                if (c.name.compare(0, prefix.size(), prefix) != 0) prefix.clear();
+                if (c.name.compare(0, prefix, first, 0, prefix) != 0) prefix = 0;
         }
     }
-    std::vector<std::pair<Candidate, std::string>> plan;  // entry, file name in the folder
-    std::set<std::string> seen;
-    for (const Candidate& c : candidates) {
-        const std::string rest = c.name.substr(prefix.size());
-        if (rest.find('/') != std::string::npos) continue;  // deeper folders are not ours
-        if (!seen.insert(LowerAscii(rest)).second) return Fail("duplicate entry name: " + rest);
-        plan.emplace_back(c, rest);
+    // Deeper folders are not ours.
+    std::erase_if(candidates, [&](const Candidate& c) { return c.name.find('/', prefix) != std::string::npos; });
+    const std::vector<Candidate>& plan = candidates;
+    auto fileName = [&](const Candidate& c) { return c.name.substr(prefix); };
+    // Two names that differ only in letter case are one file on some disks: the later is refused.
+    {
+        std::vector<std::uint32_t> order(plan.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        auto lower = [&](std::uint32_t k) { return LowerAscii(fileName(plan[k])); };
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
+        std::size_t duplicate = plan.size();
+        for (std::size_t k = 1; k < order.size(); ++k)
+            if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
+        if (duplicate < plan.size()) return Fail("duplicate entry name: " + fileName(plan[duplicate]));
     }
 
     const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
     std::uint64_t planned = 0;
-    for (const auto& step : plan) planned += step.first.declaredSize;
+    for (const Candidate& c : plan) planned += c.declaredSize;
     if (planned > budget) return Fail("not enough space to unpack");
 
-    // The entries are inflated and written on worker threads, each reading the archive through
-    // its own handle (a libzip handle serves one thread); the total is counted across them.
+    // The entries are inflated and written on worker threads. They share the one handle on the
+    // archive (a handle holds the whole directory, a few hundred bytes an entry), taking turns to
+    // read an entry's compressed bytes through it; the inflating, the check of each entry's CRC
+    // and the writing run side by side. The total is counted across them.
+    std::mutex archiveMutex;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> failed{false};
     std::mutex failureMutex;
     std::string failure;
-    std::vector<fs::path> written(plan.size());  // what each entry left in the folder, if anything
+    // What each entry left in the folder: nothing, its file, or a file under a fresh name (listed).
+    enum : std::uint8_t { kNothing, kTarget, kPart };
+    std::vector<std::uint8_t> written(plan.size(), kNothing);
+    std::map<std::size_t, fs::path> parts;
     auto fail = [&](std::string why) {
         std::lock_guard<std::mutex> lock(failureMutex);
         if (failure.empty()) failure = std::move(why);
         failed = true;
     };
-    auto unpack = [&](zip_t* archive) {
-        std::vector<char> buffer(1 << 16);
+    auto unpack = [&] {
+        std::vector<char> in(1 << 16), out(1 << 16);
         for (std::size_t k; !failed && (k = next++) < plan.size();) {
-            const Candidate& entry = plan[k].first;
-            const fs::path target = folder / plan[k].second;
+            const Candidate& entry = plan[k];
+            const fs::path target = folder / fileName(entry);
             // Straight under its own name when the name is free (created exclusively, never
             // through a link); over an existing file only through a fresh name and a rename.
             fs::path part;
             int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd >= 0) {
-                written[k] = target;
+                written[k] = kTarget;
             } else if (errno == EEXIST) {
                 std::string partName = (folder / ".unzip-XXXXXX").string();
                 fd = ::mkostemp(partName.data(), O_CLOEXEC);
                 if (fd >= 0) {
                     ::fchmod(fd, 0644);
                     part = partName;
-                    written[k] = part;
+                    std::lock_guard<std::mutex> lock(failureMutex);
+                    parts[k] = part;
+                    written[k] = kPart;
                 }
             }
             if (fd < 0) {
@@ -649,32 +669,67 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 return;
             }
             std::string why;
-            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(archive, entry.index, 0));
+            std::unique_ptr<zip_file_t, ZipFileCloser> zf;
+            {
+                std::lock_guard<std::mutex> lock(archiveMutex);
+                zf.reset(zip_fopen_index(za.get(), entry.index, ZIP_FL_COMPRESSED));
+                if (!zf) why = zip_strerror(za.get());
+            }
+            z_stream z{};
+            const bool inflating = entry.deflated && why.empty();
+            if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = "out of memory";
+            bool ended = false;  // the deflate stream's end came (what follows it is not read)
             std::uint64_t size = 0;
-            if (!zf) why = zip_strerror(archive);
-            while (why.empty() && !failed) {
-                const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
-                if (n < 0) {
-                    why = zip_file_strerror(zf.get());
-                    break;
-                }
-                if (n == 0) break;
-                size += static_cast<std::uint64_t>(n);
-                const std::uint64_t sum = total += static_cast<std::uint64_t>(n);
+            uLong crc = crc32(0L, Z_NULL, 0);
+            // One block of the entry's content: counted, checked against the limits, written.
+            auto take = [&](const char* data, std::size_t n) {
+                size += n;
+                const std::uint64_t sum = total += n;
                 if (size > entry.maxBytes || sum > budget) why = "too large";
                 else if (size > entry.declaredSize) why = "larger than declared";
-                else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
-                    why = std::string("write failed: ") + std::strerror(errno);
+                else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = std::string("write failed: ") + std::strerror(errno);
+                else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
+            };
+            while (why.empty() && !failed && !ended) {
+                zip_int64_t n;
+                {
+                    std::lock_guard<std::mutex> lock(archiveMutex);
+                    n = zip_fread(zf.get(), in.data(), in.size());
+                    if (n < 0) why = zip_file_strerror(zf.get());
+                }
+                if (n <= 0) break;
+                if (!entry.deflated) {
+                    take(in.data(), static_cast<std::size_t>(n));
+                    continue;
+                }
+                z.next_in = reinterpret_cast<Bytef*>(in.data());
+                z.avail_in = static_cast<uInt>(n);
+                while (why.empty() && z.avail_in > 0 && !ended) {
+                    z.next_out = reinterpret_cast<Bytef*>(out.data());
+                    z.avail_out = static_cast<uInt>(out.size());
+                    const int rc = inflate(&z, Z_NO_FLUSH);
+                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = "damaged entry";
+                    ended = rc == Z_STREAM_END;
+                    const std::size_t produced = out.size() - z.avail_out;
+                    if (why.empty() && produced > 0) take(out.data(), produced);
+                    if (rc == Z_BUF_ERROR && produced == 0) break;
+                }
             }
+            if (inflating) inflateEnd(&z);
             if (failed) why = "stopped";
+            if (why.empty() && entry.deflated && !ended) why = "damaged entry";  // its data end mid-stream
             if (why.empty() && size != entry.declaredSize) why = "shorter than declared";
-            if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = "damaged entry";
+            if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = "damaged entry";
+            {
+                std::lock_guard<std::mutex> lock(archiveMutex);
+                zf.reset();
+            }
             // The disk starts writing it now, while the caller reads and checks it: the flush that
             // must come before the files are relied on then finds little left to do.
             if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             if (::close(fd) != 0 && why.empty()) why = std::string("write failed: ") + std::strerror(errno);
             if (why.empty() && !part.empty()) {
-                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = target;
+                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = kTarget;
                 else why = std::strerror(errno);
             }
             if (!why.empty()) {
@@ -685,20 +740,16 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     };
 
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
-    std::vector<std::unique_ptr<zip_t, ZipCloser>> handles;
-    for (std::size_t t = 1; t < threads; ++t) {
-        std::unique_ptr<zip_t, ZipCloser> h(zip_open(zipFileName_.c_str(), ZIP_RDONLY, &zerr));
-        if (!h || zip_get_num_entries(h.get(), 0) != count) break;  // fewer workers, then
-        handles.push_back(std::move(h));
-    }
     std::vector<std::thread> workers;
-    for (auto& h : handles) workers.emplace_back(unpack, h.get());
-    unpack(za.get());
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(unpack);
+    unpack();
     for (std::thread& t : workers) t.join();
     if (failed) {
         std::error_code ec;
-        for (const fs::path& p : written)
-            if (!p.empty()) fs::remove(p, ec);
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            if (written[k] == kTarget) fs::remove(folder / fileName(plan[k]), ec);
+            else if (written[k] == kPart) fs::remove(parts[k], ec);
+        }
         return Fail(failure);
     }
     return true;
