@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <zlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -36,9 +35,6 @@ namespace {
 
 // ---- packing ----
 
-// Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
-// reports when it has been written to its end, which is when its entry is complete: one progress
-// step per file, in list order.
 // What the entries of one archive share (one of these per entry would weigh on a million).
 struct PackShared {
     cZipDeflater* deflater = nullptr;
@@ -46,6 +42,9 @@ struct PackShared {
     std::string refusal;  // the first refusal of an entry's reader
 };
 
+// Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
+// reports when it has been written to its end, which is when its entry is complete: one progress
+// step per file, in list order.
 struct DeflatedSource {
     PackShared* shared = nullptr;
     std::size_t slot = 0;
