@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -35,105 +36,164 @@ namespace {
 
 // ---- packing ----
 
-// What the entries of one archive share (one of these per entry would weigh on a million).
-struct PackShared {
-    cZipDeflater* deflater = nullptr;
-    std::function<void(std::int32_t)> onDone;
-    std::string refusal;  // the first refusal of an entry's reader
-};
-
-// Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
-// reports when it has been written to its end, which is when its entry is complete: one progress
-// step per file, in list order.
-struct DeflatedSource {
-    PackShared* shared = nullptr;
-    std::size_t slot = 0;
-    std::int32_t index = 0;
-    const cZipDeflater::Result* result = nullptr;
-    std::size_t pos = 0;
-    bool released = false;
-    bool reported = false;
-    zip_error_t error{};
-    // What libzip asks for again after the data has been written and released.
-    bool known = false;
-    std::uint64_t size = 0, compSize = 0;
-    std::uint32_t crc = 0;
-    std::time_t mtime = 0;
-};
-
-// The deflated file, or nullptr (with the error set) when it could not be read.
-const cZipDeflater::Result* ResultOf(DeflatedSource& src) {
-    if (src.released) {  // read once already: its data is gone
-        zip_error_set(&src.error, ZIP_ER_INTERNAL, 0);
-        return nullptr;
+// Writes a new archive front to back, each entry as the workers have deflated it: its local header
+// and its data, then the central directory and the end records. What the directory needs of an
+// entry is kept until then, some sixty bytes; libzip would keep a few hundred, which an archive of
+// a million questions feels. The layout is what libzip writes: no data descriptors, no extra
+// fields, names without the UTF-8 flag (Windows reads them as they are), a Unix host; past 4 GiB
+// an entry's offset, and past 65,535 entries or 4 GiB the counts and offsets of the end, go in the
+// format's 64-bit records (Zip64), which standard readers look for.
+class ArchiveWriter {
+public:
+    ~ArchiveWriter() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    const cZipDeflater::Result& r = src.shared->deflater->Wait(src.slot);
-    if (!r.ok) {
-        if (!r.refusal.empty() && src.shared->refusal.empty()) src.shared->refusal = r.refusal;
-        zip_error_set(&src.error, ZIP_ER_READ, r.errorNumber);
-        return nullptr;
+    // errno when the file cannot be created.
+    int Create(const fs::path& file, std::size_t entries) {
+        records_.reserve(entries);
+        fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return fd_ < 0 ? errno : 0;
     }
-    src.known = true;
-    src.size = r.size;
-    src.compSize = r.data.size();
-    src.crc = r.crc;
-    src.mtime = r.mtime;
-    return &r;
-}
-
-zip_int64_t DeflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* src = static_cast<DeflatedSource*>(state);
-    switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    case ZIP_SOURCE_OPEN:
-        src->result = ResultOf(*src);
-        src->pos = 0;
-        return src->result ? 0 : -1;
-    case ZIP_SOURCE_READ: {
-        const std::size_t n = std::min<std::size_t>(len, src->result->data.size() - src->pos);
-        std::memcpy(data, src->result->data.data() + src->pos, n);
-        src->pos += n;
-        return static_cast<zip_int64_t>(n);
+    // Each returns errno of a failed write, 0 when written.
+    int Add(const std::string& name, const cZipDeflater::Result& r) {
+        Record record{name, r.crc, static_cast<std::uint64_t>(r.data.size()), r.size, offset_, 0, 0};
+        DosTime(r.mtime, record.time, record.date);
+        std::string header;
+        Put32(header, 0x04034b50);
+        Put16(header, VersionNeeded(record));
+        Put16(header, 0);  // flags
+        Put16(header, kDeflate);
+        Put16(header, record.time);
+        Put16(header, record.date);
+        Put32(header, record.crc);
+        Put32(header, static_cast<std::uint32_t>(record.compressed));
+        Put32(header, static_cast<std::uint32_t>(record.size));
+        Put16(header, static_cast<std::uint32_t>(name.size()));
+        Put16(header, 0);  // extra field
+        header += name;
+        if (const int e = Write(header)) return e;
+        if (const int e = Write(r.data)) return e;
+        records_.push_back(std::move(record));
+        return 0;
     }
-    case ZIP_SOURCE_CLOSE:
-        if (src->result && src->pos == src->result->data.size() && !src->released) {
-            src->released = true;
-            src->shared->deflater->Release(src->slot);
-            if (!src->reported) {
-                src->reported = true;
-                src->shared->onDone(src->index);
+    int Finish() {
+        const std::uint64_t directoryAt = offset_;
+        std::string block;
+        for (const Record& record : records_) {
+            const bool far = record.offset >= kMax32;
+            Put32(block, 0x02014b50);
+            Put16(block, kMadeBy);
+            Put16(block, VersionNeeded(record));
+            Put16(block, 0);
+            Put16(block, kDeflate);
+            Put16(block, record.time);
+            Put16(block, record.date);
+            Put32(block, record.crc);
+            Put32(block, static_cast<std::uint32_t>(record.compressed));
+            Put32(block, static_cast<std::uint32_t>(record.size));
+            Put16(block, static_cast<std::uint32_t>(record.name.size()));
+            Put16(block, far ? 12 : 0);  // extra field: the 64-bit offset
+            Put16(block, 0);             // comment
+            Put16(block, 0);             // disk
+            Put16(block, 0);             // internal attributes
+            Put32(block, 0100666u << 16);  // a plain file, as libzip marks one
+            Put32(block, far ? kMax32 : static_cast<std::uint32_t>(record.offset));
+            block += record.name;
+            if (far) {
+                Put16(block, 0x0001);
+                Put16(block, 8);
+                Put64(block, record.offset);
+            }
+            if (block.size() >= (1u << 20)) {
+                if (const int e = Write(block)) return e;
+                block.clear();
             }
         }
-        src->result = nullptr;
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
-        if (!st) return -1;
-        if (!src->known && !ResultOf(*src)) return -1;
-        zip_stat_init(st);
-        st->size = src->size;
-        st->comp_size = src->compSize;
-        st->crc = src->crc;
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = src->mtime;
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
-                     ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        return sizeof(zip_stat_t);
+        if (const int e = Write(block)) return e;
+        block.clear();
+        const std::uint64_t directorySize = offset_ - directoryAt, count = records_.size();
+        if (count >= 0xFFFF || directoryAt >= kMax32 || directorySize >= kMax32) {
+            const std::uint64_t endAt = offset_;
+            Put32(block, 0x06064b50);
+            Put64(block, 44);  // the size of the rest of the record
+            Put16(block, kMadeBy);
+            Put16(block, 45);
+            Put32(block, 0);
+            Put32(block, 0);
+            Put64(block, count);
+            Put64(block, count);
+            Put64(block, directorySize);
+            Put64(block, directoryAt);
+            Put32(block, 0x07064b50);  // the locator of that record
+            Put32(block, 0);
+            Put64(block, endAt);
+            Put32(block, 1);
+        }
+        Put32(block, 0x06054b50);
+        Put16(block, 0);
+        Put16(block, 0);
+        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directorySize, kMax32)));
+        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryAt, kMax32)));
+        Put16(block, 0);  // comment
+        if (const int e = Write(block)) return e;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&src->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&src->error);
-        delete src;
-        return 0;
-    default:
-        zip_error_set(&src->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+
+private:
+    static constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kDeflate = 8;
+    static constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
+
+    struct Record {
+        std::string name;
+        std::uint32_t crc;
+        std::uint64_t compressed, size, offset;
+        std::uint16_t time, date;
+    };
+
+    static std::uint32_t VersionNeeded(const Record& record) { return record.offset >= kMax32 ? 45 : 20; }
+    // The file's time as the DOS fields hold it, in local time (1980 at the earliest).
+    static void DosTime(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
+        std::tm tm{};
+        if (!::localtime_r(&t, &tm) || tm.tm_year < 80) {
+            time = 0;
+            date = (1u << 5) | 1u;  // 1980-01-01
+            return;
+        }
+        time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+        date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     }
-}
+    static void Put16(std::string& out, std::uint32_t v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    }
+    static void Put32(std::string& out, std::uint32_t v) {
+        Put16(out, v & 0xFFFF);
+        Put16(out, v >> 16);
+    }
+    static void Put64(std::string& out, std::uint64_t v) {
+        Put32(out, static_cast<std::uint32_t>(v & kMax32));
+        Put32(out, static_cast<std::uint32_t>(v >> 32));
+    }
+    int Write(const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : ENOSPC;
+            done += static_cast<std::size_t>(n);
+        }
+        offset_ += bytes.size();
+        return 0;
+    }
+
+    int fd_ = -1;
+    std::uint64_t offset_ = 0;
+    std::vector<Record> records_;
+};
 
 bool IsReadableFile(const fs::path& file) {
     std::error_code ec;
@@ -151,11 +211,10 @@ void ShowErrorInAddFiles(int number, const std::string& description) {
 
 void ShowWriteProblem(const std::error_code&) { MsgBox(Exchange::CannotWriteMessage, "Export Error"); }
 
-// The archive being built, inside the pack folder; libzip writes its own temporary files beside
-// it, so they stay in that folder too.
+// The archive being built, inside the pack folder.
 constexpr const char* kBuiltName = ".packing.zip";
 
-// Removes the archive being built and libzip's temporary files beside it.
+// Removes the archive being built (and any file of a name that begins with its name).
 void RemoveBuilt(const fs::path& folder) {
     std::error_code ec;
     std::vector<fs::path> doomed;
@@ -173,20 +232,6 @@ int TargetError(const fs::path& target) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
     return 0;
-}
-
-// libzip's write-side failures that come from the disk (space, quota, permissions).
-bool WritingFailed(int zipError, int systemError) {
-    switch (zipError) {
-    case ZIP_ER_WRITE:
-    case ZIP_ER_CLOSE:
-    case ZIP_ER_TMPOPEN:
-    case ZIP_ER_RENAME:
-    case ZIP_ER_SEEK:
-        return Exchange::IsWriteError(systemError);
-    default:
-        return false;
-    }
 }
 
 std::string RandomName() {
@@ -395,17 +440,6 @@ bool cZip::Fail(std::string why) {
     return false;
 }
 
-bool cZip::CreateEmptyZip(const fs::path& path, int& errorNumber) {
-    static const char kEmpty[22] = {'P', 'K', 5, 6};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    errorNumber = errno;
-    if (!out) return false;
-    out.write(kEmpty, sizeof kEmpty);
-    out.close();
-    errorNumber = errno;
-    return static_cast<bool>(out);
-}
-
 void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
     ProgressFullWidth = static_cast<float>(progress.BackWidth());
     ProgressMin = first;
@@ -472,75 +506,47 @@ bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
 }
 
 bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
-    const auto count = static_cast<std::int32_t>(entries.size());
-    int errorNumber = 0;
-    if (!CreateEmptyZip(built, errorNumber)) {
-        if (Exchange::IsWriteError(errorNumber)) ShowWriteProblem(std::error_code(errorNumber, std::generic_category()));
-        else ShowErrorInAddFiles(errorNumber, std::strerror(errorNumber));
+    ArchiveWriter writer;
+    if (const int e = writer.Create(built, entries.size())) {
+        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
+        else ShowErrorInAddFiles(e, std::strerror(e));
         return Fail("cannot create " + built.string());
     }
-    InitProgress(1, count, progress);
-
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(built.c_str(), 0, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        ShowErrorInAddFiles(zerr, zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return Fail("cannot open the new archive");
-    }
+    InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
+    auto writeFailed = [&](int e) {
+        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
+        else ShowPackingProblem();
+        return Fail(std::string("cannot write the archive: ") + std::strerror(e));
+    };
 
     std::vector<cZipDeflater::Job> jobs;
     jobs.reserve(entries.size());
     for (const Entry& entry : entries) jobs.push_back({&entry.file.native(), entry.read ? &entry.read : nullptr, entry.sizeHint});
-    bool callbackFailed = false;
     // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
     // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
     cZipDeflater deflater(std::move(jobs));
-    PackShared shared;
-    shared.deflater = &deflater;
-    shared.onDone = [&](std::int32_t i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const cZipDeflater::Result& r = deflater.Wait(i);
+        if (!r.ok) {
+            if (!r.refusal.empty()) {  // the caller says why
+                refusal_ = r.refusal;
+                return Fail(r.refusal);
+            }
+            ShowPackingProblem();
+            return Fail("cannot read " + entries[i].name + ": " + std::strerror(r.errorNumber));
+        }
+        if (const int e = writer.Add(entries[i].name, r)) return writeFailed(e);
+        deflater.Release(i);
+        // One step per entry written; the step lets the window repaint, and whatever it then does
+        // must not stop the archive half-written.
         try {
-            StepProgress(i, progress);
+            StepProgress(static_cast<std::int32_t>(i + 1), progress);
         } catch (...) {
-            callbackFailed = true;
-        }
-    };
-    for (std::int32_t i = 1; i <= count; ++i) {
-        auto* state = new DeflatedSource;
-        state->shared = &shared;
-        state->slot = static_cast<std::size_t>(i - 1);
-        state->index = i;
-        zip_source_t* src = zip_source_function(za.get(), DeflatedSourceCallback, state);
-        if (!src) {
-            delete state;
             ShowPackingProblem();
-            return Fail(zip_strerror(za.get()));
-        }
-        if (zip_file_add(za.get(), entries[static_cast<std::size_t>(i - 1)].name.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
-            zip_source_free(src);
-            ShowPackingProblem();
-            return Fail(zip_strerror(za.get()));
+            return Fail("progress display failed");
         }
     }
-    if (zip_close(za.get()) != 0) {
-        if (!shared.refusal.empty()) {  // the caller says why
-            refusal_ = shared.refusal;
-            return Fail(shared.refusal);
-        }
-        zip_error_t* e = zip_get_error(za.get());
-        const std::string why = zip_error_strerror(e);
-        const int sys = zip_error_code_system(e);
-        if (WritingFailed(zip_error_code_zip(e), sys)) ShowWriteProblem(std::error_code(sys, std::generic_category()));
-        else ShowPackingProblem();
-        return Fail(why);
-    }
-    za.release();
-    if (callbackFailed) {
-        ShowPackingProblem();
-        return Fail("progress display failed");
-    }
+    if (const int e = writer.Finish()) return writeFailed(e);
     return true;
 }
 

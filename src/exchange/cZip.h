@@ -79,7 +79,6 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    static bool CreateEmptyZip(const std::filesystem::path& path, int& errorNumber);
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
     bool Fail(std::string why);
