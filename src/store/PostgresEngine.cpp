@@ -3,9 +3,9 @@
 // read as 1/0, and new keys come from the insert itself.
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +25,7 @@ namespace {
     X(PQcmdStatus) \
     X(PQconnectdbParams) \
     X(PQconnectionNeedsPassword) \
+    X(PQconsumeInput) \
     X(PQerrorMessage) \
     X(PQexec) \
     X(PQexecParams) \
@@ -43,7 +44,9 @@ namespace {
     X(PQresultErrorMessage) \
     X(PQresultStatus) \
     X(PQsendQueryParams) \
+    X(PQsetNoticeProcessor) \
     X(PQsetSingleRowMode) \
+    X(PQsocket) \
     X(PQstatus) \
     X(PQtransactionStatus)
 
@@ -75,6 +78,10 @@ const LibPq& Pq() {
 }  // namespace
 
 namespace {
+
+// SQLSTATE codes for what libpq itself found: a server that cannot be reached, a connection lost.
+constexpr const char* kCannotConnect = "08001";
+constexpr const char* kConnectionLost = "08006";
 
 // Type numbers of the built-in types the bank uses (pg_type.oid; fixed across servers).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
@@ -163,7 +170,7 @@ std::int64_t IntegerOf(const char* text, Oid type) {
 // read at once so that the columns are known before the first row is asked for.
 class PgCursor final : public StoreCursor {
 public:
-    PgCursor(PGconn* conn, std::function<void()> onFailure) : conn_(conn), onFailure_(std::move(onFailure)) {
+    explicit PgCursor(PGconn* conn) : conn_(conn) {
         pending_ = Fetch();
         current_ = pending_.get();
     }
@@ -247,19 +254,27 @@ private:
         }
         std::string message = Trimmed(Pq().PQresultErrorMessage(r.get()));
         if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
-        const std::string state = SqlStateOf(r.get());
+        std::string state = SqlStateOf(r.get());
         while (PGresult* rest = Pq().PQgetResult(conn_)) Pq().PQclear(rest);
         finished_ = true;
-        onFailure_();
+        if (state.empty() && Pq().PQstatus(conn_) != CONNECTION_OK) state = kConnectionLost;
         throw StoreError(message, state);
     }
 
     PGconn* conn_;
-    std::function<void()> onFailure_;
     Result pending_, row_, keep_;
     PGresult* current_ = nullptr;
     bool finished_ = false;
 };
+
+// What a failed operation says when the connection was lost inside a transaction: the server
+// has rolled the transaction back, so nothing more of it can run.
+constexpr const char* kLostInTransaction =
+    "The connection to the question bank's server was lost; the server rolled back the change under way.";
+
+// Notices (and the reason an idle connection is about to be closed, which libpq hands on as one)
+// are nobody's business on the terminal: what matters reaches the caller as a failure.
+void IgnoreNotice(void*, const char*) {}
 
 class PostgresEngine final : public StoreEngine {
 public:
@@ -279,7 +294,7 @@ public:
     StoreKind Kind() const override { return StoreKind::Server; }
 
     Recordset Query(const std::string& sql, const StoreParams& params) override {
-        Result r = Run(sql, params);
+        Result r = Run(sql, params, Repeat::Read);
         const int rows = Pq().PQntuples(r.get()), cols = Pq().PQnfields(r.get());
         std::vector<std::string> columns;
         std::vector<Field::Kind> kinds;
@@ -308,94 +323,161 @@ public:
         return Recordset(std::move(columns), std::move(cells), std::move(texts));
     }
 
-    void Execute(const std::string& sql, const StoreParams& params) override { Run(sql, params); }
+    void Execute(const std::string& sql, const StoreParams& params) override { Run(sql, params, Repeat::Never); }
 
+    // A read: when the connection is lost before its first row, it is sent once more on a new one.
     std::unique_ptr<StoreCursor> Stream(const std::string& sql, const StoreParams& params) override {
-        EnsureConnected();
         const std::string text = Placeholders(sql);
         const TextParams p(params);
-        if (!Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
-                               nullptr, nullptr, 0)) {
-            const std::string message = Trimmed(Pq().PQerrorMessage(conn_));
-            LostIfBroken();
-            throw StoreError(message);
+        for (int attempt = 1;; ++attempt) {
+            Ready();
+            try {
+                if (!Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr,
+                                            p.values.data(), nullptr, nullptr, 0))
+                    throw Failure(nullptr);
+                Pq().PQsetSingleRowMode(conn_);
+                return std::make_unique<PgCursor>(conn_);
+            } catch (const StoreError&) {
+                if (attempt == 1 && MayRepeat()) continue;
+                throw;
+            }
         }
-        Pq().PQsetSingleRowMode(conn_);
-        return std::make_unique<PgCursor>(conn_, [this] { LostIfBroken(); });
     }
 
     std::int32_t LastInsertKey() override {
-        Result r = Run("select lastval()", {});
+        Result r = Run("select lastval()", {}, Repeat::Never);  // the session's own: never on another
         return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                            std::string_view keyColumn) override {
-        Result r = Run(insertSql + " returning " + std::string(keyColumn), params);
+        Result r = Run(insertSql + " returning " + std::string(keyColumn), params, Repeat::Never);
         if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
         return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
-    void Begin() override { Run("begin", {}); }
+    // "begin" changes nothing, so it may be sent again on a new connection.
+    void Begin() override {
+        Run("begin", {}, Repeat::Read);
+        inTransaction_ = true;
+    }
+    // Whatever happens, the transaction is over afterwards: committed, rolled back by the server,
+    // or lost with the connection (in which case the failure says so).
     void Commit() override {
-        Result r = Run("commit", {});
+        struct End {
+            bool& open;
+            ~End() { open = false; }
+        } end{inTransaction_};
+        Result r = Run("commit", {}, Repeat::Never);
         // A commit of a transaction the server had already failed reports ROLLBACK.
         if (std::strcmp(Pq().PQcmdStatus(r.get()), "ROLLBACK") == 0) throw StoreError("The transaction was rolled back.");
     }
     void Rollback() noexcept override {
+        inTransaction_ = false;
         if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK && Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
             Pq().PQclear(Pq().PQexec(conn_, "rollback"));
     }
-    bool InTransaction() const override {
-        const auto status = Pq().PQtransactionStatus(conn_);
-        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
-    }
+    // Open from Begin until Commit or Rollback, also when the connection was lost meanwhile: the
+    // caller's failure path still has to roll it back.
+    bool InTransaction() const override { return inTransaction_; }
 
     void* Native() const override { return conn_; }
 
     bool HasPicture(std::int32_t num) override {
-        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
+        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Read);
         return Pq().PQntuples(r.get()) > 0;
     }
 
     // Pictures travel in binary form both ways (no hex text doubling them on the wire).
     std::optional<std::string> ReadPicture(std::int32_t num) override {
-        EnsureConnected();
         const std::string key = std::to_string(num);
         const char* values[] = {key.c_str()};
-        Result r(Pq().PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
-                              nullptr, nullptr, 1));
-        Check(r);
+        Result r = Send(Repeat::Read, [&] {
+            return Pq().PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
+                                     nullptr, nullptr, 1);
+        });
         if (Pq().PQntuples(r.get()) == 0 || Pq().PQgetisnull(r.get(), 0, 0)) return std::nullopt;
         return std::string(Pq().PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(Pq().PQgetlength(r.get(), 0, 0)));
     }
 
     void WritePicture(std::int32_t num, std::string_view bytes) override {
-        EnsureConnected();
         const std::string key = std::to_string(num);
         const char* values[] = {key.c_str(), bytes.data()};
         const int lengths[] = {0, static_cast<int>(bytes.size())};
         const int formats[] = {0, 1};
-        Result r(Pq().PQexecParams(conn_,
-                              "insert into Pictures (PictureNum, Picture) values ($1, $2) "
-                              "on conflict (PictureNum) do update set Picture = excluded.Picture",
-                              2, nullptr, values, lengths, formats, 0));
-        Check(r);
+        Send(Repeat::Never, [&] {
+            return Pq().PQexecParams(conn_,
+                                     "insert into Pictures (PictureNum, Picture) values ($1, $2) "
+                                     "on conflict (PictureNum) do update set Picture = excluded.Picture",
+                                     2, nullptr, values, lengths, formats, 0);
+        });
     }
 
     void DiscardPicture(std::int32_t num) override {
-        Run("delete from Pictures where PictureNum = " + std::to_string(num), {});
+        Run("delete from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Never);
     }
 
 private:
-    void Check(const Result& r) {
-        const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r.get())) : "";
+    // Whether a statement whose connection was lost under it may be sent again on a new one: a
+    // read may; a write may have reached the server and been done, so it never is.
+    enum class Repeat { Read, Never };
+
+    // The failure of the last statement (r, or the connection's own message), with its SQLSTATE;
+    // a lost connection is marked as such when the server had no time to say why.
+    StoreError Failure(const PGresult* r) {
+        std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r)) : "";
         if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
-        const std::string state = SqlStateOf(r.get());
-        LostIfBroken();
-        throw StoreError(message, state);
+        std::string state = SqlStateOf(r);
+        if (state.empty() && Broken()) state = kConnectionLost;
+        return StoreError(message, state);
+    }
+
+    bool Broken() const { return !conn_ || Pq().PQstatus(conn_) != CONNECTION_OK; }
+
+    // A read that failed because its connection went may be run again: not inside a transaction,
+    // which the server has rolled back with the connection.
+    bool MayRepeat() const { return !inTransaction_ && Broken(); }
+
+    // Runs one statement through exec (a libpq call on conn_ returning its result) when the
+    // connection is ready; a read whose connection was lost under it is run once more.
+    template <typename Exec>
+    Result Send(Repeat repeat, Exec exec) {
+        for (int attempt = 1;; ++attempt) {
+            Ready();
+            Result r(exec());
+            const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
+            if (attempt == 1 && repeat == Repeat::Read && MayRepeat()) continue;
+            throw Failure(r.get());
+        }
+    }
+
+    Result Run(const std::string& sql, const StoreParams& params, Repeat repeat) {
+        const std::string text = Placeholders(sql);
+        const TextParams p(params);
+        return Send(repeat, [&] {
+            return Pq().PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+                                     nullptr, nullptr, 0);
+        });
+    }
+
+    // The connection as an operation finds it. Whatever the server sent while we were idle is
+    // read first: a server that restarted or stopped has ended the session (its last word and
+    // the closed socket are waiting there), and libpq learns of it only by reading. A connection
+    // found lost is made again, unless a transaction was open on it: that is gone with it.
+    void Ready() {
+        if (!Broken()) {
+            // Each round either reads something or finds nothing waiting; a few are plenty.
+            for (int round = 0; round < 4; ++round) {
+                pollfd waiting{Pq().PQsocket(conn_), POLLIN, 0};
+                if (::poll(&waiting, 1, 0) <= 0 || !Pq().PQconsumeInput(conn_)) break;
+            }
+            if (!Broken()) return;
+        }
+        if (inTransaction_) throw StoreError(kLostInTransaction, kConnectionLost);
+        Pq().PQfinish(conn_);
+        conn_ = nullptr;
+        Connect();
     }
 
     void Connect() {
@@ -422,34 +504,9 @@ private:
             std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
             Pq().PQfinish(conn_);
             conn_ = nullptr;
-            throw StoreError(message);
+            throw StoreError(message, kCannotConnect);
         }
-    }
-
-    // A connection lost between operations is made again; one lost inside a transaction is not
-    // (the server has rolled it back, and the caller's failure path reports it).
-    void EnsureConnected() {
-        if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK) return;
-        if (conn_) Pq().PQfinish(conn_);
-        conn_ = nullptr;
-        Connect();
-    }
-
-    void LostIfBroken() {
-        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
-            Pq().PQfinish(conn_);
-            conn_ = nullptr;
-        }
-    }
-
-    Result Run(const std::string& sql, const StoreParams& params) {
-        EnsureConnected();
-        const std::string text = Placeholders(sql);
-        const TextParams p(params);
-        Result r(Pq().PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
-                              nullptr, nullptr, 0));
-        Check(r);
-        return r;
+        Pq().PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
     }
 
     // Every table and column the statements use must be there, and the keys must be assigned by
@@ -501,6 +558,7 @@ private:
     std::string url_;
     PGconn* conn_ = nullptr;
     std::optional<std::string> password_;
+    bool inTransaction_ = false;
 };
 
 }  // namespace

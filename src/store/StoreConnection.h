@@ -29,6 +29,11 @@ public:
     // ...); empty when the engine gave none.
     const std::string& SqlState() const { return sqlState_; }
     bool Refused() const { return refused_; }
+    // The server could not be reached, or the connection to it was lost (class 08, and the
+    // sessions the server itself ended, 57P): a failure of the server, not of the bank.
+    bool ConnectionFailed() const {
+        return sqlState_.compare(0, 2, "08") == 0 || sqlState_.compare(0, 3, "57P") == 0;
+    }
 
 private:
     std::string sqlState_;
