@@ -9,6 +9,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
@@ -213,6 +215,8 @@ std::string PicturePath(std::int32_t pictureNum) {
     std::filesystem::path found;
     try {
         found = FetchedPictures().Fetch(pictureNum);
+    } catch (const StoreError&) {
+        throw;  // the server failed: the picture may well be there
     } catch (const std::exception&) {
         found.clear();  // unreadable counts as missing: the slide builder says so
     }
@@ -277,6 +281,8 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const StoreError&) {
+        throw;  // not a missing picture: the caller says what failed
     } catch (const std::exception&) {
         if (!trapArmed) throw;
         MsgBox(kMissingPictureMessage, "File Missing");
@@ -293,6 +299,11 @@ void CreatePresentation(const DeckOptions& options) {
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
         complete = BuildSlides(*app, options);
+    } catch (const StoreError& e) {
+        // The bank failed under the draw: nothing of it is saved.
+        MsgBox(ServerFailure::Describe("The presentation could not be created.", e), "Error");
+        FetchedPictures().Clear();
+        return;
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }

@@ -22,6 +22,8 @@
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "deck/pptx/TextFit.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "store/modMain.h"
 
 namespace PdfHandout {
@@ -239,6 +241,9 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
         else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+    } catch (const StoreError& e) {
+        // The bank failed while the pictures were fetched: no sheet, and no missing picture.
+        MsgBox(ServerFailure::Describe("The test sheet could not be saved.", e), "Error");
     } catch (const std::exception& e) {
         MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
     }

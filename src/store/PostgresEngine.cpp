@@ -270,7 +270,7 @@ private:
 // What a failed operation says when the connection was lost inside a transaction: the server
 // has rolled the transaction back, so nothing more of it can run.
 constexpr const char* kLostInTransaction =
-    "The connection to the question bank's server was lost; the server rolled back the change under way.";
+    "The session ended while a change was under way; the server rolled the change back.";
 
 // Notices (and the reason an idle connection is about to be closed, which libpq hands on as one)
 // are nobody's business on the terminal: what matters reaches the caller as a failure.

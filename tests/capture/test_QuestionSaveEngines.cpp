@@ -136,7 +136,16 @@ TEST_P(SaveOn, APictureThatCannotBeStoredLeavesNoRow) {
     f.txtAnswer->setText("a");
     dialogs.AnswerYes();
     f.cmdSave_Click();
-    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{Ask, Failed}));
+    if (bank.OnServer()) {
+        // The server's reason follows on a line of its own.
+        ASSERT_EQ(dialogs.Messages().size(), 2u);
+        EXPECT_EQ(dialogs.Messages()[0], Ask);
+        EXPECT_EQ(dialogs.Messages()[1].title, Failed.title);
+        EXPECT_EQ(dialogs.Messages()[1].text.rfind(Failed.text + "\n", 0), 0u) << dialogs.Messages()[1].text;
+        EXPECT_NE(dialogs.Messages()[1].text.find("no_pictures"), std::string::npos) << dialogs.Messages()[1].text;
+    } else {
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{Ask, Failed}));
+    }
     EXPECT_EQ(Scalar("select count(*) from Questions"), "0");
     EXPECT_FALSE(Store().InTransaction());
     EXPECT_TRUE(f.picQuestion->HasPicture()) << "the window stays open with its picture";

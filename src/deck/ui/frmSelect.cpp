@@ -21,6 +21,8 @@
 #include "platform/Dialogs.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
@@ -194,7 +196,15 @@ void frmSelect::Form_Load() {
 bool frmSelect::ShowPosition(std::int32_t position) {
     if (position < 1 || position > DeckQuestionList.UBound()) return false;
     const QuestionRec& q = DeckQuestionList[position];
-    QImageReader reader(QString::fromStdString(DeckBuilder::PicturePath(q.PictureNum)));
+    std::string path;
+    try {
+        path = DeckBuilder::PicturePath(q.PictureNum);
+    } catch (const StoreError& e) {
+        // Not a missing picture: the review goes on as for one that cannot be shown.
+        MsgBox(ServerFailure::Describe("", e), "Error");
+        return false;
+    }
+    QImageReader reader(QString::fromStdString(path));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         MsgBox(kMissingPicture, "File Missing");
