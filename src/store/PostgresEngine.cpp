@@ -1,7 +1,6 @@
 // A department's shared bank on a PostgreSQL server, through libpq. The same statements as the
 // program folder's store run here: placeholders "?" become "$n", yes/no columns are booleans and
 // read as 1/0, and new keys come from the insert itself.
-#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -9,73 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "store/LibPq.h"
+#include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StorePassword.h"
 
 using namespace StoreConvert;
-
-namespace {
-
-// libpq is loaded when a server bank is first opened, not with the program: most runs use the
-// program folder's store, and the library with the twenty it brings along (TLS, Kerberos, LDAP)
-// cost every start about 10 ms of loading before main().
-#define QUIZLOOM_LIBPQ_FUNCTIONS(X) \
-    X(PQcancel) \
-    X(PQclear) \
-    X(PQcmdStatus) \
-    X(PQconnectdbParams) \
-    X(PQconnectionNeedsPassword) \
-    X(PQconsumeInput) \
-    X(PQerrorMessage) \
-    X(PQexec) \
-    X(PQexecParams) \
-    X(PQfinish) \
-    X(PQfname) \
-    X(PQfreeCancel) \
-    X(PQftype) \
-    X(PQgetCancel) \
-    X(PQgetResult) \
-    X(PQgetisnull) \
-    X(PQgetlength) \
-    X(PQgetvalue) \
-    X(PQnfields) \
-    X(PQntuples) \
-    X(PQresultErrorField) \
-    X(PQresultErrorMessage) \
-    X(PQresultStatus) \
-    X(PQsendQueryParams) \
-    X(PQsetNoticeProcessor) \
-    X(PQsetSingleRowMode) \
-    X(PQsocket) \
-    X(PQstatus) \
-    X(PQtransactionStatus)
-
-struct LibPq {
-#define QUIZLOOM_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
-    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_POINTER)
-#undef QUIZLOOM_LIBPQ_POINTER
-};
-
-LibPq LoadLibPq() {
-    // The library's name of every release since 8.3.
-    void* handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw StoreError(std::string("The PostgreSQL client library cannot be loaded: ") + ::dlerror());
-    LibPq lib;
-#define QUIZLOOM_LIBPQ_FIND(name)                                                            \
-    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                \
-    if (!lib.name) throw StoreError("The PostgreSQL client library has no " #name ".");
-    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_FIND)
-#undef QUIZLOOM_LIBPQ_FIND
-    return lib;  // the library stays loaded for the rest of the run
-}
-
-// Loaded once; a load that failed is tried again at the next opening.
-const LibPq& Pq() {
-    static const LibPq lib = LoadLibPq();
-    return lib;
-}
-
-}  // namespace
 
 namespace {
 
@@ -487,7 +425,7 @@ private:
         if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK && Pq().PQconnectionNeedsPassword(conn_) && !password_) {
             // The server wants a password that neither the address, the environment nor
             // ~/.pgpass gave: ask the person, keep it only in memory for reconnecting.
-            password_ = StorePassword::Ask(url_);
+            password_ = StorePassword::Ask(StoreAddress::Masked(url_));
             if (password_) {
                 Pq().PQfinish(conn_);
                 keys[3] = "password";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
 
@@ -58,10 +59,6 @@ using namespace StoreConvert;
 
 namespace {
 std::unique_ptr<StoreConnection> theStore;
-
-bool IsServerAddress(const std::string& address) {
-    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
-}
 
 // The parameters as the bank keeps texts (StoreText.h): the same on both engines. The given ones
 // when no text holds a NUL, as nearly always; a cleaned copy in `cleaned` otherwise.
@@ -160,7 +157,7 @@ StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine, std::strin
     : engine_(std::move(engine)), address_(std::move(address)) {}
 
 std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& address) {
-    if (IsServerAddress(address))
+    if (StoreAddress::IsServer(address))
         return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address), address));
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }

@@ -146,8 +146,9 @@ public:
     // missing, is not a SQLite database, lacks one of the five tables or a column the statements
     // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
-    // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
-    // or the path of a store file. Throws StoreError with the engine's reason.
+    // Opens the store at an address: a server's (StoreAddress::IsServer: a PostgreSQL URL, one
+    // host or several, or libpq's key=value form) or the path of a store file. Throws StoreError
+    // with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
     // A program folder's store file opened only to read, with the same checks; a statement that
     // meets a writer's lock fails at once instead of waiting.

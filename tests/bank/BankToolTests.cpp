@@ -247,6 +247,15 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
         {"init", "--force"},
         {"check", "--store", "postgresql://teacher:secret@db.example/quizloom"},
         {"check", "--store", "postgresql://db.example/quizloom?password=secret"},
+        // Every spelling libpq reads as a password.
+        {"check", "--store", "postgresql://db.example/quizloom?pass%77ord=secret"},
+        {"check", "--store", "postgresql://db.example/quizloom?%70assword=secret"},
+        {"check", "--store", "postgres://teacher:%73ecret@db1.example,db2.example/quizloom"},
+        {"check", "--store", "host=db.example dbname=quizloom password=secret"},
+        {"check", "--store", "host=db1.example,db2.example dbname=quizloom password = 'secret'"},
+        {"copy", "--from", "postgresql://db.example/quizloom?user=t&pass%77ord=secret", "--to", "/tmp/quizloom-none"},
+        // One libpq cannot read at all.
+        {"check", "--store", "postgresql://db.example/quizloom?passwort=secret"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -264,6 +273,21 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
                              "--force", "check", "--store", "postgresql://", "Exit status"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(Tool({"check", "--help"}).status, 0);
+}
+
+// The configured address (QUIZLOOM_STORE) is checked the same way, and no message shows it with
+// its password.
+TEST(BankToolUsage, AConfiguredAddressWithAPasswordIsRefusedAndNeverShown) {
+    TestFolder home(true);
+    for (const char* address : {"postgresql://db.example/quizloom?pass%77ord=secret",
+                                "host=db.example dbname=quizloom password=secret"}) {
+        SCOPED_TRACE(address);
+        const ToolRun r = Tool({"check"}, "QUIZLOOM_HOME=" + ShellQuote(home.Path().string()) +
+                                              " QUIZLOOM_STORE=" + ShellQuote(address));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("holds a password"), std::string::npos) << r.err;
+        EXPECT_EQ((r.out + r.err).find("secret"), std::string::npos) << r.err;
+    }
 }
 
 TEST(BankToolInit, MakesTheServerBankWithItsRolesAndRefusesASecondTime) {
