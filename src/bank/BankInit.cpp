@@ -38,17 +38,20 @@ struct PgResult {
     ~PgResult() { PQclear(r); }
 };
 
+// Asks for the password as the program does: when the server wants one nobody gave, and again
+// (three tries in all) when it did not take the one typed.
 void Connect(PgConn& conn, const std::string& url) {
     const char* keys[] = {"dbname", "application_name", nullptr, nullptr};
     const char* values[] = {url.c_str(), "quizloom-bank", nullptr, nullptr};
     conn.c = PQconnectdbParams(keys, values, 1);
-    if (conn.c && PQstatus(conn.c) != CONNECTION_OK && PQconnectionNeedsPassword(conn.c)) {
-        if (const std::optional<std::string> password = StorePassword::Ask(StoreAddress::Masked(url))) {
-            PQfinish(conn.c);
-            keys[2] = "password";
-            values[2] = password->c_str();
-            conn.c = PQconnectdbParams(keys, values, 1);
-        }
+    for (int attempt = 1; attempt <= StorePassword::kTries && conn.c && PQstatus(conn.c) != CONNECTION_OK; ++attempt) {
+        if (!PQconnectionNeedsPassword(conn.c) && !PQconnectionUsedPassword(conn.c)) break;
+        const std::optional<std::string> password = StorePassword::Ask(StoreAddress::Masked(url), attempt);
+        if (!password) break;
+        PQfinish(conn.c);
+        keys[2] = "password";
+        values[2] = password->c_str();
+        conn.c = PQconnectdbParams(keys, values, 1);
     }
     if (!conn.c || PQstatus(conn.c) != CONNECTION_OK)
         throw Failure("cannot connect to " + StoreAddress::Masked(url) + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));

@@ -118,8 +118,9 @@ Arguments Parse(const std::vector<std::string>& args) {
 }
 
 // The password of a server, typed on the terminal without echo; nothing when not at a terminal.
-std::optional<std::string> AskOnTerminal(const std::string& address) {
+std::optional<std::string> AskOnTerminal(const std::string& address, int attempt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    if (attempt > 1) std::fprintf(stderr, "The server did not accept that password.\n");
     std::fprintf(stderr, "Password for %s: ", address.c_str());
     std::fflush(stderr);
     termios old{};

@@ -418,27 +418,29 @@ private:
         Connect();
     }
 
+    // One connection attempt, with the password when there is one.
+    PGconn* Attempt(const std::optional<std::string>& password) const {
+        const char* keys[] = {"dbname", "application_name", "client_encoding", password ? "password" : nullptr, nullptr};
+        const char* values[] = {url_.c_str(), "Quizloom", "UTF8", password ? password->c_str() : nullptr, nullptr};
+        return Pq().PQconnectdbParams(keys, values, 1);
+    }
+
+    // A connection with the password that worked before, if any. When the server wants a
+    // password that neither the address, the environment nor ~/.pgpass gave, or did not take the
+    // one sent, the person is asked (three tries); a password that works is kept only in memory,
+    // for reconnecting.
     void Connect() {
-        const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr, nullptr};
-        const char* values[] = {url_.c_str(), "Quizloom", "UTF8", nullptr, nullptr};
-        conn_ = Pq().PQconnectdbParams(keys, values, 1);
-        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK && Pq().PQconnectionNeedsPassword(conn_) && !password_) {
-            // The server wants a password that neither the address, the environment nor
-            // ~/.pgpass gave: ask the person, keep it only in memory for reconnecting.
-            password_ = StorePassword::Ask(StoreAddress::Masked(url_));
-            if (password_) {
-                Pq().PQfinish(conn_);
-                keys[3] = "password";
-                values[3] = password_->c_str();
-                conn_ = Pq().PQconnectdbParams(keys, values, 1);
-            }
-        } else if (password_ && conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
+        conn_ = Attempt(password_);
+        for (int attempt = 1; attempt <= StorePassword::kTries && Broken(); ++attempt) {
+            const bool wantsOne = Pq().PQconnectionNeedsPassword(conn_) || Pq().PQconnectionUsedPassword(conn_);
+            if (!wantsOne) break;
+            std::optional<std::string> typed = StorePassword::Ask(StoreAddress::Masked(url_), attempt);
+            if (!typed) break;
             Pq().PQfinish(conn_);
-            keys[3] = "password";
-            values[3] = password_->c_str();
-            conn_ = Pq().PQconnectdbParams(keys, values, 1);
+            conn_ = Attempt(typed);
+            if (!Broken()) password_ = std::move(typed);
         }
-        if (!conn_ || Pq().PQstatus(conn_) != CONNECTION_OK) {
+        if (Broken()) {
             std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
             Pq().PQfinish(conn_);
             conn_ = nullptr;
