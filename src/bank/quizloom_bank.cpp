@@ -50,6 +50,12 @@ const char* const kHelp =
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
+    "  backup --to FOLDER [--store PLACE]\n"
+    "      Write a consistent copy of the bank, as it stood at one moment, while teachers keep\n"
+    "      working: a new program folder (Quizloom.mdb and Files/) at FOLDER, which must not exist\n"
+    "      or be empty. On a server every row and picture is read in one snapshot; a store file\n"
+    "      is copied with SQLite's online backup, then its pictures. Restore it with copy --from\n"
+    "      FOLDER into an empty bank.\n"
     "\n"
     "PLACE is a program folder, the path of a store file (its pictures in Files/ beside it), or\n"
     "a server URL such as postgresql://db.school.example/quizloom?sslmode=verify-full.\n"
@@ -74,10 +80,10 @@ struct Arguments {
 
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments a;
-    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export or check");
+    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export, check or backup");
     a.command = args[0];
     if (a.command != "init" && a.command != "copy" && a.command != "import" && a.command != "export" &&
-        a.command != "check")
+        a.command != "check" && a.command != "backup")
         throw UsageError("unknown command \"" + a.command + "\"");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -110,7 +116,10 @@ Arguments Parse(const std::vector<std::string>& args) {
         if (!a.from || !a.to) throw UsageError("copy needs --from PLACE and --to PLACE");
     } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
     else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
-    else allow(true, false, false, false, 0, "check [--store PLACE]");
+    else if (a.command == "backup") {
+        if (a.from || !a.to || a.name || a.force || !a.positional.empty())
+            throw UsageError("usage: quizloom-bank backup --to FOLDER [--store PLACE]");
+    } else allow(true, false, false, false, 0, "check [--store PLACE]");
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
@@ -186,6 +195,21 @@ int Run(const Arguments& a) {
         if (c.textsWithNul > 0)
             std::cerr << "quizloom-bank: " << c.textsWithNul
                       << " texts of the source held NUL characters, which were removed (no bank keeps them)\n";
+        return 0;
+    }
+    if (a.command == "backup") {
+        const Place from = PlaceOf(a.store);
+        const fs::path folder = fs::absolute(*a.to).lexically_normal();
+        const Bank::CopyCounts c = Bank::Backup(from, folder);
+        std::cout << "Backed up " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
+                  << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures of "
+                  << from.Describe() << " to " << folder.string() << ".\n";
+        if (c.questionsWithoutPicture > 0)
+            std::cerr << "quizloom-bank: " << c.questionsWithoutPicture
+                      << " questions of the bank have no picture (see quizloom-bank check)\n";
+        if (c.textsWithNul > 0)
+            std::cerr << "quizloom-bank: " << c.textsWithNul
+                      << " texts of the bank held NUL characters, which were removed (no bank keeps them)\n";
         return 0;
     }
     if (a.command == "check") {

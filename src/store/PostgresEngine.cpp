@@ -299,6 +299,11 @@ public:
         Run("begin", {}, Repeat::Read);
         inTransaction_ = true;
     }
+    // Every statement of it sees the snapshot of its first one.
+    void BeginSnapshot() override {
+        Run("begin isolation level repeatable read, read only", {}, Repeat::Read);
+        inTransaction_ = true;
+    }
     // Whatever happens, the transaction is over afterwards: committed, rolled back by the server,
     // or lost with the connection (in which case the failure says so).
     void Commit() override {

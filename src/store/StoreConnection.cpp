@@ -187,6 +187,7 @@ std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const Stor
 }
 
 void StoreConnection::Begin() { engine_->Begin(); }
+void StoreConnection::BeginSnapshot() { engine_->BeginSnapshot(); }
 void StoreConnection::Commit() { engine_->Commit(); }
 void StoreConnection::Rollback() noexcept { engine_->Rollback(); }
 bool StoreConnection::InTransaction() const { return engine_->InTransaction(); }

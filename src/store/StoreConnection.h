@@ -167,14 +167,22 @@ public:
 
     // One transaction at a time; Rollback is safe to call when none is open.
     void Begin();
+    // A transaction that only reads and sees the bank as it stood at its first statement, whatever
+    // others commit meanwhile (on a server: REPEATABLE READ, READ ONLY). Ended by Rollback.
+    void BeginSnapshot();
     void Commit();
     void Rollback() noexcept;
     bool InTransaction() const;
 
-    // Commits at Commit(); rolls back when left without it (an exception on the way out).
+    // Commits at Commit(); rolls back when left without it (an exception on the way out). A
+    // Snapshot transaction (BeginSnapshot) is only read, and rolled back when it goes.
     class Transaction {
     public:
-        explicit Transaction(StoreConnection& store) : store_(store) { store_.Begin(); }
+        enum Mode { Change, Snapshot };
+        explicit Transaction(StoreConnection& store, Mode mode = Change) : store_(store) {
+            if (mode == Snapshot) store_.BeginSnapshot();
+            else store_.Begin();
+        }
         ~Transaction() {
             if (!done_) store_.Rollback();
         }
