@@ -32,12 +32,19 @@ CopyCounts Copy(const Place& from, const Place& to);
 // visible row whose topic, subtopic or assessment is missing, hidden or another's.
 std::vector<std::string> Check(const Place& place);
 
+// The kinds of file import and export read and write (--format): Quizloom's exchange archive, and
+// the question files of other programs.
+enum class ExchangeFormat { Zip, Moodle };
+
 // The import of an archive as the import window does it, with name in place of its prompt (the
-// archive's own name when empty). Returns the window's completion text.
-std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name);
+// archive's own name when empty). Without a format, what the file holds decides (a Moodle XML
+// file, else an archive). Returns the window's completion text.
+std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name,
+                   std::optional<ExchangeFormat> format = std::nullopt);
 
 // The export of the available assessment called name into archive as the export window does it.
 // An existing archive is replaced only with force.
-void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force);
+void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
+            ExchangeFormat format = ExchangeFormat::Zip);
 
 }  // namespace Bank

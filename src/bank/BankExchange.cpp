@@ -8,6 +8,8 @@
 #include "platform/Blanks.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
+#include "bank/BankMoodle.h"
+#include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
@@ -97,9 +99,12 @@ void ImportToServer(cArchiveImport& import, const std::string& name, const fs::p
 
 }  // namespace
 
-std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName) {
+std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName,
+                   std::optional<ExchangeFormat> format) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
+    if (format ? *format == ExchangeFormat::Moodle : cMoodleImport::LooksLikeXml(archive))
+        return ImportMoodle(archive, requestedName);
     constexpr const char* kWorkTag = "import";
     cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
     std::optional<cWorkFolder> work;
@@ -139,7 +144,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
            "\nQuestions Imported: " + std::to_string(import.QuestionsImported) + "\nAssessment: " + name;
 }
 
-void Export(const Place&, const std::string& name, const fs::path& archive, bool force) {
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force, ExchangeFormat format) {
     CheckArchivePath(archive, force);
     // The loaders report their own failures through the dialogs; what they read is then short.
     auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
@@ -150,6 +155,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
+    if (format == ExchangeFormat::Moodle) return ExportMoodle(name, archive);
 
     std::optional<Exchange::PrivateFolder> work;
     try {

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
 #include "store/PictureStore.h"
@@ -144,6 +145,10 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
+        if (moodleXml_) {
+            WriteMoodleFile(archive);
+            return;
+        }
         const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
@@ -229,14 +234,18 @@ std::string frmExport::AskArchivePath() {
     // The dialog would read a quoted part of the name as the file name: offer a safe name.
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
+    // Further types of other programs' files follow the archive, the default.
     std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
-                                                 "Zip Files (*.zip)");
+                                                 std::string("Zip Files (*.zip);;") + Moodle::kFileType);
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".zip") return path;
-    // The dialog asked about the name as typed; the name with ".zip" may be another file.
-    path += ".zip";
+    // The type the name ends in, else the one chosen in the dialog.
+    moodleXml_ = ext == ".xml" || (ext != ".zip" && Dialogs().SelectedFileType() == Moodle::kFileType);
+    const std::string wanted = moodleXml_ ? ".xml" : ".zip";
+    if (ext == wanted) return path;
+    // The dialog asked about the name as typed; the name with the type's ending may be another file.
+    path += wanted;
     std::error_code ec;
     if (fs::exists(path, ec) &&
         !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",

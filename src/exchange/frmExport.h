@@ -44,8 +44,12 @@ public:
     bool ExportAborted = false;
 
 private:
-    // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
+    // The save dialog, with ".zip" added to a name chosen without it (".xml" when Moodle XML was
+    // the type chosen); empty when cancelled. moodleXml_ says which of the two it is.
     std::string AskArchivePath();
+    // The assessment as a Moodle XML file instead of an archive (frmExportMoodle.cpp).
+    void WriteMoodleFile(const std::string& file);
+    bool moodleXml_ = false;
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);

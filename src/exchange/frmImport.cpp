@@ -10,6 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleImport.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "store/BankWrites.h"
 #include "exchange/WorkFolder.h"
@@ -37,9 +39,15 @@ void frmImport::cmdImport_Click() {
     // Import/ is the teacher's: the dialog starts there and nothing in it is ever removed.
     std::error_code ec;
     fs::create_directories(Paths::ImportFolder(), ec);
-    const std::string archive =
-        Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(), "Zip Files (*.zip)");
+    // Further types of other programs' files follow the archive, the default.
+    const std::string archive = Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(),
+                                                          std::string("Zip Files (*.zip);;") + Moodle::kFileType);
     if (archive.empty()) return;
+    // What the file holds decides, whatever its name or the type chosen says.
+    if (cMoodleImport::LooksLikeXml(archive)) {
+        ImportMoodleFile(archive);
+        return;
+    }
 
     // The archive is unpacked into a folder of this run alone, removed with what it holds when
     // the import ends, whichever way it ends.

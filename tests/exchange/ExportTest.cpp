@@ -82,7 +82,8 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     const fs::path zip = chosen.string() + ".zip";
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
     EXPECT_EQ(dialogs.lastFilePreset, "Grade 5");
-    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip)");
+    // The archive is the first type of the dialog, its default; other programs' types follow.
+    EXPECT_EQ(dialogs.lastFileFilter.rfind("Zip Files (*.zip)", 0), 0u) << dialogs.lastFileFilter;
     const std::string n1 = std::to_string(q1), n2 = std::to_string(q2);
     EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt",
                                                          "AssessmentInfo.txt", n1 + ".jpg", n2 + ".jpg"}));

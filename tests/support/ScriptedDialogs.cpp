@@ -57,8 +57,9 @@ std::string ScriptedDialogs::GetOpenFileName(const std::string& title, const std
         ADD_FAILURE() << "unexpected open dialog: " << title;
         return {};
     }
-    std::string r = files_.front();
+    auto [r, type] = files_.front();
     files_.pop_front();
+    lastFileType_ = type;
     return r;
 }
 

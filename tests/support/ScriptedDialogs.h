@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -24,7 +25,9 @@ public:
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
-    void AnswerFile(std::string path) { files_.push_back(std::move(path)); }
+    void AnswerFile(std::string path) { files_.push_back({std::move(path), {}}); }
+    // The same with the file type chosen in the dialog (one entry of its filter).
+    void AnswerFile(std::string path, std::string type) { files_.push_back({std::move(path), std::move(type)}); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
     void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
 
@@ -43,6 +46,7 @@ public:
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& presetName, const std::string& filter) override;
+    std::string SelectedFileType() const override { return lastFileType_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
 
@@ -55,7 +59,8 @@ private:
     std::vector<std::string> inputPrompts_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
-    std::deque<std::string> files_;
+    std::deque<std::pair<std::string, std::string>> files_;  // path, chosen type
+    std::string lastFileType_;
     std::deque<std::function<void(QDialog&)>> modals_;
     int waitShown_ = 0;
     int waitDepth_ = 0;
