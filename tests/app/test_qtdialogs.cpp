@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -42,4 +44,26 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::No);
     WhenBoxShows([](QMessageBox&) {}, QMessageBox::Yes);
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
+}
+
+// The real save dialog says which of its file types was chosen, so that a name typed without an
+// ending gets the chosen type's.
+TEST(QtFileDialog, TellsTheTypeChosen) {
+    QtDialogs dialogs;
+    const QString folder = QDir::tempPath();
+    QTimer::singleShot(0, [folder] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->selectNameFilter("Moodle XML (*.xml)");
+                dialog->selectFile(folder + "/quizloom-chosen-type-never-written");
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+        }
+        ADD_FAILURE() << "no file dialog shown";
+    });
+    const std::string path = dialogs.GetSaveFileName("Save As", folder.toStdString(), "Grade 5",
+                                                     "Zip Files (*.zip);;Moodle XML (*.xml)");
+    EXPECT_EQ(path, (folder + "/quizloom-chosen-type-never-written").toStdString());
+    EXPECT_EQ(dialogs.SelectedFileType(), "Moodle XML (*.xml)");
 }

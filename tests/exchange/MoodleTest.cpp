@@ -414,6 +414,47 @@ TEST_P(MoodleOn, TextIsDrawnWithoutLoadingAnythingItNames) {
     }
 }
 
+TEST_P(MoodleOn, APictureThatCannotBeUsedKeepsItsQuestionOutAndSaysWhy) {
+    const std::string jpeg = FixtureFile("biology-course.xml", "nucleus.jpg");
+    const std::string png = FixtureFile("biology-course.xml", "leaf cell.png");
+    struct Case {
+        std::string base64;  // of the question's one file
+        std::string answer;
+    };
+    const auto b64 = [](const std::string& bytes) { return QByteArray::fromStdString(bytes).toBase64().toStdString(); };
+    const Case cases[] = {
+        {b64(jpeg.substr(0, jpeg.size() / 2)), "cut"},
+        {b64("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>"), "svg"},
+        {b64(png.substr(0, 40)), "png header"},
+        {"%%% not base64 %%%", "garbage"},
+        {b64(jpeg), "too large"},  // over the limit set below
+        {b64(SampleJpeg(3)), "fine"},
+    };
+    std::string questions;
+    for (const Case& c : cases)
+        questions += "  <question type=\"shortanswer\">\n    <name>\n      <text>" + c.answer +
+                     "</text>\n    </name>\n    <questiontext format=\"html\">\n      <text><![CDATA[<p><img src=\"@@PLUGINFILE@@/p.bin\"></p>]]></text>\n"
+                     "<file name=\"p.bin\" path=\"/\" encoding=\"base64\">" + c.base64 + "</file>\n    </questiontext>\n"
+                     "    <answer fraction=\"100\" format=\"moodle_auto_format\">\n      <text>" + c.answer +
+                     "</text>\n    </answer>\n  </question>\n";
+    fs::create_directories(work);
+    const fs::path file = work / "pictures.xml";
+    WriteFileBytes(file, MoodleQuiz(questions));
+    cMoodleImport import;
+    cMoodleImport::Limits limits;
+    limits.maxPictureBytes = std::max(SampleJpeg(3).size(), jpeg.size() / 2 + 1);
+    ASSERT_LT(limits.maxPictureBytes, jpeg.size());
+    import.SetLimits(limits);
+    const std::int32_t a = import.ImportAssessment("Pictures", file);
+    EXPECT_EQ(import.NotImportedLine(),
+              "Questions Not Imported: 5 (shortanswer whose picture does not decode 3, shortanswer whose picture is "
+              "not JPEG, PNG or GIF 1, shortanswer whose picture is too large 1)");
+    const std::vector<Row> rows = Rows(a);
+    ASSERT_EQ(Lines(rows), (std::vector<std::string>{"Pictures|Pictures|fine"}));
+    EXPECT_EQ(Picture(rows[0].key), SampleJpeg(3));
+    EXPECT_EQ(PicturesKept(), 1u);
+}
+
 TEST_P(MoodleOn, DeclarationsEntitiesAndMalformedFilesAreRefusedAndLeaveNothing) {
     fs::create_directories(work);
     const fs::path secret = work / "secret.txt";
