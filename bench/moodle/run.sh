@@ -2,7 +2,8 @@
 # Moodle XML next to the zip archive, whole processes of quizloom-bank on a program folder: the
 # export of 1,000 and 10,000 questions as an archive and as a Moodle XML file, and the import of
 # each file back as a new assessment, each with its time (median of the runs) and its peak
-# resident memory. The bank is made by importing an archive as bench_import makes it (one small
+# resident memory; and the import of a Moodle file of as many questions without pictures, whose
+# texts are drawn. The bank is made by importing an archive as bench_import makes it (one small
 # JPEG shared by every question). Prints "name value unit" lines.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,5 +68,19 @@ for n in ${MOODLE_COUNTS:-1000 10000}; do
   read -r ms kb < <(timed "$fresh" "$bin/quizloom-bank" import "$w/out.xml" --name Again --store "$w/into")
   echo "moodle.import-${n}q.time $ms ms"
   echo "moodle.import-${n}q.peak_memory $kb kB"
+
+  # Questions of text only, as a learning platform writes them.
+  awk -v n="$n" 'BEGIN {
+    printf "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n"
+    for (i = 1; i <= n; i++)
+      printf "  <question type=\"shortanswer\">\n    <name>\n      <text>Sum %d</text>\n    </name>\n" \
+             "    <questiontext format=\"html\">\n      <text><![CDATA[<p>What is %d + %d? Write the <b>sum</b> only.</p>]]></text>\n" \
+             "    </questiontext>\n    <answer fraction=\"100\" format=\"moodle_auto_format\">\n      <text>%d</text>\n" \
+             "    </answer>\n  </question>\n", i, i, i, 2 * i
+    printf "</quiz>"
+  }' >"$w/text.xml"
+  read -r ms kb < <(timed "$fresh" "$bin/quizloom-bank" import "$w/text.xml" --name Text --store "$w/into")
+  echo "moodle.import-${n}q-text.time $ms ms"
+  echo "moodle.import-${n}q-text.peak_memory $kb kB"
   rm -rf "$w"
 done

@@ -390,9 +390,13 @@ std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::
         break;
     case Moodle::PictureKind::Png:
     case Moodle::PictureKind::Gif: {
-        std::string why;
-        const QImage image = Moodle::DecodePicture(*bytes, Moodle::KindOf(*bytes), &why);
+        bool tooManyPixels = false;
+        const QImage image = Moodle::DecodePicture(*bytes, Moodle::KindOf(*bytes), &tooManyPixels);
         if (!image.isNull()) return Moodle::EncodeJpeg(image, scratch());
+        if (tooManyPixels) {
+            NoteNotImported(S(q.type) + " whose picture is too large");
+            return {};
+        }
         break;
     }
     case Moodle::PictureKind::Other:
@@ -411,7 +415,11 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
     std::optional<cWorkFolder> scratchFolder;
     std::int32_t scratchCount = 0;
     const auto scratch = [&] {
-        if (!scratchFolder) scratchFolder.emplace(Paths::ProgramFolder(), "moodle-import");
+        constexpr const char* kTag = "moodle-import";
+        if (!scratchFolder) {
+            cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kTag);  // of runs that were killed
+            scratchFolder.emplace(Paths::ProgramFolder(), kTag);
+        }
         return scratchFolder->Path() / (std::to_string(++scratchCount) + ".jpg");
     };
 

@@ -96,7 +96,7 @@ PictureKind KindOf(std::string_view bytes) {
     return PictureKind::Other;
 }
 
-QImage DecodePicture(std::string_view bytes, PictureKind kind, std::string* why) {
+QImage DecodePicture(std::string_view bytes, PictureKind kind, bool* tooLarge) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -107,14 +107,12 @@ QImage DecodePicture(std::string_view bytes, PictureKind kind, std::string* why)
     const QSize size = reader.size();
     if (size.isValid() && static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
                               JpegProbe::kMaxPixels) {
-        *why = "its picture is larger than a question picture may be";
+        *tooLarge = true;
         return QImage();
     }
+    *tooLarge = false;
     QImage image = reader.read();
-    if (image.isNull()) {
-        *why = "its picture does not decode: " + reader.errorString().toStdString();
-        return QImage();
-    }
+    if (image.isNull()) return QImage();
     // A transparent part shows the white of a slide.
     QImage onWhite(image.size(), QImage::Format_RGB32);
     onWhite.fill(Qt::white);

@@ -19,9 +19,9 @@ enum class PictureKind { Jpeg, Png, Gif, Other };
 // By the file's first bytes, whatever its name says.
 PictureKind KindOf(std::string_view bytes);
 
-// A PNG or GIF (its first frame) on white; a null image, with the reason in *why, when it does
-// not decode or is larger than the import takes.
-QImage DecodePicture(std::string_view bytes, PictureKind kind, std::string* why);
+// A PNG or GIF (its first frame) on white; a null image when it does not decode or has more
+// pixels than a question picture may have (*tooLarge says which).
+QImage DecodePicture(std::string_view bytes, PictureKind kind, bool* tooLarge);
 
 enum class TextFormat { Html, MoodleAuto, Plain, Markdown };
 // The question's text drawn black on white over the question area, as large as it fits (down to

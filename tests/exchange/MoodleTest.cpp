@@ -59,6 +59,26 @@ int DarkPixels(const jpegcheck::Decoded& d) {
     return dark;
 }
 
+// A PNG whose header claims width x height, with next to no pixel data.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    const auto crc32 = [](const std::string& data) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : data) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string idat = std::string("IDAT") + std::string("\x78\x9c\x03\x00", 4);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(4) + idat +
+           be32(crc32(idat)) + be32(0) + "IEND" + be32(crc32("IEND"));
+}
+
 bool WrittenByOurEncoder(const std::string& jpeg) { return jpeg.find(cJpeg::IdentificationText()) != std::string::npos; }
 
 // The bytes of a named <file> of a fixture, as the fixture holds them.
@@ -428,6 +448,7 @@ TEST_P(MoodleOn, APictureThatCannotBeUsedKeepsItsQuestionOutAndSaysWhy) {
         {b64(png.substr(0, 40)), "png header"},
         {"%%% not base64 %%%", "garbage"},
         {b64(jpeg), "too large"},  // over the limit set below
+        {b64(PngHeader(9000, 8000)), "too many pixels"},
         {b64(SampleJpeg(3)), "fine"},
     };
     std::string questions;
@@ -447,8 +468,8 @@ TEST_P(MoodleOn, APictureThatCannotBeUsedKeepsItsQuestionOutAndSaysWhy) {
     import.SetLimits(limits);
     const std::int32_t a = import.ImportAssessment("Pictures", file);
     EXPECT_EQ(import.NotImportedLine(),
-              "Questions Not Imported: 5 (shortanswer whose picture does not decode 3, shortanswer whose picture is "
-              "not JPEG, PNG or GIF 1, shortanswer whose picture is too large 1)");
+              "Questions Not Imported: 6 (shortanswer whose picture does not decode 3, shortanswer whose picture is "
+              "not JPEG, PNG or GIF 1, shortanswer whose picture is too large 2)");
     const std::vector<Row> rows = Rows(a);
     ASSERT_EQ(Lines(rows), (std::vector<std::string>{"Pictures|Pictures|fine"}));
     EXPECT_EQ(Picture(rows[0].key), SampleJpeg(3));
