@@ -1,8 +1,13 @@
 #include "exchange/MoodleExport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QIODevice>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <tuple>
@@ -11,8 +16,10 @@
 
 #include "exchange/MoodleXml.h"
 #include "platform/JpegProbe.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
+#include "store/StoreSession.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +28,9 @@ namespace Moodle {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// As large as an import takes a picture.
+constexpr std::uint64_t kMaxPictureBytes = 32ull << 20;
 
 // The writer's output into a temporary file beside the target, in blocks. A failed write (a full
 // disk) is kept and thrown again by the caller, outside Qt's code.
@@ -98,6 +108,41 @@ std::string EscapeHtml(const std::string& text) {
         }
     }
     return out;
+}
+
+// A question's picture as the bank keeps it, checked as an import checks one: in Files/ read
+// without following a link (which could hand on any file of the teacher's), and decoding cleanly.
+std::string CheckedPicture(std::int32_t num) {
+    std::optional<std::string> bytes;
+    if (StoreOnServer()) {
+        bytes = Pictures().Read(num);
+    } else if (const fs::path file = Paths::FindPictureFile(num); !file.empty()) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP) throw PictureMissing(num, "its picture is a link, which is not followed");
+        if (fd >= 0) {
+            struct Closer {
+                int fd;
+                ~Closer() { ::close(fd); }
+            } closer{fd};
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw PictureMissing(num, "its picture is not a plain file");
+            if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes)
+                throw PictureMissing(num, "its picture is larger than a question picture may be");
+            std::string read(static_cast<std::size_t>(st.st_size), '\0');
+            std::size_t done = 0;
+            while (done < read.size()) {
+                const ssize_t n = ::read(fd, read.data() + done, read.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) throw PictureMissing(num, "its picture cannot be read");
+                done += static_cast<std::size_t>(n);
+            }
+            bytes = std::move(read);
+        }
+    }
+    if (!bytes) throw PictureMissing(num, "its picture is missing");
+    if (const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes); !probe.ok)
+        throw PictureMissing(num, "its picture is not a JPEG picture that decodes: " + probe.error);
+    return *std::move(bytes);
 }
 
 void CheckText(const std::string& text, const std::string& what) {
@@ -208,15 +253,12 @@ void WriteQuiz(const fs::path& file, const std::string& assessmentName, const On
         CheckText(topic, "The topic of " + question);
         CheckText(subtopic, "The subtopic of " + question);
         CheckText(q->Answer, "The answer of " + question);
-        const std::optional<std::string> picture = Pictures().Read(q->SOLIndex);
-        if (!picture) throw PictureMissing(q->SOLIndex, "its picture is missing");
-        if (const JpegProbe::Result probe = JpegProbe::ProbeBytes(*picture); !probe.ok)
-            throw PictureMissing(q->SOLIndex, "its picture is not a JPEG picture that decodes: " + probe.error);
+        const std::string picture = CheckedPicture(q->SOLIndex);
         if (category != std::make_pair(q->TopicID, q->SubtopicNum)) {
             WriteCategory(xml, {"$course$", "top", assessmentName, topic, subtopic});
             category = std::make_pair(q->TopicID, q->SubtopicNum);
         }
-        WriteQuestion(xml, *q, topic, subtopic, *picture);
+        WriteQuestion(xml, *q, topic, subtopic, picture);
         device.Flush();  // one picture in memory at a time, also in the writer's buffer
     }
     xml.writeEndDocument();

@@ -15,7 +15,8 @@
 
 namespace Moodle {
 
-// A question whose picture is missing or does not decode cleanly: nothing is written.
+// A question whose picture is missing, does not decode cleanly or is a link in Files/ (never
+// followed): nothing is written.
 class PictureMissing : public std::runtime_error {
 public:
     PictureMissing(std::int32_t question, const std::string& why)

@@ -270,14 +270,25 @@ TEST_P(MoodleOn, AnExportStopsAtAMissingOrDamagedPictureAndLeavesTheOlderFile) {
     struct Case {
         const char* label;
         std::string picture;  // the third question's; empty: missing
+        bool link = false;    // its file in Files/ a link to a whole picture elsewhere
     };
     const std::string whole = SampleJpeg(2);
-    const Case cases[] = {{"missing", ""}, {"cut in half", whole.substr(0, whole.size() / 2)}, {"no JPEG", "GIF89a..."}};
+    const Case cases[] = {{"missing", ""},
+                          {"cut in half", whole.substr(0, whole.size() / 2)},
+                          {"no JPEG", "GIF89a..."},
+                          {"a link", whole, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.link && bank.OnServer()) continue;  // a server's pictures are rows
+        const fs::path own = bank.Folder().Files() / (std::to_string(keys[2]) + ".jpg");
         if (bank.OnServer()) bank.Exec("delete from Pictures where PictureNum = " + std::to_string(keys[2]));
-        else fs::remove(bank.Folder().Files() / (std::to_string(keys[2]) + ".jpg"));
-        if (!c.picture.empty()) Pictures().Write(keys[2], c.picture);
+        else fs::remove(own);
+        if (c.link) {
+            WriteFileBytes(bank.Folder().Path() / "elsewhere.jpg", c.picture);
+            fs::create_symlink(bank.Folder().Path() / "elsewhere.jpg", own);
+        } else if (!c.picture.empty()) {
+            Pictures().Write(keys[2], c.picture);
+        }
         LoadCatalogue(a);
         try {
             Export("Pictures", out);
