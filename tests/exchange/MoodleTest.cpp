@@ -503,7 +503,10 @@ TEST_P(MoodleOn, DeclarationsEntitiesAndMalformedFilesAreRefusedAndLeaveNothing)
         const char* label;
         std::string xml;
         const char* why;  // in the message
+        std::uint64_t maxText = cMoodleImport::Limits().maxTextBytes;
     };
+    std::string deep;
+    for (int i = 0; i < 100; ++i) deep = "<a>" + deep + "</a>";
     const Case cases[] = {
         {"billion laughs",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n <!ENTITY lol \"lol\">\n"
@@ -530,6 +533,9 @@ TEST_P(MoodleOn, DeclarationsEntitiesAndMalformedFilesAreRefusedAndLeaveNothing)
         {"cut off", biology.substr(0, cut + 40), ""},
         {"another root", "<?xml version=\"1.0\"?>\n<html><body>" + shortAnswer + "</body></html>", "quiz"},
         {"empty", "", ""},
+        {"nested too deeply", MoodleQuiz(shortAnswer + "  <question type=\"shortanswer\">" + deep + "</question>\n"),
+         "nested too deeply"},
+        {"a text longer than taken", MoodleQuiz(shortAnswer + shortAnswer), "longer than Quizloom takes", 1},
         {"no question with a short answer",
          MoodleQuiz("  <question type=\"multichoice\"><name><text>M</text></name><questiontext><text>M?</text>"
                     "</questiontext><answer fraction=\"100\"><text>x</text></answer></question>\n"),
@@ -540,6 +546,9 @@ TEST_P(MoodleOn, DeclarationsEntitiesAndMalformedFilesAreRefusedAndLeaveNothing)
         const fs::path file = work / "refused.xml";
         WriteFileBytes(file, c.xml);
         cMoodleImport import;
+        cMoodleImport::Limits limits;
+        limits.maxTextBytes = c.maxText;
+        import.SetLimits(limits);
         try {
             import.ImportAssessment("Refused", file);
             ADD_FAILURE() << "imported";
