@@ -21,30 +21,28 @@ void Init(const Place& place, std::ostream& out);
 struct CopyCounts {
     std::int64_t assessments = 0, topics = 0, subtopics = 0, questions = 0, pictures = 0;
     std::int64_t questionsWithoutPicture = 0;
+    std::int64_t textsWithNul = 0;  // copied without their NUL characters, which no bank keeps
 };
 // Every row of the five tables with its key, and every question's picture, from one bank into an
 // empty one, in one transaction on the target (pictures written to a folder are removed again
 // when it fails). Refuses a target that holds any assessment, topic, subtopic, question or
-// picture: banks are never merged.
+// picture: banks are never merged. Texts arrive without NUL characters, which no bank keeps.
 CopyCounts Copy(const Place& from, const Place& to);
 
 // The problems of a bank, one line each: a visible question without a picture that decodes, a
 // visible row whose topic, subtopic or assessment is missing, hidden or another's.
 std::vector<std::string> Check(const Place& place);
 
-// The kinds of file import and export read and write (--format): Quizloom's exchange archive, and
-// the question files of other programs.
-enum class ExchangeFormat { Zip, Moodle };
-
 // The import of an archive as the import window does it, with name in place of its prompt (the
-// archive's own name when empty). Without a format, what the file holds decides (a Moodle XML
-// file, else an archive). Returns the window's completion text.
+// archive's own name when empty). format: "zip" (the exchange archive) or "moodle" (a Moodle XML
+// question file); empty: what the file holds decides. Returns the window's completion text.
 std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name,
-                   std::optional<ExchangeFormat> format = std::nullopt);
+                   const std::string& format = {});
 
 // The export of the available assessment called name into archive as the export window does it.
-// An existing archive is replaced only with force.
+// An existing archive is replaced only with force. format: "zip" (the exchange archive), "anki"
+// (an Anki package) or "moodle" (a Moodle XML question file).
 void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
-            ExchangeFormat format = ExchangeFormat::Zip);
+            const std::string& format = "zip");
 
 }  // namespace Bank

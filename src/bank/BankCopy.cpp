@@ -6,6 +6,7 @@
 
 #include "bank/BankCommands.h"
 #include "store/StoreConnection.h"
+#include "store/StoreText.h"
 
 namespace fs = std::filesystem;
 
@@ -73,9 +74,10 @@ bool IsTextColumn(const std::string& column) {
     return column == "AssessmentName" || column == "Topic" || column == "Subtopic" || column == "Answer";
 }
 
-// Copies one table's rows; returns how many. Question keys are kept for the pictures.
+// Copies one table's rows; returns how many. Question keys are kept for the pictures. The target
+// keeps texts without NUL characters (as every bank does); those that held one are counted.
 std::int64_t CopyRows(StoreConnection& source, StoreConnection& target, const Table& table,
-                      std::vector<std::int32_t>* keys) {
+                      std::vector<std::int32_t>* keys, std::int64_t& textsWithNul) {
     const std::string columns = Joined(table.columns);
     std::string marks;
     for (std::size_t i = 0; i < table.columns.size(); ++i) marks += i ? ", ?" : "?";
@@ -89,8 +91,11 @@ std::int64_t CopyRows(StoreConnection& source, StoreConnection& target, const Ta
     std::int64_t n = 0;
     StoreParams params(table.columns.size());
     while (rows.Next()) {
-        for (std::size_t i = 0; i < table.columns.size(); ++i)
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
             params[i] = ValueOf(rows.Row(), at[i], table.yesNo[i], IsTextColumn(table.columns[i]));
+            const auto* text = std::get_if<std::string>(&params[i].Raw());
+            if (text && StoreText::HasNul(*text)) ++textsWithNul;
+        }
         if (table.key && params[0].IsNull()) throw Failure(std::string("a row of ") + table.name + " has no key");
         target.Execute(insert, params);
         if (keys) keys->push_back(params[0].AsLong());
@@ -149,7 +154,7 @@ CopyCounts Copy(const Place& from, const Place& to) {
         target->Execute("delete from History");
         for (std::size_t i = 0; i < Tables().size(); ++i) {
             const Table& t = Tables()[i];
-            const std::int64_t n = CopyRows(*source, *target, t, i == 3 ? &questionKeys : nullptr);
+            const std::int64_t n = CopyRows(*source, *target, t, i == 3 ? &questionKeys : nullptr, counts.textsWithNul);
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);

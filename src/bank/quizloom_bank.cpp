@@ -44,13 +44,16 @@ const char* const kHelp =
     "      empty bank (made with init), in one transaction. A target that holds any assessment,\n"
     "      topic, subtopic, question or picture is refused: banks are never merged.\n"
     "  import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]\n"
-    "      Import an exchange archive (.zip) or a Moodle XML question file as a new assessment\n"
-    "      called NAME (default: the file's own assessment name). A name already in use is\n"
-    "      refused. Without --format, what the file holds says which of the two it is.\n"
-    "  export NAME ARCHIVE [--format zip|moodle] [--store PLACE] [--force]\n"
-    "      Export the available assessment called NAME into the exchange archive ARCHIVE, or\n"
-    "      with --format moodle into a Moodle XML question file. An existing ARCHIVE is\n"
-    "      replaced only with --force.\n"
+    "      Import an exchange archive (.zip) as a new assessment called NAME (default: the\n"
+    "      archive's own assessment name). A name already in use is refused. --format moodle\n"
+    "      reads a Moodle XML question file instead; without --format, what the file holds\n"
+    "      says which of the two it is.\n"
+    "  export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]\n"
+    "      Export the available assessment called NAME into the exchange archive ARCHIVE. An\n"
+    "      existing ARCHIVE is replaced only with --force. --format anki writes an Anki package\n"
+    "      (.apkg) instead: a deck of the assessment, a subdeck per topic, a card per question.\n"
+    "      --format moodle writes a Moodle XML question file: a category per subtopic, a short\n"
+    "      answer question per question.\n"
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
@@ -74,29 +77,24 @@ struct Arguments {
     std::vector<std::string> positional;
     std::optional<std::string> store, from, to, name, format;
     bool force = false;
-    std::optional<Bank::ExchangeFormat> exchangeFormat;
 };
 
-// The values of --format. Another program's file type is one more line here (and its case in
-// Bank::Import or Bank::Export).
+// The values of --format, and whether import reads them too. Another program's file type is one
+// more line here and its case in Bank::Export (and Bank::Import).
 struct FormatName {
     const char* name;
-    Bank::ExchangeFormat format;
     bool imports;
 };
-constexpr FormatName kFormats[] = {
-    {"zip", Bank::ExchangeFormat::Zip, true},
-    {"moodle", Bank::ExchangeFormat::Moodle, true},
-};
+constexpr FormatName kFormats[] = {{"zip", true}, {"anki", false}, {"moodle", true}};
 
-Bank::ExchangeFormat FormatOf(const std::string& value, const std::string& command) {
+void CheckFormat(const std::string& value, const std::string& command) {
     std::string known;
     for (const FormatName& f : kFormats) {
         if (command == "import" && !f.imports) continue;
-        if (value == f.name) return f.format;
-        known += std::string(known.empty() ? "" : ", ") + f.name;
+        if (value == f.name) return;
+        known += std::string(known.empty() ? "" : " or ") + f.name;
     }
-    throw UsageError("unknown format \"" + value + "\" for " + command + " (" + known + ")");
+    throw UsageError("unknown format \"" + value + "\" for " + command + ": " + known);
 }
 
 Arguments Parse(const std::vector<std::string>& args) {
@@ -128,9 +126,8 @@ Arguments Parse(const std::vector<std::string>& args) {
         else a.positional.push_back(arg);
     }
     auto allow = [&](bool store, bool fromTo, bool name, bool force, std::size_t positional, const char* shape) {
-        const bool format = a.command == "import" || a.command == "export";
         if ((!store && a.store) || (!fromTo && (a.from || a.to)) || (!name && a.name) || (!force && a.force) ||
-            (!format && a.format) || a.positional.size() != positional)
+            a.positional.size() != positional)
             throw UsageError(std::string("usage: quizloom-bank ") + shape);
     };
     if (a.command == "init") allow(true, false, false, false, 0, "init [--store PLACE]");
@@ -140,10 +137,12 @@ Arguments Parse(const std::vector<std::string>& args) {
     } else if (a.command == "import")
         allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]");
     else if (a.command == "export")
-        allow(true, false, false, true, 2, "export NAME ARCHIVE [--format zip|moodle] [--store PLACE] [--force]");
+        allow(true, false, false, true, 2, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]");
     else allow(true, false, false, false, 0, "check [--store PLACE]");
+    if (a.format && a.command != "export" && a.command != "import")
+        throw UsageError("--format belongs to export and import");
+    if (a.format) CheckFormat(*a.format, a.command);
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
-    if (a.format) a.exchangeFormat = FormatOf(*a.format, a.command);
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
     return a;
@@ -214,6 +213,9 @@ int Run(const Arguments& a) {
         if (c.questionsWithoutPicture > 0)
             std::cerr << "quizloom-bank: " << c.questionsWithoutPicture
                       << " questions of the source have no picture (see quizloom-bank check)\n";
+        if (c.textsWithNul > 0)
+            std::cerr << "quizloom-bank: " << c.textsWithNul
+                      << " texts of the source held NUL characters, which were removed (no bank keeps them)\n";
         return 0;
     }
     if (a.command == "check") {
@@ -233,12 +235,12 @@ int Run(const Arguments& a) {
     if (a.command == "import") {
         const fs::path archive = fs::absolute(a.positional[0]);
         OpenForExchange(place);
-        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.exchangeFormat) << "\n";
+        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.format.value_or("")) << "\n";
         return 0;
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force, a.exchangeFormat.value_or(Bank::ExchangeFormat::Zip));
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
     std::cout << "Export was successful.\n";
     return 0;
 }

@@ -26,16 +26,36 @@
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
+#include "store/StoreText.h"
 
 namespace fs = std::filesystem;
 
 std::optional<std::string> cArchiveImport::ReadAssessmentInfo(const fs::path& file) {
     try {
         cRecordReader reader = cRecordReader::Open(file);
-        return reader.ReadRecord("T").text;
+        std::string name = reader.ReadRecord("T").text;
+        Exchange::ArchiveTexts texts = Exchange::ReadExactTexts(file.parent_path(), Limits{}.maxTextsBytes);
+        if (texts.use == Exchange::ArchiveTexts::Use::Exact) name = std::move(texts.assessmentName);
+        return StoreText::WithoutNul(name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+const Exchange::ArchiveTexts& cArchiveImport::TextsFor(const fs::path& folder) {
+    if (!textsRead_ || folder != textsFolder_) {
+        texts_ = Exchange::ReadExactTexts(folder, limits_.maxTextsBytes);
+        textsFolder_ = folder;
+        textsRead_ = true;
+    }
+    return texts_;
+}
+
+cRecordReader cArchiveImport::OpenRecords(const fs::path& file, std::vector<std::string> Exchange::ArchiveTexts::*texts) {
+    cRecordReader reader = cRecordReader::Open(file);
+    const Exchange::ArchiveTexts& exact = TextsFor(file.parent_path());
+    if (exact.use == Exchange::ArchiveTexts::Use::Exact) reader.UseTexts(exact.*texts);
+    return reader;
 }
 
 bool cArchiveImport::CheckAssessmentName(const std::string& name) { return BankWrites::AssessmentNameFree(name); }
@@ -45,15 +65,47 @@ bool cArchiveImport::CheckAssessmentName(const std::string& name) { return BankW
 // a shared bank during the import.
 std::int32_t cArchiveImport::AddAssessment(const std::string& name) { return BankWrites::AddAssessment(name); }
 
+namespace {
+// A text of a record as the bank keeps it; counts it when it loses NUL characters.
+std::string Stored(std::string text, std::int32_t& nulTexts) {
+    if (!StoreText::HasNul(text)) return text;
+    ++nulTexts;
+    return StoreText::WithoutNul(text);
+}
+}  // namespace
+
+void cArchiveImport::StartMadeRows(std::int32_t assessmentNum) {
+    madeIn_ = assessmentNum;
+    unfiledTopic_ = 0;
+    madeSubtopics_.clear();
+}
+
+std::int32_t cArchiveImport::UnfiledTopicID(std::int32_t assessmentNum) {
+    if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
+    if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, UnfiledTopic);
+    return unfiledTopic_;
+}
+
+std::int32_t cArchiveImport::MadeSubtopic(std::int32_t topicID, std::int32_t assessmentNum) {
+    if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
+    std::int32_t& made = madeSubtopics_[topicID];
+    if (made == 0)
+        made = BankWrites::AddSubtopic(topicID, assessmentNum,
+                                       topicID == unfiledTopic_ ? TopicMissingSubtopic : SubtopicMissingSubtopic);
+    return made;
+}
+
 void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path& file) {
     ImportTopics.Clear();
-    cRecordReader reader = cRecordReader::Open(file);
+    nulTopics_ = 0;
+    StartMadeRows(assessmentNum);  // a new import: nothing made for it yet
+    cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::topics);
     std::int32_t count = 0;
     while (!reader.Eof()) {
         cRecord in = reader.ReadRecord("NT");
         ImportTopicRec rec;
         rec.OldTopicID = in.numbers[0];
-        rec.Topic = std::move(in.text);
+        rec.Topic = Stored(std::move(in.text), nulTopics_);
         rec.AssessmentNum = assessmentNum;
         rec.NewTopicID = BankWrites::AddTopic(assessmentNum, rec.Topic);
         ImportTopics.Append(std::move(rec));
@@ -64,16 +116,23 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
 
 void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::path& file) {
     ImportSubtopics.Clear();
-    cRecordReader reader = cRecordReader::Open(file);
+    nulSubtopics_ = 0;
+    SubtopicsWithoutTopic = 0;
+    cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::subtopics);
     std::int32_t count = 0;
     while (!reader.Eof()) {
         cRecord in = reader.ReadRecord("NTN");
         ImportSubtopicRec rec;
         rec.OldTopicID = in.numbers[0];
-        rec.Subtopic = std::move(in.text);
+        rec.Subtopic = Stored(std::move(in.text), nulSubtopics_);
         rec.OldSubtopicNum = in.numbers[1];
         rec.AssessmentNum = assessmentNum;
-        rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
+        if (const ImportTopicRec* topic = FindTopic(rec.OldTopicID)) {
+            rec.NewTopicID = topic->NewTopicID;
+        } else {
+            rec.NewTopicID = UnfiledTopicID(assessmentNum);
+            ++SubtopicsWithoutTopic;
+        }
         rec.NewSubtopicNum = BankWrites::AddSubtopic(rec.NewTopicID, assessmentNum, rec.Subtopic);
         ImportSubtopics.Append(std::move(rec));
         ++count;
@@ -140,6 +199,7 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct sta
 std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     std::string bytes = ReadPicture(file, maxBytes, st);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
+    if (probe.tooLarge) throw std::runtime_error(file.filename().string() + " is too large: " + probe.error);
     if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
     return bytes;
 }
@@ -367,6 +427,8 @@ void cArchiveImport::RemovePicturesWritten() noexcept {
 
 void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::path& file) {
     ImportQuestions.Clear();
+    nulAnswers_ = 0;
+    QuestionsWithoutTopic = QuestionsWithoutSubtopic = 0;
     picturesWritten_.clear();
     try {
         const std::unordered_map<std::string, fs::path> pictures = FilesByFoldedName(file.parent_path());
@@ -382,7 +444,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                              key);
             };
         PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
-        cRecordReader reader = cRecordReader::Open(file);
+        cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);
         std::int32_t count = 0;
         std::size_t handedOn = 0;  // records whose picture the checker places
         // A failure here is reported as it always was: after the failure of any picture of an
@@ -397,11 +459,23 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                 ImportQuestionRec rec;
                 rec.OldSOLIndex = in.numbers[0];
                 rec.OldTopicID = in.numbers[1];
-                rec.Answer = std::move(in.text);
+                rec.Answer = Stored(std::move(in.text), nulAnswers_);
                 rec.OldSubtopicNum = in.numbers[2];
                 rec.AssessmentNum = assessmentNum;
-                rec.NewTopicID = GetNewTopicID(rec.OldTopicID);
-                rec.NewSubtopicNum = GetNewSubTopicID(rec.OldSubtopicNum);
+                const ImportTopicRec* topic = FindTopic(rec.OldTopicID);
+                const ImportSubtopicRec* subtopic = FindSubtopic(rec.OldSubtopicNum);
+                if (topic) {
+                    rec.NewTopicID = topic->NewTopicID;
+                } else {
+                    rec.NewTopicID = UnfiledTopicID(assessmentNum);
+                    ++QuestionsWithoutTopic;
+                }
+                if (subtopic && subtopic->NewTopicID == rec.NewTopicID) {
+                    rec.NewSubtopicNum = subtopic->NewSubtopicNum;
+                } else {
+                    rec.NewSubtopicNum = MadeSubtopic(rec.NewTopicID, assessmentNum);
+                    if (topic) ++QuestionsWithoutSubtopic;
+                }
                 rec.NewSOLIndex =
                     BankWrites::AddQuestion({rec.NewTopicID, rec.NewSubtopicNum, assessmentNum, rec.Answer});
                 const std::int32_t oldSOLIndex = rec.OldSOLIndex;
@@ -439,6 +513,7 @@ fs::path cArchiveImport::ArchiveFile(const fs::path& folder, const char* name) {
 }
 
 void cArchiveImport::LoadRecordFiles(std::int32_t assessmentNum, const fs::path& folder) {
+    textsRead_ = false;  // the folder may hold another archive than at the last import
     LoadImportTopics(assessmentNum, ArchiveFile(folder, Exchange::TopicsFile));
     LoadImportSubTopics(assessmentNum, ArchiveFile(folder, Exchange::SubtopicsFile));
     LoadImportQuestions(assessmentNum, ArchiveFile(folder, Exchange::QuestionsFile));
@@ -492,16 +567,41 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
     }
 }
 
-std::int32_t cArchiveImport::GetNewTopicID(std::int32_t oldTopicID) const {
-    std::int32_t result = 0;
+const ImportTopicRec* cArchiveImport::FindTopic(std::int32_t oldTopicID) const {
+    const ImportTopicRec* found = nullptr;
     for (const ImportTopicRec& t : ImportTopics)
-        if (t.OldTopicID == oldTopicID) result = t.NewTopicID;
-    return result;
+        if (t.OldTopicID == oldTopicID) found = &t;
+    return found;
+}
+
+const ImportSubtopicRec* cArchiveImport::FindSubtopic(std::int32_t oldSubtopicNum) const {
+    const ImportSubtopicRec* found = nullptr;
+    for (const ImportSubtopicRec& s : ImportSubtopics)
+        if (s.OldSubtopicNum == oldSubtopicNum) found = &s;
+    return found;
+}
+
+std::int32_t cArchiveImport::GetNewTopicID(std::int32_t oldTopicID) const {
+    const ImportTopicRec* t = FindTopic(oldTopicID);
+    return t ? t->NewTopicID : 0;
 }
 
 std::int32_t cArchiveImport::GetNewSubTopicID(std::int32_t oldSubtopicNum) const {
-    std::int32_t result = 0;
-    for (const ImportSubtopicRec& s : ImportSubtopics)
-        if (s.OldSubtopicNum == oldSubtopicNum) result = s.NewSubtopicNum;
-    return result;
+    const ImportSubtopicRec* s = FindSubtopic(oldSubtopicNum);
+    return s ? s->NewSubtopicNum : 0;
+}
+
+std::vector<std::string> cArchiveImport::Notes() const {
+    std::vector<std::string> notes;
+    const std::string unfiled = std::string(" (now in the topic \"") + UnfiledTopic + "\")";
+    if (SubtopicsWithoutTopic > 0)
+        notes.push_back("Subtopics whose topic is not in the archive: " + std::to_string(SubtopicsWithoutTopic) + unfiled);
+    if (QuestionsWithoutTopic > 0)
+        notes.push_back("Questions whose topic is not in the archive: " + std::to_string(QuestionsWithoutTopic) + unfiled);
+    if (QuestionsWithoutSubtopic > 0)
+        notes.push_back("Questions whose subtopic is not in the archive: " + std::to_string(QuestionsWithoutSubtopic) +
+                        " (now in the subtopic \"" + SubtopicMissingSubtopic + "\" of their topic)");
+    if (TextsWithNul() > 0) notes.push_back("Texts from which NUL characters were removed: " + std::to_string(TextsWithNul()));
+    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns) notes.push_back(Exchange::StandInTextsNote);
+    return notes;
 }

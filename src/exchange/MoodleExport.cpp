@@ -1,25 +1,17 @@
 #include "exchange/MoodleExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QIODevice>
 #include <QXmlStreamWriter>
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleXml.h"
-#include "platform/JpegProbe.h"
-#include "platform/Paths.h"
 #include "platform/SafeFile.h"
-#include "store/PictureStore.h"
-#include "store/StoreSession.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +20,6 @@ namespace Moodle {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// As large as an import takes a picture.
-constexpr std::uint64_t kMaxPictureBytes = 32ull << 20;
 
 // The writer's output into a temporary file beside the target, in blocks. A failed write (a full
 // disk) is kept and thrown again by the caller, outside Qt's code.
@@ -110,39 +99,12 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-// A question's picture as the bank keeps it, checked as an import checks one: in Files/ read
-// without following a link (which could hand on any file of the teacher's), and decoding cleanly.
+// A question's picture as the archive's export takes it: checked as an import checks one, and in
+// Files/ never read through a link.
 std::string CheckedPicture(std::int32_t num) {
-    std::optional<std::string> bytes;
-    if (StoreOnServer()) {
-        bytes = Pictures().Read(num);
-    } else if (const fs::path file = Paths::FindPictureFile(num); !file.empty()) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ELOOP) throw PictureMissing(num, "its picture is a link, which is not followed");
-        if (fd >= 0) {
-            struct Closer {
-                int fd;
-                ~Closer() { ::close(fd); }
-            } closer{fd};
-            struct stat st {};
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw PictureMissing(num, "its picture is not a plain file");
-            if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes)
-                throw PictureMissing(num, "its picture is larger than a question picture may be");
-            std::string read(static_cast<std::size_t>(st.st_size), '\0');
-            std::size_t done = 0;
-            while (done < read.size()) {
-                const ssize_t n = ::read(fd, read.data() + done, read.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) throw PictureMissing(num, "its picture cannot be read");
-                done += static_cast<std::size_t>(n);
-            }
-            bytes = std::move(read);
-        }
-    }
-    if (!bytes) throw PictureMissing(num, "its picture is missing");
-    if (const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes); !probe.ok)
-        throw PictureMissing(num, "its picture is not a JPEG picture that decodes: " + probe.error);
-    return *std::move(bytes);
+    Exchange::PictureToPack picture = Exchange::ReadPictureToPack(num);
+    if (!picture.problem.empty()) throw PictureMissing(num, picture.problem);
+    return std::move(picture.bytes);
 }
 
 void CheckText(const std::string& text, const std::string& what) {

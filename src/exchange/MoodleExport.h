@@ -15,12 +15,11 @@
 
 namespace Moodle {
 
-// A question whose picture is missing, does not decode cleanly or is a link in Files/ (never
-// followed): nothing is written.
+// A question whose picture is missing, does not decode whole, is too large or is a link in Files/
+// (never followed): nothing is written. The message names the question and says why.
 class PictureMissing : public std::runtime_error {
 public:
-    PictureMissing(std::int32_t question, const std::string& why)
-        : std::runtime_error("question " + std::to_string(question) + ": " + why), question_(question) {}
+    PictureMissing(std::int32_t question, const std::string& why) : std::runtime_error(why), question_(question) {}
     std::int32_t Question() const { return question_; }
 
 private:

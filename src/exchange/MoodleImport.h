@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/JpegProbe.h"
+
 // A file that is not a Moodle XML question file, or not one Quizloom can read.
 class MoodleFormatError : public std::runtime_error {
 public:
@@ -42,7 +44,7 @@ public:
 class cMoodleImport {
 public:
     struct Limits {
-        std::uint64_t maxPictureBytes = 32ull << 20;
+        std::uint64_t maxPictureBytes = JpegProbe::kMaxFileBytes;
         std::uint64_t maxTextBytes = 4ull << 20;  // one text of a question (its question text)
         // Space left free on the picture folder's disk: a twentieth of the disk, at least this.
         std::uint64_t minSpareBytes = 16ull << 20;

@@ -105,8 +105,8 @@ QImage DecodePicture(std::string_view bytes, PictureKind kind, bool* tooLarge) {
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
-    if (size.isValid() && static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
-                              JpegProbe::kMaxPixels) {
+    if (size.isValid() && JpegProbe::TooLarge(static_cast<std::uint64_t>(size.width()),
+                                              static_cast<std::uint64_t>(size.height()))) {
         *tooLarge = true;
         return QImage();
     }

@@ -9,8 +9,9 @@
 
 namespace Moodle {
 
-// The file type in the export's save dialog and the import's open dialog.
+// The file type in the export's save dialog and the import's open dialog, and its extension.
 inline constexpr const char* kFileType = "Moodle XML (*.xml)";
+inline constexpr const char* kExtension = ".xml";
 
 // A category path as Moodle writes one: "/" separates the names, and a "/" inside a name is
 // written "//" (with a blank added where a name starts or ends with one, so that it never meets

@@ -1,5 +1,6 @@
 // The export window's second file type: the assessment as a Moodle XML question file.
 #include <QComboBox>
+#include <cctype>
 #include <system_error>
 
 #include "exchange/MoodleExport.h"
@@ -13,10 +14,11 @@ void frmExport::WriteMoodleFile(const std::string& file) {
         Moodle::WriteQuiz(file, cboAssessment->currentText().toStdString(), modMain::TopicList, modMain::SubtopicList,
                           modMain::QuestionList);
     } catch (const Moodle::PictureMissing& e) {
-        // The picture is there (the check before the dialog found it) but cannot be used.
-        MsgBox(std::string("Export was aborted because one of the questions is missing a picture file.  "
-                           "Please go to Manage Assessments and delete that question.\r\n") +
-                   e.what(),
+        // As the archive's staging says it: the message, then why on a line of its own.
+        std::string why = e.what();
+        if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+               "Please go to Manage Assessments and delete that question.\n" + why + ".",
                "File Missing");
         return;
     } catch (const std::system_error&) {

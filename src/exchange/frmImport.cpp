@@ -23,8 +23,16 @@ namespace {
 constexpr const char* kNameTitle = "Assessment Name";
 constexpr const char* kWorkTag = "import";
 
+// The window's own message, then why the import gave up on a line of its own (one line: a
+// server's message may run over several), as the command line says it.
 void ShowImportError(const std::exception& failure) {
-    BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
+    std::string why = failure.what();
+    for (char& c : why)
+        if (c == '\r' || c == '\n') c = ' ';
+    why = Blanks::Trim(why);
+    BankWrites::ShowFailure(failure,
+                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
+                            "Import Error");
 }
 }  // namespace
 
@@ -66,10 +74,12 @@ void frmImport::cmdImport_Click() {
     // AddAssessment and the three loaders; a failure in the records hides the new assessment.
     try {
         import_.ImportAssessment(name, work->Path());
-        MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
-                   "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
-                   "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported),
-               "Import Complete");
+        std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
+                           "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
+                           "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
+        // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
+        for (const std::string& note : import_.Notes()) done += "\r\n" + note;
+        MsgBox(done, "Import Complete");
     } catch (const std::exception& e) {
         ShowImportError(e);
     }
@@ -104,4 +114,34 @@ std::string frmImport::GetAssessmentInfo(const fs::path& file) {
         return std::string();
     }
     return *name;
+}
+
+void frmImport::ImportMoodleFile(const fs::path& file) {
+    std::string preset;
+    try {
+        preset = cMoodleImport::SuggestedName(file);
+    } catch (const MoodleNotAQuizError&) {
+        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.", "Import Error");
+        return;
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    if (preset.empty()) preset = file.stem().string();
+    const std::string name = AskAssessmentName(preset);
+    if (name.empty()) return;
+    cMoodleImport import;
+    try {
+        WaitCursor wait;
+        import.ImportAssessment(name, file);
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    const std::string notImported = import.NotImportedLine();
+    MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import.TopicsImported) +
+               "\r\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
+               "\r\nQuestions Imported: " + std::to_string(import.QuestionsImported) +
+               (notImported.empty() ? std::string() : "\r\n" + notImported),
+           "Import Complete");
 }

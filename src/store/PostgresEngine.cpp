@@ -119,6 +119,7 @@ std::string Placeholders(const std::string& sql) {
 }
 
 // Parameters go as text; the server gives each the type its place in the statement calls for.
+// libpq reads a text parameter up to its first NUL: StoreConnection has left every NUL out.
 struct TextParams {
     std::vector<std::string> texts;
     std::vector<const char*> values;

@@ -1,10 +1,13 @@
 #include "store/StoreConnection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "platform/Paths.h"
 #include "store/StoreEngine.h"
+#include "store/StoreText.h"
 
 namespace StoreConvert {
 
@@ -59,6 +62,20 @@ std::unique_ptr<StoreConnection> theStore;
 
 bool IsServerAddress(const std::string& address) {
     return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
+}
+
+// The parameters as the bank keeps texts (StoreText.h): the same on both engines. The given ones
+// when no text holds a NUL, as nearly always; a cleaned copy in `cleaned` otherwise.
+const StoreParams& Storable(const StoreParams& params, StoreParams& cleaned) {
+    const auto holdsNul = [](const StoreValue& p) {
+        const auto* text = std::get_if<std::string>(&p.Raw());
+        return text && StoreText::HasNul(*text);
+    };
+    if (std::none_of(params.begin(), params.end(), holdsNul)) return params;
+    cleaned.reserve(params.size());
+    for (const StoreValue& p : params)
+        cleaned.push_back(holdsNul(p) ? StoreValue(StoreText::WithoutNul(std::get<std::string>(p.Raw()))) : p);
+    return cleaned;
 }
 }  // namespace
 
@@ -156,16 +173,21 @@ std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesy
 StoreConnection::~StoreConnection() = default;
 
 Recordset StoreConnection::Query(const std::string& sql, const StoreParams& params) {
-    return engine_->Query(sql, params);
+    StoreParams cleaned;
+    return engine_->Query(sql, Storable(params, cleaned));
 }
 
-void StoreConnection::Execute(const std::string& sql, const StoreParams& params) { engine_->Execute(sql, params); }
+void StoreConnection::Execute(const std::string& sql, const StoreParams& params) {
+    StoreParams cleaned;
+    engine_->Execute(sql, Storable(params, cleaned));
+}
 
 std::int32_t StoreConnection::LastInsertKey() { return engine_->LastInsertKey(); }
 
 std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const StoreParams& params,
                                         std::string_view keyColumn) {
-    return engine_->InsertKey(insertSql, params, keyColumn);
+    StoreParams cleaned;
+    return engine_->InsertKey(insertSql, Storable(params, cleaned), keyColumn);
 }
 
 void StoreConnection::Begin() { engine_->Begin(); }
@@ -181,8 +203,10 @@ struct StoreConnection::RowStream::Cursor {
     std::unique_ptr<StoreCursor> engineCursor;
 };
 
-StoreConnection::RowStream::RowStream(StoreConnection& store, const std::string& sql, const StoreParams& params)
-    : cursor_(std::make_unique<Cursor>(Cursor{store.engine_->Stream(sql, params)})) {}
+StoreConnection::RowStream::RowStream(StoreConnection& store, const std::string& sql, const StoreParams& params) {
+    StoreParams cleaned;
+    cursor_ = std::make_unique<Cursor>(Cursor{store.engine_->Stream(sql, Storable(params, cleaned))});
+}
 
 StoreConnection::RowStream::~RowStream() = default;
 
@@ -190,14 +214,23 @@ bool StoreConnection::RowStream::Next() { return cursor_->engineCursor->Next(); 
 
 const StreamRow& StoreConnection::RowStream::Row() const { return *cursor_->engineCursor; }
 
+namespace {
+// A store file's pictures are the Files folder beside it, wherever it was named from.
+void UseStoreFile(const std::filesystem::path& file) {
+    if (file != Paths::StoreFile()) Paths::SetStoreFile(file);
+}
+}  // namespace
+
 void OpenStore(const std::filesystem::path& file) {
     theStore.reset();
     theStore = std::make_unique<StoreConnection>(file);
+    UseStoreFile(file);
 }
 
 void OpenStoreAt(const std::string& address) {
     theStore.reset();
     theStore = StoreConnection::Open(address);
+    if (theStore->Kind() == StoreKind::ProgramFolder) UseStoreFile(address);
 }
 
 void CloseStore() { theStore.reset(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The question store: one SQLite connection, queries that return static read-only result sets,
-// and commands. Every text a person typed or a file supplied goes in as a bound parameter.
+// and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
+// the NUL characters no bank keeps (StoreText.h), on either engine.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -46,24 +46,26 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
 }
 
-// The real save dialog says which of its file types was chosen, so that a name typed without an
-// ending gets the chosen type's.
-TEST(QtFileDialog, TellsTheTypeChosen) {
+// The save dialog tells which of its types the person chose, so that a name typed without an
+// extension is written as that type.
+TEST(QtSaveDialog, TellsTheTypeChosen) {
     QtDialogs dialogs;
     const QString folder = QDir::tempPath();
-    QTimer::singleShot(0, [folder] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
-                dialog->selectNameFilter("Moodle XML (*.xml)");
-                dialog->selectFile(folder + "/quizloom-chosen-type-never-written");
-                QMetaObject::invokeMethod(dialog, "accept");
-                return;
+    for (const char* type : {"Anki Package (*.apkg)", "Zip Files (*.zip)"}) {
+        QTimer::singleShot(0, [type, folder] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    dialog->selectNameFilter(type);
+                    dialog->selectFile(QDir(folder).filePath("Unit 7"));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                    return;
+                }
             }
-        }
-        ADD_FAILURE() << "no file dialog shown";
-    });
-    const std::string path = dialogs.GetSaveFileName("Save As", folder.toStdString(), "Grade 5",
-                                                     "Zip Files (*.zip);;Moodle XML (*.xml)");
-    EXPECT_EQ(path, (folder + "/quizloom-chosen-type-never-written").toStdString());
-    EXPECT_EQ(dialogs.SelectedFileType(), "Moodle XML (*.xml)");
+            ADD_FAILURE() << "no file dialog shown";
+        });
+        const std::string chosen = dialogs.GetSaveFileName("Save As", folder.toStdString(), "Unit 7",
+                                                           "Zip Files (*.zip);;Anki Package (*.apkg)");
+        EXPECT_EQ(chosen, QDir(folder).filePath("Unit 7").toStdString());
+        EXPECT_EQ(dialogs.SelectedSaveFilter(), type);
+    }
 }

@@ -1,22 +1,28 @@
 // Export and import on both engines: rows through the bank's writes, pictures where the bank
 // keeps them (Files/, or the server's Pictures table in the import's one transaction); a failed
 // import leaves nothing visible and no pictures; a reader is refused in plain words; the server
-// lost in the middle of an import; an import and saves by other programs at the same time.
+// lost in the middle of an import; an import and saves by other programs at the same time;
+// questions whose topic or subtopic the archive lacks, and texts holding NUL characters, through
+// the window and through quizloom-bank.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "exchange/ArchiveImport.h"
+#include "exchange/ArchiveText.h"
 #include "store/BankWrites.h"
 #include "EngineBank.h"
 #include "ExchangeFixture.h"
 #include "platform/Paths.h"
 #include "store/PictureStore.h"
 #include "capture/QuestionSave.h"
+#include "deck/DeckDraw.h"
 #include "store/StoreConnection.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
@@ -26,7 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const RecordedMessage kImportError{"There was an error importing the file.", "Import Error"};
+// The window's failure message: its own text, then the reason on a line of its own.
+RecordedMessage ImportError(const std::string& reason) {
+    return {"There was an error importing the file.\r\n" + reason, "Import Error"};
+}
 
 std::string Completion(int topics, int subtopics, int questions) {
     return "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(topics) +
@@ -126,7 +135,7 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     ArchiveSpec spec = Archive(6);
     spec.pictures.erase("904.jpg");
     Import(Write(spec), "Broken");
-    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{kImportError}));
+    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{ImportError("Picture missing: 904.jpg")}));
     EXPECT_EQ(Scalar("select count(*) from Assessments where Available = true"), "0");
     EXPECT_EQ(PicturesKept(), 0u);
     if (bank.OnServer()) {
@@ -220,6 +229,34 @@ TEST_P(ExchangeOn, AnExportCarriesEachQuestionsPictureFromWhereTheBankKeepsIt) {
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
 }
 
+// A picture cut short is not packed, wherever the bank keeps it: the export stops with the
+// missing-picture message naming the question, and leaves neither archive nor staged files.
+TEST_P(ExchangeOn, AnExportRefusesAPictureCutShort) {
+    const std::int32_t a = BankWrites::AddAssessment("Grade 5");
+    const std::int32_t t = BankWrites::AddTopic(a, "Fractions");
+    const std::int32_t s = BankWrites::AddSubtopic(t, a, "Adding");
+    std::vector<std::int32_t> keys;
+    for (int k = 0; k < 3; ++k) {
+        keys.push_back(BankWrites::AddQuestion({t, s, a, "a" + std::to_string(k)}));
+        const std::string picture = SampleJpeg(k);
+        const std::size_t scan = picture.find("\xFF\xDA");  // cut halfway through the coded data
+        Pictures().Write(keys.back(), k == 1 ? picture.substr(0, scan + (picture.size() - scan) / 2) : picture);
+    }
+    frmExport exportWindow;
+    exportWindow.show();
+    exportWindow.Form_Load();
+    exportWindow.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{
+                  {"Export was aborted because one of the questions is missing a picture file.  Please go to Manage "
+                   "Assessments and delete that question.\nThe picture of question " +
+                       std::to_string(keys[1]) + " is not usable: Corrupt JPEG data: premature end of data segment.",
+                   "File Missing"}}));
+    EXPECT_TRUE(exportWindow.ExportAborted);
+    EXPECT_FALSE(fs::exists(archives) && !fs::is_empty(archives));
+    EXPECT_TRUE(PrivateFoldersIn(bank.Folder().Path()).empty());
+}
+
 // What only a server has: a connection that is lost in the middle of the import's transaction.
 TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EngineBank bank("postgresql");
@@ -237,7 +274,13 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     dialogs.AnswerFile((archives / "in.zip").string());
     dialogs.AnswerInput("Cut");
     importWindow.cmdImport_Click();
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    // The server's own words come under the window's message, on one line.
+    const std::string shown = dialogs.Messages().back().text;
+    const std::string first = "There was an error importing the file.\r\n";
+    EXPECT_EQ(shown.substr(0, first.size()), first) << shown;
+    EXPECT_GT(shown.size(), first.size()) << shown;
+    EXPECT_EQ(shown.find_first_of("\r\n", first.size()), std::string::npos) << shown;
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Error");
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
@@ -333,5 +376,209 @@ TEST_P(ExchangeOn, AnImportAndSavesAtOnceGiveDistinctKeysAndEachQuestionItsOwnPi
                       12)
                 << "question " << key << " (" << answer << ") has another's picture";
         }
+    }
+}
+
+// ---- Questions whose topic or subtopic the archive lacks; texts holding NUL characters ----
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;  // standard output and error together
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun BankTool(const std::vector<std::string>& args) {
+    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    command += " 2>&1 </dev/null";
+    ToolRun r;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
+// Written as the Windows program writes it (Windows-1252, CR LF, its shell's zip folders), from
+// a bank where topics and subtopics were deleted while questions under them were not: records
+// name topics and subtopics that the archive does not hold. The caption each question is to be
+// shown with, by answer; the picture of the question with answer "a<k>" is SampleJpeg(k).
+ArchiveSpec Unfiled(std::map<std::string, std::string>* captions) {
+    ArchiveSpec a;
+    a.info = "\"Caf\xe9 quiz\"\r\n";
+    a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
+    a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n99,\"Lakes \x96 big\",73\r\n";
+    const struct {
+        const char* record;
+        std::string caption;
+    } questions[] = {
+        {"900,40,\"a0\",70", "Fractions - Adding"},
+        {"901,99,\"a1\",73", "Unfiled questions - Lakes \u2013 big"},  // its subtopic came, its topic did not
+        {"902,98,\"a2\",88", "Unfiled questions - Topic missing from the archive"},
+        {"903,41,\"a3\",88", "Maps - Subtopic missing from the archive"},
+        {"904,40,\"a4\",89", "Fractions - Subtopic missing from the archive"},
+        {"905,40,\"a5\",72", "Fractions - Subtopic missing from the archive"},  // a subtopic of Maps
+        {"906,41,\"a6\",0", "Maps - Subtopic missing from the archive"},
+        {"907,97,\"a7\",70", "Unfiled questions - Topic missing from the archive"},
+        {"908,41,\"a8\",72", "Maps - Rivers"},
+    };
+    int k = 0;
+    for (const auto& q : questions) {
+        a.questions += std::string(q.record) + "\r\n";
+        a.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k);
+        (*captions)["a" + std::to_string(k++)] = q.caption;
+    }
+    return a;
+}
+
+// What the result says beyond the three counts, for that archive.
+const std::vector<std::string> kUnfiledNotes = {
+    "Subtopics whose topic is not in the archive: 1 (now in the topic \"Unfiled questions\")",
+    "Questions whose topic is not in the archive: 3 (now in the topic \"Unfiled questions\")",
+    "Questions whose subtopic is not in the archive: 4 (now in the subtopic \"Subtopic missing from the archive\" of "
+    "their topic)",
+};
+
+std::string Joined(const std::string& first, const std::vector<std::string>& lines, const std::string& lineBreak) {
+    std::string text = first;
+    for (const std::string& line : lines) text += lineBreak + line;
+    return text;
+}
+
+// The catalogue of the available assessment called name, as the windows load it.
+void LoadAssessmentNamed(const std::string& name) {
+    modMain::LoadAssessments();
+    modMain::CurrentAssessmentNum = 0;
+    for (const AssessmentRec& a : modMain::AssessmentList)
+        if (a.AssessmentName == name) modMain::CurrentAssessmentNum = a.AssessmentNum;
+    ASSERT_NE(modMain::CurrentAssessmentNum, 0) << name;
+    modMain::LoadCurrentAssessment();
+}
+
+// Each loaded question's caption by its answer.
+std::map<std::string, std::string> Captions() {
+    std::map<std::string, std::string> captions;
+    for (const QuestionRec& q : modMain::QuestionList) captions[q.Answer] = modMain::TopicCaption(q);
+    return captions;
+}
+
+// The answers the draw takes with only the topic called topicName on, and of its subtopics only
+// those called subtopicName (every one when empty).
+std::set<std::string> Drawn(const std::string& topicName, const std::string& subtopicName = "") {
+    std::vector<DeckDraw::TopicEntry> entries;
+    std::int32_t topic = 0;
+    for (const TopicRec& t : modMain::TopicList) {
+        entries.push_back({t.TopicID, t.Topic == topicName});
+        if (t.Topic == topicName) topic = t.TopicID;
+    }
+    for (SubtopicRec& s : modMain::SubtopicList)
+        s.Selected = s.TopicID == topic && (subtopicName.empty() || s.Subtopic == subtopicName);
+    DeckDraw::MarkEligibleQuestions(entries);
+    std::set<std::string> drawn;
+    for (const QuestionRec& q : modMain::QuestionList)
+        if (q.Selected) drawn.insert(q.Answer);
+    return drawn;
+}
+
+std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> values;
+    for (Recordset rs = Store().Query(sql); !rs.Eof(); rs.MoveNext()) values.push_back(rs.Fields(std::size_t{0}).AsString());
+    return values;
+}
+
+}  // namespace
+
+// Such questions go where a teacher finds them: a question whose topic is missing into a topic
+// "Unfiled questions" made for them (under its own subtopic when that came, a subtopic "Topic
+// missing from the archive" otherwise), one whose subtopic is missing into a subtopic "Subtopic
+// missing from the archive" of its own topic, a subtopic whose topic is missing into "Unfiled
+// questions"; and the result says how many. Afterwards every question is drawn, browsed under its
+// caption and exported, and the bank check finds nothing wrong.
+TEST_P(ExchangeOn, QuestionsWhoseTopicOrSubtopicTheArchiveLacksAreFiledWhereTheTeacherFindsThem) {
+    std::map<std::string, std::string> captions;
+    fs::create_directories(archives);
+    const fs::path archive = archives / "unfiled.zip";
+    MakeWindowsZip(archive, Unfiled(&captions).Entries());
+
+    Import(archive, "By window");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, Joined(Completion(2, 4, 9), kUnfiledNotes, "\r\n"));
+    EXPECT_EQ(Shown()[0].title, "Import Complete");
+    const ToolRun tool = BankTool({"import", archive.string(), "--name", "By tool", "--store", bank.Address()});
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_EQ(tool.out, Joined("Import was successful.\n\nTopics Imported: 2\nSubtopics Imported: 4\nQuestions Imported: 9",
+                               kUnfiledNotes, "\n") + "\nAssessment: By tool\n");
+
+    for (const std::string name : {"By window", "By tool"}) {
+        SCOPED_TRACE(name);
+        LoadAssessmentNamed(name);
+        std::vector<std::string> topics;
+        for (const TopicRec& t : modMain::TopicList) topics.push_back(t.Topic);
+        EXPECT_EQ(topics, (std::vector<std::string>{"Fractions", "Maps", "Unfiled questions"}));
+        EXPECT_EQ(modMain::SubtopicList.UBound(), 4 + 3);  // one made under each topic
+        EXPECT_EQ(Captions(), captions);
+        EXPECT_EQ(Drawn("Unfiled questions"), (std::set<std::string>{"a1", "a2", "a7"}));
+        EXPECT_EQ(Drawn("Maps", "Subtopic missing from the archive"), (std::set<std::string>{"a3", "a6"}));
+        EXPECT_EQ(Drawn("Fractions"), (std::set<std::string>{"a0", "a4", "a5"}));
+        // Exported whole: every question with its topic and subtopic.
+        const fs::path out = archives / (name + ".zip");
+        const ToolRun exported = BankTool({"export", name, out.string(), "--store", bank.Address()});
+        ASSERT_EQ(exported.status, 0) << exported.out;
+        cRecordReader reader(EntryData(out, "questions.txt"));
+        int records = 0;
+        for (; !reader.Eof(); ++records) reader.ReadRecord("NNTN");
+        EXPECT_EQ(records, 9);
+    }
+    ExpectEachQuestionHasItsPicture();
+    const ToolRun check = BankTool({"check", "--store", bank.Address()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out.rfind("No problems in the bank", 0), 0u) << check.out;
+}
+
+// A NUL character, which no bank keeps, is left out of every text of an archive on both engines
+// alike, and the result says how many texts lost one.
+TEST_P(ExchangeOn, TextsHoldingNulCharactersAreKeptWithoutThemAndTheResultSaysSo) {
+    ArchiveSpec spec;
+    spec.info = "\"Grade\0 5\"\r\n"s;
+    spec.topics = "40,\"Frac\0tions\"\r\n41,\"Caf\xe9\"\r\n"s;
+    spec.subtopics = "40,\"Add\0ing\",70\r\n41,\"Rivers\",72\r\n"s;
+    spec.questions = "900,40,\"kill\0save\",70\r\n901,41,\"\0\",72\r\n902,41,\"Nile\",72\r\n"s;
+    for (int k = 0; k < 3; ++k) spec.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k);
+    fs::create_directories(archives);
+    const fs::path archive = archives / "nul.zip";
+    MakeWindowsZip(archive, spec.Entries());
+    const std::string note = "Texts from which NUL characters were removed: 4";
+
+    Import(archive, "By window");
+    EXPECT_EQ(dialogs.lastInputPreset, "Grade 5");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, Completion(2, 2, 3) + "\r\n" + note);
+    EXPECT_EQ(Shown()[0].title, "Import Complete");
+    // Under the archive's own name.
+    const ToolRun tool = BankTool({"import", archive.string(), "--store", bank.Address()});
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_EQ(tool.out, "Import was successful.\n\nTopics Imported: 2\nSubtopics Imported: 2\nQuestions Imported: 3\n" +
+                            note + "\nAssessment: Grade 5\n");
+
+    EXPECT_EQ(Column("select AssessmentName from Assessments order by AssessmentNum"),
+              (std::vector<std::string>{"By window", "Grade 5"}));
+    for (const std::string name : {"By window", "Grade 5"}) {
+        SCOPED_TRACE(name);
+        LoadAssessmentNamed(name);
+        std::vector<std::string> texts;
+        for (const TopicRec& t : modMain::TopicList) texts.push_back(t.Topic);
+        for (const SubtopicRec& s : modMain::SubtopicList) texts.push_back(s.Subtopic);
+        for (const QuestionRec& q : modMain::QuestionList) texts.push_back(q.Answer);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Fractions", "Caf\u00e9", "Adding", "Rivers", "killsave", "", "Nile"}));
     }
 }

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kFixtures = QUIZLOOM_MOODLE_FIXTURES;
-const char* kExportTypes = "Zip Files (*.zip);;Moodle XML (*.xml)";
+const char* kExportTypes = "Zip Files (*.zip);;Anki Package (*.apkg);;Moodle XML (*.xml)";
+const char* kImportTypes = "Zip Files (*.zip);;Moodle XML (*.xml)";
 const RecordedMessage kExported{"Export was successful.", "Export Complete"};
 
 class MoodleWindows : public ExchangeFixture {
@@ -97,20 +98,18 @@ TEST_F(MoodleWindows, TheChosenTypeGivesANameWithoutExtensionItsOwn) {
     EXPECT_EQ(EntryNames(archives / "plain.zip").size(), 6u);
 }
 
-TEST_F(MoodleWindows, ADamagedPictureStopsTheMoodleExportWithTheArchivesMessage) {
+TEST_F(MoodleWindows, ATextXmlCannotCarryStopsTheExportWithWhyAndKeepsTheOlderFile) {
     MakeBank();
-    const std::string& whole = pictures.rbegin()->second;
-    WriteFileBytes(Paths::PictureFolder() / (std::to_string(pictures.rbegin()->first) + ".jpg"),
-                   whole.substr(0, whole.size() / 2));
-    WriteFileBytes(archives / "lacking.xml", "older");
-    ExportAs((archives / "lacking.xml").string());
+    Store().Execute("Update Questions Set Answer = ? where SOLIndex = " + std::to_string(pictures.begin()->first),
+                    {std::string("bell \x07 here")});
+    WriteFileBytes(archives / "bell.xml", "older");
+    ExportAs((archives / "bell.xml").string());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
-    EXPECT_EQ(dialogs.Messages()[0].text.rfind("Export was aborted because one of the questions is missing a picture "
-                                               "file.  Please go to Manage Assessments and delete that question.", 0),
-              0u)
+    EXPECT_EQ(dialogs.Messages()[0].title, "Export Error");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("There was an error creating this export file.\r\n", 0), 0u)
         << dialogs.Messages()[0].text;
-    EXPECT_EQ(ReadFileBytes(archives / "lacking.xml"), "older");
+    EXPECT_NE(dialogs.Messages()[0].text.find("U+0007"), std::string::npos) << dialogs.Messages()[0].text;
+    EXPECT_EQ(ReadFileBytes(archives / "bell.xml"), "older");
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
@@ -121,7 +120,7 @@ TEST_F(MoodleWindows, TheImportWindowReadsAMoodleFileAndSaysWhatDidNotComeIn) {
     dialogs.AnswerFile(file.string());
     dialogs.AnswerInput("Biology");
     importWindow.cmdImport_Click();
-    EXPECT_EQ(dialogs.lastFileFilter, kExportTypes);
+    EXPECT_EQ(dialogs.lastFileFilter, kImportTypes);
     EXPECT_EQ(dialogs.lastInputPreset, "Default for Biology 7");
     EXPECT_EQ(dialogs.Messages().back(),
               (RecordedMessage{Completion(2, 4, 4) +

@@ -86,6 +86,43 @@ TEST_P(Engines, TextsGoInAsParametersAndComeBackExactly) {
     EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
 }
 
+// A server's texts cannot hold a NUL character. Whatever statement a text reaches the store by, it
+// is kept without its NULs on both engines, so that both hold the same text and a look-up by the
+// same text finds it.
+TEST_P(Engines, ATextIsKeptWithoutItsNulCharactersOnBothEngines) {
+    EngineBank bank(GetParam());
+    using namespace std::string_literals;
+    const struct {
+        std::string given, kept;
+    } cases[] = {
+        {"kill\0save"s, "killsave"},
+        {"\0at the start"s, "at the start"},
+        {"at the end\0"s, "at the end"},
+        {"\0\0"s, ""},
+        {"a\0b\0\0c \xc3\xa9"s, "abc \xc3\xa9"},
+    };
+    StoreConnection& db = Store();
+    const std::int32_t a = db.InsertKey(Sql::InsertAssessment(), {StoreValue("A")}, "AssessmentNum");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const std::int32_t key = db.InsertKey(Sql::InsertTopic(a), {StoreValue(c.given)}, "TopicID");
+        EXPECT_EQ(db.Query("Select Topic from Topics where TopicID = " + std::to_string(key)).Fields("Topic").AsString(),
+                  c.kept);
+        db.Execute(Sql::InsertQuestion(key, a, 0), {StoreValue(c.given)});
+        const std::int32_t question = db.LastInsertKey();
+        db.Execute(Sql::UpdateQuestion(question, key, 0), {StoreValue(c.given + "!")});
+        EXPECT_EQ(db.Query("Select Answer from Questions where SOLIndex = " + std::to_string(question))
+                      .Fields("Answer")
+                      .AsString(),
+                  c.kept + "!");
+        // A look-up with the same text finds the row, in a snapshot and in a stream alike.
+        EXPECT_EQ(db.Query("Select TopicID from Topics where Topic = ?", {StoreValue(c.given)}).RecordCount(), 1);
+        StoreConnection::RowStream rows(db, "Select Topic from Topics where Topic = ?", {StoreValue(c.given)});
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Row().AsString(0), c.kept);
+    }
+}
+
 // The same write sent again and again (an import's inserts) takes only its own values each time,
 // and one that fails keeps failing the same way without spoiling the writes after it.
 TEST_P(Engines, AWriteSentAgainTakesOnlyItsOwnValues) {

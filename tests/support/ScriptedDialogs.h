@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -25,9 +24,11 @@ public:
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
-    void AnswerFile(std::string path) { files_.push_back({std::move(path), {}}); }
-    // The same with the file type chosen in the dialog (one entry of its filter).
-    void AnswerFile(std::string path, std::string type) { files_.push_back({std::move(path), std::move(type)}); }
+    // filter: the type the person chose in a save dialog (empty: the dialog does not tell).
+    void AnswerFile(std::string path, std::string filter = {}) {
+        files_.push_back(std::move(path));
+        fileFilters_.push_back(std::move(filter));
+    }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
     void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
 
@@ -46,7 +47,7 @@ public:
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& presetName, const std::string& filter) override;
-    std::string SelectedFileType() const override { return lastFileType_; }
+    std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
 
@@ -59,8 +60,9 @@ private:
     std::vector<std::string> inputPrompts_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
-    std::deque<std::pair<std::string, std::string>> files_;  // path, chosen type
-    std::string lastFileType_;
+    std::deque<std::string> files_;
+    std::deque<std::string> fileFilters_;
+    std::string selectedSaveFilter_;
     std::deque<std::function<void(QDialog&)>> modals_;
     int waitShown_ = 0;
     int waitDepth_ = 0;

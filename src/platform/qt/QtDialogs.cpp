@@ -54,19 +54,16 @@ std::optional<std::string> QtDialogs::PasswordBox(const std::string& prompt, con
 
 std::string QtDialogs::GetOpenFileName(const std::string& title, const std::string& folder,
                                        const std::string& filter) {
-    QString selected;
-    const QString path = QFileDialog::getOpenFileName(parent_, Q(title), Q(folder), Q(filter), &selected);
-    selectedType_ = selected.toStdString();
-    return path.toStdString();
+    return QFileDialog::getOpenFileName(parent_, Q(title), Q(folder), Q(filter)).toStdString();
 }
 
 std::string QtDialogs::GetSaveFileName(const std::string& title, const std::string& folder,
                                        const std::string& presetName, const std::string& filter) {
     QString start = QDir(Q(folder)).filePath(Q(presetName));
     QString selected;
-    const QString path = QFileDialog::getSaveFileName(parent_, Q(title), start, Q(filter), &selected);
-    selectedType_ = selected.toStdString();
-    return path.toStdString();
+    const std::string chosen = QFileDialog::getSaveFileName(parent_, Q(title), start, Q(filter), &selected).toStdString();
+    selectedSaveFilter_ = selected.toStdString();
+    return chosen;
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) {
