@@ -9,6 +9,8 @@
 #include "exchange/AnkiPackage.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
+#include "bank/BankMoodle.h"
+#include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExactTexts.h"
@@ -99,9 +101,12 @@ void ImportToServer(cArchiveImport& import, const std::string& name, const fs::p
 
 }  // namespace
 
-std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName) {
+std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName,
+                   const std::string& format) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
+    if (format == "moodle" || (format.empty() && cMoodleImport::LooksLikeXml(archive)))
+        return ImportMoodle(archive, requestedName);
     constexpr const char* kWorkTag = "import";
     cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
     std::optional<cWorkFolder> work;
@@ -154,6 +159,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
+    if (format == "moodle") return ExportMoodle(name, archive);
 
     std::optional<Exchange::PrivateFolder> work;
     try {

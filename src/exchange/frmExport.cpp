@@ -18,6 +18,7 @@
 #include "exchange/ExactTexts.h"
 #include "exchange/AnkiPackage.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeName.h"
@@ -155,6 +156,10 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
+        if (chosenType_ == Moodle::kExtension) {
+            WriteMoodleFile(archive);
+            return;
+        }
         const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
@@ -253,15 +258,19 @@ std::string frmExport::AskArchivePath() {
     // The dialog would read a quoted part of the name as the file name: offer a safe name.
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
-    std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
-                                                 std::string("Zip Files (*.zip);;") + Anki::FileFilter);
+    // Further types of other programs' files follow the archive, the default.
+    std::string path = Dialogs().GetSaveFileName(
+        "Save As", Paths::ExportFolder().string(), preset,
+        std::string("Zip Files (*.zip);;") + Anki::FileFilter + ";;" + Moodle::kFileType);
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // What is written: the type the name's extension says, or else the type chosen in the dialog.
-    chosenType_ = ext == Anki::Extension || (ext != ".zip" && Dialogs().SelectedSaveFilter() == Anki::FileFilter)
-                      ? Anki::Extension
-                      : ".zip";
+    const std::string chosen = Dialogs().SelectedSaveFilter();
+    if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;
+    else if (ext != ".zip" && chosen == Anki::FileFilter) chosenType_ = Anki::Extension;
+    else if (ext != ".zip" && chosen == Moodle::kFileType) chosenType_ = Moodle::kExtension;
+    else chosenType_ = ".zip";
     if (ext == chosenType_) return path;
     // The dialog asked about the name as typed; the name with the extension may be another file.
     path += chosenType_;

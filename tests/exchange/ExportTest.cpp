@@ -83,8 +83,8 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     const fs::path zip = chosen.string() + ".zip";
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
     EXPECT_EQ(dialogs.lastFilePreset, "Grade 5");
-    // The archive is the dialog's first type, its default; the Anki package comes after it.
-    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg)");
+    // The archive is the dialog's first type, its default; the other programs' types come after it.
+    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg);;Moodle XML (*.xml)");
     const std::string n1 = std::to_string(q1), n2 = std::to_string(q2);
     EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt",
                                                          "AssessmentInfo.txt", n1 + ".jpg", n2 + ".jpg"}));
