@@ -44,11 +44,15 @@ CopyCounts Backup(const Place& from, const std::filesystem::path& folder);
 std::vector<std::string> Check(const Place& place);
 
 // The import of an archive as the import window does it, with name in place of its prompt (the
-// archive's own name when empty). Returns the window's completion text.
-std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name);
+// archive's own name when empty). format: "zip" (the exchange archive) or "moodle" (a Moodle XML
+// question file); empty: what the file holds decides. Returns the window's completion text.
+std::string Import(const Place& place, const std::filesystem::path& archive, const std::string& name,
+                   const std::string& format = {});
 
 // The export of the available assessment called name into archive as the export window does it.
-// An existing archive is replaced only with force.
-void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force);
+// An existing archive is replaced only with force. format: "zip" (the exchange archive), "anki"
+// (an Anki package) or "moodle" (a Moodle XML question file).
+void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
+            const std::string& format = "zip");
 
 }  // namespace Bank

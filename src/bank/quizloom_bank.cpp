@@ -1,11 +1,13 @@
 // quizloom-bank: sets up, copies, imports into, exports from and checks a Quizloom question bank,
 // for the person who runs the bank and for scripts.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +43,17 @@ const char* const kHelp =
     "      Copy a whole bank, every row with its key and every question's picture, into an\n"
     "      empty bank (made with init), in one transaction. A target that holds any assessment,\n"
     "      topic, subtopic, question or picture is refused: banks are never merged.\n"
-    "  import ARCHIVE [--name NAME] [--store PLACE]\n"
+    "  import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]\n"
     "      Import an exchange archive (.zip) as a new assessment called NAME (default: the\n"
-    "      archive's own assessment name). A name already in use is refused.\n"
-    "  export NAME ARCHIVE [--store PLACE] [--force]\n"
+    "      archive's own assessment name). A name already in use is refused. --format moodle\n"
+    "      reads a Moodle XML question file instead; without --format, what the file holds\n"
+    "      says which of the two it is.\n"
+    "  export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]\n"
     "      Export the available assessment called NAME into the exchange archive ARCHIVE. An\n"
-    "      existing ARCHIVE is replaced only with --force.\n"
+    "      existing ARCHIVE is replaced only with --force. --format anki writes an Anki package\n"
+    "      (.apkg) instead: a deck of the assessment, a subdeck per topic, a card per question.\n"
+    "      --format moodle writes a Moodle XML question file: a category per subtopic, a short\n"
+    "      answer question per question.\n"
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
@@ -76,9 +83,27 @@ const char* const kHelp =
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> store, from, to, name;
+    std::optional<std::string> store, from, to, name, format;
     bool force = false;
 };
+
+// The values of --format, and whether import reads them too. Another program's file type is one
+// more line here and its case in Bank::Export (and Bank::Import).
+struct FormatName {
+    const char* name;
+    bool imports;
+};
+constexpr FormatName kFormats[] = {{"zip", true}, {"anki", false}, {"moodle", true}};
+
+void CheckFormat(const std::string& value, const std::string& command) {
+    std::string known;
+    for (const FormatName& f : kFormats) {
+        if (command == "import" && !f.imports) continue;
+        if (value == f.name) return;
+        known += std::string(known.empty() ? "" : " or ") + f.name;
+    }
+    throw UsageError("unknown format \"" + value + "\" for " + command + ": " + known);
+}
 
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments a;
@@ -101,6 +126,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--from") once(a.from);
         else if (arg == "--to") once(a.to);
         else if (arg == "--name") once(a.name);
+        else if (arg == "--format") once(a.format);
         else if (arg == "--force") a.force = true;
         else if (arg == "--") {
             for (++i; i < args.size(); ++i) a.positional.push_back(args[i]);
@@ -116,12 +142,17 @@ Arguments Parse(const std::vector<std::string>& args) {
     else if (a.command == "copy") {
         allow(false, true, false, false, 0, "copy --from PLACE --to PLACE");
         if (!a.from || !a.to) throw UsageError("copy needs --from PLACE and --to PLACE");
-    } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
-    else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
+    } else if (a.command == "import")
+        allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]");
+    else if (a.command == "export")
+        allow(true, false, false, true, 2, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]");
     else if (a.command == "backup") {
         if (a.from || !a.to || a.name || a.force || !a.positional.empty())
             throw UsageError("usage: quizloom-bank backup --to FOLDER [--store PLACE]");
     } else allow(true, false, false, false, 0, "check [--store PLACE]");
+    if (a.format && a.command != "export" && a.command != "import")
+        throw UsageError("--format belongs to export and import");
+    if (a.format) CheckFormat(*a.format, a.command);
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
@@ -231,12 +262,12 @@ int Run(const Arguments& a) {
     if (a.command == "import") {
         const fs::path archive = fs::absolute(a.positional[0]);
         OpenForExchange(place);
-        std::cout << Bank::Import(place, archive, a.name.value_or("")) << "\n";
+        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.format.value_or("")) << "\n";
         return 0;
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force);
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
     std::cout << "Export was successful.\n";
     return 0;
 }
@@ -244,7 +275,21 @@ int Run(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // An import may draw a question's text into its picture (a Moodle XML file's questions without
+    // one): that takes fonts, and so a graphical application, on the offscreen platform, which
+    // needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::string(argv[1]) == "import") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The error stream carries the tool's own failures, for scripts; the platform's notes
+        // (a session without a runtime folder, ...) are not among them.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "quizloom-bank: %s\n", qPrintable(message));
+        });
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -118,7 +118,8 @@ private:
     void KeepFrameInView(int direction);
 
     bool SaveChecksPass();
-    void SaveQuestion();
+    QImage PictureToSave();
+    void SaveQuestion(const QImage& picture);
     QImage ViewportPicture();
 
     void RecordEdit() { history_.Record(picQuestion->Picture()); }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "store/PictureStore.h"
 #include "store/ServerFailure.h"
 #include "store/StoreConnection.h"
@@ -97,22 +100,61 @@ void ScalePicture(Application& app, int shape, float left, float top) {
     app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
 }
 
+// One line of the answer key: a box that never wraps, at the given size.
+void AddKeyLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
+    AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
+    SetShapeText(app, shape, text);
+    Shape& added = app.SelectionShapes().Item(shape);
+    added.SetWordWrap(msoFalse);
+    added.SetFontSize(fontSize);
+}
+
+// An answer of the key as it is shown, whole and at the key's size: "a) answer" on one line of
+// `width` points when it fits, else on as many lines as it needs. Every line is a box of its own
+// that does not wrap, so that every viewer shows the lines we measured, one step apart; the
+// lines after the first start under the answer's text.
+struct KeyAnswer {
+    std::vector<std::string> Lines;
+    float Indent = 0;  // of the lines after the first
+};
+KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSize) {
+    const std::string label = std::to_string(a) + ") ";
+    KeyAnswer shown;
+    shown.Indent = static_cast<float>(TextFit::NaturalWidth(label, fontSize));
+    shown.Lines = TextFit::WrapLines(label + TextFit::OneLine(answer), width - 2 * kTextInset, fontSize, shown.Indent);
+    return shown;
+}
+
+// Lines 20 points apart: the heading and 25 lines on the first key slide, 25 on every further
+// one. After a slide's last line comes a new slide, as after every 25th answer when each answer
+// is one line; an answer that does not fit in the rest of a slide starts the next one.
 void AddAnswerKey(Application& app) {
+    constexpr int kLinesPerSlide = 25;
     AddSlide(app);
     AddTextbox(app, 0, 0, 300, 100);
     SetShapeText(app, 1, "Answer Key");
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
     int a = 0;
     int line = 1;
+    int last = kLinesPerSlide + 1;
     for (const auto& q : modMain::DeckQuestionList) {
         if (!q.Selected) continue;
-        ++a;
-        ++line;
-        AddTextbox(app, 0, static_cast<float>((line - 1) * 20), 100, 100);
-        SetOneLineText(app, line, std::to_string(a) + ") " + q.Answer, kKeyFontSize);
-        if (a % 25 == 0) {
+        const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
+        const int count = static_cast<int>(shown.Lines.size());
+        if (line + count > last && count <= kLinesPerSlide) {
             AddSlide(app);
             line = 0;
+            last = kLinesPerSlide;
+        }
+        for (int i = 0; i < count; ++i) {
+            ++line;
+            const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
+            AddKeyLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
+            if (line == last) {
+                AddSlide(app);
+                line = 0;
+                last = kLinesPerSlide;
+            }
         }
     }
 }
@@ -157,25 +199,40 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
 
 // The answer key of the fit layout: the heading, then the answers down the columns and across,
 // as many columns and as large a size as the longest answer allows; a further slide only when
-// answers remain.
+// answers remain. An answer too long for its column goes on in further rows of it; it starts the
+// next column when it does not fit in the rest of this one (unless it is longer than a column).
 void AddFitAnswerKey(Application& app) {
     std::vector<std::string> lines;
+    std::vector<const std::string*> answers;
     for (const auto& q : modMain::DeckQuestionList)
-        if (q.Selected) lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
+        if (q.Selected) {
+            lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
+            answers.push_back(&q.Answer);
+        }
     const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
     AddSlide(app);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
     SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t onSlide = i % static_cast<std::size_t>(key.PerSlide());
-        if (i > 0 && onSlide == 0) {
-            AddSlide(app);
-            shape = 0;
+    int cell = 0;  // on this slide
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const KeyAnswer shown = ShowAnswer(static_cast<int>(i) + 1, *answers[i], key.ColumnWidth, key.FontSize);
+        const int count = static_cast<int>(shown.Lines.size());
+        const int row = cell % key.Rows;
+        if (row > 0 && row + count > key.Rows && count <= key.Rows) cell += key.Rows - row;
+        for (int l = 0; l < count; ++l) {
+            if (cell == key.PerSlide()) {
+                AddSlide(app);
+                shape = 0;
+                cell = 0;
+            }
+            FitGeometry::Area box = key.Box(cell++);
+            if (l > 0) {
+                box.Left += shown.Indent;
+                box.Width -= shown.Indent;
+            }
+            AddKeyLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
         }
-        const FitGeometry::Area box = key.Box(static_cast<int>(onSlide));
-        AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
-        SetOneLineText(app, ++shape, lines[i], key.FontSize, box.Width);
     }
 }
 
@@ -185,19 +242,24 @@ bool Finish(const std::shared_ptr<Application>& app) {
         app->BuildFinished();
         return true;
     } catch (const std::exception& e) {
-        MsgBox(std::string("The presentation could not be saved. ") + e.what(), "Error");
+        MsgBox(SaveFailure("The presentation could not be saved.", e), "Error");
         return false;
     }
 }
+}  // namespace
 
-// A deck that was built whole and saved goes into the class's history.
-void RecordBuiltDeck() {
+std::string SaveFailure(const std::string& what, const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system && SafeFile::IsWriteError(system->code())) return what + " " + SafeFile::kCannotWriteReason;
+    return what + " " + error.what();
+}
+
+void RecordDraw() {
     std::vector<std::int32_t> keys;
     for (const auto& q : modMain::DeckQuestionList)
         if (q.Selected) keys.push_back(q.SOLIndex);
     DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
 }
-}  // namespace
 
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
@@ -228,6 +290,9 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
     const std::filesystem::path folder = Paths::PresentationFolder();
     PresentationFile::PrepareFolder(folder);
     const std::string stem = PresentationFile::SafeStem(assessmentName, std::chrono::system_clock::now());
+    // A Presentations folder that is a link into the picture folder takes no deck.
+    if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pptx"), true); !refusal.empty())
+        throw std::runtime_error(refusal);
     return std::make_shared<PptxApplication>([folder, stem, assessmentName](const PresentationDocument& doc) {
         PresentationDocument titled = doc;
         titled.Title = assessmentName;
@@ -243,9 +308,19 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
     return text;
 }
 
+namespace {
+// A picture that is there but over the size limit is not called missing.
+std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& howLarge) {
+    return "The creation of the powerpoint has been aborted because the picture of question " +
+           std::to_string(pictureNum) + " is too large: " + howLarge +
+           ". Please go to Manage Assessments and delete that question.";
+}
+}  // namespace
+
 bool BuildSlides(Application& app, const DeckOptions& options) {
     FetchedPictures().Clear();
     bool trapArmed = false;
+    std::int32_t pictureNum = 0;  // the picture of the slide being built
     try {
         int q = 0;
         int chosen = 0;
@@ -253,6 +328,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
             ++q;
+            pictureNum = question.PictureNum;
             const std::string path = PicturePath(question.PictureNum);
             if (options.Layout == SlideLayout::Fit) {
                 const std::string caption = modMain::TopicCaption(question);
@@ -283,6 +359,9 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         return true;
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
+    } catch (const PictureTooLargeError& e) {
+        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), "Picture Too Large");
+        return false;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
         MsgBox(kMissingPictureMessage, "File Missing");
@@ -290,7 +369,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
     }
 }
 
-void CreatePresentation(const DeckOptions& options) {
+bool CreatePresentation(const DeckOptions& options) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
@@ -303,13 +382,18 @@ void CreatePresentation(const DeckOptions& options) {
         // The bank failed under the draw: nothing of it is saved.
         MsgBox(ServerFailure::Describe("The presentation could not be created.", e), "Error");
         FetchedPictures().Clear();
-        return;
+        return false;
+    } catch (const std::system_error& e) {
+        // A Presentations folder that cannot take the deck is said as a save that failed.
+        MsgBox(SafeFile::IsWriteError(e.code()) ? SaveFailure("The presentation could not be saved.", e)
+                                                : std::string("The presentation could not be created. ") + e.what(),
+               "Error");
     } catch (const std::exception& e) {
         MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
     }
     const bool finished = Finish(app);
     FetchedPictures().Clear();
-    if (finished && complete) RecordBuiltDeck();
+    return finished && complete;
 }
 
 }  // namespace DeckBuilder

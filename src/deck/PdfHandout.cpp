@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QLocale>
 #include <algorithm>
 #include <chrono>
@@ -66,13 +68,21 @@ struct Loaded {
 };
 
 // The picture's bytes and its own size, or the reason it cannot go on the sheet.
-Loaded Load(const std::string& path) {
+Loaded Load(const Question& q) {
+    const std::string& path = q.PicturePath;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HandoutError("The picture file cannot be opened: " + path, true);
     auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
     const auto info = ReadJpegInfo(*bytes);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !JpegProbe::ProbeBytes(*bytes).ok)
+    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+    // A picture that is there but over the size limit is not called missing.
+    if (probe.tooLarge)
+        throw HandoutError("The test sheet could not be made because the picture of question " +
+                               std::to_string(q.PictureNum) + " is too large: " + probe.error +
+                               ". Please go to Manage Assessments and delete that question.",
+                           false, true);
+    if (!info || info->Width <= 0 || info->Height <= 0 || !probe.ok)
         throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
     return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
 }
@@ -95,6 +105,10 @@ void DrawHeader(QPainter& painter, const Question& q, const Rect& header) {
     painter.drawText(QPointF(left, baseline), text);
 }
 
+// The answers one below the other, each whole on as many lines as it needs: broken at blanks,
+// inside a word only where it is wider than the page, the lines after the first starting under
+// its text. An answer that does not fit in the rest of a page starts the next one (one longer
+// than a page goes on over the page break).
 void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>& questions, const Rect& content) {
     writer.newPage();
     double y = content.Top;
@@ -104,17 +118,37 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), "Answer Key");
     y += headingMetrics.height() + 12;
     painter.setFont(line);
+    const QFontMetricsF metrics(line, painter.device());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const Question& q : questions) {
-        const QString text = QString::fromStdString(std::to_string(q.Number) + ") " + TextFit::OneLine(q.Answer));
-        const QRectF room(content.Left, y, content.Width, content.Bottom() - y);
-        QRectF needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
-        if (needed.height() > room.height() && y > content.Top) {
+        const QString label = QString("%1) ").arg(q.Number);
+        const double indent = metrics.horizontalAdvance(label);
+        QTextLayout layout(label + QString::fromStdString(TextFit::OneLine(q.Answer)), line, painter.device());
+        layout.setTextOption(wrapping);
+        layout.beginLayout();
+        double height = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            const double x = l.lineNumber() == 0 ? 0 : indent;
+            l.setLineWidth(content.Width - x);
+            l.setPosition(QPointF(x, height));
+            height += l.height();
+        }
+        layout.endLayout();
+        if (y + height > content.Bottom() && y > content.Top) {
             writer.newPage();
             y = content.Top;
-            needed = painter.boundingRect(QRectF(content.Left, y, content.Width, 1e6), Qt::TextWordWrap, text);
         }
-        painter.drawText(QRectF(content.Left, y, content.Width, needed.height()), Qt::TextWordWrap, text);
-        y += needed.height() + kKeyLineGap;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine l = layout.lineAt(i);
+            if (y + l.height() > content.Bottom() && y > content.Top) {
+                writer.newPage();
+                y = content.Top;
+            }
+            l.draw(&painter, QPointF(content.Left, y - l.y()));
+            y += l.height();
+        }
+        y += kKeyLineGap;
     }
 }
 }  // namespace
@@ -128,6 +162,7 @@ std::vector<Question> ChosenQuestions(bool includeTopic) {
         if (includeTopic) h.Caption = modMain::TopicCaption(q);
         h.Answer = q.Answer;
         h.PicturePath = DeckBuilder::PicturePath(q.PictureNum);
+        h.PictureNum = q.PictureNum;
         out.push_back(std::move(h));
     }
     return out;
@@ -166,7 +201,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
     std::vector<std::pair<double, double>> sizes;
     pictures.reserve(questions.size());
     for (const Question& q : questions) {
-        pictures.push_back(Load(q.PicturePath));
+        pictures.push_back(Load(q));
         sizes.emplace_back(pictures.back().Width, pictures.back().Height);
     }
     const QPageSize page(PaperId(options.PaperSize));
@@ -235,17 +270,21 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        // A Presentations folder that is a link into the picture folder takes no sheet.
+        if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
+            throw std::runtime_error(refusal);
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
         MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
         return path;
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
+        else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");
         else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
     } catch (const StoreError& e) {
         // The bank failed while the pictures were fetched: no sheet, and no missing picture.
         MsgBox(ServerFailure::Describe("The test sheet could not be saved.", e), "Error");
     } catch (const std::exception& e) {
-        MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+        MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");
     }
     return {};
 }

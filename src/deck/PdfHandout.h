@@ -18,6 +18,7 @@ struct Question {
     std::string Caption;       // the topic caption; empty when captions are not chosen
     std::string Answer;
     std::string PicturePath;
+    std::int32_t PictureNum = 0;  // the question's number, for what the sheet says of its picture
 };
 
 enum class Paper { ByLocale, A4, Letter };  // ByLocale: Letter where the locale measures in inches
@@ -32,11 +33,14 @@ struct Options {
 // slides are; with their topic captions when includeTopic.
 std::vector<Question> ChosenQuestions(bool includeTopic);
 
-// A picture that cannot be read, or a PDF that cannot be made.
+// A picture that cannot be read, one over the size limit (what() is the whole message then), or
+// a PDF that cannot be made.
 class HandoutError : public std::runtime_error {
 public:
-    HandoutError(const std::string& what, bool missingPicture) : std::runtime_error(what), MissingPicture(missingPicture) {}
+    HandoutError(const std::string& what, bool missingPicture, bool pictureTooLarge = false)
+        : std::runtime_error(what), MissingPicture(missingPicture), PictureTooLarge(pictureTooLarge) {}
     bool MissingPicture;
+    bool PictureTooLarge;
 };
 
 // Where things go, in points from the top-left corner of the page.

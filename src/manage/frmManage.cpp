@@ -1,8 +1,10 @@
 #include "manage/frmManage.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegProbe.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -532,10 +535,22 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
-        // cannot be read is as missing as one that is not there.
+        // cannot be read is as missing as one that is not there, one over the size limit is not.
+        const std::int32_t pictureNum = DeckQuestionList[position].PictureNum;
         try {
-            if (const auto bytes = Pictures().Read(DeckQuestionList[position].PictureNum))
+            if (const auto bytes = Pictures().Read(pictureNum)) {
+                QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+                QBuffer buffer(&data);
+                QImageReader reader(&buffer);
+                if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
+                    imgQuestion->clear();
+                    MsgBox("The picture of question " + std::to_string(pictureNum) + " is too large to show: " +
+                               JpegProbe::TooLargeReason(size.width(), size.height()) + ". Please delete this question.",
+                           "Picture Too Large");
+                    return;
+                }
                 picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
+            }
         } catch (const StoreError& e) {
             // The server failed, not the question: nothing to delete.
             imgQuestion->clear();

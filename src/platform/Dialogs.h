@@ -31,6 +31,9 @@ public:
                                         const std::string& filter) = 0;
     virtual std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                         const std::string& presetName, const std::string& filter) = 0;
+    // The type chosen in the last save dialog, one entry of its filter ("Zip Files (*.zip)");
+    // empty when the dialog does not tell.
+    virtual std::string SelectedSaveFilter() const { return {}; }
     // Shows the dialog modally and returns when it has closed.
     virtual void ShowModal(QDialog& dialog) = 0;
     virtual void SetWaitCursor(bool on) = 0;

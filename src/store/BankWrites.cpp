@@ -1,7 +1,6 @@
 #include "store/BankWrites.h"
 
 #include "platform/Dialogs.h"
-#include "store/ServerFailure.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 
@@ -53,7 +52,7 @@ bool WriteRefused(const std::exception& failure) {
 }
 
 void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title) {
-    MsgBox(WriteRefused(failure) ? std::string(RefusedMessage) : ServerFailure::Describe(message, failure), title);
+    MsgBox(WriteRefused(failure) ? std::string(RefusedMessage) : message, title);
 }
 
 }  // namespace BankWrites

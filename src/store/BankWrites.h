@@ -58,9 +58,7 @@ inline constexpr const char* RefusedMessage = "You may only read this question b
 
 // A window's failure path for a write: its own message (text and title), or RefusedMessage under
 // the same title when the store refused the write, since "there was an error" would send the
-// teacher looking for a fault where there is only a missing right. A failure the server reported
-// (a lost connection, a statement it failed) adds the server's reason on a line of its own
-// (ServerFailure::Describe).
+// teacher looking for a fault where there is only a missing right.
 void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title);
 
 }  // namespace BankWrites

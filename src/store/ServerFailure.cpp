@@ -16,9 +16,15 @@ std::string Describe(const std::string& message, const std::exception& failure) 
     // 08001: no connection could be made; the other codes of the kind: one was lost.
     if (store.ConnectionFailed())
         text += std::string(text.empty() ? "" : " ") + (store.SqlState() == "08001" ? kUnreachable : kConnectionLost);
-    std::string reason = failure.what();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-    if (!reason.empty()) text += (text.empty() ? "" : "\n") + reason;
+    // The reason on one line of its own, however many libpq gave it.
+    std::string reason;
+    for (char c : std::string(failure.what())) {
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (c == ' ' && (reason.empty() || reason.back() == ' ')) continue;
+        reason += c;
+    }
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    if (!reason.empty()) text += (text.empty() ? "" : "\r\n") + reason;
     return text;
 }
 

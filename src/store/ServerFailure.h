@@ -17,8 +17,8 @@ inline constexpr const char* kConnectionLost = "The connection to the question b
 bool Is(const std::exception& failure);
 
 // The message, then, for a failure of the server, kUnreachable or kConnectionLost when that was
-// the failure, and the server's own reason on a line of its own. Any other failure: the message
-// alone.
+// the failure, and the server's own reason on a line of its own (one line, after "\r\n", as the
+// import window gives its reasons). Any other failure: the message alone.
 std::string Describe(const std::string& message, const std::exception& failure);
 
 }  // namespace ServerFailure

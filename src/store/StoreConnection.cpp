@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Paths.h"
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
@@ -211,14 +212,23 @@ bool StoreConnection::RowStream::Next() { return cursor_->engineCursor->Next(); 
 
 const StreamRow& StoreConnection::RowStream::Row() const { return *cursor_->engineCursor; }
 
+namespace {
+// A store file's pictures are the Files folder beside it, wherever it was named from.
+void UseStoreFile(const std::filesystem::path& file) {
+    if (file != Paths::StoreFile()) Paths::SetStoreFile(file);
+}
+}  // namespace
+
 void OpenStore(const std::filesystem::path& file) {
     theStore.reset();
     theStore = std::make_unique<StoreConnection>(file);
+    UseStoreFile(file);
 }
 
 void OpenStoreAt(const std::string& address) {
     theStore.reset();
     theStore = StoreConnection::Open(address);
+    if (theStore->Kind() == StoreKind::ProgramFolder) UseStoreFile(address);
 }
 
 void CloseStore() { theStore.reset(); }

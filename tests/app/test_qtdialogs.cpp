@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -42,4 +44,28 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::No);
     WhenBoxShows([](QMessageBox&) {}, QMessageBox::Yes);
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
+}
+
+// The save dialog tells which of its types the person chose, so that a name typed without an
+// extension is written as that type.
+TEST(QtSaveDialog, TellsTheTypeChosen) {
+    QtDialogs dialogs;
+    const QString folder = QDir::tempPath();
+    for (const char* type : {"Anki Package (*.apkg)", "Zip Files (*.zip)"}) {
+        QTimer::singleShot(0, [type, folder] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    dialog->selectNameFilter(type);
+                    dialog->selectFile(QDir(folder).filePath("Unit 7"));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no file dialog shown";
+        });
+        const std::string chosen = dialogs.GetSaveFileName("Save As", folder.toStdString(), "Unit 7",
+                                                           "Zip Files (*.zip);;Anki Package (*.apkg)");
+        EXPECT_EQ(chosen, QDir(folder).filePath("Unit 7").toStdString());
+        EXPECT_EQ(dialogs.SelectedSaveFilter(), type);
+    }
 }

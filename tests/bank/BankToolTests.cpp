@@ -26,6 +26,7 @@
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 #include "ZipFixtures.h"
 #include "exchange/cZip.h"
 #include "exchange/frmExport.h"
@@ -532,6 +533,68 @@ TEST_F(BankToolExchange, ImportAndExportAgreeWithTheWindows) {
     EXPECT_EQ(Entries(byTool).size(), 25u);
 }
 
+// Texts that Windows-1252 cannot carry: the tool writes the archive the window writes, with the
+// exact texts beside the record files, and its import takes them exactly; an archive whose exact
+// texts no longer match its record files is read from those, and the tool says so.
+TEST_F(BankToolExchange, TextsOutsideWindows1252TravelAlikeThroughTheToolAndTheWindow) {
+    const std::vector<std::string> texts = {"Caf\u00e9 12\" wide, 3\"", "\u03c0 \u2248 3.14", "\u05e9\u05dc\u05d5\u05dd",
+                                            "\U0001F44D\U0001F3FD done", "e\u0301tude", "\u6f22\u5b57"};
+    const std::string name = "Unit \u03a9 \"one\"";
+    Store().Execute("insert into Assessments (AssessmentName, Available) values (?, 1)", {name});
+    std::int32_t key = 0;
+    for (const std::string& text : texts) {
+        ++key;
+        Store().Execute("insert into Topics (Topic, AssessmentNum, Available) values (?, 1, 1)", {"T " + text});
+        Store().Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, 1)",
+                        {key, "S " + text});
+        Store().Execute("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                        "values (?, ?, ?, 1, 1)", {key, key, text});
+        WriteFileBytes(windows.Files() / (std::to_string(key) + ".jpg"), MakeJpeg(key));
+    }
+    const fs::path byWindow = windows.Path() / "window.zip", byTool = windows.Path() / "tool.zip";
+    {
+        frmExport window;
+        window.Form_Load();
+        ASSERT_EQ(window.cboAssessment->currentText().toStdString(), name);
+        dialogs.AnswerFile(byWindow.string());
+        window.cmdExport_Click();
+        ASSERT_EQ(dialogs.Messages().back().text, "Export was successful.");
+    }
+    ASSERT_EQ(Entries(byWindow).count("QuizloomTexts.txt"), 1u);
+
+    const ToolRun imported = Tool({"import", byWindow.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nAssessment: " + name + "\n");
+    EXPECT_EQ(DumpOf(tool.Store().string()), Dump(Store()));
+    const ToolRun exported = Tool({"export", name, byTool.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(EntryNames(byTool), EntryNames(byWindow));
+    EXPECT_EQ(Entries(byTool), Entries(byWindow));
+
+    // An answer mended in questions.txt after the export: the record files are read, ? and all.
+    std::vector<ZipEntrySpec> mended;
+    for (auto [entry, bytes] : Entries(byWindow)) {
+        if (entry == "questions.txt") {
+            const std::size_t at = bytes.find("\"? ? 3.14\"");
+            ASSERT_NE(at, std::string::npos) << bytes;
+            bytes.replace(at, 10, "\"pi, about 3.14\"");
+        }
+        mended.push_back({entry, bytes});
+    }
+    const fs::path edited = windows.Path() / "edited.zip";
+    MakeZip(edited, mended);
+    const ToolRun fallback = Tool({"import", edited.string(), "--name", "Edited", "--store", tool.Path().string()});
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nSome texts were read from the archive's Windows files, which hold ? in place of the "
+                            "characters they cannot carry.\nAssessment: Edited\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Answer from Questions where AssessmentNum = 2 and Answer like 'pi%'"),
+              "pi, about 3.14");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Topic from Topics where AssessmentNum = 2 order by TopicID limit 1"),
+              "T Caf\u00e9 12\u201d wide, 3\u201d");
+}
+
 TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     const std::string store = tool.Path().string();
     ASSERT_EQ(Tool({"import", kSample.string(), "--store", store}).status, 0);
@@ -584,6 +647,132 @@ TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     EXPECT_FALSE(fs::exists(lacking));
 }
 
+namespace {
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+// The archive is never the open store, whatever --force says and however either is named: the
+// store given by --store or by QUIZLOOM_STORE under a name of its own, reached through links,
+// "..", a hard link; nor its journal and write-ahead files; nor anything in its picture folder.
+TEST_F(BankToolExchange, ExportNeverWritesOverTheStoreItsJournalsOrItsPictures) {
+    const fs::path bank = tool.Path() / "bank";
+    fs::create_directories(bank / "Files");
+    fs::copy_file(tool.Store(), bank / "bank.mdb");
+    const fs::path store = bank / "bank.mdb";
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store.string()}).status, 0);
+    fs::create_directory(tool.Path() / "out");
+    fs::create_symlink(store, tool.Path() / "out" / "link.zip");
+    fs::create_hard_link(store, tool.Path() / "out" / "hard.zip");
+    fs::create_symlink(bank / "Files", tool.Path() / "out" / "pictures");
+    const std::string storeBytes = ReadAll(store);
+    const auto bankBefore = NamesIn(bank);
+    const auto picturesBefore = NamesIn(bank / "Files");
+    const std::string somePicture = picturesBefore.front();
+    const std::string pictureBytes = ReadAll(bank / "Files" / somePicture);
+    const fs::path targets[] = {
+        store,
+        tool.Path() / "out" / ".." / "bank" / "bank.mdb",
+        tool.Path() / "out" / "link.zip",
+        tool.Path() / "out" / "hard.zip",
+        bank / "bank.mdb-journal",
+        bank / "bank.mdb-wal",
+        bank / "bank.mdb-shm",
+        bank / "Files" / somePicture,
+        bank / "Files" / "new.zip",
+        bank / "Files",
+        tool.Path() / "out" / "pictures" / "new.zip",
+    };
+    for (const fs::path& target : targets)
+        for (const bool byEnvironment : {false, true}) {
+            SCOPED_TRACE(target.string() + (byEnvironment ? " (QUIZLOOM_STORE)" : " (--store)"));
+            const ToolRun r = byEnvironment
+                                  ? Tool({"export", "Sample", target.string(), "--force"}, "QUIZLOOM_STORE=" + ShellQuote(store.string()))
+                                  : Tool({"export", "Sample", target.string(), "--force", "--store", store.string()});
+            EXPECT_EQ(r.status, 1) << r.out << r.err;
+            EXPECT_EQ(r.out.find("Export was successful."), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find(target.string()), std::string::npos) << r.err;
+        }
+    EXPECT_TRUE(ReadAll(store) == storeBytes) << "the store changed";
+    EXPECT_EQ(ReadAll(bank / "Files" / somePicture), pictureBytes);
+    EXPECT_EQ(NamesIn(bank), bankBefore);
+    EXPECT_EQ(NamesIn(bank / "Files"), picturesBefore);
+    EXPECT_EQ(QueryScalar(store, "select count(*) from Questions"), "21");
+}
+
+// An export that fails leaves the archive that was there as it was, --force or not.
+TEST_F(BankToolExchange, AFailedExportLeavesTheOlderArchiveByteForByte) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const fs::path archive = windows.Path() / "sample.zip";
+    ASSERT_EQ(Tool({"export", "Sample", archive.string(), "--store", store}).status, 0);
+    const std::string older = ReadAll(archive);
+    const fs::path picture = tool.Files() / NamesIn(tool.Files()).front();
+    fs::rename(picture, tool.Path() / "aside.jpg");
+    const ToolRun missing = Tool({"export", "Sample", archive.string(), "--force", "--store", store});
+    fs::rename(tool.Path() / "aside.jpg", picture);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing a picture file"), std::string::npos) << missing.err;
+    const ToolRun full = Tool({"export", "Sample", archive.string(), "--force", "--store", store}, "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("The disk may be full or not writable."), std::string::npos) << full.err;
+    EXPECT_TRUE(ReadAll(archive) == older) << "the older archive changed";
+    for (const std::string& name : NamesIn(windows.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+    for (const std::string& name : NamesIn(tool.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+}
+
+TEST_F(BankToolExchange, AnImportedPictureOverTheSizeLimitIsNamedAsSuch) {
+    const fs::path archive = windows.Path() / "big.zip";
+    MakeZip(archive, {{"topics.txt", "1,\"T\"\r\n"},
+                      {"subtopics.txt", "1,\"S\",1\r\n"},
+                      {"questions.txt", "5,1,\"a\",1\r\n"},
+                      {"AssessmentInfo.txt", "\"Big\"\r\n"},
+                      {"5.jpg", TestJpegs::Flat(10000, 10000)}});
+    const ToolRun r = Tool({"import", archive.string(), "--store", tool.Path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quizloom-bank: Import Error: There was an error importing the file. (5.jpg is too large: 10000 x "
+                     "10000 pixels, more than the 33554432 (32 megapixels) a picture may have)\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments where Available = 1"), "0");
+}
+
+// The export packs only what an import takes: a picture cut in half, or one that is a link to
+// another file, stops it with the missing-picture message naming the question and saying why; no
+// archive and no staged files are left.
+TEST_F(BankToolExchange, ExportRefusesAPictureCutInHalfOrALink) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const std::string message = "quizloom-bank: File Missing: Export was aborted because one of the questions is "
+                                "missing a picture file.  Please go to Manage Assessments and delete that question. ";
+    const fs::path elsewhere = windows.Path() / "elsewhere.jpg";
+    WriteFileBytes(elsewhere, MakeJpeg(7));
+    const std::string whole5 = ReadAll(tool.Files() / "5.jpg");
+    WriteFileBytes(tool.Files() / "5.jpg", whole5.substr(0, whole5.size() / 2));
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] {}, "(the picture of question 5 is not usable: Corrupt JPEG data: premature end of data segment)"},
+        {[&] {
+             WriteFileBytes(tool.Files() / "5.jpg", whole5);
+             fs::remove(tool.Files() / "6.jpg");
+             fs::create_symlink(elsewhere, tool.Files() / "6.jpg");
+         },
+         "(the picture of question 6 is not usable: it is a link to another file)"},
+    };
+    const fs::path archive = windows.Path() / "out.zip";
+    for (const auto& [spoil, why] : cases) {
+        SCOPED_TRACE(why);
+        spoil();
+        const ToolRun r = Tool({"export", "Sample", archive.string(), "--store", store});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + why + "\n");
+        EXPECT_FALSE(fs::exists(archive));
+        for (const auto& entry : fs::directory_iterator(tool.Path()))
+            EXPECT_TRUE(entry.path().filename() == "Files" || entry.path().filename() == "Quizloom.mdb") << entry.path();
+    }
+}
+
 TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
     TestFolder home;  // the configured program folder: its Files/ must stay empty
     ServerBank server;
@@ -605,6 +794,16 @@ TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
         if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") exported.insert(EntryData(archive, name));
     EXPECT_EQ(exported.size(), 21u);
     EXPECT_EQ(exported, pictures);
+
+    // A picture cut in half on the server is not packed.
+    server.Scalar("update Pictures set Picture = substring(Picture from 1 for length(Picture) / 2) where PictureNum = 5");
+    const fs::path cut = home.Path() / "cut.zip";
+    const ToolRun refused = Tool({"export", "Sample", cut.string(), "--store", server.Url()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quizloom-bank: File Missing: Export was aborted because one of the questions is missing a "
+                           "picture file.  Please go to Manage Assessments and delete that question. (the picture of "
+                           "question 5 is not usable: Corrupt JPEG data: premature end of data segment)\n");
+    EXPECT_FALSE(fs::exists(cut));
 }
 
 namespace {
@@ -630,7 +829,10 @@ std::set<std::string> BreakBank(const TestFolder& bank) {
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (102, 1, 1, 'hidden', 1, 0)");
     ExecSql(s, "insert into Assessments (AssessmentNum, AssessmentName, Available) values (2, 'Removed', 0)");
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (103, 5, 5, 'under removed', 2)");
+    // A whole picture, but larger than any picture may be.
+    WriteFileBytes(bank.Files() / "9.jpg", TestJpegs::Flat(10000, 10000));
     return {
+        "question 9: its picture is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have",
         "question 3: its picture is missing",
         "question 7: its subtopic " + otherSubtopic + " belongs to topic " + otherTopic + ", not " + ownTopic,
         "question 100: its assessment 999 does not exist",
@@ -661,7 +863,7 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     lines.erase(corrupt);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << broken.out;
     EXPECT_EQ(lines.size(), expected.size()) << broken.out;
-    EXPECT_EQ(broken.err, "quizloom-bank: 7 problems in the bank at " + bank.Store().string() + "\n");
+    EXPECT_EQ(broken.err, "quizloom-bank: 8 problems in the bank at " + bank.Store().string() + "\n");
 
     // Without --store: the configured bank (QUIZLOOM_HOME names this folder).
     EXPECT_EQ(Tool({"check"}).out, broken.out);

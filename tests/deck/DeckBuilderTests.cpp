@@ -263,8 +263,8 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
     }
 }
 
-// The caption and the answers are single lines that never reach past the slide's right edge:
-// a long one is set smaller, a very long one is cut with an ellipsis; line breaks become blanks.
+// The caption and each line of the key never reach past the slide's right edge: a long caption
+// or answer is set smaller, a very long answer goes on further lines; line breaks become blanks.
 TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
     std::string longTopic, longAnswer, veryLong;
     while (longTopic.size() < 130) longTopic += "Proportional relationships ";
@@ -298,20 +298,25 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
     EXPECT_EQ(slides[1].Shapes[0].FontSize, 0);  // "Short" keeps the default size
     EXPECT_FALSE(slides[1].Shapes[0].WordWrap);
 
+    // The key: whole answers at the key's size, never cut; the long ones on lines of their own.
     const auto& key = slides[4].Shapes;
-    ASSERT_EQ(key.size(), 5u);
     EXPECT_EQ(key[0].FontSize, 15);
-    for (int a = 1; a <= 4; ++a) fits(key[a], 15);
+    std::vector<std::string> shown;
+    for (std::size_t a = 1; a < key.size(); ++a) {
+        fits(key[a], 15);
+        EXPECT_EQ(key[a].FontSize, 15);
+        const std::string next = std::to_string(shown.size() + 1) + ") ";
+        if (key[a].Text.rfind(next, 0) == 0) shown.push_back(key[a].Text);
+        else if (!shown.empty()) shown.back() += " " + key[a].Text;
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "1) Canberra");
     EXPECT_EQ(key[1].Text, "1) Canberra");
-    EXPECT_EQ(key[1].FontSize, 15);
+    EXPECT_EQ(shown[1], "2) line one line two end");
     EXPECT_EQ(key[2].Text, "2) line one line two end");
-    const std::string ellipsis = "\xE2\x80\xA6";
-    ASSERT_GT(key[3].Text.size(), 40u);
-    EXPECT_EQ(key[3].Text.substr(key[3].Text.size() - ellipsis.size()), ellipsis);
-    EXPECT_EQ(("3) " + veryLong).rfind(key[3].Text.substr(0, key[3].Text.size() - ellipsis.size()), 0), 0u);
-    EXPECT_EQ(key[3].FontSize, 10);
-    EXPECT_EQ(key[4].Text, "4) " + longAnswer);
-    EXPECT_LT(key[4].FontSize, 15);
+    EXPECT_EQ(shown[2] + " ", "3) " + veryLong);
+    EXPECT_EQ(shown[3] + " ", "4) " + longAnswer);
+    EXPECT_GT(key.size(), 7u);  // both long answers on several lines
 }
 
 // A picture that is cut short, or whose coded data are damaged, does not decode: the build stops

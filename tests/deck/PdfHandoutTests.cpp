@@ -13,6 +13,7 @@
 #include "deck/PdfHandout.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -329,4 +330,75 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::PresentationFolder())) ++files;
     EXPECT_EQ(files, 2u);
+}
+
+// CMYK and YCCK pictures with an Adobe marker, which the picture check accepts, show on the sheet
+// in their own colours, as do a progressive one and a grey one.
+TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    using TestJpegs::Colours;
+    const std::pair<Colours, bool> forms[] = {
+        {Colours::Cmyk, false}, {Colours::Ycck, false}, {Colours::Rgb, true}, {Colours::Grey, false}};
+    int sol = 0;
+    for (const auto& [colours, progressive] : forms) {
+        TestJpegs::Spec spec;
+        spec.width = 400;
+        spec.height = 100;
+        spec.colours = colours;
+        spec.progressive = progressive;
+        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << TestJpegs::Encode(spec);
+        DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "answer " + std::to_string(sol)));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), A4(false), &plan));
+    int checked = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());
+        ASSERT_EQ(r.width, 595);
+        for (const auto& placed : plan.Pages[p]) {
+            const Colours colours = forms[placed.Question].first;
+            for (int band = 0; band < 4; ++band) {
+                SCOPED_TRACE("question " + std::to_string(placed.Question + 1) + ", band " + std::to_string(band));
+                const int x = static_cast<int>(placed.Picture.Left + placed.Picture.Width * (band + 0.5) / 4);
+                const int y = static_cast<int>(placed.Picture.Top + placed.Picture.Height / 2);
+                auto want = TestJpegs::PatternAt(band * 100 + 50, 50, 400);
+                if (colours == Colours::Grey) {
+                    const auto grey = static_cast<std::uint8_t>((want[0] * 299 + want[1] * 587 + want[2] * 114) / 1000);
+                    want = {grey, grey, grey};
+                }
+                const auto* got = reinterpret_cast<const unsigned char*>(r.rgb.data()) + (static_cast<std::size_t>(y) * r.width + x) * 3;
+                EXPECT_LE(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 40)
+                    << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 16);
+}
+
+// A picture that is there and whole but over the size limit is not called missing: the sheet is
+// not made, and the message says why and names the question; nothing is written.
+TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
+    Add(1, 50, 40);
+    Add(2, 50, 40);
+    std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << TestJpegs::Flat(10000, 10000);
+    const std::string message =
+        "The test sheet could not be made because the picture of question 2 is too large: 10000 x 10000 pixels, more "
+        "than the 33554432 (32 megapixels) a picture may have. Please go to Manage Assessments and delete that question.";
+    const fs::path target = folder.Path() / "out" / "sheet.pdf";
+    fs::create_directories(target.parent_path());
+    try {
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        ADD_FAILURE() << "no error";
+    } catch (const PdfHandout::HandoutError& e) {
+        EXPECT_FALSE(e.MissingPicture);
+        EXPECT_TRUE(e.PictureTooLarge);
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
+    EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

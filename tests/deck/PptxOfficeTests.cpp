@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -398,4 +399,61 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
     EXPECT_EQ(key[1].text, "1) Ottawa");
     EXPECT_EQ(key[2].text, "2) Canberra &amp; Sydney");  // as the bounding-box listing escapes it
     EXPECT_GT(key[1].yMax - key[1].yMin, 25);  // 28 pt
+}
+
+// Pictures as image editors and cameras write them, which the picture check accepts, show on the
+// slides in their own colours: CMYK and YCCK with an Adobe marker, a progressive one without its
+// end marker, one with stray bytes before its end marker.
+TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Colours"});
+    CurrentAssessmentNum = 1;
+    TopicList.Append({1, "T", "0", 0});
+    SubtopicList.Append({1, 10, "S", true});
+    using TestJpegs::Colours;
+    TestJpegs::Spec spec;
+    spec.width = 512;
+    spec.height = 256;
+    std::vector<std::string> pictures;
+    for (Colours colours : {Colours::Cmyk, Colours::Ycck}) {
+        spec.colours = colours;
+        pictures.push_back(TestJpegs::Encode(spec));
+    }
+    spec.colours = Colours::Rgb;
+    spec.progressive = true;
+    const std::string progressive = TestJpegs::Encode(spec);
+    pictures.push_back(progressive.substr(0, progressive.size() - 2));
+    spec.progressive = false;
+    const std::string plain = TestJpegs::Encode(spec);
+    pictures.push_back(plain.substr(0, plain.size() - 2) + std::string(2, '\0') + plain.substr(plain.size() - 2));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int sol = static_cast<int>(i) + 1;
+        std::ofstream(Paths::NewPictureFile(sol), std::ios::binary) << pictures[i];
+        DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "a" + std::to_string(sol)));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::CreatePresentation({false, false});
+        ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
+    }
+    const fs::path pptx = OnlyPresentation();
+    const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "colours");
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(pictures.size()));
+    for (int page = 1; page <= PageCount(pdf); ++page) {
+        SCOPED_TRACE("slide " + std::to_string(page));
+        const Rendering r = RenderPage(pdf, page, folder.Path());
+        ASSERT_EQ(r.width, 960);
+        // 512 x 256 pixels at 96 dpi: 384 x 192 pt from (2, 50), each band 96 pt wide.
+        for (int band = 0; band < 4; ++band) {
+            const int x = 2 + band * 96 + 48, y = 50 + 96;
+            const auto want = TestJpegs::PatternAt(band * 128 + 64, 128, 512);
+            const auto* got = reinterpret_cast<const unsigned char*>(r.rgb.data()) + (static_cast<std::size_t>(y) * r.width + x) * 3;
+            EXPECT_LE(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 40)
+                << "band " << band << ": " << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
+#include "platform/SafeFile.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 
@@ -239,4 +240,54 @@ TEST_F(PptxTest, PptxLargePictureLiesInsideTheSlide) {
         EXPECT_GE(y + cy, Pptx::kSlideHeightEmu - 12700);  // scaled only as far as needed
         EXPECT_NEAR(double(cx) / cy, 16.0 / 9.0, 1e-4);
     }
+}
+
+// A deck and its sheet go in place together or not at all: when the second cannot, the first is
+// taken back (an older file it replaced is back, byte for byte) and no temporary file stays.
+TEST(Pptx, OutputsArePlacedTogetherOrNotAtAll) {
+    TestFolder tf;
+    const fs::path dir = tf.Path();
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto staged = [&](const fs::path& target, const std::string& text) {
+        const fs::path temp = SafeFile::ReserveTempBeside(target);
+        write(temp, text);
+        return PresentationFile::Finished{temp, target};
+    };
+    auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+        return names;
+    };
+    write(dir / "d.pptx", "old deck");
+    write(dir / "elsewhere", "not a sheet");
+    fs::create_symlink(dir / "elsewhere", dir / "d.pdf");
+
+    // With replace: a folder in the second place; the first, already exchanged, comes back.
+    fs::create_directory(dir / "folder.pdf");
+    EXPECT_THROW(PresentationFile::PlaceTogether({staged(dir / "d.pptx", "new deck"), staged(dir / "folder.pdf", "new sheet")}, true),
+                 PresentationFile::PlaceError);
+    EXPECT_EQ(read(dir / "d.pptx"), "old deck");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.pdf"));
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+
+    // Without replace: the second place taken; the first, new, goes again.
+    write(dir / "taken.pdf", "mine");
+    EXPECT_EQ(PresentationFile::PlaceTogether({staged(dir / "new.pptx", "new deck"), staged(dir / "taken.pdf", "new sheet")}, false),
+              dir / "taken.pdf");
+    EXPECT_FALSE(fs::exists(dir / "new.pptx"));
+    EXPECT_EQ(read(dir / "taken.pdf"), "mine");
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+
+    // Both placed: the older deck replaced, the link replaced itself (its target untouched).
+    EXPECT_EQ(PresentationFile::PlaceTogether({staged(dir / "d.pptx", "new deck"), staged(dir / "d.pdf", "new sheet")}, true), fs::path());
+    EXPECT_EQ(read(dir / "d.pptx"), "new deck");
+    EXPECT_FALSE(fs::is_symlink(dir / "d.pdf"));
+    EXPECT_EQ(read(dir / "d.pdf"), "new sheet");
+    EXPECT_EQ(read(dir / "elsewhere"), "not a sheet");
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
 }

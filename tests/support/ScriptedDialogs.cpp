@@ -71,12 +71,14 @@ std::string ScriptedDialogs::GetOpenFileName(const std::string& title, const std
     }
     std::string r = files_.front();
     files_.pop_front();
+    fileFilters_.pop_front();
     return r;
 }
 
 std::string ScriptedDialogs::GetSaveFileName(const std::string& title, const std::string& folder,
                                              const std::string& presetName, const std::string& filter) {
     lastFilePreset = presetName;
+    selectedSaveFilter_ = fileFilters_.empty() ? std::string() : fileFilters_.front();
     return GetOpenFileName(title, folder, filter);
 }
 

@@ -25,7 +25,11 @@ public:
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
-    void AnswerFile(std::string path) { files_.push_back(std::move(path)); }
+    // filter: the type the person chose in a save dialog (empty: the dialog does not tell).
+    void AnswerFile(std::string path, std::string filter = {}) {
+        files_.push_back(std::move(path));
+        fileFilters_.push_back(std::move(filter));
+    }
     // A password typed into the next password box; nothing: its Cancel.
     void AnswerPassword(std::optional<std::string> password) { passwords_.push_back(std::move(password)); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
@@ -48,6 +52,7 @@ public:
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& presetName, const std::string& filter) override;
+    std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
 
@@ -63,6 +68,8 @@ private:
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;
+    std::deque<std::string> fileFilters_;
+    std::string selectedSaveFilter_;
     std::deque<std::function<void(QDialog&)>> modals_;
     int waitShown_ = 0;
     int waitDepth_ = 0;

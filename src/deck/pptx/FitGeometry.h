@@ -42,8 +42,8 @@ struct KeyLayout {
     Area Box(int index) const;
 };
 // The largest text size, and at that size the most columns, at which the longest of the lines
-// fits its column; the smallest size in one column when none does (the line is then shrunk or
-// cut to the column).
+// fits its column; the smallest size in one column when none does (a longer line then goes on in
+// further rows of its column).
 KeyLayout ChooseKeyLayout(const std::vector<std::string>& lines);
 
 }  // namespace FitGeometry

@@ -36,8 +36,9 @@ PictureContent LoadPicture(const std::string& fileName) {
     if (in.bad()) throw PresentationError("The picture file cannot be read: " + fileName);
     auto info = ReadJpegInfo(*bytes);
     // A picture that does not decode in full would show blank or broken on its slide.
-    if (!info || !JpegProbe::ProbeBytes(*bytes).ok)
-        throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
+    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+    if (probe.tooLarge) throw PictureTooLargeError(probe.error);
+    if (!info || !probe.ok) throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
     // The bytes are not kept: the writer reads the file again when it stores the picture, so a
     // deck's pictures are never in memory all at once.
     PictureContent picture;

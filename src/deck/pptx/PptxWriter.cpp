@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "deck/pptx/PptxParts.h"
@@ -115,8 +116,9 @@ public:
             zip_error_t e;
             zip_error_init_with_code(&e, error);
             const std::string message = zip_error_strerror(&e);
+            const int system = zip_error_system_type(&e) == ZIP_ET_SYS ? zip_error_code_system(&e) : 0;
             zip_error_fini(&e);
-            Fail("cannot create " + file + ": " + message);
+            Fail("cannot create " + file + ": " + message, system);
         }
     }
     ~Package() {
@@ -133,7 +135,10 @@ public:
         Place(name, zip_source_file(archive_, file.c_str(), 0, 0), compress);
     }
     void Close() {
-        if (zip_close(archive_) != 0) Fail(zip_strerror(archive_));
+        if (zip_close(archive_) != 0) {
+            zip_error_t* e = zip_get_error(archive_);
+            Fail(zip_strerror(archive_), zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0);
+        }
         archive_ = nullptr;
     }
 
@@ -148,7 +153,11 @@ private:
         zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                  compress ? 6 : 0);
     }
-    [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("The presentation package: " + what); }
+    // With the system's reason when there is one (a full disk), so that callers can say so.
+    [[noreturn]] static void Fail(const std::string& what, int systemError = 0) {
+        if (systemError != 0) throw std::system_error(systemError, std::generic_category(), "The presentation package: " + what);
+        throw std::runtime_error("The presentation package: " + what);
+    }
     zip_t* archive_ = nullptr;
     std::deque<std::shared_ptr<const std::string>> keep_;
 };

@@ -20,7 +20,8 @@ std::string XmlText(const std::string& text);
 
 // The package written straight into a new file (which must not exist), reading each picture
 // given by file name only when it is stored: memory stays bounded whatever the deck's size.
-// Throws std::runtime_error when the container cannot be built.
+// Throws std::runtime_error when the container cannot be built (std::system_error, with the
+// reason, when writing it failed).
 void WritePackageFile(const PresentationDocument& document, const std::string& file);
 
 }  // namespace Pptx

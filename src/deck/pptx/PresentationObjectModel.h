@@ -20,6 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// AddPicture's failure for a picture that is there and whole but has more pixels than any
+// picture may have; what() says how many (JpegProbe::TooLargeReason).
+class PictureTooLargeError : public PresentationError {
+public:
+    using PresentationError::PresentationError;
+};
+
 class Shape {
 public:
     virtual ~Shape() = default;
@@ -45,7 +52,7 @@ public:
     virtual Shape& AddTextbox(MsoTextOrientation orientation, float left, float top, float width,
                               float height) = 0;
     // Width or Height -1: the picture's own size. Throws PresentationError when the file is
-    // missing or unreadable.
+    // missing or unreadable, PictureTooLargeError when the picture is over the size limit.
     virtual Shape& AddPicture(const std::string& fileName, MsoTriState linkToFile,
                               MsoTriState saveWithDocument, float left, float top, float width = -1,
                               float height = -1) = 0;

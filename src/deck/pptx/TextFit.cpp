@@ -37,17 +37,96 @@ double Units(const std::string& s, std::size_t i, std::size_t n) {
 }
 
 double ToPoints(double units, double points) { return units / kUnitsPerEm * points * kSubstituteMargin; }
-}  // namespace
 
-double EstimatedWidth(const std::string& utf8, double points) {
+double TextUnits(const std::string& s, std::size_t from, std::size_t to) {
     double units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = SequenceLength(utf8, i);
-        units += Units(utf8, i, n);
+    for (std::size_t i = from; i < to;) {
+        const std::size_t n = SequenceLength(s, i);
+        units += Units(s, i, n);
         i += n;
     }
-    return ToPoints(units, points);
+    return units;
 }
+
+// A mark that belongs to the character before it (an accent, a joiner, a variant selector):
+// a line never starts with one.
+bool JoinsThePrevious(const std::string& s, std::size_t i) {
+    char32_t cp = 0;
+    if (i >= s.size() || !Utf8::NextCodePoint(s, i, cp)) return false;
+    return (cp >= 0x0300 && cp <= 0x036F) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F);
+}
+
+// The length of the longest start of s[from, to) within limit units that ends between two
+// characters (0 when not even one fits).
+std::size_t FittingPart(const std::string& s, std::size_t from, std::size_t to, double limit) {
+    double units = 0;
+    std::size_t keep = 0;
+    for (std::size_t i = from; i < to;) {
+        const std::size_t n = SequenceLength(s, i);
+        if (units + Units(s, i, n) > limit) break;
+        units += Units(s, i, n);
+        i += n;
+        if (!JoinsThePrevious(s, i)) keep = i - from;
+    }
+    return keep;
+}
+
+// One character with the marks that belong to it.
+std::size_t OneCharacter(const std::string& s, std::size_t from, std::size_t to) {
+    std::size_t i = from + SequenceLength(s, from);
+    while (i < to && JoinsThePrevious(s, i)) i += SequenceLength(s, i);
+    return i - from;
+}
+
+std::vector<std::string> BreakIntoLines(const std::string& text, double width, double restWidth, float fontSize) {
+    const auto limit = [&](double points) { return points / fontSize * kUnitsPerEm / kSubstituteMargin; };
+    const double restRoom = limit(restWidth);
+    std::vector<std::string> lines;
+    std::string line;
+    double lineUnits = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t start = i;
+        while (start < text.size() && text[start] == ' ') ++start;
+        if (start == text.size()) break;
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const double gap = line.empty() ? 0 : TextUnits(text, i, start), word = TextUnits(text, start, end);
+        const double room = lines.empty() ? limit(width) : restRoom;
+        if (lineUnits + gap + word <= room) {
+            if (line.empty()) line.assign(text, start, end - start);
+            else line.append(text, i, end - i);
+            lineUnits += gap + word;
+            i = end;
+            continue;
+        }
+        if (!line.empty() && word <= restRoom) {
+            lines.push_back(line);  // the word starts the next line; the blanks before it go
+            line.clear();
+            lineUnits = 0;
+            i = start;
+            continue;
+        }
+        // A word wider than a whole line: as much of it as fits on this line, the rest on the next.
+        std::size_t part = FittingPart(text, start, end, room - lineUnits - gap);
+        if (part == 0 && line.empty()) part = OneCharacter(text, start, end);
+        if (part > 0) {
+            if (line.empty()) line.assign(text, start, part);
+            else line.append(text, i, start + part - i);
+        }
+        lines.push_back(line);
+        line.clear();
+        lineUnits = 0;
+        i = start + part;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+}  // namespace
+
+double EstimatedWidth(const std::string& utf8, double points) { return ToPoints(TextUnits(utf8, 0, utf8.size()), points); }
+
+double NaturalWidth(const std::string& utf8, double points) { return EstimatedWidth(utf8, points) / kSubstituteMargin; }
 
 std::string OneLine(const std::string& text) {
     std::string out;
@@ -92,6 +171,11 @@ Fitted FitOneLine(const std::string& text, double width, float fontSize) {
     while (keep > 0 && text[keep - 1] == ' ') --keep;
     fitted.Text = text.substr(0, keep) + kEllipsis;
     return fitted;
+}
+
+std::vector<std::string> WrapLines(const std::string& text, double width, float fontSize, double indent) {
+    if (EstimatedWidth(text, fontSize) <= width) return {text};
+    return BreakIntoLines(text, width, width - indent, fontSize);
 }
 
 }  // namespace TextFit

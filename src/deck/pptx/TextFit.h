@@ -4,6 +4,7 @@
 // text is measured with Calibri's widths for printable ASCII and a full em for every other
 // character, plus a margin for a substitute font, so an estimate errs on the wide side.
 #include <string>
+#include <vector>
 
 namespace TextFit {
 
@@ -12,6 +13,9 @@ constexpr float kSmallestFontSize = 10; // below this a text is cut rather than 
 
 // Width in points of the text set on one line at the given size (an upper estimate).
 double EstimatedWidth(const std::string& utf8, double points);
+// The same without the margin for a substitute font: where, in Calibri or Carlito, the text
+// after this one starts (the estimate itself for characters past ASCII).
+double NaturalWidth(const std::string& utf8, double points);
 
 // Line breaks and tabs become single spaces: a text box shows the text as one line.
 std::string OneLine(const std::string& text);
@@ -24,5 +28,11 @@ struct Fitted {
 // smaller size (in half points, not below kSmallestFontSize); and when even that is too wide,
 // cut at kSmallestFontSize and ended with an ellipsis.
 Fitted FitOneLine(const std::string& text, double width, float fontSize = kDefaultFontSize);
+
+// The text (already one line, see OneLine) whole, in lines that fit into width points at
+// fontSize: the text itself when it fits; otherwise broken at blanks (the blanks at a break
+// dropped), and inside a word only where the word alone is wider than a line. The lines after
+// the first are `indent` points narrower.
+std::vector<std::string> WrapLines(const std::string& text, double width, float fontSize, double indent);
 
 }  // namespace TextFit

@@ -659,8 +659,12 @@ DeckBuilder::DeckOptions frmMain::Options() const {
 
 void frmMain::BuildOutputs() {
     const auto output = Choices().Deck;
-    if (output != CreateWindowSettings::Output::Pdf) DeckBuilder::CreatePresentation(Options());
-    if (output != CreateWindowSettings::Output::PowerPoint) PdfHandout::CreateHandout(Options());
+    bool produced = false;
+    if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
+    if (output != CreateWindowSettings::Output::PowerPoint)
+        produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
+    // A printed test shows its questions as a deck does: the draw is in the history once.
+    if (produced) DeckBuilder::RecordDraw();
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }

@@ -19,6 +19,7 @@
 
 #include "deck/DeckBuilder.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegProbe.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
 #include "store/ServerFailure.h"
@@ -205,6 +206,14 @@ bool frmSelect::ShowPosition(std::int32_t position) {
         return false;
     }
     QImageReader reader(QString::fromStdString(path));
+    // A picture that is there but over the size limit is not called missing.
+    if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
+        MsgBox("The picture of question " + std::to_string(q.PictureNum) + " is too large to show: " +
+                   JpegProbe::TooLargeReason(size.width(), size.height()) +
+                   ". Please go to Manage Assessments and delete that question.",
+               "Picture Too Large");
+        return false;
+    }
     const QImage picture = reader.read();
     if (picture.isNull()) {
         MsgBox(kMissingPicture, "File Missing");

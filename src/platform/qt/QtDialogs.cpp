@@ -60,7 +60,10 @@ std::string QtDialogs::GetOpenFileName(const std::string& title, const std::stri
 std::string QtDialogs::GetSaveFileName(const std::string& title, const std::string& folder,
                                        const std::string& presetName, const std::string& filter) {
     QString start = QDir(Q(folder)).filePath(Q(presetName));
-    return QFileDialog::getSaveFileName(parent_, Q(title), start, Q(filter)).toStdString();
+    QString selected;
+    const std::string chosen = QFileDialog::getSaveFileName(parent_, Q(title), start, Q(filter), &selected).toStdString();
+    selectedSaveFilter_ = selected.toStdString();
+    return chosen;
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) {

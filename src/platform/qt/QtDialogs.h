@@ -18,10 +18,12 @@ public:
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& presetName, const std::string& filter) override;
+    std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
 
 private:
     QWidget* parent_ = nullptr;
+    std::string selectedSaveFilter_;
     int waitDepth_ = 0;
 };
