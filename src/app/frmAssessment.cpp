@@ -69,9 +69,12 @@ bool frmAssessment::Form_Load() {
     std::string address;
     try {
         address = StoreAddress::Configured();
-        // A server that wants a password nobody gave it asks the person, once per run.
-        StorePassword::SetAsker([](const std::string&) {
-            return Dialogs().PasswordBox("Password for the question bank on the server:", "Question Bank");
+        // A server that wants a password nobody gave it asks the person; again (three tries in
+        // all) when it did not take the one typed.
+        StorePassword::SetAsker([](const std::string&, int attempt) {
+            const std::string prompt = "Password for the question bank on the server:";
+            return Dialogs().PasswordBox(attempt > 1 ? "The server did not accept that password. " + prompt : prompt,
+                                         "Question Bank");
         });
         OpenStoreAt(address);
     } catch (const std::exception& e) {

@@ -28,6 +28,16 @@ struct CopyCounts {
 // when it fails). Refuses a target that holds any assessment, topic, subtopic, question or
 // picture: banks are never merged. Texts arrive without NUL characters, which no bank keeps.
 CopyCounts Copy(const Place& from, const Place& to);
+// The same from a source already open (and read however its caller wants it read: the backup
+// reads it inside one snapshot).
+CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to);
+
+// A consistent copy of the bank at from, taken while others keep working on it, written as a new
+// program folder (its store file and Files/) at folder, which must not exist or be empty: on a
+// server every row and picture read in one snapshot transaction (REPEATABLE READ, read only), a
+// store file copied with SQLite's online backup and then the pictures its questions name. The
+// folder appears only when whole. check reads it as any program folder, and copy restores it.
+CopyCounts Backup(const Place& from, const std::filesystem::path& folder);
 
 // The problems of a bank, one line each: a visible question without a picture that decodes, a
 // visible row whose topic, subtopic or assessment is missing, hidden or another's.

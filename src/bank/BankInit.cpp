@@ -15,6 +15,7 @@
 #include "BankSchema.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
+#include "store/StoreAddress.h"
 #include "store/StorePassword.h"
 
 namespace fs = std::filesystem;
@@ -37,20 +38,23 @@ struct PgResult {
     ~PgResult() { PQclear(r); }
 };
 
+// Asks for the password as the program does: when the server wants one nobody gave, and again
+// (three tries in all) when it did not take the one typed.
 void Connect(PgConn& conn, const std::string& url) {
     const char* keys[] = {"dbname", "application_name", nullptr, nullptr};
     const char* values[] = {url.c_str(), "quizloom-bank", nullptr, nullptr};
     conn.c = PQconnectdbParams(keys, values, 1);
-    if (conn.c && PQstatus(conn.c) != CONNECTION_OK && PQconnectionNeedsPassword(conn.c)) {
-        if (const std::optional<std::string> password = StorePassword::Ask(url)) {
-            PQfinish(conn.c);
-            keys[2] = "password";
-            values[2] = password->c_str();
-            conn.c = PQconnectdbParams(keys, values, 1);
-        }
+    for (int attempt = 1; attempt <= StorePassword::kTries && conn.c && PQstatus(conn.c) != CONNECTION_OK; ++attempt) {
+        if (!PQconnectionNeedsPassword(conn.c) && !PQconnectionUsedPassword(conn.c)) break;
+        const std::optional<std::string> password = StorePassword::Ask(StoreAddress::Masked(url), attempt);
+        if (!password) break;
+        PQfinish(conn.c);
+        keys[2] = "password";
+        values[2] = password->c_str();
+        conn.c = PQconnectdbParams(keys, values, 1);
     }
     if (!conn.c || PQstatus(conn.c) != CONNECTION_OK)
-        throw Failure("cannot connect to " + url + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));
+        throw Failure("cannot connect to " + StoreAddress::Masked(url) + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));
 }
 
 // Runs statements; the first value of the first row ("" for none).
@@ -70,19 +74,19 @@ void InitServer(const Place& place, std::ostream& out) {
     Run(conn, kSetupLock);
     const std::string schema = Run(conn, "select current_schema()");
     if (schema.empty())
-        throw Failure("the connection to " + place.url + " has no schema to make the bank in (see its search_path)");
+        throw Failure("the connection to " + place.Describe() + " has no schema to make the bank in (see its search_path)");
     const std::string existing = Run(conn,
         "select string_agg(table_name, ', ' order by table_name) from information_schema.tables "
         "where table_schema = current_schema() and lower(table_name) in "
         "('assessments', 'topics', 'subtopics', 'questions', 'history', 'pictures')");
     if (!existing.empty())
-        throw Failure("the bank at " + place.url + " is already set up (schema " + schema + " has " + existing +
+        throw Failure("the bank at " + place.Describe() + " is already set up (schema " + schema + " has " + existing +
                       "); nothing was changed");
     Run(conn, BankSchema::kServer);
     // Readers need the bank's own schema, whichever it is, not only public.
     Run(conn, "DO $$ BEGIN EXECUTE format('GRANT USAGE ON SCHEMA %I TO quizloom_reader', current_schema()); END $$");
     Run(conn, "commit");
-    out << "Set up the bank at " << place.url << " (schema " << schema
+    out << "Set up the bank at " << place.Describe() << " (schema " << schema
         << "); make teachers' login roles members of quizloom_reader or quizloom_writer.\n";
 }
 

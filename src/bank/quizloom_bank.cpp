@@ -57,9 +57,17 @@ const char* const kHelp =
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
+    "  backup --to FOLDER [--store PLACE]\n"
+    "      Write a consistent copy of the bank, as it stood at one moment, while teachers keep\n"
+    "      working: a new program folder (Quizloom.mdb and Files/) at FOLDER, which must not exist\n"
+    "      or be empty. On a server every row and picture is read in one snapshot; a store file\n"
+    "      is copied with SQLite's online backup, then its pictures. Restore it with copy --from\n"
+    "      FOLDER into an empty bank.\n"
     "\n"
     "PLACE is a program folder, the path of a store file (its pictures in Files/ beside it), or\n"
-    "a server URL such as postgresql://db.school.example/quizloom?sslmode=verify-full.\n"
+    "a server's address as libpq reads it: a URL such as\n"
+    "postgresql://db.school.example/quizloom?sslmode=verify-full (several hosts too), or the\n"
+    "key=value form (host=db.school.example dbname=quizloom).\n"
     "Without --store: the configured bank (QUIZLOOM_STORE, else the address in Quizloom.ini of\n"
     "the program folder, else the program folder's store; the program folder is QUIZLOOM_HOME\n"
     "or chosen as the program chooses it).\n"
@@ -99,10 +107,10 @@ void CheckFormat(const std::string& value, const std::string& command) {
 
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments a;
-    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export or check");
+    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export, check or backup");
     a.command = args[0];
     if (a.command != "init" && a.command != "copy" && a.command != "import" && a.command != "export" &&
-        a.command != "check")
+        a.command != "check" && a.command != "backup")
         throw UsageError("unknown command \"" + a.command + "\"");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -138,7 +146,10 @@ Arguments Parse(const std::vector<std::string>& args) {
         allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]");
     else if (a.command == "export")
         allow(true, false, false, true, 2, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]");
-    else allow(true, false, false, false, 0, "check [--store PLACE]");
+    else if (a.command == "backup") {
+        if (a.from || !a.to || a.name || a.force || !a.positional.empty())
+            throw UsageError("usage: quizloom-bank backup --to FOLDER [--store PLACE]");
+    } else allow(true, false, false, false, 0, "check [--store PLACE]");
     if (a.format && a.command != "export" && a.command != "import")
         throw UsageError("--format belongs to export and import");
     if (a.format) CheckFormat(*a.format, a.command);
@@ -149,8 +160,9 @@ Arguments Parse(const std::vector<std::string>& args) {
 }
 
 // The password of a server, typed on the terminal without echo; nothing when not at a terminal.
-std::optional<std::string> AskOnTerminal(const std::string& address) {
+std::optional<std::string> AskOnTerminal(const std::string& address, int attempt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    if (attempt > 1) std::fprintf(stderr, "The server did not accept that password.\n");
     std::fprintf(stderr, "Password for %s: ", address.c_str());
     std::fflush(stderr);
     termios old{};
@@ -216,6 +228,21 @@ int Run(const Arguments& a) {
         if (c.textsWithNul > 0)
             std::cerr << "quizloom-bank: " << c.textsWithNul
                       << " texts of the source held NUL characters, which were removed (no bank keeps them)\n";
+        return 0;
+    }
+    if (a.command == "backup") {
+        const Place from = PlaceOf(a.store);
+        const fs::path folder = fs::absolute(*a.to).lexically_normal();
+        const Bank::CopyCounts c = Bank::Backup(from, folder);
+        std::cout << "Backed up " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
+                  << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures of "
+                  << from.Describe() << " to " << folder.string() << ".\n";
+        if (c.questionsWithoutPicture > 0)
+            std::cerr << "quizloom-bank: " << c.questionsWithoutPicture
+                      << " questions of the bank have no picture (see quizloom-bank check)\n";
+        if (c.textsWithNul > 0)
+            std::cerr << "quizloom-bank: " << c.textsWithNul
+                      << " texts of the bank held NUL characters, which were removed (no bank keeps them)\n";
         return 0;
     }
     if (a.command == "check") {

@@ -12,6 +12,8 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
@@ -275,6 +277,8 @@ std::string PicturePath(std::int32_t pictureNum) {
     std::filesystem::path found;
     try {
         found = FetchedPictures().Fetch(pictureNum);
+    } catch (const StoreError&) {
+        throw;  // the server failed: the picture may well be there
     } catch (const std::exception&) {
         found.clear();  // unreadable counts as missing: the slide builder says so
     }
@@ -353,6 +357,8 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const StoreError&) {
+        throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
         MsgBox(PictureTooLargeMessage(pictureNum, e.what()), "Picture Too Large");
         return false;
@@ -372,6 +378,11 @@ bool CreatePresentation(const DeckOptions& options) {
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
         complete = BuildSlides(*app, options);
+    } catch (const StoreError& e) {
+        // The bank failed under the draw: nothing of it is saved.
+        MsgBox(ServerFailure::Describe("The presentation could not be created.", e), "Error");
+        FetchedPictures().Clear();
+        return false;
     } catch (const std::system_error& e) {
         // A Presentations folder that cannot take the deck is said as a save that failed.
         MsgBox(SafeFile::IsWriteError(e.code()) ? SaveFailure("The presentation could not be saved.", e)

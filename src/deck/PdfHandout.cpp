@@ -24,6 +24,8 @@
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "deck/pptx/TextFit.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "store/modMain.h"
 
 namespace PdfHandout {
@@ -278,6 +280,9 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
         else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");
         else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+    } catch (const StoreError& e) {
+        // The bank failed while the pictures were fetched: no sheet, and no missing picture.
+        MsgBox(ServerFailure::Describe("The test sheet could not be saved.", e), "Error");
     } catch (const std::exception& e) {
         MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");
     }

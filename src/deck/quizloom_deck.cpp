@@ -265,7 +265,9 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         address = StoreAddress::Configured();
         OpenStoreAt(address);
     } catch (const std::exception& e) {
-        throw BuildError("the question store " + (address.empty() ? Paths::StoreFile().string() : address) +
+        // The address as configured, even when it was refused, and never with a password.
+        throw BuildError("the question store " +
+                         StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
     // Every output of the run, checked before any work: decks and sheets alike.

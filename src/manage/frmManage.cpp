@@ -23,6 +23,8 @@
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/Paths.h"
 #include "manage/QuestionSearch.h"
 #include "manage/frmEditQuestion.h"
@@ -549,6 +551,11 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
                 }
                 picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
             }
+        } catch (const StoreError& e) {
+            // The server failed, not the question: nothing to delete.
+            imgQuestion->clear();
+            MsgBox(ServerFailure::Describe("", e), "Error");
+            return;
         } catch (const std::exception&) {
             picture = QPixmap();
         }

@@ -77,6 +77,30 @@ protected:
 };
 }  // namespace
 
+// A configured server address that is refused is named in the message (its password starred),
+// not the program folder's store the tool never tried.
+TEST_F(DeckCliTest, ARefusedAddressIsNamedWithoutItsPassword) {
+    const struct {
+        const char* address;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://db.school.test/quizloom?pass%77ord=secret", "postgresql://db.school.test/quizloom?pass%77ord=********"},
+        {"postgresql://anna:secret@db1.school.test,db2.school.test/quizloom",
+         "postgresql://anna:********@db1.school.test,db2.school.test/quizloom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ::setenv("QUIZLOOM_STORE", c.address, 1);
+        const Result r = Run("--assessment Math --count 1 --output '" + Out("x.pptx").string() + "'");
+        ::unsetenv("QUIZLOOM_STORE");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string("the question store ") + c.shown + " cannot be opened"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Quizloom.mdb"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(Out("x.pptx")));
+    }
+}
+
 TEST_F(DeckCliTest, DeckCliWritesTheRequestedDeck) {
     const Result r = Run("--assessment Math --topic Decimals --count 3 --no-key --output '" + Out("d.pptx").string() + "'");
     ASSERT_EQ(r.status, 0) << r.out;

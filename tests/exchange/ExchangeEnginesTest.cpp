@@ -295,6 +295,34 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EXPECT_EQ(bank.Scalar("select count(*) from Questions where Available = true"), "6");
 }
 
+// A statement the server fails for a reason of its own (here a rule of the department's, raised
+// by a trigger): the window says that reason on a line of its own, as the command line does.
+TEST(ServerImport, TheServersReasonForAFailedImportIsShownOnALineOfItsOwn) {
+    EngineBank bank("postgresql");
+    ScriptedDialogs dialogs;
+    frmImport importWindow;
+    bank.Exec(
+        "create function refuse_import() returns trigger language plpgsql as $$ begin "
+        "raise exception 'the department allows 4 questions per subtopic'; end $$; "
+        "create trigger refuse_import before insert on Questions for each row when (new.Answer = 'a4') "
+        "execute function refuse_import();");
+    const fs::path archives = bank.Folder().Path() / "archives";
+    fs::create_directories(archives);
+    MakeZip(archives / "in.zip", Archive(6).Entries());
+    dialogs.AnswerFile((archives / "in.zip").string());
+    dialogs.AnswerInput("Refused");
+    importWindow.cmdImport_Click();
+    ASSERT_FALSE(dialogs.Messages().empty());
+    const RecordedMessage& failed = dialogs.Messages().back();
+    EXPECT_EQ(failed.title, "Import Error");
+    const std::string head = std::string("There was an error importing the file.\r\n");
+    ASSERT_EQ(failed.text.rfind(head, 0), 0u) << failed.text;
+    EXPECT_NE(failed.text.find("the department allows 4 questions per subtopic", head.size()), std::string::npos)
+        << failed.text;
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments where Available = true"), "0");
+    EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
+}
+
 // ---- An import and saves by two other programs at the same time ----
 
 namespace {

@@ -3,6 +3,7 @@
 // a queue. A dialog the test did not expect fails the test.
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         files_.push_back(std::move(path));
         fileFilters_.push_back(std::move(filter));
     }
+    // A password typed into the next password box; nothing: its Cancel.
+    void AnswerPassword(std::optional<std::string> password) { passwords_.push_back(std::move(password)); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
     void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
 
@@ -36,6 +39,7 @@ public:
     std::vector<std::string> MessageTexts() const;
     void ClearMessages() { messages_.clear(); }
     const std::vector<std::string>& InputPrompts() const { return inputPrompts_; }
+    const std::vector<std::string>& PasswordPrompts() const { return passwordPrompts_; }
     int WaitCursorShown() const { return waitShown_; }
     bool WaitCursorOn() const { return waitDepth_ > 0; }
 
@@ -43,6 +47,7 @@ public:
                      MsgIcon icon) override;
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& preset) override;
+    std::optional<std::string> PasswordBox(const std::string& prompt, const std::string& title) override;
     std::string GetOpenFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
@@ -58,6 +63,8 @@ public:
 private:
     std::vector<RecordedMessage> messages_;
     std::vector<std::string> inputPrompts_;
+    std::vector<std::string> passwordPrompts_;
+    std::deque<std::optional<std::string>> passwords_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;

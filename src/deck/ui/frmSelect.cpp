@@ -22,6 +22,8 @@
 #include "platform/JpegProbe.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
@@ -195,7 +197,15 @@ void frmSelect::Form_Load() {
 bool frmSelect::ShowPosition(std::int32_t position) {
     if (position < 1 || position > DeckQuestionList.UBound()) return false;
     const QuestionRec& q = DeckQuestionList[position];
-    QImageReader reader(QString::fromStdString(DeckBuilder::PicturePath(q.PictureNum)));
+    std::string path;
+    try {
+        path = DeckBuilder::PicturePath(q.PictureNum);
+    } catch (const StoreError& e) {
+        // Not a missing picture: the review goes on as for one that cannot be shown.
+        MsgBox(ServerFailure::Describe("", e), "Error");
+        return false;
+    }
+    QImageReader reader(QString::fromStdString(path));
     // A picture that is there but over the size limit is not called missing.
     if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
         MsgBox("The picture of question " + std::to_string(q.PictureNum) + " is too large to show: " +
