@@ -1,5 +1,6 @@
 // Setting up a new bank: the schema the tool was built with, run on a server inside one
 // transaction, or made into a new store file that is renamed into place only when whole.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -27,39 +28,82 @@ namespace {
 // same rows. Every set-up of a bank on a server (the tests' fixtures too) takes this lock.
 constexpr const char* kSetupLock = "select pg_advisory_xact_lock(7001)";
 
+// libpq is loaded when a server is set up, as the store loads it when it opens a server bank, so
+// that the tool starts, and works on program folders, where the library is not installed.
+#define QUIZLOOM_INIT_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQconnectdbParams) \
+    X(PQconnectionNeedsPassword) \
+    X(PQerrorMessage) \
+    X(PQexec) \
+    X(PQfinish) \
+    X(PQgetisnull) \
+    X(PQgetvalue) \
+    X(PQntuples) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQstatus)
+
+struct LibPq {
+#define QUIZLOOM_INIT_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+    QUIZLOOM_INIT_LIBPQ_FUNCTIONS(QUIZLOOM_INIT_LIBPQ_POINTER)
+#undef QUIZLOOM_INIT_LIBPQ_POINTER
+};
+
+LibPq LoadLibPq() {
+    void* handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw Failure(std::string("the PostgreSQL client library cannot be loaded: ") + ::dlerror());
+    LibPq lib;
+#define QUIZLOOM_INIT_LIBPQ_FIND(name)                                               \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));        \
+    if (!lib.name) throw Failure("the PostgreSQL client library has no " #name);
+    QUIZLOOM_INIT_LIBPQ_FUNCTIONS(QUIZLOOM_INIT_LIBPQ_FIND)
+#undef QUIZLOOM_INIT_LIBPQ_FIND
+    return lib;  // stays loaded for the rest of the run
+}
+
+const LibPq& Pq() {
+    static const LibPq lib = LoadLibPq();
+    return lib;
+}
+
 struct PgConn {
     PGconn* c = nullptr;
-    ~PgConn() { PQfinish(c); }
+    ~PgConn() {
+        if (c) Pq().PQfinish(c);
+    }
 };
 
 struct PgResult {
     PGresult* r;
-    ~PgResult() { PQclear(r); }
+    ~PgResult() { Pq().PQclear(r); }
 };
 
 void Connect(PgConn& conn, const std::string& url) {
+    const LibPq& pq = Pq();
     const char* keys[] = {"dbname", "application_name", nullptr, nullptr};
     const char* values[] = {url.c_str(), "quizloom-bank", nullptr, nullptr};
-    conn.c = PQconnectdbParams(keys, values, 1);
-    if (conn.c && PQstatus(conn.c) != CONNECTION_OK && PQconnectionNeedsPassword(conn.c)) {
+    conn.c = pq.PQconnectdbParams(keys, values, 1);
+    if (conn.c && pq.PQstatus(conn.c) != CONNECTION_OK && pq.PQconnectionNeedsPassword(conn.c)) {
         if (const std::optional<std::string> password = StorePassword::Ask(url)) {
-            PQfinish(conn.c);
+            pq.PQfinish(conn.c);
             keys[2] = "password";
             values[2] = password->c_str();
-            conn.c = PQconnectdbParams(keys, values, 1);
+            conn.c = pq.PQconnectdbParams(keys, values, 1);
         }
     }
-    if (!conn.c || PQstatus(conn.c) != CONNECTION_OK)
-        throw Failure("cannot connect to " + url + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));
+    if (!conn.c || pq.PQstatus(conn.c) != CONNECTION_OK)
+        throw Failure("cannot connect to " + url + ": " + OneLine(conn.c ? pq.PQerrorMessage(conn.c) : "out of memory"));
 }
 
 // Runs statements; the first value of the first row ("" for none).
 std::string Run(PgConn& conn, const std::string& sql) {
-    PgResult res{PQexec(conn.c, sql.c_str())};
-    const ExecStatusType status = PQresultStatus(res.r);
+    const LibPq& pq = Pq();
+    PgResult res{pq.PQexec(conn.c, sql.c_str())};
+    const ExecStatusType status = pq.PQresultStatus(res.r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw Failure(OneLine(PQresultErrorMessage(res.r)));
-    if (status == PGRES_TUPLES_OK && PQntuples(res.r) > 0 && !PQgetisnull(res.r, 0, 0)) return PQgetvalue(res.r, 0, 0);
+        throw Failure(OneLine(pq.PQresultErrorMessage(res.r)));
+    if (status == PGRES_TUPLES_OK && pq.PQntuples(res.r) > 0 && !pq.PQgetisnull(res.r, 0, 0)) return pq.PQgetvalue(res.r, 0, 0);
     return {};
 }
 
