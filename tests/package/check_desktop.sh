@@ -23,6 +23,14 @@ if [ -f "$metainfo" ]; then
   captions=$(grep -c '<caption>' "$metainfo")
   [ "$shots" -gt 0 ] || fail "$metainfo has no screenshots"
   [ "$shots" -eq "$captions" ] || fail "$metainfo: $shots screenshots, $captions captions"
+  # Each screenshot is one of the repository's, at the size the metadata gives.
+  while read -r width height url; do
+    shot=$source/resources/screenshots/$(basename "$url")
+    if [ ! -f "$shot" ]; then fail "the screenshot $url is not in resources/screenshots"; continue; fi
+    file "$shot" | grep -q "PNG image data, $width x $height," || fail "$shot is not $width x $height: $(file -b "$shot")"
+  done < <(sed -n 's:.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\(.*\)</image>.*:\1 \2 \3:p' "$metainfo")
+  images=$(grep -c '<image type="source" width="[0-9]*" height="[0-9]*">' "$metainfo")
+  [ "$images" -eq "$shots" ] || fail "$metainfo: $shots screenshots, $images images with their sizes"
   newest=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -1 | sed 's/.*version="\([^"]*\)"/\1/')
   [ "$newest" = "$version" ] || fail "the newest release in $metainfo is \"$newest\", the build makes $version"
   launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
