@@ -22,7 +22,7 @@ for program in "$@"; do
   only_page=$(comm -13 <(echo "$in_help") <(echo "$in_page"))
   [ -z "$only_help" ] || fail "$name --help names options its manual page lacks: $(echo $only_help)"
   [ -z "$only_page" ] || fail "the manual page of $name names options its --help lacks: $(echo $only_page)"
-  head -1 "$page" | grep -q "^\.TH \"\?$(tr a-z A-Z <<<"$name")\"\? \"\?1\"\? " || fail "$page is not a section 1 page of $name"
+  head -1 "$page" | sed 's/\\-/-/g' | grep -q "^\.TH \"\?$(tr a-z A-Z <<<"$name")\"\? \"\?1\"\? " || fail "$page is not a section 1 page of $name"
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about $page: $warnings"
 done
