@@ -54,6 +54,8 @@ for size in 16 24 32 48 64 128 256; do
   [ -f "$root/$icon" ] || fail "the package lacks /$icon"
   file "$root/$icon" | grep -q "PNG image data, $size x $size," || fail "/$icon is not a $size px PNG: $(file -b "$root/$icon")"
 done
+zcat "$root/usr/share/doc/quizloom/changelog.gz" | head -1 | grep -q "^quizloom ($version) " ||
+  fail "the changelog's newest entry is not $version: $(zcat "$root/usr/share/doc/quizloom/changelog.gz" | head -1)"
 # A recommendation only holds if no program needs the library to start.
 for p in quizloom quizloom-deck quizloom-bank; do
   readelf -d "$root/usr/bin/$p" | grep -q 'NEEDED.*libpq' && fail "$p is linked with libpq"
