@@ -9,12 +9,14 @@ shift
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 for program in "$@"; do
   name=$(basename "$program")
   for option in --version --help; do
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$program" "$option" 2>"${TMPDIR:-/tmp}/err.$$")
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$program" "$option" 2>"$errors")
     rc=$?
-    err=$(cat "${TMPDIR:-/tmp}/err.$$"); rm -f "${TMPDIR:-/tmp}/err.$$"
+    err=$(cat "$errors")
     if [ $rc -ne 0 ]; then fail "$name $option exited with $rc: $err"; continue; fi
     [ -z "$err" ] || fail "$name $option wrote to the error stream: $err"
     if [ "$option" = --version ]; then
