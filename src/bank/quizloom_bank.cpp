@@ -16,6 +16,7 @@
 #include "platform/Blanks.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/QuizloomConfig.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "store/StoreConnection.h"
 #include "store/StorePassword.h"
@@ -75,7 +76,8 @@ const char* const kHelp =
     "Passwords never go on the command line: the server's password comes from ~/.pgpass,\n"
     "PGPASSFILE or PGPASSWORD, or is asked for on the terminal when needed.\n"
     "\n"
-    "  --help    this text\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the reason on the error stream; for check: problems were\n"
     "found), 2 wrong arguments.\n";
@@ -297,6 +299,10 @@ int main(int argc, char** argv) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h" || (&arg == &args.front() && arg == "help")) {
             std::cout << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "quizloom-bank " QUIZLOOM_VERSION "\n";
             return 0;
         }
     }

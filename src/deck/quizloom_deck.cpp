@@ -23,6 +23,7 @@
 #include "deck/DeckDraw.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
@@ -73,6 +74,7 @@ const char* const kHelp =
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
     "                     unless --no-key; an existing file is replaced only with --force\n"
     "  --help             this text\n"
+    "  --version          the program's version\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
 
@@ -404,6 +406,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
         std::cout << kHelp;
+        return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
         return 0;
     }
     ConsoleDialogs dialogs("quizloom-deck");
