@@ -17,6 +17,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
@@ -66,11 +68,14 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
     : QDialog(parent), manage_(manage) {
     setObjectName("frmAddNewQuestion");
     setWindowTitle("Add New Question");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     UseFormFont(*this);
     BuildControls();
+    // Never larger than the layout (the picture it saves has the viewport's size); smaller where
+    // the screen is, down to what still shows every control whole.
+    setMaximumSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    setMinimumSize(CompactMinimum(*this));
+    resize(maximumSize());
 }
 
 void frmAddNewQuestion::BuildControls() {
@@ -164,6 +169,10 @@ void frmAddNewQuestion::BuildControls() {
     auto* redo = new QShortcut(this);
     redo->setKeys(redoKeys);
     connect(redo, &QShortcut::activated, this, [this] { RedoEdit(); });
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == picQuestion || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+        layoutPlaces_.emplace_back(w, w->geometry());
+    }
     picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
     picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
     picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
@@ -172,10 +181,109 @@ void frmAddNewQuestion::BuildControls() {
 void frmAddNewQuestion::ShowAddNewQuestion(const ManageSelection& manage, QWidget* parent) {
     frmAddNewQuestion window(manage, parent);
     window.Form_Load();
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    }
+    // The screen of the window that asked for it.
+    const QWidget* asker = parent ? parent : QApplication::activeWindow();
+    window.FitToScreen(asker ? asker->screen() : QApplication::primaryScreen());
     Dialogs().ShowModal(window);
+}
+
+namespace {
+
+constexpr int kMargin = 8;     // between the controls and the window's edges, in the smaller window
+constexpr int kViewLeft = 368;  // the picture area's left edge in the layout (5520 twips)
+
+// The window's frame as the platform knows it, or what a title bar and borders usually take.
+QMargins FrameOf(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    return QMargins(4, 36, 4, 4);
+}
+
+}  // namespace
+
+void frmAddNewQuestion::FitToScreen(const QScreen* screen) {
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    frameUsed_ = FrameOf(*this);
+    const QSize room = available.size().shrunkBy(frameUsed_);
+    resize(maximumSize().boundedTo(room).expandedTo(minimumSize()));
+    QRect outer(QPoint(0, 0), size().grownBy(frameUsed_));
+    outer.moveCenter(available.center());
+    outer.moveLeft(std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height())));
+    move(outer.topLeft());  // a window's position is its frame's
+}
+
+void frmAddNewQuestion::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The frame the desktop really gives the window is known once it is shown.
+    if (FrameOf(*this) != frameUsed_ && screen()) FitToScreen(screen());
+}
+
+void frmAddNewQuestion::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    ArrangeControls();
+}
+
+std::int32_t frmAddNewQuestion::ViewShownWidth() const { return Twips::FromPx(picCropped->width()); }
+std::int32_t frmAddNewQuestion::ViewShownHeight() const { return Twips::FromPx(picCropped->height()); }
+
+namespace {
+
+// The picture controls' buttons in rows of the Center button's height, for a short window.
+void ShortenPictureControls(frmAddNewQuestion& f) {
+    const int h = f.cmdCenter->height();
+    const int step = h + 8;
+    const int top = 22;
+    for (QPushButton* b : {f.cmdCrop, f.cmdErase, f.cmdText}) b->setGeometry(b->x(), top, b->width(), h);
+    f.cmdUp->setGeometry(f.cmdUp->x(), top + step, f.cmdUp->width(), h);
+    for (QPushButton* b : {f.cmdMoveLeft, f.cmdCenter, f.cmdRight}) b->setGeometry(b->x(), top + 2 * step, b->width(), h);
+    f.cmdDown->setGeometry(f.cmdDown->x(), top + 3 * step, f.cmdDown->width(), h);
+    QRect g = f.fraPictureControls->geometry();
+    g.setTop(f.cmdSave->geometry().bottom() + 1 + kMargin);
+    g.setHeight(top + 3 * step + h + 10);
+    f.fraPictureControls->setGeometry(g);
+}
+
+// Under the picture area in the smaller window: the two hints, one above the other.
+int HintsHeight(const frmAddNewQuestion& f) { return f.lblPrintScreen->height() + f.lblHelp->height(); }
+
+}  // namespace
+
+QSize frmAddNewQuestion::CompactMinimum(const frmAddNewQuestion& f) {
+    const int width = kViewLeft + std::max(f.lblPrintScreen->width(), f.lblHelp->width()) + kMargin;
+    // The controls' column with the shorter picture controls and "Paste Screenshot" under them,
+    // or a picture area of some use.
+    const int groupHeight = 22 + 3 * (f.cmdCenter->height() + 8) + f.cmdCenter->height() + 10;
+    const int column =
+        f.cmdSave->geometry().bottom() + 1 + 2 * kMargin + groupHeight + f.cmdPaste->height() + kMargin;
+    const int pictures = f.picCropped->y() + 160 + f.HScroll->height() + kMargin + HintsHeight(f) + kMargin;
+    return {width, std::max(column, pictures)};
+}
+
+void frmAddNewQuestion::ArrangeControls() {
+    if (layoutPlaces_.empty()) return;  // still being built
+    for (const auto& [w, place] : layoutPlaces_) w->setGeometry(place);
+    const QSize s = size();
+    if (s.width() < maximumWidth() || s.height() < maximumHeight()) {
+        const int pasteH = cmdPaste->height();
+        if (fraPictureControls->geometry().bottom() + 1 + 2 * kMargin + pasteH > s.height())
+            ShortenPictureControls(*this);
+        cmdPaste->move(cmdPaste->x(), fraPictureControls->geometry().bottom() + 1 + kMargin);
+        const int hintsTop = s.height() - kMargin - HintsHeight(*this);
+        lblPrintScreen->move(kViewLeft, hintsTop);
+        lblHelp->move(kViewLeft, hintsTop + lblPrintScreen->height());
+        const int bar = VScroll->width();
+        const int top = picCropped->y();
+        const int w = std::min(Twips::ToPx(12495), s.width() - kMargin - bar - kViewLeft);
+        const int h = std::min(Twips::ToPx(8535), hintsTop - kMargin - HScroll->height() - top);
+        picCropped->setGeometry(kViewLeft, top, w, h);
+        VScroll->setGeometry(kViewLeft + w, top, bar, h);
+        HScroll->setGeometry(kViewLeft, top + h, w, HScroll->height());
+    }
+    FitScrollRanges();
 }
 
 void InstallAddNewQuestionOpener() {
@@ -337,15 +445,22 @@ void frmAddNewQuestion::PastePicture(const QImage& pasted) {
 
 void frmAddNewQuestion::UpdateScrollBars() {
     picQuestion->MoveTwips(0, 0);
-    const std::int32_t extraW = picQuestion->OuterWidth() - picCropped->OuterWidth();
-    const std::int32_t extraH = picQuestion->OuterHeight() - picCropped->OuterHeight();
     // Bars whose range does not change hide and show without scrolling the canvas.
     HScroll->setValue(0);
+    VScroll->setValue(0);
+    FitScrollRanges();
+}
+
+void frmAddNewQuestion::FitScrollRanges() {
+    // Against the part of the viewport on show: in a window smaller than the layout, a picture of
+    // the viewport's own size scrolls too.
+    const std::int32_t extraW = picQuestion->OuterWidth() - ViewShownWidth();
+    const std::int32_t extraH = picQuestion->OuterHeight() - ViewShownHeight();
     HScroll->setRange(0, std::max(extraW, 0));
     HScroll->setVisible(extraW > 0);
-    VScroll->setValue(0);
     VScroll->setRange(0, std::max(extraH, 0));
     VScroll->setVisible(extraH > 0);
+    picQuestion->MoveTwips(-HScroll->value(), -VScroll->value());
 }
 
 void frmAddNewQuestion::HScroll_Change() { picQuestion->MoveTwips(-HScroll->value(), picQuestion->TopTwips()); }

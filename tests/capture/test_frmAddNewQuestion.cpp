@@ -50,7 +50,7 @@ TEST_F(frmAddNewQuestionTest, ControlsHaveTheirCaptionsAndTwipGeometry) {
     f.Form_Load();
     EXPECT_EQ(f.windowTitle(), "Add New Question");
     EXPECT_EQ(f.size(), QSize(19065 / 15, 9570 / 15));
-    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.maximumSize(), f.size());  // never larger than the layout
     const ControlCase cases[] = {
         {"lblTopic", "Topic:", 240, 915, 735, 375},
         {"cboTopics", nullptr, 960, 840, 4095, 315},

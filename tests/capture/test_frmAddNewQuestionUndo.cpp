@@ -75,11 +75,14 @@ TEST_F(frmAddNewQuestionUndoTest, WrongCropIsNeverFinal) {
     Paste(f, desktop);
     DrawFrame(f, 1500, 1500, 3000, 3000);
     f.cmdCrop_Click();
-    ASSERT_TRUE(f.HScroll->isHidden());
+    // The crop leaves a canvas of the viewport's size (which scrolls only where the screen, the
+    // tests' 800x800 one, is too small for the whole viewport).
+    ASSERT_EQ(f.picQuestion->size(), QSize(ViewW, ViewH));
+    ASSERT_EQ(f.HScroll->isHidden(), f.picCropped->width() == ViewW);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(SameImage(f.picQuestion->Picture(), desktop));
     EXPECT_FALSE(f.HScroll->isHidden());
-    EXPECT_EQ(f.HScroll->maximum(), (1920 - ViewW) * 15);
+    EXPECT_EQ(f.HScroll->maximum(), (1920 - f.picCropped->width()) * 15);
     // The restored picture edits like a fresh paste.
     DrawFrame(f, 1500, 1500, 3000, 3000);
     f.cmdRight_Click();
