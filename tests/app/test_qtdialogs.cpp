@@ -3,7 +3,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QWindow>
 #include <QTimer>
 
 #include "platform/qt/QtDialogs.h"
@@ -42,4 +45,42 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::No);
     WhenBoxShows([](QMessageBox&) {}, QMessageBox::Yes);
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
+}
+
+// Every message, input box and modal window opens over the window that asked for it (the modal
+// window in front, such as Add New Question), not over the frame behind it.
+TEST(QtDialogsParent, OpenOverTheWindowThatAsked) {
+    QtDialogs dialogs;
+    QWidget frame;
+    frame.setObjectName("frame");
+    frame.show();
+    dialogs.SetParentWindow(&frame);
+    QDialog asker;
+    asker.setObjectName("asker");
+    QWidget* messageParent = nullptr;
+    QWidget* inputParent = nullptr;
+    QWindow* modalOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        WhenBoxShows([&](QMessageBox& box) { messageParent = box.parentWidget(); }, QMessageBox::Ok);
+        dialogs.MsgBox("The question was saved successfully.", MsgButtons::OK, "Question Saved", MsgIcon::None);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* input = qobject_cast<QInputDialog*>(w); input && input->isVisible()) {
+                    inputParent = input->parentWidget();
+                    input->reject();
+                }
+        });
+        dialogs.InputBox("Please enter the name of the new topic.", "New Topic Name", "");
+        QDialog parentless;
+        QTimer::singleShot(0, [&] {
+            modalOwner = parentless.windowHandle() ? parentless.windowHandle()->transientParent() : nullptr;
+            parentless.reject();
+        });
+        dialogs.ShowModal(parentless);
+        asker.accept();
+    });
+    dialogs.ShowModal(asker);
+    EXPECT_EQ(messageParent, &asker);
+    EXPECT_EQ(inputParent, &asker);
+    EXPECT_EQ(modalOwner, asker.windowHandle());
 }

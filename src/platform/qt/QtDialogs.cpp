@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -22,10 +23,18 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 }
 }  // namespace
 
+QWidget* QtDialogs::Asker() const {
+    // The modal window in front (Add New Question, a dialog of its own) asked, else the window
+    // the teacher works in; the frame when nothing is active (at start-up).
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return parent_;
+}
+
 MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, const std::string& title,
                             MsgIcon icon) {
     QMessageBox box(ToQt(icon), title.empty() ? QStringLiteral("Quizloom") : Q(title), Q(text),
-                    QMessageBox::NoButton, parent_);
+                    QMessageBox::NoButton, Asker());
     box.setTextFormat(Qt::PlainText);  // names in messages are shown as typed, never as markup
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -40,30 +49,39 @@ MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, const s
 std::string QtDialogs::InputBox(const std::string& prompt, const std::string& title,
                                 const std::string& preset) {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, Q(title), Q(prompt), QLineEdit::Normal,
+    QString answer = QInputDialog::getText(Asker(), Q(title), Q(prompt), QLineEdit::Normal,
                                            Q(preset), &ok);
     return ok ? answer.toStdString() : std::string();
 }
 
 std::optional<std::string> QtDialogs::PasswordBox(const std::string& prompt, const std::string& title) {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, Q(title), Q(prompt), QLineEdit::Password, QString(), &ok);
+    QString answer = QInputDialog::getText(Asker(), Q(title), Q(prompt), QLineEdit::Password, QString(), &ok);
     if (!ok) return std::nullopt;
     return answer.toStdString();
 }
 
 std::string QtDialogs::GetOpenFileName(const std::string& title, const std::string& folder,
                                        const std::string& filter) {
-    return QFileDialog::getOpenFileName(parent_, Q(title), Q(folder), Q(filter)).toStdString();
+    return QFileDialog::getOpenFileName(Asker(), Q(title), Q(folder), Q(filter)).toStdString();
 }
 
 std::string QtDialogs::GetSaveFileName(const std::string& title, const std::string& folder,
                                        const std::string& presetName, const std::string& filter) {
     QString start = QDir(Q(folder)).filePath(Q(presetName));
-    return QFileDialog::getSaveFileName(parent_, Q(title), start, Q(filter)).toStdString();
+    return QFileDialog::getSaveFileName(Asker(), Q(title), start, Q(filter)).toStdString();
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) {
+    // A window made without a parent is still owned by the one that opened it, so the desktop
+    // keeps it in front of that window.
+    if (!dialog.parentWidget()) {
+        if (QWidget* asker = Asker(); asker && asker != &dialog) {
+            dialog.winId();
+            asker->window()->winId();
+            dialog.windowHandle()->setTransientParent(asker->window()->windowHandle());
+        }
+    }
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
 }
