@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QDragEnterEvent>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QUrl>
@@ -399,6 +400,18 @@ void frmAddNewQuestion::cmdNewSubtopic_Click() {
 }
 
 void frmAddNewQuestion::cmdCancel_Click() { reject(); }
+
+void frmAddNewQuestion::closeEvent(QCloseEvent* e) {
+    // The close box, unlike Cancel, is easily hit by mistake: a pasted picture or a typed answer
+    // goes only when the teacher says so.
+    const bool unsaved = picQuestion->HasPicture() || !txtAnswer->text().isEmpty();
+    if (unsaved && !AskYesNo("This question has not been saved. Close the window and discard it?",
+                             "Discard Question?")) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
 
 void frmAddNewQuestion::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Cancel)) {

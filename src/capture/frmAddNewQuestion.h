@@ -110,6 +110,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     // Escape does nothing here: it would close the window and throw the picture away unasked.
     void keyPressEvent(QKeyEvent* e) override;
+    // The close box asks first when a picture was pasted or an answer typed.
+    void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
