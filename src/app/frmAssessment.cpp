@@ -24,12 +24,12 @@ struct MenuEntry {
 };
 // Menu order as the teacher sees it.
 constexpr MenuEntry kMenu[] = {
-    {ChildId::Main, "mnuCreate", "Create PowerPoints"},
-    {ChildId::Manage, "mnuManageAssessments", "Manage Assessments"},
-    {ChildId::Export, "mnuExport", "Export Assessment"},
-    {ChildId::Import, "mnuImport", "Import Assessment"},
-    {ChildId::Tutorial, "mnuTutorial", "Tutorial Videos"},
-    {ChildId::About, "mnAbout", "About"},
+    {ChildId::Main, "mnuCreate", "Create &PowerPoints"},
+    {ChildId::Manage, "mnuManageAssessments", "&Manage Assessments"},
+    {ChildId::Export, "mnuExport", "E&xport Assessment"},
+    {ChildId::Import, "mnuImport", "&Import Assessment"},
+    {ChildId::Tutorial, "mnuTutorial", "T&utorial Videos"},
+    {ChildId::About, "mnAbout", "A&bout"},
 };
 // The order in which a menu command unloads the open windows.
 constexpr ChildId kUnloadOrder[] = {ChildId::Manage, ChildId::Main,  ChildId::Export,
@@ -53,9 +53,9 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         SlotOf(id).action = action;
     }
     // Choices a teacher makes only when wanted, after the six commands.
-    QMenu* options = menuBar()->addMenu("Options");
+    QMenu* options = menuBar()->addMenu("&Options");
     options->menuAction()->setObjectName("mnuOptions");
-    QAction* preferUnused = options->addAction("Prefer Questions Not Used Recently...");
+    QAction* preferUnused = options->addAction("&Prefer Questions Not Used Recently...");
     preferUnused->setObjectName("mnuPreferUnused");
     connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
     // As large as the working windows were laid out for, but never beyond the screen (a small

@@ -80,33 +80,36 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
 }
 
 void frmAddNewQuestion::BuildControls() {
-    lblTopic = MakeControl<QLabel>(this, "lblTopic", "Topic:", 240, 915, 735, 375);
+    lblTopic = MakeControl<QLabel>(this, "lblTopic", "T&opic:", 240, 915, 735, 375);
     cboTopics = new QComboBox(this);
     cboTopics->setObjectName("cboTopics");
     Place(cboTopics, 960, 840, 4095, 315);
-    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", "Subtopic:", 240, 1470, 735, 375);
+    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", "Subtop&ic:", 240, 1470, 735, 375);
     cboSubtopics = new QComboBox(this);
     cboSubtopics->setObjectName("cboSubtopics");
     Place(cboSubtopics, 960, 1395, 4095, 315);
-    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", "Answer:", 240, 1995, 735, 375);
+    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", "&Answer:", 240, 1995, 735, 375);
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
-    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
-    cmdNewSubtopic = Controls::MakeButton(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
-    cmdSave = Controls::MakeButton(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
-    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
+    lblTopic->setBuddy(cboTopics);
+    lblSubTopic->setBuddy(cboSubtopics);
+    lblAnswer->setBuddy(txtAnswer);
+    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", "New &Topic and Subtopic", 960, 240, 2295, 375);
+    cmdNewSubtopic = Controls::MakeButton(this, "cmdNewSubtopic", "New Su&btopic", 3360, 240, 1455, 375);
+    cmdSave = Controls::MakeButton(this, "cmdSave", "&Save", 1200, 2640, 1455, 735);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", "&Cancel", 3000, 2640, 1455, 735);
 
     fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
-    cmdCrop = Controls::MakeButton(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
-    cmdErase = Controls::MakeButton(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
-    cmdText = Controls::MakeButton(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
-    cmdUp = Controls::MakeButton(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
-    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
-    cmdCenter = Controls::MakeButton(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
-    cmdRight = Controls::MakeButton(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
-    cmdDown = Controls::MakeButton(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
+    cmdCrop = Controls::MakeButton(g, "cmdCrop", "C&rop", 240, 360, 1455, 735);
+    cmdErase = Controls::MakeButton(g, "cmdErase", "&Erase", 1800, 360, 1455, 735);
+    cmdText = Controls::MakeButton(g, "cmdText", "Enter Te&xt", 3360, 360, 1455, 735);
+    cmdUp = Controls::MakeButton(g, "cmdUp", "Move &Up", 1680, 1560, 1455, 735);
+    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", "Move &Left", 240, 2520, 1455, 735);
+    cmdCenter = Controls::MakeButton(g, "cmdCenter", "Ce&nter", 1920, 2640, 1095, 495);
+    cmdRight = Controls::MakeButton(g, "cmdRight", "Move Ri&ght", 3240, 2520, 1455, 735);
+    cmdDown = Controls::MakeButton(g, "cmdDown", "Move &Down", 1680, 3600, 1455, 735);
     fraPictureControls->hide();
 
     picCropped = new PictureBox(this);
@@ -120,7 +123,12 @@ void frmAddNewQuestion::BuildControls() {
     picQuestion->SetSizeTwips(12495, 8535);
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
-    cmdPaste = Controls::MakeButton(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
+    // Read by what they show: the two picture areas are pictures to a screen reader.
+    picCropped->setAccessibleName("Question picture area");
+    picQuestion->setAccessibleName("Question picture");
+    VScroll->setAccessibleName("Scroll the picture up and down");
+    HScroll->setAccessibleName("Scroll the picture left and right");
+    cmdPaste = Controls::MakeButton(this, "cmdPaste", "&Paste Screenshot", 3480, 8640, 1455, 735);
     lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
                                   9120, 4335, 375);
     lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
@@ -159,6 +167,10 @@ void frmAddNewQuestion::BuildControls() {
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
     connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScroll_Change(); });
     setAcceptDrops(true);
+    // Ctrl+V takes the screenshot as "Paste Screenshot" does; in the answer box it pastes text,
+    // which the box takes before the window sees the key.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, [this] { cmdPaste_Click(); });
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] { UndoEdit(); });
     // Redo answers both usual keys on every desktop, each key once (a key bound twice would be

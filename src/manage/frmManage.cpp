@@ -82,11 +82,11 @@ void frmManage::CreateControls() {
     fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
     cboAssessment = Controls::AssessmentBox(fraAssessments, typingAssessment_);
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
-    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
+    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New &Assessment",
                                   Twips::Rect(4380, 330, 2400, 450));
-    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
+    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "&Delete Assessment",
                                      Twips::Rect(6900, 330, 2160, 450));
-    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
+    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add &New Question",
                                    Twips::Rect(4380, 840, 4680, 450));
     // The search, in the free room under the assessment box.
     txtSearch = MakeTextBox(fraAssessments, "txtSearch", Twips::Rect(240, 892, 2100, 345));
@@ -102,14 +102,16 @@ void frmManage::CreateControls() {
 
     fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
     lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips::Rect(2310, 3570, 2070, 450));
+    lstTopics->setAccessibleName("Topics");
+    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "C&reate New Topic", Twips::Rect(180, 3570, 2070, 450));
+    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "De&lete Topic", Twips::Rect(2310, 3570, 2070, 450));
 
     fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips::Rect(4800, 1620, 4560, 4200));
     lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
+    lstSubtopics->setAccessibleName("Subtopics");
+    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New &Subtopic",
                                 Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
+    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopi&c",
                                    Twips::Rect(2310, 3570, 2070, 450));
 
     lblQuestions = new QLabel(this);
@@ -117,18 +119,20 @@ void frmManage::CreateControls() {
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
     fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
+    fraQuestions->setAccessibleName("Questions");  // a frame without a caption, read by its content
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName("Question picture");
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
     imgQuestion->setGeometry(Twips::Rect(180, 240, 6600, 4800));
     lblQuestionCount = new QLabel(fraQuestions);
     lblQuestionCount->setObjectName("lblQuestionCount");
     lblQuestionCount->setAlignment(Qt::AlignCenter);
     lblQuestionCount->setGeometry(Twips::Rect(2340, 5235, 2280, 300));
-    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips::Rect(180, 5160, 2040, 450));
-    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips::Rect(4740, 5160, 2040, 450));
-    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
-    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
+    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Pre&vious Questions", Twips::Rect(180, 5160, 2040, 450));
+    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next &Question", Twips::Rect(4740, 5160, 2040, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "&Edit Question", Twips::Rect(180, 5760, 2040, 450));
+    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Dele&te Question",
                                    Twips::Rect(4740, 5760, 2040, 450));
     // The answer, between the edit and delete buttons, under the counter.
     lblAnswer = new WrappedElidedLabel(fraQuestions);

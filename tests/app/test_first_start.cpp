@@ -165,7 +165,7 @@ TEST(FrameOptions, PreferUnusedIsAskedCheckedAndRemembered) {
     frmAssessment frame;
     QAction* entry = frame.findChild<QAction*>("mnuPreferUnused");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->text().toStdString(), "Prefer Questions Not Used Recently...");
+    EXPECT_EQ(entry->text().remove('&').toStdString(), "Prefer Questions Not Used Recently...");
     EXPECT_TRUE(entry->isEnabled());
 
     struct Step {

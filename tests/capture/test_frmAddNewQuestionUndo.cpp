@@ -8,6 +8,10 @@
 #include <QTest>
 #include <vector>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -169,4 +173,25 @@ TEST_F(frmAddNewQuestionUndoTest, PictureDroppedOnTheWindowIsPasted) {
     EXPECT_TRUE(dialogs.Messages().empty());
     g.UndoEdit();
     EXPECT_FALSE(g.picQuestion->HasPicture());
+}
+
+// Ctrl+V pastes the screenshot as "Paste Screenshot" does, wherever the focus is except in the
+// answer box, where it pastes text as a text box does.
+TEST_F(frmAddNewQuestionUndoTest, CtrlVPastesTheScreenshot) {
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QImage shot = Pattern(900, 700, 3);
+    PutOnClipboard(shot);
+    f.cboTopics->setFocus();
+    QTest::keyClick(f.cboTopics, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), shot));
+    EXPECT_TRUE(f.HScroll->isVisible());
+    QApplication::clipboard()->setText("7/8");
+    f.txtAnswer->setFocus();
+    QTest::keyClick(f.txtAnswer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.txtAnswer->text(), "7/8");
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), shot)) << "text on the clipboard is not a screenshot";
+    f.txtAnswer->clear();
+    f.hide();
 }

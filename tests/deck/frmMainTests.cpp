@@ -40,7 +40,8 @@ TEST_F(frmMainTest, frmMainCaptionsAndOpeningState) {
         {"cmdClearAllSubTopics", "Clear All"}, {"optSelectYes", "Yes"}, {"optSelectNo", "No"},
         {"lblQuestionNum", "Number of  Questions:"}, {"cmdCreate", "Create PowerPoint"},
         {"lblMessage", "Questions Selected:"}};
-    for (const auto& [name, caption] : captions) EXPECT_EQ(Text(name), caption) << name;
+    // Captions without their mnemonics' markers.
+    for (const auto& [name, caption] : captions) EXPECT_EQ(QString::fromStdString(Text(name)).remove('&').toStdString(), caption) << name;
     for (const char* frame : {"fraAssessment", "fraTopics", "fraSubtopics", "fraOrder"}) Find(frame);
     for (const char* yes : {"optSelectYes", "optTopicYes", "optKeyYes"}) EXPECT_TRUE(Find<QRadioButton>(yes)->isChecked());
     EXPECT_TRUE(StartupDone);
@@ -127,6 +128,23 @@ TEST_F(frmMainTest, frmMainRecountOverwritesTheNumberBox) {
     EXPECT_EQ(Text("txtQuestions"), "3");
     ClickItem(Subtopics(), 0);
     EXPECT_EQ(Text("txtQuestions"), "8");
+}
+
+// Enter in the number box does what "Create PowerPoint" does: with "Select Questions" No, the deck
+// of the number typed is built; a wrong number gets the button's message.
+TEST_F(frmMainTest, frmMainEnterInTheNumberBoxCreates) {
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    auto* box = Find<QLineEdit>("txtQuestions");
+    box->setFocus();
+    box->setText("abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialogs->MessageTexts(), std::vector<std::string>{"Please enter a number for the number of questions."});
+    EXPECT_EQ(recorder.Created(), 0);
+    box->setText("3");
+    QTest::keyClick(box, Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(RequestedQuestionCount, 3);
 }
 
 struct NumberCase {

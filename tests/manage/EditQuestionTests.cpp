@@ -41,11 +41,11 @@ TEST_F(EditQuestion, ShowsItsCaptionsAndPreselectsTheManageChoice) {
     const auto q = AddPictured(equations, quadratic, "x = 1 or x = -1");
     Edit("Quadratic", [&](frmEditQuestion& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Edit Question");
-        EXPECT_EQ(d.lblTopic->text().toStdString(), "Topic:");
-        EXPECT_EQ(d.lblSubTopic->text().toStdString(), "Subtopic:");
-        EXPECT_EQ(d.lblAnswer->text().toStdString(), "Answer:");
-        EXPECT_EQ(d.cmdSave->text().toStdString(), "Save");
-        EXPECT_EQ(d.cmdCancel->text().toStdString(), "Cancel");
+        EXPECT_EQ(d.lblTopic->text().remove('&').toStdString(), "Topic:");
+        EXPECT_EQ(d.lblSubTopic->text().remove('&').toStdString(), "Subtopic:");
+        EXPECT_EQ(d.lblAnswer->text().remove('&').toStdString(), "Answer:");
+        EXPECT_EQ(d.cmdSave->text().remove('&').toStdString(), "Save");
+        EXPECT_EQ(d.cmdCancel->text().remove('&').toStdString(), "Cancel");
         EXPECT_FALSE(d.cboTopics->isEditable());
         EXPECT_FALSE(d.cboSubtopics->isEditable());
         EXPECT_THAT(Entries(d.cboTopics), ElementsAre("Equations", "Geometry"));

@@ -37,8 +37,18 @@ inline bool Counts(const QWidget* w) {
 
 inline std::string Name(const QWidget* w) { return w->objectName().toStdString(); }
 
+// A caption as drawn: a mnemonic's "&" takes no room ("&&" is one "&").
+inline QString Shown(const QString& caption) {
+    QString shown;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 inline double TextWidth(const QWidget* w, const QString& text) {
-    return QFontMetricsF(w->font()).horizontalAdvance(text);
+    return QFontMetricsF(w->font()).horizontalAdvance(Shown(text));
 }
 
 // What a layout may do on purpose: pairs of siblings that overlap (either order), and controls
@@ -66,7 +76,8 @@ inline std::vector<std::string> Problems(const QWidget& window, const Allowed& a
             if (label->wordWrap()) {
                 if (label->heightForWidth(room.width()) > room.height()) problem(w, "wrapped text cut at top or bottom");
             } else {
-                const QRectF text = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, label->text());
+                const QString shown = label->buddy() ? Shown(label->text()) : label->text();
+                const QRectF text = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, shown);
                 if (text.width() > room.width()) problem(w, "text wider than the label");
                 if (text.height() > room.height()) problem(w, "text taller than the label");
             }

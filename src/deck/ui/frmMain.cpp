@@ -174,12 +174,13 @@ void frmMain::BuildControls() {
         act();
     }, fraTopics);
     lstTopics->setObjectName("lstTopics");
+    lstTopics->setAccessibleName("Topics");
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
     auto* topicButtons = new QHBoxLayout;
-    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "Select All"));
-    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "Clear All"));
-    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "Select All Subtopics"));
+    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "&Select All"));
+    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "&Clear All"));
+    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "S&elect All Subtopics"));
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
@@ -187,11 +188,12 @@ void frmMain::BuildControls() {
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
+    lstSubtopics->setAccessibleName("SubTopics");
     lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
     subtopics->addWidget(lstSubtopics);
     auto* subButtons = new QHBoxLayout;
-    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Select All"));
-    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Clear All"));
+    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Se&lect All"));
+    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Cle&ar All"));
     subtopics->addLayout(subButtons);
     grid->addWidget(fraSubtopics, 1, 1);
 
@@ -201,13 +203,14 @@ void frmMain::BuildControls() {
     optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
     auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  Questions:");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  &Questions:");
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
+    lblQuestionNum->setBuddy(txtQuestions);
     order->addWidget(lblQuestionNum);
     order->addWidget(txtQuestions);
     options->addWidget(fraOrder);
-    cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
+    cmdCreate = Button(this, "cmdCreate", "Crea&te PowerPoint");
     options->addWidget(cmdCreate);
     lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
     lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
@@ -231,9 +234,11 @@ void frmMain::BuildControls() {
     cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
     cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
     cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker notes");
-    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "Deck:");
-    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "Layout:");
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker &notes");
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "&Deck:");
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "La&yout:");
+    lblOutput->setBuddy(cboOutput);
+    lblLayout->setBuddy(cboLayout);
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
@@ -267,6 +272,8 @@ void frmMain::BuildControls() {
     connect(cmdSelectAllSubTopics, &QPushButton::clicked, this, [this] { cmdSelectAllSubTopics_Click(); });
     connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
+    // Enter after typing the number builds, as the button does.
+    connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
 
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.

@@ -133,6 +133,7 @@ void frmSelect::BuildControls() {
     auto* column = new QVBoxLayout(this);
     imgQuestion = new PictureArea(this);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName("Question picture");
     column->addWidget(imgQuestion, 1);
     column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false, true));
     column->addWidget(lblAnswer = Label(this, "lblAnswer", false, true));
@@ -141,12 +142,21 @@ void frmSelect::BuildControls() {
     counts->addWidget(lblCount2 = Label(this, "lblCount2", true, false));
     column->addLayout(counts);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "Include"));
-    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "Exclude"));
-    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "Create"));
-    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "Cancel"));
+    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "&Include"));
+    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "&Exclude"));
+    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "C&reate"));
+    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "&Cancel"));
     // Last in the row, so the four buttons keep their order and their places from the left.
-    buttons->addWidget(cmdBack = Button(this, "cmdBack", "Back"));
+    buttons->addWidget(cmdBack = Button(this, "cmdBack", "&Back"));
+    // A long review goes faster with one key per question: I includes, E excludes.
+    cmdInclude->setToolTip("Include this question (I)");
+    cmdExclude->setToolTip("Leave this question out (E)");
+    for (auto [key, button] : {std::pair{Qt::Key_I, cmdInclude}, std::pair{Qt::Key_E, cmdExclude}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button, [b = button] {
+            if (b->isEnabled()) b->click();
+        });
+    }
     cmdBack->setToolTip("Take back the last Include or Exclude (Ctrl+Z)");
     cmdBack->setEnabled(false);
     column->addLayout(buttons);
