@@ -1,7 +1,8 @@
 // Every window of the program, opened as the teacher opens it, read the way keyboard users and
 // screen readers read it: each button and menu has a mnemonic of its own within its window (the
-// frame's menu counting for the windows inside it), and each control has a role and a name
-// (its label's words) through Qt's accessibility interface.
+// frame's menu counting for the windows inside it), Tab visits the controls in the layouts'
+// order, and each control has a role and a name (its label's words) through Qt's accessibility
+// interface.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -109,10 +110,60 @@ std::vector<std::string> AccessibleProblems(QWidget* window) {
     return problems;
 }
 
+// The controls Tab visits, in order, from the window's first one.
+std::vector<std::string> TabOrder(QWidget* window) {
+    std::vector<std::string> order;
+    std::set<QWidget*> seen;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && !seen.count(w); w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window) || !w->isEnabled()) continue;
+        if (!window->isAncestorOf(w)) continue;
+        // A choice box's edit field is the box.
+        QWidget* named = w;
+        while (named && !Counts(named)) named = named->parentWidget();
+        if (!named || named == window) continue;
+        const std::string name = named->objectName().toStdString();
+        if (order.empty() || order.back() != name) order.push_back(name);
+    }
+    return order;
+}
+
 // Both checks for one window, named in the failure.
 void CheckWindow(QWidget* window, QMenuBar* menu, std::vector<std::string>& out) {
     QApplication::processEvents();
     const std::string name = window->objectName().toStdString();
+    // Tab goes through the controls in the order the layouts list them (the search, which they
+    // lack, after the assessment's buttons; the output area after the create button).
+    static const std::map<std::string, std::vector<std::string>> kTabOrders = {
+        {"frmMain", {"cboAssessment", "lstTopics", "cmdSelectAllTopics", "cmdClearAllTopics", "cmdSelectAllSub",
+                     "lstSubtopics", "cmdSelectAllSubTopics", "cmdClearAllSubTopics", "optSelectYes", "optSelectNo",
+                     "optTopicYes", "optTopicNo", "optKeyYes", "optKeyNo", "txtQuestions", "cmdCreate", "cboOutput",
+                     "cboLayout", "chkNotes"}},
+        {"frmSelect", {"cmdInclude", "cmdExclude", "cmdCreate", "cmdCancel"}},  // Back is off until a decision
+        {"frmExport", {"cboAssessment", "cmdExport"}},
+        {"frmImport", {"cmdImport"}},
+        {"frmTutorial", {"txtLink", "cmdOK"}},
+        {"frmAbout", {"txtLink", "cmdOK"}},
+        {"frmManage", {"cboAssessment", "cmdAddAssessment", "cmdDeleteAssessment", "cmdAddNewQuestion", "txtSearch",
+                       "cmdFindPrevious", "cmdFindNext", "lstTopics", "cmdNewTopic", "cmdDeleteTopic", "lstSubtopics",
+                       "cmdNewSubtopic", "cmdDeleteSubtopic", "cmdRight", "cmdEditQuestion",
+                       "cmdDeleteQuestion"}},  // "Previous Questions" is off on the first question
+        {"frmEditQuestion", {"cboTopics", "cboSubtopics", "txtAnswer", "cmdSave", "cmdCancel"}},
+        {"frmAddNewQuestion", {"cboTopics", "cboSubtopics", "txtAnswer", "cmdNewTopic", "cmdNewSubtopic", "cmdSave",
+                               "cmdCancel", "cmdCrop", "cmdErase", "cmdText", "cmdUp", "cmdMoveLeft", "cmdCenter",
+                               "cmdRight", "cmdDown", "cmdPaste"}},
+        {"frmNewInfo", {"txtNewTopic", "txtNewSubtopic", "cmdSave", "cmdCancel"}},
+        {"frmPictureText", {"optArial", "optCalibri", "optCourier", "optCourierNew", "optMSSansSerif",
+                            "optTimesNewRoman", "optVerdana", "chkBold", "chkItalic", "chkUnderline", "lstFontSize",
+                            "cmdAddText", "cmdCancel", "txtText"}},
+    };
+    if (auto expected = kTabOrders.find(name); expected == kTabOrders.end()) {
+        out.push_back(name + ": no tab order to check it against");
+    } else if (const auto order = TabOrder(window); order != expected->second) {
+        std::string shown;
+        for (const auto& n : order) shown += " " + n;
+        out.push_back(name + ": tab order" + shown);
+    }
     for (const auto& p : MnemonicProblems(window, menu)) out.push_back(name + ": " + p);
     for (const auto& p : AccessibleProblems(window)) out.push_back(name + ": " + p);
 }
