@@ -145,18 +145,24 @@ void frmAssessment::CloseChildWindows() {
 }
 
 void frmAssessment::mnuPreferUnused_Click() {
-    const std::string typed = Dialogs().InputBox(
-        "Draw first the questions that were in none of the assessment's last how many decks? "
-        "0 draws every question alike.",
-        "Recent Decks", std::to_string(UserSettings::PreferUnusedDecks()));
-    const std::string text = Blanks::Trim(typed);
-    if (text.empty()) return;  // cancelled
+    // The box is called as the menu entry is; a wrong entry is said and asked for again, showing
+    // what was typed, until a number or Cancel.
+    const std::string title = "Prefer Questions Not Used Recently";
+    std::string preset = std::to_string(UserSettings::PreferUnusedDecks());
     int decks = -1;
-    if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
-    if (decks < 0 || decks > UserSettings::kMaxPreferUnusedDecks) {
+    for (;;) {
+        const std::string typed = Dialogs().InputBox(
+            "Prefer questions not used in how many of the assessment's most recent decks? "
+            "0 draws every question alike.",
+            title, preset);
+        const std::string text = Blanks::Trim(typed);
+        if (text.empty()) return;  // cancelled
+        decks = -1;
+        if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
+        if (decks >= 0 && decks <= UserSettings::kMaxPreferUnusedDecks) break;
         MsgBox("Please enter a whole number from 0 to " + std::to_string(UserSettings::kMaxPreferUnusedDecks) + ".",
-               "Error");
-        return;
+               title);
+        preset = typed;
     }
     try {
         UserSettings::SetPreferUnusedDecks(decks);

@@ -30,8 +30,13 @@ public:
 
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     std::vector<std::string> MessageTexts() const;
-    void ClearMessages() { messages_.clear(); }
+    void ClearMessages() {
+        messages_.clear();
+        inputPresets_.clear();
+    }
     const std::vector<std::string>& InputPrompts() const { return inputPrompts_; }
+    // What each input box showed when it opened, since the messages were last cleared.
+    const std::vector<std::string>& InputPresets() const { return inputPresets_; }
     int WaitCursorShown() const { return waitShown_; }
     bool WaitCursorOn() const { return waitDepth_ > 0; }
 
@@ -53,6 +58,7 @@ public:
 private:
     std::vector<RecordedMessage> messages_;
     std::vector<std::string> inputPrompts_;
+    std::vector<std::string> inputPresets_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;
