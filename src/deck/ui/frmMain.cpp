@@ -667,6 +667,21 @@ DeckBuilder::DeckOptions frmMain::Options() const {
 void frmMain::BuildOutputs() {
     const auto output = Choices().Deck;
     bool produced = false;
+    if (output == CreateWindowSettings::Output::Both) {
+        // One name for both files (the deck's, which may carry a number) and one message for both.
+        std::filesystem::path deck;
+        {
+            DeckBuilder::HeldOpening held;
+            produced = DeckBuilder::CreatePresentation(Options());
+            deck = held.Deck();
+        }
+        const auto sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false);
+        if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
+        else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+        else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::kSheetSavedTitle);
+        if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
+        return;
+    }
     if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
     if (output != CreateWindowSettings::Output::PowerPoint)
         produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
