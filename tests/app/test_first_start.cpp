@@ -111,6 +111,20 @@ TEST_P(FirstStart, NoIsRememberedForThisTeacherAndNeverAskedAgain) {
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
 }
 
+// Escape (or the box's close button) answers nothing: the offer comes again at the next start.
+TEST_P(FirstStart, EscapeIsNoAnswerAndTheOfferComesAgain) {
+    dialogs.AnswerDismissed();
+    EXPECT_EQ(StartAndClose(kSample), "");
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
+    EXPECT_FALSE(UserSettings::SampleBankDeclined());
+    dialogs.ClearMessages();
+    dialogs.AnswerNo();
+    StartAndClose(kSample);
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
+    EXPECT_TRUE(UserSettings::SampleBankDeclined());
+}
+
 TEST_P(FirstStart, ABankWithAnAssessmentOrNoSampleIsNeverOffered) {
     StartAndClose({});  // no sample shipped: nothing to offer
     EXPECT_TRUE(dialogs.Messages().empty());

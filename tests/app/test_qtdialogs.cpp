@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWindow>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/qt/QtDialogs.h"
@@ -45,6 +46,20 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::No);
     WhenBoxShows([](QMessageBox&) {}, QMessageBox::Yes);
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
+}
+
+// Escape on a Yes/No box is neither answer.
+TEST(QtMessageBox, EscapeOnAQuestionIsNoAnswer) {
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+        ADD_FAILURE() << "no message box shown";
+    });
+    EXPECT_EQ(dialogs.MsgBox("Import the sample?", MsgButtons::YesNo, "Sample", MsgIcon::Question), MsgResult::Dismissed);
 }
 
 // Every message, input box and modal window opens over the window that asked for it (the modal

@@ -23,6 +23,8 @@ public:
     // Queue answers, consumed in order by the kind of dialog that asks.
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
+    // Escape or the close button of a Yes/No box: neither answer.
+    void AnswerDismissed() { yesNo_.push_back(MsgResult::Dismissed); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
     void AnswerFile(std::string path) { files_.push_back(std::move(path)); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.

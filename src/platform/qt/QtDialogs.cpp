@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
@@ -39,7 +41,14 @@ MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, const s
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+        // Escape and the close button answer neither: a button of their own that is never shown.
+        QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+        dismiss->hide();
+        box.setEscapeButton(dismiss);
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes)) return MsgResult::Yes;
+        if (box.clickedButton() == box.button(QMessageBox::No)) return MsgResult::No;
+        return MsgResult::Dismissed;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
