@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
@@ -58,9 +60,39 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
     QAction* preferUnused = options->addAction("&Prefer Questions Not Used Recently...");
     preferUnused->setObjectName("mnuPreferUnused");
     connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
-    // As large as the working windows were laid out for, but never beyond the screen (a small
-    // screen, or a large scale factor, leaves fewer pixels).
-    resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
+    FitToScreen();
+}
+
+namespace {
+// The window's frame as the platform knows it, or what a title bar and borders usually take.
+QMargins FrameOf(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    return QMargins(4, 36, 4, 4);
+}
+}  // namespace
+
+void frmAssessment::FitToScreen() {
+    // As large as the working windows were laid out for, but never beyond the screen's free area,
+    // title bar and borders included (a small screen, or a large scale factor, leaves fewer pixels).
+    const QRect available = screen()->availableGeometry();
+    frameUsed_ = FrameOf(*this);
+    resize(QSize(1100, 780).boundedTo(available.size().shrunkBy(frameUsed_)));
+    const QSize outer = size().grownBy(frameUsed_);
+    QRect placed(frameGeometry().topLeft(), outer);
+    if (!available.contains(placed)) {
+        placed.moveCenter(available.center());
+        placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()), std::max(placed.top(), available.top())));
+        move(placed.topLeft());  // a window's position is its frame's
+    }
+}
+
+void frmAssessment::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame the desktop really gives the window is known once it is shown.
+    if (FrameOf(*this) != frameUsed_) FitToScreen();
 }
 
 frmAssessment::~frmAssessment() { Form_Unload(); }

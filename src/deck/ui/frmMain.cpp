@@ -198,6 +198,8 @@ void frmMain::BuildControls() {
     grid->addWidget(fraSubtopics, 1, 1);
 
     auto* options = new QVBoxLayout;
+    // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
+    options->setSpacing(3);
     optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
     optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
     optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
