@@ -48,6 +48,25 @@ TEST(QtMessageBox, ShowsTextAsTypedWithItsTitle) {
     EXPECT_EQ(dialogs.MsgBox("Delete?", MsgButtons::YesNo, "Delete Topic?", MsgIcon::Question), MsgResult::Yes);
 }
 
+// A short message with a longer title: the box is wide enough for the title bar to show the title
+// whole (in a bold title font, beside the window's buttons).
+TEST(QtMessageBox, IsWideEnoughForItsTitle) {
+    QtDialogs dialogs;
+    for (const char* title : {"Export Complete", "There was an error importing the file", "Delete Subtopic?"}) {
+        int width = 0, needed = 0;
+        WhenBoxShows(
+            [&](QMessageBox& box) {
+                QFont bold = box.font();
+                bold.setBold(true);
+                needed = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(title)) + 120;
+                width = box.width();
+            },
+            QMessageBox::Ok);
+        dialogs.MsgBox("Done.", MsgButtons::OK, title, MsgIcon::None);
+        EXPECT_GE(width, needed) << title;
+    }
+}
+
 // Escape on a Yes/No box is neither answer.
 TEST(QtMessageBox, EscapeOnAQuestionIsNoAnswer) {
     QtDialogs dialogs;

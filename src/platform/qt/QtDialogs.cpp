@@ -6,7 +6,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <QWindow>
 
@@ -38,6 +41,15 @@ MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, const s
     QMessageBox box(ToQt(icon), title.empty() ? QStringLiteral("Quizloom") : Q(title), Q(text),
                     QMessageBox::NoButton, Asker());
     box.setTextFormat(Qt::PlainText);  // names in messages are shown as typed, never as markup
+    // A short message would make the box narrower than its title, which the title bar then cuts:
+    // room for the title in a bold title font beside the window's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int titleWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
