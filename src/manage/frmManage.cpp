@@ -14,6 +14,7 @@
 #include <optional>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
@@ -189,6 +190,72 @@ void frmManage::ConnectHandlers() {
     connect(cmdFindPrevious, &QPushButton::clicked, this, [this] { cmdFindPrevious_Click(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdFindNext_Click(); });
     connect(txtSearch, &QLineEdit::textEdited, this, [this] { lblFound->clear(); });
+    // A name longer than the box can show says itself as a tip.
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
+    connect(cboAssessment, &QComboBox::currentTextChanged, this, [this] { FitAssessmentRow(); });
+    fraQuestions->installEventFilter(this);
+}
+
+namespace {
+// The layout's places of what moves when the assessment box widens or the answer grows.
+const QRect kAssessmentsPlace = Twips::Rect(120, 120, 9240, 1380);
+const QRect kAssessmentBoxPlace = Twips::Rect(240, 390, 3960, 345);
+const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6420);
+const QRect kAnswerPlace = Twips::Rect(2340, 5580, 2280, 420);
+const QRect kLastUsedPlace = Twips::Rect(2250, 6030, 2460, 270);
+constexpr int kEdge = 8;
+}  // namespace
+
+void frmManage::resizeEvent(QResizeEvent* event) {
+    ChildWindow::resizeEvent(event);
+    FitAssessmentRow();
+    FitAnswer();
+}
+
+bool frmManage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fraQuestions && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        FitAssessmentRow();
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void frmManage::FitAssessmentRow() {
+    int extra = 0;
+    if (fraQuestions->isHidden()) {
+        const QFontMetrics metrics(cboAssessment->font());
+        // The name, the field's margins and the arrow button.
+        const int wanted = metrics.horizontalAdvance(cboAssessment->currentText()) + 4 +
+                           (cboAssessment->width() - cboAssessment->lineEdit()->width());
+        extra = std::clamp(wanted - kAssessmentBoxPlace.width(), 0,
+                           std::max(0, width() - kEdge - kAssessmentsPlace.right() - 1));
+    }
+    const int shift = extra - (cboAssessment->width() - kAssessmentBoxPlace.width());
+    if (shift == 0) return;
+    fraAssessments->resize(kAssessmentsPlace.width() + extra, kAssessmentsPlace.height());
+    cboAssessment->resize(kAssessmentBoxPlace.width() + extra, kAssessmentBoxPlace.height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdAddAssessment), static_cast<QWidget*>(cmdDeleteAssessment),
+                       static_cast<QWidget*>(cmdAddNewQuestion)})
+        w->move(w->x() + shift, w->y());
+    cboAssessment->lineEdit()->setCursorPosition(0);
+}
+
+void frmManage::FitAnswer() {
+    const QRect room = lblAnswer->contentsRect();
+    QTextLayout layout(lblAnswer->text(), lblAnswer->font());
+    layout.setTextOption(QTextOption(Qt::AlignHCenter));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        ++lines;
+    }
+    layout.endLayout();
+    const int spacing = QFontMetrics(lblAnswer->font()).lineSpacing();
+    const int frameExtra = lblAnswer->height() - room.height();
+    const int roomBelow = std::max(0, height() - kEdge - kQuestionsPlace.bottom() - 1);
+    const int grow = std::clamp(lines * spacing + frameExtra - kAnswerPlace.height(), 0, roomBelow);
+    lblAnswer->setGeometry(kAnswerPlace.adjusted(0, 0, 0, grow));
+    lblLastUsed->setGeometry(kLastUsedPlace.translated(0, grow));
+    fraQuestions->resize(kQuestionsPlace.width(), kQuestionsPlace.height() + grow);
 }
 
 // ---- Opening and closing ----
@@ -257,6 +324,8 @@ void frmManage::FillAssessmentList() {
 void frmManage::KeepAssessmentShown() {
     shownAssessmentIndex_ = cboAssessment->currentIndex();
     shownAssessmentText_ = cboAssessment->currentText();
+    cboAssessment->setToolTip(shownAssessmentText_);
+    FitAssessmentRow();
     ShowStartOfAssessmentName();
 }
 
@@ -556,6 +625,7 @@ void frmManage::ShowQuestionAnswer(std::int32_t position) {
         label->SetWholeText("Answer: " + Q(DeckQuestionList[position].Answer));
     else
         label->SetWholeText(QString());
+    FitAnswer();
 }
 
 void frmManage::ShowQuestionCounter() {
