@@ -52,7 +52,13 @@ void frmEditQuestion::Form_Load() {
     LoadTopicChoices();
     LoadSubtopicChoices();
     if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound())
+    {
         txtAnswer->setText(Q(DeckQuestionList[BrowsePosition].Answer));
+        // A long answer is read from its start (setting the text leaves the cursor at its end),
+        // and says itself whole as a tip.
+        txtAnswer->setCursorPosition(0);
+        txtAnswer->setToolTip(txtAnswer->text());
+    }
 }
 
 void frmEditQuestion::LoadTopicChoices() {

@@ -150,3 +150,17 @@ TEST_F(EditQuestion, StoreFailureKeepsTheDialogOpenAndNothingSaved) {
     EXPECT_EQ(Row(q), RowOf(equations, linear, "x = 2"));
     EXPECT_EQ(dialogs.Messages().back(), Msg(kSaveFailed, "Save Error"));
 }
+
+// A long answer opens at its start, not scrolled to its end, and says itself whole as a tip.
+TEST_F(EditQuestion, ALongAnswerOpensAtItsStart) {
+    const std::string answer =
+        "The sum of the interior angles of any triangle is one hundred and eighty degrees, whatever its shape";
+    AddPictured(equations, quadratic, answer);
+    Edit("Quadratic", [&](frmEditQuestion& d) {
+        ASSERT_EQ(d.txtAnswer->text().toStdString(), answer);
+        EXPECT_GT(QFontMetrics(d.txtAnswer->font()).horizontalAdvance(d.txtAnswer->text()), d.txtAnswer->width());
+        EXPECT_EQ(d.txtAnswer->cursorPosition(), 0);
+        EXPECT_EQ(d.txtAnswer->toolTip().toStdString(), answer);
+        d.cmdCancel->click();
+    });
+}

@@ -38,8 +38,18 @@ using namespace modMain;
 namespace {
 std::int32_t KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
 
+// A name longer than the list is wide goes on over further lines of its entry, so the counts at
+// its end show without scrolling sideways.
+void WrapEntries(QListWidget* list) {
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+}
+
 QListWidgetItem* NewEntry(const std::string& text, std::int32_t key) {
     auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setToolTip(item->text());
     item->setData(Qt::UserRole, key);
     return item;
 }
@@ -175,6 +185,7 @@ void frmMain::BuildControls() {
     }, fraTopics);
     lstTopics->setObjectName("lstTopics");
     lstTopics->setAccessibleName("Topics");
+    WrapEntries(lstTopics);
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
     auto* topicButtons = new QHBoxLayout;
@@ -189,6 +200,7 @@ void frmMain::BuildControls() {
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
     lstSubtopics->setAccessibleName("SubTopics");
+    WrapEntries(lstSubtopics);
     lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
     subtopics->addWidget(lstSubtopics);
     auto* subButtons = new QHBoxLayout;
@@ -514,6 +526,7 @@ void frmMain::UpdateTopicCounts() {
             const TopicRec& t = TopicList[i + 1];
             lstTopics->item(i)->setText(QString::fromStdString(t.Topic + " (" + t.SelectedSubtopics + " of " +
                                                                std::to_string(t.SubtopicCount) + " topics)"));
+            lstTopics->item(i)->setToolTip(lstTopics->item(i)->text());
         }
     }
     if (focused >= 0) FocusTopic(focused);
