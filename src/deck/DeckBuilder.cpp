@@ -265,6 +265,20 @@ void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(f
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
 
 namespace {
+HeldOpening*& Held() {
+    static HeldOpening* held = nullptr;
+    return held;
+}
+}  // namespace
+
+HeldOpening::HeldOpening() : outer_(Held()) { Held() = this; }
+HeldOpening::~HeldOpening() { Held() = outer_; }
+
+void OpenSaved(const std::filesystem::path& deck) {
+    if (Opener()) Opener()(deck);
+}
+
+namespace {
 // Pictures of a server's bank, fetched one at a time into files of this run's own; the files of
 // one build are removed when the next build starts, the folder when the program ends.
 PictureScratch& FetchedPictures() {
@@ -298,7 +312,8 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
         titled.Title = assessmentName;
         const auto path = PresentationFile::WriteNewBy(
             folder, stem, ".pptx", [&titled](const std::filesystem::path& temp) { Pptx::WritePackageFile(titled, temp); });
-        if (Opener()) Opener()(path);
+        if (Held()) Held()->Saved(path);
+        else OpenSaved(path);
     });
 }
 

@@ -256,7 +256,14 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
     }
 }
 
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
+const char* const kSheetSavedTitle = "Test Sheet Saved";
+
+std::string SheetSavedMessage(const std::filesystem::path& sheet) {
+    return "The test sheet has been saved as " + sheet.string() + ".";
+}
+
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
+                                    bool announce) {
     try {
         const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
         if (questions.empty()) return {};
@@ -269,12 +276,13 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         const std::string bytes = Render(questions, pdf);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
-        const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        const std::string stem =
+            deckStem.empty() ? PresentationFile::SafeStem(name, std::chrono::system_clock::now()) : deckStem;
         // A Presentations folder that is a link into the picture folder takes no sheet.
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
-        MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
+        if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
         return path;
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");

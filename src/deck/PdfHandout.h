@@ -78,8 +78,13 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options);
+// returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
+// name, beside it); without announce, success is left for the caller to say.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
+                                    bool announce = true);
+// What a teacher is told when a test sheet was saved.
+std::string SheetSavedMessage(const std::filesystem::path& sheet);
+extern const char* const kSheetSavedTitle;
 
 extern const char* const kMissingPictureMessage;
 
