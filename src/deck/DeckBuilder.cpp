@@ -83,6 +83,19 @@ void SetOneLineText(Application& app, int shape, const std::string& text, float 
     else if (fontSize > 0) box.SetFontSize(fontSize);
 }
 
+// The classic slide's caption box starts at the slide's top-left corner, the number box 40 points
+// below it. A caption too wide for one line at the default 18 points is first set a little
+// smaller, then goes onto a second line, 4/3 of the size below the first as in the answer key:
+// at 15 points the second line's tallest glyphs (1.3 em, from the box's top inset) still end
+// above the number's. What two such lines cannot hold is cut.
+constexpr float kClassicCaptionTwoLineSize = 15;
+
+// A caption of the classic slide as its lines: the first in the caption box, the others below.
+TextFit::FittedLines ClassicCaption(const std::string& caption) {
+    return TextFit::FitLines(TextFit::OneLine(caption), kSlideWidth - 2 * kTextInset, TextFit::kDefaultFontSize,
+                             kClassicCaptionTwoLineSize, kClassicCaptionTwoLineSize, 2);
+}
+
 // A picture keeps its own size when it fits between its top-left corner and the slide's right
 // and bottom edges; a larger one is scaled down, keeping its proportions, until it fits.
 void ScalePicture(Application& app, int shape, float left, float top) {
@@ -98,13 +111,14 @@ void ScalePicture(Application& app, int shape, float left, float top) {
     app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
 }
 
-// One line of the answer key: a box that never wraps, at the given size.
-void AddKeyLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
+// One line of a caption or of the answer key: a box that never wraps, at the given size (0: the
+// default size).
+void AddLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
     AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
     SetShapeText(app, shape, text);
     Shape& added = app.SelectionShapes().Item(shape);
     added.SetWordWrap(msoFalse);
-    added.SetFontSize(fontSize);
+    if (fontSize > 0) added.SetFontSize(fontSize);
 }
 
 // An answer of the key as it is shown, whole and at the key's size: "a) answer" on one line of
@@ -147,7 +161,7 @@ void AddAnswerKey(Application& app) {
         for (int i = 0; i < count; ++i) {
             ++line;
             const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
-            AddKeyLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
+            AddLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
             if (line == last) {
                 AddSlide(app);
                 line = 0;
@@ -180,15 +194,18 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
                            int lastNumber, bool& trapArmed) {
     Slide& slide = AddSlide(app);
     const FitGeometry::Band band = FitGeometry::QuestionBand(lastNumber);
-    int k = 0;
+    int k = 0;  // the caption's lines, before the number in the shape order
+    FitGeometry::Caption shown;
     if (caption) {
-        AddTextbox(app, band.Caption.Left, band.Caption.Top, band.Caption.Width, band.Caption.Height);
-        SetOneLineText(app, 1, *caption, FitGeometry::kCaptionFontSize, band.Caption.Width);
-        k = 1;
+        shown = FitGeometry::FitCaption(*caption, band);
+        for (const std::string& line : shown.Lines) {
+            AddLine(app, k + 1, shown.Line(static_cast<std::size_t>(k)), line, shown.FontSize);
+            ++k;
+        }
     }
     AddTextbox(app, band.Number.Left, band.Number.Top, band.Number.Width, band.Number.Height);
     trapArmed = true;
-    const FitGeometry::Area free = FitGeometry::PictureArea();
+    const FitGeometry::Area free = FitGeometry::PictureArea(caption ? &shown : nullptr);
     app.SelectionShapes().AddPicture(picturePath, msoFalse, msoTrue, free.Left, free.Top, -1, -1);
     SetOneLineText(app, k + 1, "#" + std::to_string(q), FitGeometry::kNumberFontSize, band.Number.Width);
     FitPicture(app, k + 2, free);
@@ -229,7 +246,7 @@ void AddFitAnswerKey(Application& app) {
                 box.Left += shown.Indent;
                 box.Width -= shown.Indent;
             }
-            AddKeyLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
+            AddLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
         }
     }
 }
@@ -322,18 +339,24 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
                 continue;
             }
             Slide& slide = AddSlide(app);
-            int k = 0;
+            int k = 0;  // 1 with a caption: it moves the number and the picture down
+            int lines = 0;  // the caption's lines, before the number in the shape order
             if (options.IncludeTopic) {
-                AddTextbox(app, 0, 0, 1000, 100);
-                SetOneLineText(app, 1, modMain::TopicCaption(question));
+                const TextFit::FittedLines caption = ClassicCaption(modMain::TopicCaption(question));
+                const float size = caption.FontSize == TextFit::kDefaultFontSize ? 0 : caption.FontSize;
+                for (const std::string& line : caption.Lines) {
+                    const float top = static_cast<float>(lines) * caption.FontSize * 4 / 3;
+                    AddLine(app, lines + 1, {0, top, 1000, 100}, line, size);
+                    ++lines;
+                }
                 k = 1;
             }
             AddTextbox(app, 0, static_cast<float>(40 * k), 100, 100);
             trapArmed = true;
             const float pictureTop = static_cast<float>(50 + 20 * k);
             app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
-            SetShapeText(app, k + 1, "#" + std::to_string(q));
-            ScalePicture(app, k + 2, 2, pictureTop);
+            SetShapeText(app, lines + 1, "#" + std::to_string(q));
+            ScalePicture(app, lines + 2, 2, pictureTop);
             if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, modMain::TopicCaption(question)));
         }
         if (options.IncludeKey) {

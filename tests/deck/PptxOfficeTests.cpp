@@ -2,13 +2,16 @@
 // and poppler reads the text of every page back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "DeckFixtures.h"
+#include "KeyPages.h"
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -176,7 +179,7 @@ std::string FortyCharacterAnswer(int a) {
 }  // namespace
 
 // A 30-question deck: every question page shows its number and caption; a caption too wide for
-// the slide stays on one line above the number (shrunk, or cut when very long); a 1920 x 1080
+// the slide goes onto a second line above the number (cut when very long); a 1920 x 1080
 // screenshot is scaled into the slide whole; the answer key's 40-character answers are single
 // lines that do not touch one another and stay on the page.
 TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
@@ -185,7 +188,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     AssessmentList.Append({1, "Grade 7 Review"});
     CurrentAssessmentNum = 1;
     const std::string longTopic = "Ratios and proportional relationships in everyday situations with unit rates, "
-                                  "percentages and scale drawings";
+                                  "percentages, scale drawings, similar figures and proportional reasoning in word problems";
     std::string veryLongTopic;
     while (veryLongTopic.size() < 400) veryLongTopic += "A caption far too long for any slide ";
     TopicList.Append({1, "Ratios", "0", 0});
@@ -224,22 +227,27 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
         }
     }
 
-    // The long captions: one line, on the page, above "#n"; the longest one cut with an ellipsis.
+    // The long captions: on two lines, on the page, above "#n", at 15 pt or more (measured
+    // against the number's 18 pt); the longest one cut with an ellipsis.
     for (int page : {2, 3}) {
         const auto words = PageBoxes(pdf, page, "word");
         const std::string number = "#" + std::to_string(page);
         const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
         ASSERT_NE(hash, words.end()) << "page " << page;
         ASSERT_GT(words.size(), 10u) << "page " << page;
+        std::set<long> lineTops;
         for (const TextBox& w : words) {
             if (&w == &*hash) continue;
             EXPECT_LE(w.yMax, hash->yMin) << "page " << page << ": " << Describe(w) << " reaches " << Describe(*hash);
-            EXPECT_NEAR(w.yMin, words.front().yMin, 0.5) << "page " << page << ": not on one line: " << Describe(w);
             EXPECT_TRUE(w.xMin >= 0 && w.xMax <= pageWidth) << "page " << page << ": " << Describe(w);
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 18, 15 - 0.3) << "page " << page << ": " << Describe(w);
+            lineTops.insert(std::lround(w.yMin));
         }
-        EXPECT_LT(words.front().yMax - words.front().yMin, 22.5);
+        EXPECT_EQ(lineTops.size(), 2u) << "page " << page << ":\n" << PageText(pdf, page);
+        ExpectLinesApartAndOnThePage(pdf, page);
     }
-    EXPECT_NE(PageText(pdf, 2).find("Comparing Quantities"), std::string::npos) << PageText(pdf, 2);
+    EXPECT_NE(WithoutBlanks(PageText(pdf, 2)).find(WithoutBlanks(longTopic + " - Comparing Quantities")), std::string::npos)
+        << PageText(pdf, 2);
     EXPECT_NE(PageText(pdf, 3).find("\xE2\x80\xA6"), std::string::npos) << PageText(pdf, 3);
 
     // The screenshot: its red frame shows on all four sides, inside the page, in 16:9.
@@ -325,6 +333,89 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines[0].text, "Answer Key");
     for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
+}
+
+// Long captions of the fit layout as LibreOffice shows them: on at most two lines beside and
+// below the number, at 20 pt or more (measured against the number's 40 pt), never reaching the
+// picture, which starts below them; whole unless two lines at 20 pt cannot hold them, and then
+// cut with an ellipsis.
+TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Captions"});
+    CurrentAssessmentNum = 1;
+    std::string words;
+    while (words.size() < 400) words += "Ratios and proportional relationships with unit rates ";
+    struct Case {
+        std::string topic;
+        std::size_t lines;
+        bool whole;
+    };
+    const Case cases[] = {{"Geography", 1, true},
+                          {words.substr(0, 90), 2, true},
+                          {words.substr(0, 165), 2, true},
+                          {words.substr(0, 320), 2, false}};
+    for (int i = 1; i <= 4; ++i) {
+        TopicList.Append({i, cases[i - 1].topic, "0", 0});
+        WriteFramedTestJpeg(Paths::NewPictureFile(i), 1920, 1080, 24);
+        DeckQuestionList.Append(MakeQuestion(i, i, 99, "answer"));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::DeckOptions options{true, false};
+        options.Layout = DeckBuilder::SlideLayout::Fit;
+        DeckBuilder::CreatePresentation(options);
+        ASSERT_TRUE(dialogs.Messages().empty());
+    }
+    const fs::path pptx = OnlyPresentation();
+    ASSERT_EQ(PackageProblems(pptx), std::vector<std::string>{});
+    const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "fitcaptions");
+    ASSERT_EQ(PageCount(pdf), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const Case& c = cases[page - 1];
+        SCOPED_TRACE("page " + std::to_string(page));
+        const auto words = PageBoxes(pdf, page, "word");
+        const std::string number = "#" + std::to_string(page);
+        const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
+        ASSERT_NE(hash, words.end());
+        const Rendering shot = RenderPage(pdf, page, folder.Path());
+        ASSERT_EQ(shot.width, 960);
+        int pictureTop = -1;
+        for (int y = 0; y < shot.height && pictureTop < 0; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.Red(x, y)) {
+                    pictureTop = y;
+                    break;
+                }
+        ASSERT_GT(pictureTop, 0) << "no picture";
+        std::set<long> lineTops;
+        std::string shown;
+        for (const TextBox& w : words) {
+            EXPECT_LE(w.yMax, pictureTop + 0.5) << Describe(w) << " reaches the picture";
+            if (&w == &*hash) continue;
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 40, 20 - 0.3) << Describe(w);
+            EXPECT_GT(w.xMin, hash->xMax) << Describe(w);
+            EXPECT_LE(w.xMax, 960) << Describe(w);
+            lineTops.insert(std::lround(w.yMin));
+            shown += w.text;
+        }
+        EXPECT_EQ(lineTops.size(), c.lines) << PageText(pdf, page);
+        ExpectLinesApartAndOnThePage(pdf, page);
+        // The picture still fills the slide's height below the band: down to the bottom margin.
+        int pictureBottom = -1;
+        for (int y = 0; y < shot.height; ++y)
+            if (shot.Red(shot.width / 2, y)) pictureBottom = y;
+        EXPECT_NEAR(pictureBottom, 529, 2);
+        if (c.whole) {
+            EXPECT_EQ(shown, WithoutBlanks(c.topic));
+        } else {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            EXPECT_EQ(WithoutBlanks(c.topic).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        }
+    }
 }
 
 // The fit layout with the answers in the notes, as LibreOffice shows it: every slide, then one
