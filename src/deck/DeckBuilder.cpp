@@ -52,6 +52,29 @@ Slide& AddSlide(Application& app) {
     return slide;
 }
 
+// What a screen reader says of a question slide and of its picture: the question's number, and
+// its topic when the slide shows it; never its answer. The titles of the key slides differ from
+// one another, so that each can be told apart in a list of the slides.
+std::string SpokenCaption(const std::string* caption) {
+    if (!caption) return {};
+    std::string spoken = TextFit::OneLine(*caption);
+    spoken.erase(0, spoken.find_first_not_of(' '));
+    spoken.erase(spoken.find_last_not_of(' ') + 1);
+    return spoken;
+}
+std::string QuestionTitle(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return "Question " + std::to_string(q) + (topic.empty() ? "" : ": " + topic);
+}
+std::string PictureDescription(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return "Picture of question " + std::to_string(q) + (topic.empty() ? "" : " (" + topic + ")");
+}
+std::string KeyTitle(int keySlide) { return keySlide == 1 ? "Answer Key" : "Answer Key (" + std::to_string(keySlide) + ")"; }
+
+// The next slide of the answer key, with its title.
+void AddKeySlide(Application& app, int& keySlides) { AddSlide(app).SetTitle(KeyTitle(++keySlides)); }
+
 void AddTextbox(Application& app, float left, float top, float width, float height) {
     app.SelectionShapes().AddTextbox(msoTextOrientationHorizontal, left, top, width, height);
 }
@@ -142,7 +165,8 @@ KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSi
 // is one line; an answer that does not fit in the rest of a slide starts the next one.
 void AddAnswerKey(Application& app) {
     constexpr int kLinesPerSlide = 25;
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, 0, 0, 300, 100);
     SetShapeText(app, 1, "Answer Key");
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
@@ -154,7 +178,7 @@ void AddAnswerKey(Application& app) {
         const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
         const int count = static_cast<int>(shown.Lines.size());
         if (line + count > last && count <= kLinesPerSlide) {
-            AddSlide(app);
+            AddKeySlide(app, keySlides);
             line = 0;
             last = kLinesPerSlide;
         }
@@ -163,7 +187,7 @@ void AddAnswerKey(Application& app) {
             const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
             AddLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
             if (line == last) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 line = 0;
                 last = kLinesPerSlide;
             }
@@ -193,6 +217,7 @@ void FitPicture(Application& app, int shape, const FitGeometry::Area& area) {
 Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, const std::string* caption, int q,
                            int lastNumber, bool& trapArmed) {
     Slide& slide = AddSlide(app);
+    slide.SetTitle(QuestionTitle(q, caption));
     const FitGeometry::Band band = FitGeometry::QuestionBand(lastNumber);
     int k = 0;  // the caption's lines, before the number in the shape order
     FitGeometry::Caption shown;
@@ -209,6 +234,7 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
     app.SelectionShapes().AddPicture(picturePath, msoFalse, msoTrue, free.Left, free.Top, -1, -1);
     SetOneLineText(app, k + 1, "#" + std::to_string(q), FitGeometry::kNumberFontSize, band.Number.Width);
     FitPicture(app, k + 2, free);
+    app.SelectionShapes().Item(k + 2).SetAlternativeText(PictureDescription(q, caption));
     return slide;
 }
 
@@ -225,7 +251,8 @@ void AddFitAnswerKey(Application& app) {
             answers.push_back(&q.Answer);
         }
     const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
     SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
@@ -237,7 +264,7 @@ void AddFitAnswerKey(Application& app) {
         if (row > 0 && row + count > key.Rows && count <= key.Rows) cell += key.Rows - row;
         for (int l = 0; l < count; ++l) {
             if (cell == key.PerSlide()) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 shape = 0;
                 cell = 0;
             }
@@ -339,13 +366,15 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
                 continue;
             }
             Slide& slide = AddSlide(app);
+            const std::string caption = modMain::TopicCaption(question);
+            slide.SetTitle(QuestionTitle(q, options.IncludeTopic ? &caption : nullptr));
             int k = 0;  // 1 with a caption: it moves the number and the picture down
             int lines = 0;  // the caption's lines, before the number in the shape order
             if (options.IncludeTopic) {
-                const TextFit::FittedLines caption = ClassicCaption(modMain::TopicCaption(question));
-                const float size = caption.FontSize == TextFit::kDefaultFontSize ? 0 : caption.FontSize;
-                for (const std::string& line : caption.Lines) {
-                    const float top = static_cast<float>(lines) * caption.FontSize * 4 / 3;
+                const TextFit::FittedLines shown = ClassicCaption(caption);
+                const float size = shown.FontSize == TextFit::kDefaultFontSize ? 0 : shown.FontSize;
+                for (const std::string& line : shown.Lines) {
+                    const float top = static_cast<float>(lines) * shown.FontSize * 4 / 3;
                     AddLine(app, lines + 1, {0, top, 1000, 100}, line, size);
                     ++lines;
                 }
@@ -357,7 +386,9 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
             app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
             SetShapeText(app, lines + 1, "#" + std::to_string(q));
             ScalePicture(app, lines + 2, 2, pictureTop);
-            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, modMain::TopicCaption(question)));
+            app.SelectionShapes().Item(lines + 2).SetAlternativeText(
+                PictureDescription(q, options.IncludeTopic ? &caption : nullptr));
+            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
         }
         if (options.IncludeKey) {
             if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);

@@ -43,7 +43,9 @@ protected:
 std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string& pic, const std::string* caption) {
     std::vector<std::string> c = {"Slides.Count -> " + std::to_string(slide - 1),
                                   "Slides.Add(" + std::to_string(slide) + ", 12)",
-                                  "Slide(" + std::to_string(slide) + ").Select"};
+                                  "Slide(" + std::to_string(slide) + ").Select",
+                                  "Slide(" + std::to_string(slide) + ").Shapes.Title.TextFrame.TextRange.Text = \"Question " +
+                                      std::to_string(q) + (caption ? ": " + *caption : std::string()) + "\""};
     const int k = caption ? 1 : 0;
     if (caption) {
         c.push_back("Shapes.AddTextbox(1, 0, 0, 1000, 100)");
@@ -58,6 +60,8 @@ std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string&
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").Height -> 22.5");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleHeight(1, -1, 0)");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleWidth(1, -1, 0)");
+    c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").AlternativeText = \"Picture of question " + std::to_string(q) +
+                (caption ? " (" + *caption + ")" : std::string()) + "\"");
     return c;
 }
 
@@ -75,6 +79,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), &cap1));
     Append(expected, QuestionSlideCalls(2, 2, Pic(2), &cap2));
     Append(expected, {"Slides.Count -> 2", "Slides.Add(3, 12)", "Slide(3).Select",
+                      "Slide(3).Shapes.Title.TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.AddTextbox(1, 0, 0, 300, 100)", "Shapes.Item(1).TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.Item(1).TextFrame.TextRange.Font.Size = 15",
                       "Shapes.AddTextbox(1, 0, 20, 100, 100)", "Shapes.Item(2).TextFrame.TextRange.Text = \"1) answer 1\"",

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -38,7 +39,7 @@ protected:
         for (int i = 1; i <= 12; ++i) {
             ExecSql(folder.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (" +
                                         std::string(i <= 8 ? "1, 1" : "2, 2") + ", 'A" + std::to_string(i) + "', 1, 1)");
-            WriteTestJpeg(Paths::NewPictureFile(i), 32, 24);
+            WriteTestJpeg(Paths::NewPictureFile(i), 32, 24, 0, 1, 1, i);  // each picture its own bytes
         }
     }
     Result Run(const std::string& args) const { return RunWith("", args, true); }
@@ -58,20 +59,30 @@ protected:
         return r;
     }
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
-    // The answers of a written deck in slide order ("A3", "A7", ...), read back from the key.
+    // The pictures of a written deck in slide order ("3.jpg", "7.jpg", ...): the file of the
+    // picture folder whose bytes each slide embeds.
     std::vector<std::string> Pictures(const fs::path& pptx) const {
-        std::vector<std::string> numbers;
+        std::map<std::string, std::string> byBytes;
+        for (const auto& e : fs::directory_iterator(folder.Files())) {
+            std::ifstream in(e.path(), std::ios::binary);
+            byBytes[std::string(std::istreambuf_iterator<char>(in), {})] = e.path().filename().string();
+        }
+        std::vector<std::string> names;
         for (int s = 1;; ++s) {
-            std::string slide;
+            std::string rels;
             try {
-                slide = ZipEntry(pptx, "ppt/slides/slide" + std::to_string(s) + ".xml");
+                rels = ZipEntry(pptx, "ppt/slides/_rels/slide" + std::to_string(s) + ".xml.rels");
             } catch (const std::exception&) {
                 break;
             }
-            const auto at = slide.find("descr=\"");
-            if (at != std::string::npos) numbers.push_back(slide.substr(at + 7, slide.find('"', at + 7) - at - 7));
+            const std::string target = "Target=\"../media/";
+            const auto at = rels.find(target);
+            if (at == std::string::npos) continue;
+            const std::string media = rels.substr(at + target.size(), rels.find('"', at + target.size()) - at - target.size());
+            const auto found = byBytes.find(ZipEntry(pptx, "ppt/media/" + media));
+            names.push_back(found == byBytes.end() ? "(not in the picture folder)" : found->second);
         }
-        return numbers;
+        return names;
     }
 };
 }  // namespace

@@ -90,6 +90,49 @@ TEST_F(FeatureTest, NotesHoldEachQuestionsAnswerAndCaption) {
     for (const auto& call : recorder.Last()->Calls()) EXPECT_EQ(call.find("NotesPage"), std::string::npos) << call;
 }
 
+// What a screen reader announces: every question slide has the title "Question n" (with its
+// caption when captions are on), every key slide "Answer Key" (the further ones numbered, so that
+// no two slides share a title); each picture's description names its question, and its topic when
+// the slide shows it, never the answer. The slides' shapes are the same as without.
+TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
+    for (int i = 1; i <= 27; ++i) Add(i, "secret " + std::to_string(i));
+    DeckQuestionList[3].Selected = false;  // left out by the review: numbering goes on without gaps
+    const std::string caption = "Fractions - Adding & <Subtracting>";
+    for (SlideLayout layout : {SlideLayout::Classic, SlideLayout::Fit})
+        for (bool captions : {true, false}) {
+            SCOPED_TRACE(std::string(layout == SlideLayout::Fit ? "fit" : "classic") + (captions ? ", captions" : ", no captions"));
+            RecorderInstall recorder;
+            ScriptedDialogs dialogs;
+            DeckBuilder::CreatePresentation(Options(captions, true, false, layout));
+            ASSERT_TRUE(dialogs.Messages().empty());
+            const auto& slides = recorder.Last()->Document().Slides;
+            ASSERT_GE(slides.size(), 27u);  // 26 question slides and the key
+            std::set<std::string> titles;
+            for (std::size_t s = 0; s < slides.size(); ++s) {
+                EXPECT_TRUE(titles.insert(slides[s].Title).second) << "slide " << s + 1 << ": " << slides[s].Title << " twice";
+                if (s >= 26) continue;
+                const std::string n = std::to_string(s + 1);
+                EXPECT_EQ(slides[s].Title, "Question " + n + (captions ? ": " + caption : ""));
+                const SlideShape& picture = slides[s].Shapes.back();
+                ASSERT_EQ(picture.kind, SlideShape::Kind::Picture);
+                EXPECT_EQ(picture.Description, "Picture of question " + n + (captions ? " (" + caption + ")" : ""));
+                EXPECT_EQ(picture.Description.find("secret"), std::string::npos);
+                EXPECT_EQ(slides[s].Shapes.size(), captions ? 3u : 2u);
+                for (const SlideShape& shape : slides[s].Shapes)
+                    if (shape.kind == SlideShape::Kind::TextBox) EXPECT_EQ(shape.Description, "") << shape.Text;
+            }
+            EXPECT_EQ(slides[26].Title, "Answer Key");
+            for (std::size_t s = 27; s < slides.size(); ++s) EXPECT_EQ(slides[s].Title, "Answer Key (" + std::to_string(s - 25) + ")");
+            if (layout == SlideLayout::Classic) {
+                EXPECT_EQ(slides.size(), 28u);  // 25 answers on the first key slide, the 26th on the second
+            }
+            const auto& calls = recorder.Last()->Calls();
+            const std::string titleCall = "Slide(2).Shapes.Title.TextFrame.TextRange.Text = \"Question 2" +
+                                          (captions ? ": " + caption : std::string()) + "\"";
+            EXPECT_NE(std::find(calls.begin(), calls.end(), titleCall), calls.end()) << titleCall;
+        }
+}
+
 // The written package with notes: a notes master with its own theme, listed in presentation.xml
 // before the slides; one notes slide per question slide, related to its slide and the master;
 // content types for all; and the package checker finds nothing wrong.

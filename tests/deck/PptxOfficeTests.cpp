@@ -2,6 +2,9 @@
 // and poppler reads the text of every page back.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -414,6 +417,137 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         } else {
             EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
             EXPECT_EQ(WithoutBlanks(c.topic).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        }
+    }
+}
+
+namespace {
+std::vector<std::string> SortedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// The texts a slide shows: its text boxes' a:t, placeholders (the title) left out.
+std::string ShownText(const std::string& slideXml) {
+    std::string shown;
+    QXmlStreamReader r(QByteArray::fromStdString(slideXml));
+    bool placeholder = false;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == u"sp") placeholder = false;
+        if (token == QXmlStreamReader::StartElement && r.name() == u"ph") placeholder = true;
+        if (token == QXmlStreamReader::StartElement && r.name() == u"t" && !placeholder) shown += " " + r.readElementText().toStdString();
+    }
+    return shown;
+}
+
+// The PDF's outline, as poppler lists it: (page, title) in order.
+std::vector<std::pair<int, std::string>> Outline(const fs::path& pdf) {
+    const std::string xml = Run("pdftohtml -xml -i -q -stdout " + Quote(pdf));
+    std::vector<std::pair<int, std::string>> items;
+    const std::regex item("<item page=\"([0-9]+)\">([^<]*)</item>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it) {
+        QXmlStreamReader text(QByteArray::fromStdString("<t>" + (*it)[2].str() + "</t>"));
+        text.readNextStartElement();
+        items.emplace_back(std::stoi((*it)[1]), text.readElementText().toStdString());
+    }
+    return items;
+}
+
+// The title LibreOffice found on each page of a deck it saved as OpenDocument: the text of the
+// page's frame of class "title", and the page's name.
+std::vector<std::pair<std::string, std::string>> OdpTitles(const fs::path& odp) {
+    std::vector<std::pair<std::string, std::string>> pages;
+    QXmlStreamReader r(QByteArray::fromStdString(ZipEntry(odp, "content.xml")));
+    bool inTitle = false;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == u"page" && r.prefix() == u"draw")
+            pages.emplace_back(std::string(), r.attributes().value("draw:name").toString().toStdString());
+        if (token == QXmlStreamReader::StartElement && r.name() == u"frame")
+            inTitle = r.attributes().value("presentation:class") == u"title";
+        if (token == QXmlStreamReader::EndElement && r.name() == u"frame") inTitle = false;
+        if (token == QXmlStreamReader::Characters && inTitle && !pages.empty()) pages.back().first += r.text().toString().toStdString();
+    }
+    return pages;
+}
+}  // namespace
+
+// The titles as LibreOffice reads them: the PDF's outline lists every slide under its title
+// ("Question n: caption", "Answer Key", ...), saved as OpenDocument every page has that title in
+// its title frame and as its name; yet no page shows a title: each shows the words of its boxes
+// and no others, as before, even under a caption far longer than a line.
+TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Titles"});
+    CurrentAssessmentNum = 1;
+    std::string veryLong;
+    while (veryLong.size() < 600) veryLong += "A caption far too long for any slide ";
+    veryLong.pop_back();
+    TopicList.Append({1, "Geography", "0", 0});
+    TopicList.Append({2, veryLong, "0", 0});
+    SubtopicList.Append({1, 10, "Capitals & Rivers", true});
+    for (int i = 1; i <= 30; ++i) {
+        WriteTestJpeg(Paths::NewPictureFile(i), 320, 200, 0, 1, 1, i);
+        DeckQuestionList.Append(MakeQuestion(i, i == 2 ? 2 : 1, 10, "Answer " + std::to_string(i)));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 30; ++i)
+        titles.push_back("Question " + std::to_string(i) + ": " + (i == 2 ? veryLong : std::string("Geography - Capitals & Rivers")));
+    titles.push_back("Answer Key");
+    titles.push_back("Answer Key (2)");
+    for (const auto layout : {DeckBuilder::SlideLayout::Classic, DeckBuilder::SlideLayout::Fit}) {
+        const std::string name = layout == DeckBuilder::SlideLayout::Fit ? "fit" : "classic";
+        SCOPED_TRACE(name);
+        {
+            ScriptedDialogs dialogs;
+            DeckBuilder::DeckOptions options{true, true};
+            options.Layout = layout;
+            DeckBuilder::CreatePresentation(options);
+            ASSERT_TRUE(dialogs.Messages().empty());
+        }
+        const fs::path pptx = folder.Path() / (name + ".pptx");
+        fs::rename(OnlyPresentation(), pptx);
+        ASSERT_EQ(PackageProblems(pptx), std::vector<std::string>{});
+        const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+        ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+        KeepForLooking(pptx, pdf, "titles-" + name);
+        const int pages = PageCount(pdf);
+        ASSERT_GE(pages, 31);
+        // LibreOffice names a page, and so its entry in the outline, after its title, of a long
+        // one only its first 63 characters.
+        const auto named = [](const std::string& name, const std::string& title) {
+            std::string start = name;
+            while (!start.empty() && start.back() == ' ') start.pop_back();
+            return name == title || (start.size() >= 60 && title.rfind(start, 0) == 0);
+        };
+        const auto outline = Outline(pdf);
+        ASSERT_EQ(outline.size(), static_cast<std::size_t>(pages));
+        for (int p = 1; p <= pages; ++p) {
+            const std::string& title = titles[static_cast<std::size_t>(p - 1)];
+            EXPECT_EQ(outline[static_cast<std::size_t>(p - 1)].first, p);
+            EXPECT_TRUE(named(outline[static_cast<std::size_t>(p - 1)].second, title))
+                << "page " << p << ": " << outline[static_cast<std::size_t>(p - 1)].second;
+            const std::string text = PageText(pdf, p);
+            EXPECT_EQ(text.find("Question"), std::string::npos) << "page " << p << ":\n" << text;
+            EXPECT_EQ(SortedWords(text), SortedWords(ShownText(ZipEntry(pptx, "ppt/slides/slide" + std::to_string(p) + ".xml"))))
+                << "page " << p;
+        }
+        ::Run("timeout 180 soffice -env:UserInstallation=file://" + (folder.Path() / "lo-profile").string() +
+            " --headless --norestore --convert-to odp --outdir " + Quote(folder.Path()) + " " + Quote(pptx) + " 2>&1");
+        const fs::path odp = folder.Path() / (name + ".odp");
+        ASSERT_TRUE(fs::exists(odp)) << "LibreOffice did not save " << pptx << " as OpenDocument";
+        const auto read = OdpTitles(odp);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(pages));
+        for (int p = 1; p <= pages; ++p) {
+            EXPECT_EQ(read[static_cast<std::size_t>(p - 1)].first, titles[static_cast<std::size_t>(p - 1)]) << "page " << p;
+            EXPECT_TRUE(named(read[static_cast<std::size_t>(p - 1)].second, titles[static_cast<std::size_t>(p - 1)]))
+                << "page " << p << ": " << read[static_cast<std::size_t>(p - 1)].second;
         }
     }
 }
