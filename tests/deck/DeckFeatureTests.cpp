@@ -118,8 +118,11 @@ TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
                 EXPECT_EQ(picture.Description, "Picture of question " + n + (captions ? " (" + caption + ")" : ""));
                 EXPECT_EQ(picture.Description.find("secret"), std::string::npos);
                 EXPECT_EQ(slides[s].Shapes.size(), captions ? 3u : 2u);
-                for (const SlideShape& shape : slides[s].Shapes)
-                    if (shape.kind == SlideShape::Kind::TextBox) EXPECT_EQ(shape.Description, "") << shape.Text;
+                for (const SlideShape& shape : slides[s].Shapes) {
+                    if (shape.kind == SlideShape::Kind::TextBox) {
+                        EXPECT_EQ(shape.Description, "") << shape.Text;
+                    }
+                }
             }
             EXPECT_EQ(slides[26].Title, "Answer Key");
             for (std::size_t s = 27; s < slides.size(); ++s) EXPECT_EQ(slides[s].Title, "Answer Key (" + std::to_string(s - 25) + ")");
