@@ -63,8 +63,10 @@ struct Plan {
 // The question pages for pictures of these sizes (points): each picture scaled, keeping its
 // proportions, to the content width or to the height that lets two questions share a page,
 // whichever is smaller; questions follow one another down the page and go on to the next page
-// when the next one does not fit.
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
+// when the next one does not fit. headerHeights: how tall each question's number and caption
+// are (a caption on several lines); missing or smaller ones take one line's height.
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights = {});
 
 // The whole PDF. Throws HandoutError.
 std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
