@@ -1,10 +1,10 @@
 // Copying a whole bank between places: rows read one at a time from the source as the engine
 // produces them, written with their own keys into the target inside one transaction, then the
 // pictures one at a time.
-#include <cctype>
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "platform/AsciiCase.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
 
@@ -36,11 +36,6 @@ const std::vector<Table>& Tables() {
         {"History", nullptr, {"LastID"}, {false}},
     };
     return tables;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string Joined(const std::vector<const char*>& columns) {
@@ -110,7 +105,7 @@ void AdvanceKeys(StoreConnection& target) {
     for (const Table& t : Tables()) {
         if (!t.key) continue;
         // The server folds unquoted names to lower case; the column argument is taken as written.
-        const std::string table = Lower(t.name), key = Lower(t.key);
+        const std::string table = AsciiCase::Lower(t.name), key = AsciiCase::Lower(t.key);
         target.Query("select setval(pg_get_serial_sequence('" + table + "', '" + key + "'), max(" + key +
                      ")) as k from " + table + " having max(" + key + ") is not null");
     }

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/AsciiCase.h"
 #include "platform/SafeFile.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
@@ -19,14 +19,9 @@ namespace Bank {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
 bool IsPictureName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = AsciiCase::Lower(name);
     if (lower.size() < 5 || lower.compare(lower.size() - 4, 4, ".jpg") != 0) return false;
     return std::all_of(lower.begin(), lower.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -79,7 +74,7 @@ private:
             listed_ = true;
             for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
                 const std::string name = it->path().filename().string();
-                if (IsPictureName(name)) byLowerName_.emplace(Lower(name), it->path());
+                if (IsPictureName(name)) byLowerName_.emplace(AsciiCase::Lower(name), it->path());
             }
         }
         const auto found = byLowerName_.find(stem + ".jpg");
@@ -144,7 +139,7 @@ Place ParsePlace(const std::string& text) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) place.storeFile = path / "Quizloom.mdb";
-    else if (fs::exists(status) || Lower(path.extension().string()) == ".mdb") place.storeFile = path;
+    else if (fs::exists(status) || AsciiCase::Lower(path.extension().string()) == ".mdb") place.storeFile = path;
     else place.storeFile = path / "Quizloom.mdb";
     return place;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "deck/DeckBuilder.h"
 #include "deck/DeckDraw.h"
+#include "platform/AsciiCase.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
 #include "platform/QuizloomConfig.h"
@@ -122,8 +122,7 @@ std::string WithExtension(const std::string& option, const std::string& name, co
     if (name.empty() || name.back() == '/') return name;
     std::error_code ec;
     if (fs::is_directory(fs::path(name), ec)) return name;
-    std::string given = fs::path(name).extension().string();
-    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string given = AsciiCase::Lower(fs::path(name).extension().string());
     if (given == extension) return name;
     const bool fileType = given.size() >= 2 && given.size() <= 5 &&
                           std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExactTexts.h"
@@ -264,8 +265,7 @@ std::string frmExport::AskArchivePath() {
         "Save As", Paths::ExportFolder().string(), preset,
         std::string("Zip Files (*.zip);;") + Anki::FileFilter + ";;" + Moodle::kFileType);
     if (path.empty()) return path;
-    std::string ext = fs::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = AsciiCase::Lower(fs::path(path).extension().string());
     // What is written: the type the name's extension says, or else the type chosen in the dialog.
     const std::string chosen = Dialogs().SelectedSaveFilter();
     if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;

@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/AsciiCase.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +15,6 @@ namespace Paths {
 namespace {
 fs::path programFolder;
 fs::path storeFile;  // empty: the program folder's own
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 }  // namespace
 
 void SetProgramFolder(const fs::path& folder) {
@@ -51,7 +44,7 @@ fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
     if (fs::is_regular_file(exact, ec)) return exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(it->path().filename().string(), name) && it->is_regular_file(ec))
+        if (AsciiCase::Equal(it->path().filename().string(), name) && it->is_regular_file(ec))
             return it->path();
     }
     return {};

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "store/StoreConnection.h"
@@ -103,12 +103,6 @@ public:
     }
 
 private:
-    static bool EqualNoCase(const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    }
-
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
     // the picture's name ("1.JPG") go, so that only the new file answers to the key, and so do
@@ -120,7 +114,7 @@ private:
         std::error_code ec;
         for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
-            const bool otherSpelling = entry != name && EqualNoCase(entry, name);
+            const bool otherSpelling = entry != name && AsciiCase::Equal(entry, name);
             const bool deadTemp = entry.size() > tempPrefix.size() + 4 &&
                                   entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
                                   entry.compare(entry.size() - 4, 4, ".tmp") == 0;

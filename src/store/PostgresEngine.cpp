@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "store/LibPq.h"
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
@@ -145,7 +146,7 @@ public:
     std::size_t ColumnIndex(std::string_view name) const override {
         const int n = Pq().PQnfields(current_);
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
+            if (AsciiCase::Equal(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 

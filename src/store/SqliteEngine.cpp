@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "store/StoreEngine.h"
 
 using namespace StoreConvert;
@@ -149,7 +150,7 @@ public:
     std::size_t ColumnIndex(std::string_view name) const override {
         const int n = sqlite3_column_count(stmt_.get());
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(sqlite3_column_name(stmt_.get(), c), name)) return static_cast<std::size_t>(c);
+            if (AsciiCase::Equal(sqlite3_column_name(stmt_.get(), c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 
@@ -323,7 +324,7 @@ private:
             }
             auto has = [&](std::string_view column) {
                 return std::any_of(columns.begin(), columns.end(),
-                                   [&](const std::string& c) { return EqualNoCase(c, column); });
+                                   [&](const std::string& c) { return AsciiCase::Equal(c, column); });
             };
             if (need.key && !has(need.key)) throw StoreError(table + " has no column " + need.key);
             for (const char* column : need.columns)
@@ -335,8 +336,8 @@ private:
             // without rowid) is backed by an index of its own.
             Recordset pkIndex =
                 Query("Select name from pragma_index_list(?) where origin = 'pk'", {StoreValue(name)});
-            if (keyColumns.size() != 1 || !EqualNoCase(keyColumns.front(), need.key) ||
-                !EqualNoCase(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
+            if (keyColumns.size() != 1 || !AsciiCase::Equal(keyColumns.front(), need.key) ||
+                !AsciiCase::Equal(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
                 throw StoreError(table + "." + need.key + " is not a key the store assigns");
         }
     }

@@ -5,22 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
 
 namespace StoreConvert {
-
-// Column names are ASCII; a locale-free fold keeps this lookup cheap.
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 std::int32_t ToLong(std::int64_t n) {
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
@@ -133,7 +124,7 @@ void Recordset::MoveNext() {
 
 std::size_t Recordset::ColumnIndex(std::string_view name) const {
     for (std::size_t c = 0; c < columns_.size(); ++c)
-        if (EqualNoCase(columns_[c], name)) return c;
+        if (AsciiCase::Equal(columns_[c], name)) return c;
     NoSuchColumn();
 }
 

@@ -51,5 +51,4 @@ std::int32_t ToLong(std::string_view s);
 std::string RealText(double d);
 [[noreturn]] void NullUsed();
 [[noreturn]] void NoSuchColumn();
-bool EqualNoCase(std::string_view a, std::string_view b);
 }  // namespace StoreConvert
