@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "platform/Paths.h"
 #include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,7 @@ CopyCounts Backup(const Place& from, const fs::path& folder) {
     ::chmod(stage.c_str(), 0755);
 
     Place copy;
-    copy.storeFile = stage / "Quizloom.mdb";
+    copy.storeFile = stage / Paths::kStoreFileName;
     CopyCounts counts;
     try {
         counts = from.server ? FromServer(from, copy) : FromFile(from, copy);

@@ -74,7 +74,7 @@ std::int32_t AssessmentNamed(const std::string& name) {
 void ImportToServer(cArchiveImport& import, const std::string& name, const fs::path& unpacked) {
     const fs::path programFolder = Paths::ProgramFolder();
     cWorkFolder stage(programFolder, "bank-import");
-    fs::create_directory(stage.Path() / "Files");
+    fs::create_directory(stage.Path() / Paths::kPictureFolderName);
     struct Restore {
         fs::path folder;
         ~Restore() { Paths::SetProgramFolder(folder); }

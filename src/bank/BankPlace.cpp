@@ -138,9 +138,9 @@ Place ParsePlace(const std::string& text) {
     if (path.has_filename() == false && path.has_parent_path()) path = path.parent_path();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) place.storeFile = path / "Quizloom.mdb";
+    if (fs::is_directory(status)) place.storeFile = path / Paths::kStoreFileName;
     else if (fs::exists(status) || AsciiCase::Lower(path.extension().string()) == ".mdb") place.storeFile = path;
-    else place.storeFile = path / "Quizloom.mdb";
+    else place.storeFile = path / Paths::kStoreFileName;
     return place;
 }
 

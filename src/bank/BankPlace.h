@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Paths.h"
+
 class StoreConnection;
 
 namespace Bank {
@@ -31,7 +33,7 @@ struct Place {
     std::string url;                  // server
     std::filesystem::path storeFile;  // program folder: the store file
     std::filesystem::path Folder() const { return storeFile.parent_path(); }
-    std::filesystem::path PictureFolder() const { return Folder() / "Files"; }
+    std::filesystem::path PictureFolder() const { return Folder() / Paths::kPictureFolderName; }
     // As people read it: the server's address (a password in it starred) or the store file's path.
     std::string Describe() const;
 };

@@ -29,8 +29,8 @@ void SetStoreFile(const fs::path& file) {
     storeFile = (ec ? file : absolute).lexically_normal();
 }
 
-fs::path StoreFile() { return storeFile.empty() ? programFolder / "Quizloom.mdb" : storeFile; }
-fs::path PictureFolder() { return storeFile.empty() ? programFolder / "Files" : storeFile.parent_path() / "Files"; }
+fs::path StoreFile() { return storeFile.empty() ? programFolder / kStoreFileName : storeFile; }
+fs::path PictureFolder() { return StoreFile().parent_path() / kPictureFolderName; }
 fs::path ExportFolder() { return programFolder / "Export"; }
 fs::path ImportFolder() { return programFolder / "Import"; }
 fs::path PresentationFolder() { return programFolder / "Presentations"; }
@@ -98,7 +98,7 @@ StoreParts PartsOf(const fs::path& storeFile) {
         parts.store.push_back(name);
         for (const char* suffix : {"-journal", "-wal", "-shm"}) parts.journals.push_back(name.string() + suffix);
     }
-    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / "Files", ec);
+    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / kPictureFolderName, ec);
     return parts;
 }
 }  // namespace
@@ -114,7 +114,7 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
     const std::optional<Identity> outputIs = IdentityOf(absolute);
 
     std::vector<fs::path> stores{StoreFile()};
-    if (StoreFile() != programFolder / "Quizloom.mdb") stores.push_back(programFolder / "Quizloom.mdb");
+    if (StoreFile() != programFolder / kStoreFileName) stores.push_back(programFolder / kStoreFileName);
     for (const fs::path& storeFile : stores) {
         const StoreParts parts = PartsOf(storeFile);
         auto refused = [&](const std::vector<fs::path>& files) {
