@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "bank/BankStatements.h"
 #include "platform/AsciiCase.h"
 #include "platform/SafeFile.h"
 #include "store/StoreAddress.h"
@@ -96,8 +97,7 @@ public:
     void Flush() override {}
     void Undo() noexcept override {}  // the target's rollback takes them
     bool AnyPicture() override {
-        Recordset rs = store_.Query("select count(*) as n from Pictures");
-        return rs.Fields("n").AsLong() > 0;
+        return CountRows(store_, "Pictures") > 0;
     }
 
 private:
@@ -105,6 +105,10 @@ private:
 };
 
 }  // namespace
+
+std::int64_t CountRows(StoreConnection& store, const std::string& table) {
+    return store.Query(BankSql::CountRows(table)).Fields("n").AsLong();
+}
 
 std::string OneLine(std::string message) {
     std::string out;

@@ -66,6 +66,9 @@ public:
 };
 std::unique_ptr<BankPictures> PicturesOf(const Place& place, StoreConnection& store);
 
+// The number of rows in one of the bank's tables.
+std::int64_t CountRows(StoreConnection& store, const std::string& table);
+
 // Joins the lines of an engine's message into one.
 std::string OneLine(std::string message);
 

@@ -217,10 +217,10 @@ void IgnoreNotice(void*, const char*) {}
 
 class PostgresEngine final : public StoreEngine {
 public:
-    explicit PostgresEngine(const std::string& url) : url_(url) {
+    PostgresEngine(const std::string& url, bool setUp) : url_(url) {
         Connect();
         try {
-            CheckTables();
+            if (!setUp) CheckTables();
         } catch (...) {
             Pq().PQfinish(conn_);
             conn_ = nullptr;
@@ -326,6 +326,14 @@ public:
     bool InTransaction() const override { return inTransaction_; }
 
     void* Native() const override { return conn_; }
+
+    void RunScript(const std::string& sql) override {
+        Send(Repeat::Never, [&] { return Pq().PQexec(conn_, sql.c_str()); });
+    }
+
+    void BackupTo(const std::filesystem::path&) override {
+        throw StoreError("A server's bank is backed up by reading it in one snapshot, not copied as a file.");
+    }
 
     bool HasPicture(std::int32_t num) override {
         Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Read);
@@ -509,6 +517,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url) {
-    return std::make_unique<PostgresEngine>(url);
+std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url, bool setUp) {
+    return std::make_unique<PostgresEngine>(url, setUp);
 }

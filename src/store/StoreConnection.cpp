@@ -154,8 +154,17 @@ std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& addres
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
 
-std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file) {
-    return std::unique_ptr<StoreConnection>(new StoreConnection(OpenSqliteEngine(file, true), file.string()));
+std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file,
+                                                               const std::atomic<bool>* stop) {
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(file, {SqliteOpening::ReadOnly, stop}), file.string()));
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::OpenToSetUp(const std::string& address) {
+    if (StoreAddress::IsServer(address))
+        return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address, true), address));
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(address, {SqliteOpening::SetUp}), address));
 }
 
 StoreConnection::~StoreConnection() = default;
@@ -177,6 +186,9 @@ std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const Stor
     StoreParams cleaned;
     return engine_->InsertKey(insertSql, Storable(params, cleaned), keyColumn);
 }
+
+void StoreConnection::RunScript(const std::string& sql) { engine_->RunScript(sql); }
+void StoreConnection::BackupTo(const std::filesystem::path& file) { engine_->BackupTo(file); }
 
 void StoreConnection::Begin() { engine_->Begin(); }
 void StoreConnection::BeginSnapshot() { engine_->BeginSnapshot(); }

@@ -2,6 +2,7 @@
 // The question store: one SQLite connection, queries that return static read-only result sets,
 // and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
 // the NUL characters no bank keeps (StoreText.h), on either engine.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -151,8 +152,13 @@ public:
     // with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
     // A program folder's store file opened only to read, with the same checks; a statement that
-    // meets a writer's lock fails at once instead of waiting.
-    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file);
+    // meets a writer's lock fails at once instead of waiting. Once *stop is set, the statement
+    // running ends with a StoreError.
+    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file,
+                                                         const std::atomic<bool>* stop = nullptr);
+    // A bank still to be set up, at an address as Open takes it: a server (the tables are not
+    // looked for) or an empty store file the caller made (never reached through a link).
+    static std::unique_ptr<StoreConnection> OpenToSetUp(const std::string& address);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -164,6 +170,12 @@ public:
     // Runs an insert and returns the key it was given, from the insert itself ("returning"), so
     // another writer's inserts meanwhile can never be mistaken for ours.
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params, std::string_view keyColumn);
+
+    // Several statements at once, without parameters: a schema file's text.
+    void RunScript(const std::string& sql);
+    // A copy of the whole store file, taken page by page while others go on writing, into file,
+    // which is made (never through a link). A server's bank refuses: it is read in a snapshot.
+    void BackupTo(const std::filesystem::path& file);
 
     // One transaction at a time; Rollback is safe to call when none is open.
     void Begin();

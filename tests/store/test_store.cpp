@@ -1,6 +1,7 @@
 // The question store over a real SQLite file made from the shipped schema.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -161,6 +162,23 @@ TEST(StoreOpen, OpensThePreparedStoreAndOlderStores) {
         EXPECT_GE(key, 1);
         CloseStore();
     }
+}
+
+// The read ahead at start-up stops its statement when it is told to: the flag given with the
+// connection ends the statement running, and the connection stays usable.
+TEST(StoreOpen, AReadOnlyConnectionEndsItsStatementOnceItsFlagIsSet) {
+    TestFolder folder(true);
+    std::atomic<bool> stop{false};
+    const std::unique_ptr<StoreConnection> store = StoreConnection::OpenReadOnly(folder.Store(), &stop);
+    const std::string count =
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) select count(*) as c from n";
+    EXPECT_EQ(store->Query(count).Fields("c").AsLong(), 100000);
+    stop = true;
+    EXPECT_THROW(store->Query(count), StoreError);
+    stop = false;
+    EXPECT_EQ(store->Query(count).Fields("c").AsLong(), 100000);
+    // Without a flag nothing ends it.
+    EXPECT_EQ(StoreConnection::OpenReadOnly(folder.Store())->Query(count).Fields("c").AsLong(), 100000);
 }
 
 TEST(StoreOpen, PreparedStoreHasOneHistoryRowAtZero) {
