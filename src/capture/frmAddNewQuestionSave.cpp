@@ -71,7 +71,8 @@ void frmAddNewQuestion::SaveQuestion(const QImage& picture) {
         question.Answer = Blanks::Trim(txtAnswer->text().toStdString());
         SaveNewQuestion(question, picture);
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error saving the changes for this question."),
+               "Save Error");
         return;
     }
     MsgBox("The question was saved successfully.", "Question Saved");

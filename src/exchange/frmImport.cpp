@@ -30,9 +30,9 @@ void ShowImportError(const std::exception& failure) {
     for (char& c : why)
         if (c == '\r' || c == '\n') c = ' ';
     why = Blanks::Trim(why);
-    BankWrites::ShowFailure(failure,
-                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
-                            "Import Error");
+    MsgBox(BankWrites::FailureMessage(
+               failure, "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why)),
+           "Import Error");
 }
 }  // namespace
 

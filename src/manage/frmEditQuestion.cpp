@@ -115,7 +115,8 @@ void frmEditQuestion::cmdSave_Click() {
         QuestionSaved = true;
         accept();
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error saving the changes for this question."),
+               "Save Error");
     }
 }
 

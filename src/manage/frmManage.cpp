@@ -410,7 +410,7 @@ void frmManage::cmdAddAssessment_Click() {
         Form_Load();
         MsgBox(name + " successfully added.", "New Assessment Added");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this assessment.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error adding this assessment."), "Error");
     }
 }
 
@@ -430,7 +430,7 @@ void frmManage::cmdDeleteAssessment_Click() {
         Form_Load();
         MsgBox("The assessment was successfully deleted.", "Assessment Deleted");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this assessment.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error deleting this assessment."), "Error");
     }
 }
 
@@ -474,7 +474,7 @@ void frmManage::cmdNewTopic_Click() {
         lblQuestions->clear();
         MsgBox(name + " successfully added.", "New Topic Added");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error adding this topic."), "Error");
     }
 }
 
@@ -491,7 +491,7 @@ void frmManage::cmdDeleteTopic_Click() {
         FillTopicList();
         MsgBox("The topic was deleted successfully.", "Topic Deleted");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error deleting this topic."), "Error");
     }
 }
 
@@ -512,7 +512,7 @@ void frmManage::cmdNewSubtopic_Click() {
         lstTopics_Click();
         MsgBox(name + " successfully added.", "New Topic Added");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error adding this topic."), "Error");
     }
 }
 
@@ -530,7 +530,7 @@ void frmManage::cmdDeleteSubtopic_Click() {
         FillSubtopicList();
         MsgBox("The Subtopic was deleted successfully.", "Subtopic Deleted");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this subtopic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error deleting this subtopic."), "Error");
     }
 }
 
@@ -685,7 +685,7 @@ void frmManage::cmdDeleteQuestion_Click() {
         lstTopics_Click();
         MsgBox("Question deleted successfully.", "Question Deleted");
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error in deleting the question.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error in deleting the question."), "Error");
     }
 }
 

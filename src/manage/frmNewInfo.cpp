@@ -72,7 +72,7 @@ void frmNewInfo::cmdSave_Click() {
         MsgBox("Saved successfully.", "New Info Added");
         accept();
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, "There was an error adding this topic."), "Error");
     }
 }
 

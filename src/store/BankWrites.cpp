@@ -1,6 +1,5 @@
 #include "store/BankWrites.h"
 
-#include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 
@@ -51,8 +50,8 @@ bool WriteRefused(const std::exception& failure) {
     return store && store->Refused();
 }
 
-void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title) {
-    MsgBox(WriteRefused(failure) ? std::string(RefusedMessage) : message, title);
+std::string FailureMessage(const std::exception& failure, const std::string& message) {
+    return WriteRefused(failure) ? std::string(RefusedMessage) : message;
 }
 
 }  // namespace BankWrites

@@ -56,9 +56,9 @@ bool WriteRefused(const std::exception& failure);
 // What a person is told when the store refuses a change.
 inline constexpr const char* RefusedMessage = "You may only read this question bank; the server refused the change.";
 
-// A window's failure path for a write: its own message (text and title), or RefusedMessage under
-// the same title when the store refused the write, since "there was an error" would send the
-// teacher looking for a fault where there is only a missing right.
-void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title);
+// What a window tells of a failed write: its own message, or RefusedMessage when the store
+// refused the write, since "there was an error" would send the teacher looking for a fault where
+// there is only a missing right. The window shows it under its own title.
+std::string FailureMessage(const std::exception& failure, const std::string& message);
 
 }  // namespace BankWrites

@@ -2,6 +2,12 @@
 // The question store: one SQLite connection, queries that return static read-only result sets,
 // and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
 // the NUL characters no bank keeps (StoreText.h), on either engine.
+//
+// How the store fails, here and in the rest of store/: it throws (StoreError from the engines,
+// std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
+// tool that asked says what went wrong. Only where a failure is nobody's loss (the history of
+// decks, the read ahead at start-up) is it swallowed, and the result says so (false, empty).
+// modMain's loaders are the windows' own and show their load messages (modMain.h).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,8 @@
 #pragma once
 // The shared in-memory catalogue of the current assessment and the program-wide variables that
-// the windows hand results through.
+// the windows hand results through. The loaders (Load...) are the windows' and show a failed
+// load's messages themselves, so every window that loads says the same; the Read functions under
+// them, and everything else in store/, throw and show nothing.
 #include <cstdint>
 #include <string>
 
