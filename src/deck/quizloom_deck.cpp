@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,11 +62,12 @@ const char* const kHelp =
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first); a shared bank named by its\n"
     "                     Quizloom.ini or by QUIZLOOM_STORE is used as the program uses it\n"
-    "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
-    "                     existing file is never replaced without --force; the question store,\n"
-    "                     its journal files and the picture folder are never written over, even\n"
-    "                     with --force (each draw written is recorded in the bank's history of\n"
-    "                     decks, once, whether it gave a deck, a sheet or both)\n"
+    "  --output FILE      the presentation to write; required unless --pdf is given. .pptx is\n"
+    "                     added to a name without it; a name of another file type (.txt) is\n"
+    "                     refused. An existing file is never replaced without --force; the\n"
+    "                     question store, its journal files and the picture folder are never\n"
+    "                     written over, even with --force (each draw written is recorded in the\n"
+    "                     bank's history of decks, once, whether it gave a deck, a sheet or both)\n"
     "  --force            replace existing files: every presentation and test sheet of the run\n"
     "  --notes            put each question's answer and topic in its slide's speaker notes\n"
     "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
@@ -73,7 +75,8 @@ const char* const kHelp =
     "                     larger number and caption, the answer key in columns\n"
     "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
-    "                     unless --no-key; an existing file is replaced only with --force\n"
+    "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
+    "                     file type is refused; an existing file is replaced only with --force\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
     "\n"
@@ -110,6 +113,27 @@ long long Number(const std::string& option, const std::string& text) {
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE) throw UsageError(option + " needs a whole number, not \"" + text + "\"");
     return v;
+}
+
+// An output's name as it is written: ending in the extension it needs. A name without one (or
+// whose last dot does not start a file type, as in "Unit 3.2") gets it added; a name ending in
+// another file type (.txt, the other output's) is refused: most likely a slip, and a deck under
+// another type's name would open in the wrong program. A folder's name is left as it is, for the
+// output check to say so.
+std::string WithExtension(const std::string& option, const std::string& name, const std::string& extension,
+                          const std::string& what) {
+    if (name.empty() || name.back() == '/') return name;
+    std::error_code ec;
+    if (fs::is_directory(fs::path(name), ec)) return name;
+    std::string given = fs::path(name).extension().string();
+    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (given == extension) return name;
+    const bool fileType = given.size() >= 2 && given.size() <= 5 &&
+                          std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (fileType)
+        throw UsageError(option + " " + name + ": " + what + " is a " + extension + " file; give a name ending in " + extension +
+                         ", or none");
+    return given == "." ? name + extension.substr(1) : name + extension;
 }
 
 // The tool's options; --help, -h and --version come with every tool.
@@ -198,11 +222,13 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
 }
 
 // Refuses an output that would land on the question store, its journals or the picture folder
-// (whatever force says), a folder, and an existing file unless force is given.
+// (whatever force says), a folder (said as one, with or without force), and an existing file
+// unless force is given.
 void CheckOutput(const fs::path& output, bool force) {
-    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
+    if (const std::string refusal = Paths::OutputRefusal(output, true); !refusal.empty()) throw BuildError(refusal);
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(output, ec))) throw BuildError(output.string() + " is a folder; it is not replaced");
+    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
 }
 
 // Why an output could not be saved, naming the file asked for (never the temporary one).
@@ -263,7 +289,7 @@ fs::path FolderOf(const fs::path& file) {
     return fs::weakly_canonical(folder, ec);
 }
 
-int Run(const Arguments& a, ConsoleDialogs& dialogs) {
+int Run(Arguments a, ConsoleDialogs& dialogs) {
     Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
     // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
     std::string address;
@@ -276,6 +302,13 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
                          StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
+    // The store and its pictures are refused under the very names given, before an extension
+    // makes another name of them.
+    for (const std::string* given : {&a.output, &a.pdf})
+        if (!given->empty())
+            if (const std::string refusal = Paths::OutputRefusal(*given, true); !refusal.empty()) throw BuildError(refusal);
+    a.output = WithExtension("--output", a.output, ".pptx", "a presentation");
+    a.pdf = WithExtension("--pdf", a.pdf, ".pdf", "a test sheet");
     // Every output of the run, checked before any work: decks and sheets alike.
     std::vector<fs::path> decks, sheets;
     for (long long v = 1; v <= a.versions; ++v) {
