@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -255,9 +256,8 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         }
     };
     if (workers == 2) {
-        Processors::Beside second([&] { run(1); });
+        std::jthread second([&] { run(1); });
         run(0);
-        second.join();
     } else {
         run(0);
     }

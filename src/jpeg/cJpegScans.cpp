@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "jpeg/JpegError.h"
@@ -433,23 +434,19 @@ void CodeInTwo(JpegBitWriter& bits, size_t room, First first, Second second) {
     int32_t rawPos = 0;
     int64_t rawBits = 0;
     std::exception_ptr failure;
-    Processors::Beside other([&] {
-        try {
-            JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
-            w.ResetBits();
-            second(w);
-            rawBits = w.FinishUnstuffed();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        first();
-    } catch (...) {
-        other.join();
-        throw;
+    {
+        std::jthread other([&] {
+            try {
+                JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
+                w.ResetBits();
+                second(w);
+                rawBits = w.FinishUnstuffed();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        first();  // should it throw, leaving the block still waits for the other half
     }
-    other.join();
     if (failure) std::rethrow_exception(failure);
     bits.AppendBits(raw.data(), rawBits);
 }

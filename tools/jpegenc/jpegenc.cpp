@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +12,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-#include "jpeg/JpegBuffers.h"
 #include "jpeg/JpegSimd.h"
 #include "jpeg/cJpeg.h"
 #include "platform/Processors.h"
@@ -164,22 +163,13 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
             // Rows [first, last), some at a time, through a buffer; large pictures are read by
-            // two threads, a half each. The first maps the whole surface in one go before it
-            // writes a row, while the other is still starting; that one writes only once the
-            // mapping is done, since two threads faulting in the same huge page would each clear
-            // one.
-            std::atomic<bool> mapped{false};
+            // two threads, a half each.
             const size_t batch = std::max<size_t>(1, kReadBytes / used);
-            const auto load = [&](long first, long last, uint8_t* buffer, bool maps) {
-                if (maps) {
-                    PrefaultForWriting(pixels, static_cast<size_t>(height) * rowBytes);
-                    mapped.store(true, std::memory_order_release);
-                }
+            const auto load = [&](long first, long last, uint8_t* buffer) {
                 for (long y = first; y < last;) {
                     const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
                     if (!ReadFully(fd, buffer, rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
                         return false;
-                    while (!mapped.load(std::memory_order_acquire)) Processors::Relax();
                     for (size_t r = 0; r < rows; ++r, ++y) {
                         uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
                         RgbToBgr(buffer + r * used, row, static_cast<size_t>(width));
@@ -193,12 +183,13 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             const std::unique_ptr<uint8_t[]> buffers(new uint8_t[2 * batch * used]);  // read before it is used
             if (width * height >= 200000 && height >= 2 && Processors::Usable() >= 2) {
                 bool second = false;
-                Processors::Beside other([&] { second = load(height / 2, height, buffers.get() + batch * used, false); });
-                ok = load(0, height / 2, buffers.get(), true);
-                other.join();
+                {
+                    std::jthread other([&] { second = load(height / 2, height, buffers.get() + batch * used); });
+                    ok = load(0, height / 2, buffers.get());
+                }
                 ok = ok && second;
             } else {
-                ok = load(0, height, buffers.get(), true);
+                ok = load(0, height, buffers.get());
             }
             if (!ok) std::fprintf(stderr, "jpegenc: cannot read %s\n", path);
         } else {
