@@ -9,7 +9,6 @@
 //
 // Failures raise JpegError: 1 with a description of its own, 6 overflow, 9 subscript out of range.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,8 +30,8 @@ struct ComponentRec {
     int32_t BlocksX = 0, BlocksY = 0;
     CoefVector Dc;                   // one per block
     std::vector<TokenRow> Rows;      // where each block row's tokens start
-    // The storage of the tokens, shared by the components (a sampling thread writes the rows
-    // of all of them into the same chunks).
+    // The storage of the tokens, shared by the components (sampling writes the rows of all of
+    // them into the same chunks, band by band).
     std::shared_ptr<const std::vector<ByteBuffer>> Chunks;
     HuffFreq AcCounts{};
 
@@ -122,30 +121,9 @@ private:
         int32_t widest = 0;   // largest cw8
         std::array<ComponentPlan, 3> plans{};
     };
-    // One sampling thread's part: the chunks its token rows are in (its rows point into them
-    // by their index in this list), the AC symbols it counted, per component, and the bands
-    // [first, last) it sampled.
-    struct SampledPart {
-        std::vector<ByteBuffer> chunks;
-        std::array<HuffFreq, 3> acCounts{};
-        std::vector<std::array<int32_t, 2>> bands;
-    };
-    // The bands (MCU rows) of a picture handed out to the sampling threads from the top, a few
-    // at a time: the halves of a screenshot seldom take the same time (text above, white below),
-    // so a thread that is done early goes on with the next bands instead of waiting.
-    class BandQueue {
-    public:
-        BandQueue(int32_t bands, int32_t workers) : bands_(bands), workers_(workers) {}
-        // The next bands [first, last) to sample; false when none are left.
-        bool Take(int32_t& first, int32_t& last);
-
-    private:
-        std::atomic<int32_t> next_{0};
-        const int32_t bands_, workers_;
-    };
-    // Samples the bands the queue hands this thread, of every component, into part; false when
-    // a working bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part);
+    // Samples the picture's bands (MCU rows) of every component, the tokens going into chunks
+    // and the AC symbols into each component's counts; false when a working bitmap cannot be made.
+    bool SampleBands(const SampleSource& source, int32_t bands, std::vector<ByteBuffer>& chunks);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

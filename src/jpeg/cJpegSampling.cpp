@@ -3,15 +3,11 @@
 // (copied unscaled, or the band's rows of the HALFTONE stretch), converted to Y, Cb or Cr with
 // the padding to whole blocks, transformed and quantised block by block, and each block kept
 // as its DC value and its AC coding tokens, whose symbols are counted on the way. Every sample
-// is the one a whole-picture bitmap would give: only the memory held at once differs. Large
-// pictures are split between two threads by bands; each block's coefficients depend on its own
-// samples only, so the result is the same.
+// is the one a whole-picture bitmap would give: only the memory held at once differs.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -21,7 +17,6 @@
 #include "jpeg/JpegSimd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
-#include "platform/Processors.h"
 
 namespace {
 
@@ -93,9 +88,6 @@ constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
 // Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
 // sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
 constexpr int32_t kStretchBands = 4;
-
-// Pictures from this many pixels up are sampled by two threads.
-constexpr int64_t kThreadedPixels = 200000;
 
 // Converts one row of n pixels (blue, green, red bytes) into samples.
 __attribute__((always_inline)) inline void ConvertRowBody(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
@@ -238,82 +230,26 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         comp.Rows.resize(static_cast<size_t>(comp.BlocksY));
     }
 
-    // Bands of one MCU row each; two threads share them when the picture is large enough to pay
-    // for the second thread and the process may run on two processors.
+    // Bands of one MCU row each.
     const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
-    int32_t workers = 1;
-    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && Processors::Usable() >= 2) workers = 2;
-
-    BandQueue queue(bands, workers);
-    SampledPart parts[2];
-    bool ok[2] = {false, false};
-    std::exception_ptr failure[2];
-    const auto run = [&](int w) {
-        try {
-            ok[w] = SampleBands(source, queue, parts[w]);
-        } catch (...) {
-            failure[w] = std::current_exception();
-        }
-    };
-    if (workers == 2) {
-        std::jthread second([&] { run(1); });
-        run(0);
-    } else {
-        run(0);
-    }
-    for (int w = 0; w < workers; ++w)
-        if (failure[w]) {
-            for (ComponentRec& comp : Components) comp.Clear();
-            std::rethrow_exception(failure[w]);
-        }
-    for (int w = 0; w < workers; ++w)
-        if (!ok[w]) {
-            for (ComponentRec& comp : Components) comp.Clear();
-            return 1;
-        }
-    // The parts' chunks go into one list: the second part's rows, which count their chunks
-    // from 0, move up by the first part's number of chunks.
     auto chunks = std::make_shared<std::vector<ByteBuffer>>();
-    for (int w = 0; w < workers; ++w) {
-        const uint32_t shift = static_cast<uint32_t>(chunks->size());
-        for (ByteBuffer& chunk : parts[w].chunks) chunks->push_back(std::move(chunk));
-        for (const auto& [first, last] : parts[w].bands)
-            for (int c = 0; c < ComponentCount_; ++c) {
-                ComponentRec& comp = Components[static_cast<size_t>(c)];
-                const int32_t firstRow = std::min(comp.BlocksY, first * comp.Vi);
-                const int32_t lastRow = std::min(comp.BlocksY, last * comp.Vi);
-                for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
-            }
+    bool ok = false;
+    try {
+        ok = SampleBands(source, bands, *chunks);
+    } catch (...) {
+        for (ComponentRec& comp : Components) comp.Clear();
+        throw;
     }
-    for (int c = 0; c < ComponentCount_; ++c) {
-        ComponentRec& comp = Components[static_cast<size_t>(c)];
-        comp.Chunks = chunks;
-        comp.AcCounts.fill(0);
-        for (int w = 0; w < workers; ++w)
-            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += parts[w].acCounts[static_cast<size_t>(c)][s];
+    if (!ok) {
+        for (ComponentRec& comp : Components) comp.Clear();
+        return 1;
     }
+    for (ComponentRec& comp : Components) comp.Chunks = chunks;
     return 0;
 }
 
-bool cJpeg::BandQueue::Take(int32_t& first, int32_t& last) {
-    int32_t at = next_.load(std::memory_order_relaxed);
-    for (;;) {
-        const int32_t left = bands_ - at;
-        if (left <= 0) return false;
-        // Whole stretches while much is left, then smaller pieces, so that the threads end
-        // together; one thread takes whole stretches throughout.
-        const int32_t size = workers_ == 1 ? std::min(left, kStretchBands) : std::clamp(left / (2 * workers_), 1, kStretchBands);
-        if (next_.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) {
-            first = at;
-            last = at + size;
-            return true;
-        }
-    }
-}
-
-bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part) {
-    int32_t firstBand = 0, lastBand = 0;
-    if (!queue.Take(firstBand, lastBand)) return true;
+bool cJpeg::SampleBands(const SampleSource& source, int32_t bands, std::vector<ByteBuffer>& chunks) {
+    for (ComponentRec& comp : Components) comp.AcCounts.fill(0);
     // One bitmap per drawn picture, exactly as tall as the component's rows of the bands taken
     // (a stretch computes every destination row that lands in its bitmap). A stretched picture
     // is drawn for all the bands taken at once, which spreads the cost of setting up each
@@ -332,8 +268,8 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
         worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(plan.ch8 / 8);
     }
     const size_t chunkBytes = std::min(kTokenChunkBytes, worstCase);
-    do {
-        part.bands.push_back({firstBand, lastBand});
+    for (int32_t firstBand = 0; firstBand < bands; firstBand += kStretchBands) {
+        const int32_t lastBand = std::min(bands, firstBand + kStretchBands);
         for (int32_t band = firstBand; band < lastBand; ++band)
             for (int c = 0; c < ComponentCount_; ++c) {
                 ComponentRec& comp = Components[static_cast<size_t>(c)];
@@ -351,8 +287,7 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                 // The band's first row in the working bitmap.
                 const int32_t top = 8 * comp.Vi * inChunk;
                 if (plan.drawn && inChunk == 0 && !direct) {
-                    // Fewer bands taken get a bitmap of their own height, so that no row is
-                    // stretched that other bands or the other thread stretch as well.
+                    // Exactly as tall as the bands taken, which are fewer at the picture's end.
                     const int32_t rows = 8 * comp.Vi * (stretch ? lastBand - firstBand : 1);
                     if (surface.height != rows) {
                         surface.Release();
@@ -367,7 +302,7 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                 }
                 const ConversionRow& k = kConversion[c];
                 const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-                HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
+                HuffFreq& freq = comp.AcCounts;
                 const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
                 for (int32_t br = 0; br < blockRows; ++br) {
                     for (int32_t y = 0; y < 8; ++y) {
@@ -382,9 +317,9 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                     // mapped a stretch at a time ahead of the writing, in one call instead of a
                     // fault per page (a row that writes past the stretch simply faults).
                     if (static_cast<size_t>(end - at) < rowRoom) {
-                        part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
-                        at = ready = part.chunks.back().data();
-                        end = at + part.chunks.back().size();
+                        chunks.emplace_back(std::max(rowRoom, chunkBytes));
+                        at = ready = chunks.back().data();
+                        end = at + chunks.back().size();
                     }
                     if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
                         const uint8_t* from = ready;
@@ -392,8 +327,8 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                         PrefaultForWriting(from, static_cast<size_t>(ready - from));
                     }
                     const int32_t blockRow = blockRow0 + br;
-                    comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
-                                                                static_cast<uint32_t>(at - part.chunks.back().data())};
+                    comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(chunks.size() - 1),
+                                                                static_cast<uint32_t>(at - chunks.back().data())};
                     int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
                     // Each block is read straight from the strip, which stands in for Block; eight
                     // at a time while there are eight. The coefficients only pass through here on
@@ -432,9 +367,9 @@ bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPar
                         at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
                     }
                     TokenRow& row = comp.Rows[static_cast<size_t>(blockRow)];
-                    row.bytes = static_cast<uint32_t>(at - part.chunks.back().data() - row.offset);
+                    row.bytes = static_cast<uint32_t>(at - chunks.back().data() - row.offset);
                 }
             }
-    } while (queue.Take(firstBand, lastBand));
+    }
     return true;
 }
