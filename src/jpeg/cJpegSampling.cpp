@@ -79,11 +79,9 @@ struct WorkingSurface {
     ~WorkingSurface() { Release(); }
 };
 
-// The token storage is taken in chunks of this size (or of one block row's worst case), below
-// 2 MB so that it stays in small pages: a huge page would be cleared whole for a few tokens.
+// The token storage is taken in chunks of this size (or of one block row's worst case); only
+// the pages written to are ever touched, so a chunk may be far larger than it turns out to need.
 constexpr size_t kTokenChunkBytes = size_t{1} << 20;
-// How far ahead of the writing a chunk's pages are mapped.
-constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
 
 // Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
 // sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
@@ -259,9 +257,9 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t bands, std::vector<B
     // The eight converted rows of one block row: rows are converted whole, which vectorises,
     // and the blocks are cut from them.
     std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
-    // Where the next tokens go: the free space of the last chunk, of which the pages up to
-    // `ready` are mapped. A small picture takes no more than its worst case.
-    uint8_t *at = nullptr, *ready = nullptr, *end = nullptr;
+    // Where the next tokens go: the free space of the last chunk. A small picture takes no
+    // more than its worst case.
+    uint8_t *at = nullptr, *end = nullptr;
     size_t worstCase = 0;
     for (int c = 0; c < ComponentCount_; ++c) {
         const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
@@ -312,19 +310,11 @@ bool cJpeg::SampleBands(const SampleSource& source, int32_t bands, std::vector<B
                         ConvertRow(direct ? source.direct + (r0 + j) * source.directStep : surface.Row(top + j), out, plan.cw, k);
                         for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
                     }
-                    // A block row never straddles two chunks. Only the pages written to are ever
-                    // touched, so a chunk may be far larger than it turns out to need; they are
-                    // mapped a stretch at a time ahead of the writing, in one call instead of a
-                    // fault per page (a row that writes past the stretch simply faults).
+                    // A block row never straddles two chunks.
                     if (static_cast<size_t>(end - at) < rowRoom) {
                         chunks.emplace_back(std::max(rowRoom, chunkBytes));
-                        at = ready = chunks.back().data();
+                        at = chunks.back().data();
                         end = at + chunks.back().size();
-                    }
-                    if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
-                        const uint8_t* from = ready;
-                        ready = std::min(end, at + kTokenMapAhead);
-                        PrefaultForWriting(from, static_cast<size_t>(ready - from));
                     }
                     const int32_t blockRow = blockRow0 + br;
                     comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(chunks.size() - 1),

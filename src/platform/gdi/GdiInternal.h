@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,12 +28,10 @@ bool UseAvx512Kernels();
 
 // Releases pixel memory made by AllocatePixels.
 struct PixelRelease {
-    std::size_t mapped = 0;  // length of an anonymous mapping; 0 for memory from the heap
-    void operator()(BYTE* p) const noexcept;
+    void operator()(BYTE* p) const noexcept { std::free(p); }
 };
 using PixelStorage = std::unique_ptr<BYTE[], PixelRelease>;
-// Zero-filled pixel memory of `bytes` bytes, null when there is none. Picture-sized blocks are
-// fresh mappings the system has zeroed, so nothing is cleared twice.
+// Zero-filled pixel memory of `bytes` bytes, null when there is none.
 PixelStorage AllocatePixels(std::size_t bytes);
 
 // Pixels of one bitmap. `bits` may point into memory the object does not own (a view over a
