@@ -14,7 +14,7 @@
 #endif
 
 #include "jpeg/cJpeg.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
 
@@ -95,11 +95,11 @@ __attribute__((always_inline)) inline void ConvertRowBody(const uint8_t* p, floa
     }
 }
 void ConvertRowBaseline(const uint8_t* p, float* out, int32_t n, ConversionRow k) { ConvertRowBody(p, out, n, k); }
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // Eight pixels at a time: each 128-bit lane takes four pixels (12 bytes) and one byte shuffle
 // per colour spreads them into 32-bit lanes; then the same float operations in the same order.
 // The last pixels, whose 16-byte loads would pass the end of the row, go through the loop above.
-QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+QL_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     const __m256i blueAt = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1,  //
                                             0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
     const __m256i greenAt = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1,  //
@@ -125,13 +125,13 @@ QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n,
     ConvertRowBody(p + 3 * x, out + x, n - x, k);
 }
 // The sixteen bytes at q + at; those past the first `valid` from q are not read and come as 0.
-QL_JPEG_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
+QL_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
     const int32_t left = std::clamp(valid - at, 0, 16);
     return _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << left) - 1u), q + at);
 }
 // The same sixteen pixels at a time: four pixels to each 128-bit lane. The last pixels of the row
 // take one more step whose loads and stores are masked to the row.
-QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+QL_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     constexpr __mmask16 kAll = 0xFFFF;  // zero-masked forms: GCC 12's plain ones warn of their own undefined sources
     const __m512i blueAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1));
     const __m512i greenAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1));
@@ -164,9 +164,9 @@ QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_
 }
 #endif
 void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx512()) return ConvertRowAvx512(p, out, n, k);
-    if (JpegSimd::UseAvx2()) return ConvertRowAvx2(p, out, n, k);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx512()) return ConvertRowAvx512(p, out, n, k);
+    if (Simd::Avx2()) return ConvertRowAvx2(p, out, n, k);
 #endif
     ConvertRowBaseline(p, out, n, k);
 }

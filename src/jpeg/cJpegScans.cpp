@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "jpeg/JpegError.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpeg.h"
 
@@ -121,15 +121,15 @@ QL_INLINE void CodeRowsBody(State& state, const ComponentRec& comp, int32_t& pre
 void CodeRowsBaseline(State& s, const ComponentRec& comp, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
     CodeRowsBody(s, comp, predictor, dc, ac);
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeRowsAvx2(State& s, const ComponentRec& comp, int32_t& predictor,
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((flatten)) void CodeRowsAvx2(State& s, const ComponentRec& comp, int32_t& predictor,
                                                               const SymbolCodes& dc, const SymbolCodes& ac) {
     CodeRowsBody(s, comp, predictor, dc, ac);
 }
 #endif
 void CodeRows(State& s, const ComponentRec& comp, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return CodeRowsAvx2(s, comp, predictor, dc, ac);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return CodeRowsAvx2(s, comp, predictor, dc, ac);
 #endif
     CodeRowsBaseline(s, comp, predictor, dc, ac);
 }
@@ -321,8 +321,8 @@ QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count,
 void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t mcusY, int32_t mcusX) {
     CodeMcuRowsBody(s, members, count, mcusY, mcusX);
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count,
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count,
                                                                  int32_t mcusY, int32_t mcusX) {
     CodeMcuRowsBody(s, members, count, mcusY, mcusX);
 }
@@ -334,8 +334,8 @@ void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t mcus
     codes.reserve(members.size());
     for (Member& m : members) codes.push_back({m.comp, m.g, SymbolCodes(*m.dc), SymbolCodes(*m.ac), &m.predictor});
     State s = bits.Load();
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2())
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2())
         CodeMcuRowsAvx2(s, codes.data(), codes.size(), mcusY, mcusX);
     else
 #endif

@@ -18,7 +18,7 @@
 #include <immintrin.h>
 #endif
 
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/cJpeg.h"
 #include "platform/gdi/Gdi.h"
 
@@ -55,10 +55,10 @@ void RgbToBgrScalar(const uint8_t* in, uint8_t* out, size_t pixels) {
         out[3 * x + 2] = in[3 * x];
     }
 }
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // Five pixels per 16-byte shuffle; loads and stores stay inside the row (it is read into the
 // bitmap row itself), the last pixels go one by one.
-QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pixels) {
+QL_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pixels) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     const uint8_t* const last = in + 3 * pixels - 16;  // the last load that stays inside
     const uint8_t* p = in;
@@ -79,8 +79,8 @@ QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pi
 }
 #endif
 void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return RgbToBgrAvx2(in, out, pixels);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return RgbToBgrAvx2(in, out, pixels);
 #endif
     RgbToBgrScalar(in, out, pixels);
 }

@@ -11,21 +11,6 @@
 
 namespace gdi {
 
-// Hot pixel loops are compiled for AVX2 as well as for the baseline, chosen at run time; they
-// are integer loops, so both give the same pixels.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define QL_GDI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QL_GDI_VECTOR_CLONES
-#endif
-
-// Kernels written for AVX2 itself are taken when the processor has it, unless QUIZLOOM_SIMD is
-// "baseline" (which lets the tests compare both paths on one machine). Both give the same pixels.
-bool UseAvx2Kernels();
-// Kernels written for AVX-512 (F and BW) are taken when UseAvx2Kernels is and the processor has it,
-// unless QUIZLOOM_SIMD is "avx2".
-bool UseAvx512Kernels();
-
 // Releases pixel memory made by AllocatePixels.
 struct PixelRelease {
     void operator()(BYTE* p) const noexcept { std::free(p); }

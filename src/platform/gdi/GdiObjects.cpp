@@ -121,34 +121,6 @@ bool StretchModeRefused(int mode) {
     return Reg().refusedModes.count(mode) != 0;
 }
 
-bool UseAvx2Kernels() {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-    static const bool use = [] {
-        const char* v = std::getenv("QUIZLOOM_SIMD");
-        if (v && std::strcmp(v, "baseline") == 0) return false;
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return use;
-#else
-    return false;
-#endif
-}
-
-bool UseAvx512Kernels() {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-    static const bool use = [] {
-        if (!UseAvx2Kernels()) return false;
-        const char* v = std::getenv("QUIZLOOM_SIMD");
-        if (v && std::strcmp(v, "avx2") == 0) return false;
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return use;
-#else
-    return false;
-#endif
-}
-
 // --- contexts -------------------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC hdc) {

@@ -1,6 +1,8 @@
 // StretchBlt and the stretch modes: nearest pixel, and the area-weighted average of HALFTONE.
 #include "platform/gdi/GdiInternal.h"
 
+#include "platform/Simd.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -305,13 +307,13 @@ void StretchNearest(BitmapObject& dst, const BitmapObject& src, const Axis& ax, 
 }
 
 // Sums of two rows, byte by byte.
-QL_GDI_VECTOR_CLONES void SumRows(const BYTE* __restrict a, const BYTE* __restrict b, std::uint16_t* __restrict v,
+void SumRows(const BYTE* __restrict a, const BYTE* __restrict b, std::uint16_t* __restrict v,
                                   std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint16_t>(a[i] + b[i]);
 }
 
 // The rounded mean of each pixel pair of a row of two-row sums (blue, green, red).
-QL_GDI_VECTOR_CLONES void HalvePairs(const std::uint16_t* __restrict v, BYTE* __restrict out, std::size_t n) {
+void HalvePairs(const std::uint16_t* __restrict v, BYTE* __restrict out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         out[3 * i] = static_cast<BYTE>((v[6 * i] + v[6 * i + 3] + 2) >> 2);
         out[3 * i + 1] = static_cast<BYTE>((v[6 * i + 1] + v[6 * i + 4] + 2) >> 2);
@@ -319,9 +321,8 @@ QL_GDI_VECTOR_CLONES void HalvePairs(const std::uint16_t* __restrict v, BYTE* __
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define QL_GDI_HAVE_AVX2_KERNELS 1
-__attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE* p) {
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((always_inline)) inline __m256i Widen16(const BYTE* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 // The rounded mean of each 2 x 2 block of two rows a and b (n output pixels, 6n bytes read from
@@ -329,7 +330,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Widen16(const BYTE
 // for every byte j of the rows, the same sum HalvePairs forms, and the bytes with j mod 6 below 3
 // (the blue, green and red of each pixel pair's first pixel) are kept. The last pixels, for
 // which the loads would reach past the rows, are left to HalvePairs. Returns the pixels done.
-__attribute__((target("avx2"))) std::size_t HalveRowsAvx2(const BYTE* a, const BYTE* b, BYTE* out, std::size_t n) {
+QL_TARGET_AVX2 std::size_t HalveRowsAvx2(const BYTE* a, const BYTE* b, BYTE* out, std::size_t n) {
     const __m256i two = _mm256_set1_epi16(2);
     // Bytes kept of 48 (j mod 6 < 3), as two shuffles of 16-byte pieces: out[0..15] from u[0..31]
     // and out[16..23] from u[32..47] with u[16..31] (for the 8 bytes below 24 each side gives).
@@ -377,25 +378,21 @@ __attribute__((target("avx2"))) std::size_t HalveRowsAvx2(const BYTE* a, const B
 void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, const Axis& ay) {
     const std::int64_t n = ax.hi - ax.lo;
     std::vector<std::uint16_t> sums(static_cast<std::size_t>(6 * n));
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
-    const bool avx2 = UseAvx2Kernels();
-#else
-    const bool avx2 = false;
-#endif
     for (std::int64_t y = ay.lo; y < ay.hi; ++y) {
         const std::int64_t sy = ay.s0 + 2 * (y - ay.d0);
         const BYTE* a = src.Row(static_cast<LONG>(sy)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
         const BYTE* b = src.Row(static_cast<LONG>(sy + 1)) + 3 * (ax.s0 + 2 * (ax.lo - ax.d0));
         BYTE* out = dst.Row(static_cast<LONG>(y)) + 3 * ax.lo;
         std::size_t done = 0;
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
-        if (avx2) done = HalveRowsAvx2(a, b, out, static_cast<std::size_t>(n));
+#if defined(QL_SIMD_X86)
+        if (Simd::Avx2()) done = HalveRowsAvx2(a, b, out, static_cast<std::size_t>(n));
 #endif
         const std::size_t rest = static_cast<std::size_t>(n) - done;
-        SumRows(a + 6 * done, b + 6 * done, sums.data(), 6 * rest);
-        HalvePairs(sums.data(), out + 3 * done, rest);
+        Simd::InChosenForm([&] {
+            SumRows(a + 6 * done, b + 6 * done, sums.data(), 6 * rest);
+            HalvePairs(sums.data(), out + 3 * done, rest);
+        });
     }
-    (void)avx2;
 }
 
 // Rounded quotient (n + d / 2) / d by a multiplication, exact for every numerator below 2^kBits:
@@ -497,7 +494,7 @@ private:
 // acc[i] (=|+=) w0 * p0[i] + w1 * p1[i] + w2 * p2[i]. With 16-bit weights the products are
 // 16 x 16 -> 32-bit ones, which vectorise on every x86-64.
 template <class W, bool kAdd, class Acc>
-QL_GDI_VECTOR_CLONES void WeighThreeRows(Acc* __restrict acc, const BYTE* __restrict p0, const BYTE* __restrict p1,
+void WeighThreeRows(Acc* __restrict acc, const BYTE* __restrict p0, const BYTE* __restrict p1,
                     const BYTE* __restrict p2, std::size_t n, W w0, W w1, W w2) {
     for (std::size_t i = 0; i < n; ++i) {
         const Acc v = static_cast<Acc>(w0) * static_cast<W>(p0[i]) + static_cast<Acc>(w1) * static_cast<W>(p1[i]) +
@@ -506,14 +503,14 @@ QL_GDI_VECTOR_CLONES void WeighThreeRows(Acc* __restrict acc, const BYTE* __rest
     }
 }
 
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
-__attribute__((target("avx2"), always_inline)) inline __m256i Widen32(const BYTE* p) {
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((always_inline)) inline __m256i Widen32(const BYTE* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 // WeighThreeRows for 16-bit weights below 2^15, eight bytes at a time: each byte widened into a
 // 32-bit lane whose upper half is 0, so one vpmaddwd multiplies it by its weight, exactly.
 template <bool kAdd>
-__attribute__((target("avx2"))) void WeighThreeRowsAvx2(std::uint32_t* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2,
+QL_TARGET_AVX2 void WeighThreeRowsAvx2(std::uint32_t* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2,
                                                         std::size_t n, std::uint16_t w0, std::uint16_t w1, std::uint16_t w2) {
     const __m256i m0 = _mm256_set1_epi32(w0), m1 = _mm256_set1_epi32(w1), m2 = _mm256_set1_epi32(w2);
     std::size_t i = 0;
@@ -528,13 +525,13 @@ __attribute__((target("avx2"))) void WeighThreeRowsAvx2(std::uint32_t* acc, cons
         acc[i] = kAdd ? acc[i] + v : v;
     }
 }
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i Widen32x16(const BYTE* p) {
+QL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i Widen32x16(const BYTE* p) {
     // the zero-masked form: GCC 12's plain one warns of its own undefined source
     return _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 // The same, sixteen bytes at a time.
 template <bool kAdd>
-__attribute__((target("avx512f,avx512bw"))) void WeighThreeRowsAvx512(std::uint32_t* acc, const BYTE* p0, const BYTE* p1,
+QL_TARGET_AVX512 void WeighThreeRowsAvx512(std::uint32_t* acc, const BYTE* p0, const BYTE* p1,
                                                              const BYTE* p2, std::size_t n, std::uint16_t w0,
                                                              std::uint16_t w1, std::uint16_t w2) {
     const __m512i m0 = _mm512_set1_epi32(w0), m1 = _mm512_set1_epi32(w1), m2 = _mm512_set1_epi32(w2);
@@ -564,23 +561,25 @@ void WeighRows(Acc* acc, std::size_t n, const Taps& ty, std::int64_t y, SourceRo
         const W w0 = static_cast<W>(w[k]);
         const W w1 = k + 1 < count ? static_cast<W>(w[k + 1]) : W{0};
         const W w2 = k + 2 < count ? static_cast<W>(w[k + 2]) : W{0};
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+#if defined(QL_SIMD_X86)
         if constexpr (std::is_same_v<W, std::uint16_t> && std::is_same_v<Acc, std::uint32_t>) {
             // [AVX-512][adding to what the rows before left]
             using Kernel = void (*)(std::uint32_t*, const BYTE*, const BYTE*, const BYTE*, std::size_t, std::uint16_t,
                                     std::uint16_t, std::uint16_t);
             static constexpr Kernel kKernels[2][2] = {{WeighThreeRowsAvx2<false>, WeighThreeRowsAvx2<true>},
                                                       {WeighThreeRowsAvx512<false>, WeighThreeRowsAvx512<true>}};
-            if (UseAvx2Kernels() && std::max({w0, w1, w2}) < 0x8000u) {
-                kKernels[UseAvx512Kernels()][k != 0](acc, p0, p1, p2, n, w0, w1, w2);
+            if (Simd::Avx2() && std::max({w0, w1, w2}) < 0x8000u) {
+                kKernels[Simd::Avx512()][k != 0](acc, p0, p1, p2, n, w0, w1, w2);
                 continue;
             }
         }
 #endif
-        if (k == 0)
-            WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
-        else
-            WeighThreeRows<W, true>(acc, p0, p1, p2, n, w0, w1, w2);
+        Simd::InChosenForm([&] {
+            if (k == 0)
+                WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
+            else
+                WeighThreeRows<W, true>(acc, p0, p1, p2, n, w0, w1, w2);
+        });
     }
 }
 
@@ -644,9 +643,9 @@ void ColumnSums(const std::uint32_t* acc, const Taps& tx, std::uint32_t* sums) {
     }
 }
 
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+#if defined(QL_SIMD_X86)
 // Four words from low and four from high in one vector.
-__attribute__((target("avx2"), always_inline)) inline __m256i LoadPair(const std::uint32_t* low, const std::uint32_t* high) {
+QL_TARGET_AVX2 __attribute__((always_inline)) inline __m256i LoadPair(const std::uint32_t* low, const std::uint32_t* high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
@@ -656,7 +655,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LoadPair(const std
 // half is junk that the next pixel's store overwrites; sums holds one entry more than the pixels
 // need for the last one. spread holds each pixel's three weights four times over (made once per
 // stretch, the same for every row).
-__attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, const std::uint32_t* spread,
+QL_TARGET_AVX2 void ColumnSums3Avx2(const std::uint32_t* acc, const Taps& tx, const std::uint32_t* spread,
                                                      std::uint32_t* sums) {
     const std::size_t n = static_cast<std::size_t>(tx.hi - tx.lo);
     const std::int64_t* first = tx.first.data();
@@ -683,14 +682,13 @@ __attribute__((target("avx2"))) void ColumnSums3Avx2(const std::uint32_t* acc, c
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 3 * xi), _mm_add_epi32(_mm_add_epi32(p0, p1), p2));
     }
 }
-#endif
 
 // ColumnSums<3> for columns that fit a sliding window (see SlidingWindow), with DivideRow's
 // division by one divisor for the whole row, four pixels (twelve sums) at a time: each tap's
 // twelve values are picked out of the 32 accumulated words the four windows span by one
 // two-register permutation. The same 32-bit sums and quotients as the other forms. Reads up to
 // 32 words from the window start on; writes the 3 n bytes of out and nothing past them.
-__attribute__((target("avx512f,avx512bw"))) void ColumnSums3DivideAvx512(const std::uint32_t* acc, std::size_t n,
+QL_TARGET_AVX512 void ColumnSums3DivideAvx512(const std::uint32_t* acc, std::size_t n,
                                                                         const SlidingWindow& win, std::uint32_t half,
                                                                         std::uint32_t mul, int shift, BYTE* out) {
     // Sum o = 3 p + c of the four (pixel p, channel c) takes, for tap t, word 6 p + 3 t + c of
@@ -723,9 +721,10 @@ __attribute__((target("avx512f,avx512bw"))) void ColumnSums3DivideAvx512(const s
         _mm512_mask_cvtepi32_storeu_epi8(out + i, keep, q);
     }
 }
+#endif
 
 // out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
-QL_GDI_VECTOR_CLONES void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
+void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
                BYTE* __restrict out) {
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<BYTE>((static_cast<std::uint64_t>(sums[i] + half) * mul) >> shift);
@@ -748,11 +747,11 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
     PixelWriter out(src, dst, rop);
     // Every pixel of a row divided by the same number, written straight into 24-bit rows.
     const bool oneDivisor = divide.Uniform() && out.Direct24();
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+#if defined(QL_SIMD_X86)
     // The sliding window divides as it sums; the other kernels leave the sums to divide.
-    const SlidingWindow* window = T == 3 && oneDivisor && UseAvx512Kernels() ? &gx.Window(cols) : nullptr;
+    const SlidingWindow* window = T == 3 && oneDivisor && Simd::Avx512() ? &gx.Window(cols) : nullptr;
     if (window && !window->fits) window = nullptr;
-    const bool avx2 = T == 3 && !window && UseAvx2Kernels();
+    const bool avx2 = T == 3 && !window && Simd::Avx2();
     const Spread* spread = avx2 ? gx.Spreads() : nullptr;
 #else
     const void* const window = nullptr;
@@ -762,7 +761,7 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
         divide.ForRowTotal(ty.total[static_cast<std::size_t>(y - ty.lo)]);
         WeighRows<W>(acc, static_cast<std::size_t>(3 * cols), ty, y, rows);
         BYTE* drow = dst.Row(static_cast<LONG>(y));
-#if defined(QL_GDI_HAVE_AVX2_KERNELS)
+#if defined(QL_SIMD_X86)
         if (window) {
             const Div& d = divide[0];
             ColumnSums3DivideAvx512(acc, nx, *window, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
@@ -776,8 +775,10 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
             ColumnSums<T>(acc, tx, sums.data());
         if (oneDivisor) {
             const Div& d = divide[0];
-            DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
-                      drow + 3 * tx.lo);
+            Simd::InChosenForm([&] {
+                DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
+                          drow + 3 * tx.lo);
+            });
             continue;
         }
         for (std::size_t xi = 0; xi < nx; ++xi) {
