@@ -74,8 +74,6 @@ public:
     int32_t ImageHeight() const { return ImageHeight_; }
     int32_t Precision() const { return Precision_; }
     const QuantTableRec& QuantTable(int slot) const { return QuantTables.at(static_cast<size_t>(slot)); }
-    const HuffTableRec& DcTable(int slot) const { return DcTables.at(static_cast<size_t>(slot)); }
-    const HuffTableRec& AcTable(int slot) const { return AcTables.at(static_cast<size_t>(slot)); }
 
     // The identification text written into every file.
     static std::string IdentificationText();
