@@ -103,26 +103,6 @@ private:
     // tables
     void SetQualityTables(int32_t q);
 
-    // sampling
-    struct ComponentPlan {
-        int32_t cw = 0, ch = 0, cw8 = 0, ch8 = 0;
-        bool drawn = true;  // false: the same picture as the component before it, still in the band
-    };
-    struct SampleSource {
-        gdi::HDC dc = nullptr;
-        int32_t left = 0, top = 0;
-        bool inside = false;  // the source rectangle lies within the source bitmap
-        // Row 0 of the source rectangle in a 24-bit source bitmap, and the step to the next
-        // row; null when the source is drawn into working bitmaps (another depth, or outside).
-        const uint8_t* direct = nullptr;
-        int64_t directStep = 0;
-        int32_t widest = 0;   // largest cw8
-        std::array<ComponentPlan, 3> plans{};
-    };
-    // Samples the picture's bands (MCU rows) of every component, the tokens going into chunks
-    // and the AC symbols into each component's counts; false when a working bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, int32_t bands, std::vector<ByteBuffer>& chunks);
-
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;
     ScanGeometry Geometry(const ComponentRec& comp) const;
