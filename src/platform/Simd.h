@@ -32,24 +32,4 @@ inline bool Avx512() { return Chosen() == Form::Avx512; }
 #define QL_SIMD_X86 1
 #define QL_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt")))
 #define QL_TARGET_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx2,bmi,bmi2,lzcnt")))
-
-namespace Simd {
-// f(), with everything it calls inlined, compiled in the AVX2 form.
-template <class F>
-QL_TARGET_AVX2 __attribute__((flatten)) void RunAvx2(const F& f) {
-    f();
-}
-}  // namespace Simd
 #endif
-
-namespace Simd {
-// f() in the AVX2 form where that form (or AVX-512) is chosen, else as compiled: plain loops are
-// vectorised for the form that runs them.
-template <class F>
-void InChosenForm(const F& f) {
-#if defined(QL_SIMD_X86)
-    if (Avx2()) return RunAvx2(f);
-#endif
-    f();
-}
-}  // namespace Simd

@@ -195,19 +195,33 @@ ColumnGeometry& ColumnsFor(const Axis& a, LONG srcSize) {
     return cache.geometry;
 }
 
-// Sums of two rows, byte by byte.
-void SumRows(const BYTE* __restrict a, const BYTE* __restrict b, std::uint16_t* __restrict v,
-                                  std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint16_t>(a[i] + b[i]);
-}
+// The plain loops below are compiled in the baseline and in the AVX2 form (their Body inlined
+// into each), and run in the form Simd chose; only the wrappers differ.
 
-// The rounded mean of each pixel pair of a row of two-row sums (blue, green, red).
-void HalvePairs(const std::uint16_t* __restrict v, BYTE* __restrict out, std::size_t n) {
+// The rounded mean of each 2 x 2 block of two rows a and b (n output pixels, 6n bytes read from
+// each row): the rows summed byte by byte into v, then each pixel pair's sums (blue, green, red).
+__attribute__((always_inline)) inline void HalveRowsBody(const BYTE* __restrict a, const BYTE* __restrict b,
+                                                        std::uint16_t* __restrict v, BYTE* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < 6 * n; ++i) v[i] = static_cast<std::uint16_t>(a[i] + b[i]);
     for (std::size_t i = 0; i < n; ++i) {
         out[3 * i] = static_cast<BYTE>((v[6 * i] + v[6 * i + 3] + 2) >> 2);
         out[3 * i + 1] = static_cast<BYTE>((v[6 * i + 1] + v[6 * i + 4] + 2) >> 2);
         out[3 * i + 2] = static_cast<BYTE>((v[6 * i + 2] + v[6 * i + 5] + 2) >> 2);
     }
+}
+void HalveRowsBaseline(const BYTE* a, const BYTE* b, std::uint16_t* v, BYTE* out, std::size_t n) {
+    HalveRowsBody(a, b, v, out, n);
+}
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 void HalveRowsLoopAvx2(const BYTE* a, const BYTE* b, std::uint16_t* v, BYTE* out, std::size_t n) {
+    HalveRowsBody(a, b, v, out, n);
+}
+#endif
+void HalveRows(const BYTE* a, const BYTE* b, std::uint16_t* v, BYTE* out, std::size_t n) {
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return HalveRowsLoopAvx2(a, b, v, out, n);
+#endif
+    HalveRowsBaseline(a, b, v, out, n);
 }
 
 #if defined(QL_SIMD_X86)
@@ -216,9 +230,9 @@ QL_TARGET_AVX2 __attribute__((always_inline)) inline __m256i Widen16(const BYTE*
 }
 // The rounded mean of each 2 x 2 block of two rows a and b (n output pixels, 6n bytes read from
 // each row), 16 output pixels at a time. t[j] = (a[j] + b[j] + a[j+3] + b[j+3] + 2) >> 2 is made
-// for every byte j of the rows, the same sum HalvePairs forms, and the bytes with j mod 6 below 3
+// for every byte j of the rows, the same sum HalveRows forms, and the bytes with j mod 6 below 3
 // (the blue, green and red of each pixel pair's first pixel) are kept. The last pixels, for
-// which the loads would reach past the rows, are left to HalvePairs. Returns the pixels done.
+// which the loads would reach past the rows, are left to HalveRows. Returns the pixels done.
 QL_TARGET_AVX2 std::size_t HalveRowsAvx2(const BYTE* a, const BYTE* b, BYTE* out, std::size_t n) {
     const __m256i two = _mm256_set1_epi16(2);
     // Bytes kept of 48 (j mod 6 < 3), as two shuffles of 16-byte pieces: out[0..15] from u[0..31]
@@ -277,10 +291,7 @@ void HalveBgr24(BitmapObject& dst, const BitmapObject& src, const Axis& ax, cons
         if (Simd::Avx2()) done = HalveRowsAvx2(a, b, out, static_cast<std::size_t>(n));
 #endif
         const std::size_t rest = static_cast<std::size_t>(n) - done;
-        Simd::InChosenForm([&] {
-            SumRows(a + 6 * done, b + 6 * done, sums.data(), 6 * rest);
-            HalvePairs(sums.data(), out + 3 * done, rest);
-        });
+        HalveRows(a + 6 * done, b + 6 * done, sums.data(), out + 3 * done, rest);
     }
 }
 
@@ -383,13 +394,32 @@ private:
 // acc[i] (=|+=) w0 * p0[i] + w1 * p1[i] + w2 * p2[i]. With 16-bit weights the products are
 // 16 x 16 -> 32-bit ones, which vectorise on every x86-64.
 template <class W, bool kAdd, class Acc>
-void WeighThreeRows(Acc* __restrict acc, const BYTE* __restrict p0, const BYTE* __restrict p1,
-                    const BYTE* __restrict p2, std::size_t n, W w0, W w1, W w2) {
+__attribute__((always_inline)) inline void WeighThreeRowsBody(Acc* __restrict acc, const BYTE* __restrict p0,
+                                                             const BYTE* __restrict p1, const BYTE* __restrict p2,
+                                                             std::size_t n, W w0, W w1, W w2) {
     for (std::size_t i = 0; i < n; ++i) {
         const Acc v = static_cast<Acc>(w0) * static_cast<W>(p0[i]) + static_cast<Acc>(w1) * static_cast<W>(p1[i]) +
                       static_cast<Acc>(w2) * static_cast<W>(p2[i]);
         acc[i] = kAdd ? acc[i] + v : v;
     }
+}
+template <class W, bool kAdd, class Acc>
+void WeighThreeRowsBaseline(Acc* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2, std::size_t n, W w0, W w1, W w2) {
+    WeighThreeRowsBody<W, kAdd>(acc, p0, p1, p2, n, w0, w1, w2);
+}
+#if defined(QL_SIMD_X86)
+template <class W, bool kAdd, class Acc>
+QL_TARGET_AVX2 void WeighThreeRowsLoopAvx2(Acc* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2, std::size_t n, W w0,
+                                           W w1, W w2) {
+    WeighThreeRowsBody<W, kAdd>(acc, p0, p1, p2, n, w0, w1, w2);
+}
+#endif
+template <class W, bool kAdd, class Acc>
+void WeighThreeRows(Acc* acc, const BYTE* p0, const BYTE* p1, const BYTE* p2, std::size_t n, W w0, W w1, W w2) {
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return WeighThreeRowsLoopAvx2<W, kAdd>(acc, p0, p1, p2, n, w0, w1, w2);
+#endif
+    WeighThreeRowsBaseline<W, kAdd>(acc, p0, p1, p2, n, w0, w1, w2);
 }
 
 #if defined(QL_SIMD_X86)
@@ -463,12 +493,10 @@ void WeighRows(Acc* acc, std::size_t n, const Taps& ty, std::int64_t y, SourceRo
             }
         }
 #endif
-        Simd::InChosenForm([&] {
-            if (k == 0)
-                WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
-            else
-                WeighThreeRows<W, true>(acc, p0, p1, p2, n, w0, w1, w2);
-        });
+        if (k == 0)
+            WeighThreeRows<W, false>(acc, p0, p1, p2, n, w0, w1, w2);
+        else
+            WeighThreeRows<W, true>(acc, p0, p1, p2, n, w0, w1, w2);
     }
 }
 
@@ -613,10 +641,26 @@ QL_TARGET_AVX512 void ColumnSums3DivideAvx512(const std::uint32_t* acc, std::siz
 #endif
 
 // out[i] = (sums[i] + half) * mul >> shift, with mul below 2^32: a vectorisable loop.
-void DivideRow(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
-               BYTE* __restrict out) {
+__attribute__((always_inline)) inline void DivideRowBody(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half,
+                                                        std::uint32_t mul, int shift, BYTE* __restrict out) {
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<BYTE>((static_cast<std::uint64_t>(sums[i] + half) * mul) >> shift);
+}
+void DivideRowBaseline(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift,
+                       BYTE* __restrict out) {
+    DivideRowBody(sums, n, half, mul, shift, out);
+}
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 void DivideRowAvx2(const std::uint32_t* __restrict sums, std::size_t n, std::uint32_t half, std::uint32_t mul,
+                                  int shift, BYTE* __restrict out) {
+    DivideRowBody(sums, n, half, mul, shift, out);
+}
+#endif
+void DivideRow(const std::uint32_t* sums, std::size_t n, std::uint32_t half, std::uint32_t mul, int shift, BYTE* out) {
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return DivideRowAvx2(sums, n, half, mul, shift, out);
+#endif
+    DivideRowBaseline(sums, n, half, mul, shift, out);
 }
 
 // The kernel for every pixel sum below 2^31 (all but extreme extents): 32-bit column sums
@@ -664,10 +708,8 @@ void StretchHalftone31(BitmapObject& dst, const BitmapObject& src, ColumnGeometr
             ColumnSums<T>(acc, tx, sums.data());
         if (oneDivisor) {
             const Div& d = divide[0];
-            Simd::InChosenForm([&] {
-                DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
-                          drow + 3 * tx.lo);
-            });
+            DivideRow(sums.data(), 3 * nx, d.Half(), static_cast<std::uint32_t>(d.Multiplier()), d.Shift(),
+                      drow + 3 * tx.lo);
             continue;
         }
         for (std::size_t xi = 0; xi < nx; ++xi) {
