@@ -243,7 +243,7 @@ struct Member {
     int32_t predictor;
 };
 
-// A scan member's codes, made once per piece of a scan.
+// A scan member's codes, made once per scan.
 struct MemberCodes {
     const ComponentRec* comp;
     ScanGeometry g;
