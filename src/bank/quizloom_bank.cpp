@@ -33,10 +33,11 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  init [--store PLACE]\n"
-    "      Set up a new, empty bank. On a server: the tables, the Pictures table and the roles\n"
-    "      quizloom_reader and quizloom_writer, in the schema the connection works in. In a\n"
-    "      program folder: an empty Quizloom.mdb and Files/. A place that already holds a bank\n"
-    "      is refused and left as it is.\n"
+    "      Set up a new, empty bank. On a server: the tables, the Pictures table, the record of\n"
+    "      changes and the roles quizloom_reader and quizloom_writer, in the schema the\n"
+    "      connection works in. In a program folder: an empty Quizloom.mdb and Files/. A place\n"
+    "      that already holds a bank is refused and left as it is, except a server bank made\n"
+    "      before the record of changes: that gets the record (run by the bank's owner).\n"
     "  copy --from PLACE --to PLACE\n"
     "      Copy a whole bank, every row with its key and every question's picture, into an\n"
     "      empty bank (made with init), in one transaction. A target that holds any assessment,\n"
@@ -50,6 +51,14 @@ const char* const kHelp =
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
+    "  history [--since DATE] [--user ROLE] [--store PLACE]\n"
+    "      List the record of changes a server bank keeps, oldest first, one line each: when\n"
+    "      (ISO 8601, UTC), which login role, and what it added, changed, hid, restored or\n"
+    "      replaced, for instance\n"
+    "        2025-03-14T09:26:53Z anna changed question 57 (answer, subtopic)\n"
+    "      --since lists from a day (2025-03-14) or a time (2025-03-14T09:30:00Z; UTC unless it\n"
+    "      gives its offset, +01:00) on, --user the changes of one role. On a bank made before\n"
+    "      the record, `init` run by its owner adds it.\n"
     "\n"
     "PLACE is a program folder, the path of a store file (its pictures in Files/ beside it), or\n"
     "a server URL such as postgresql://db.school.example/quizloom?sslmode=verify-full.\n"
@@ -68,16 +77,16 @@ const char* const kHelp =
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> store, from, to, name;
+    std::optional<std::string> store, from, to, name, since, user;
     bool force = false;
 };
 
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments a;
-    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export or check");
+    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export, check or history");
     a.command = args[0];
     if (a.command != "init" && a.command != "copy" && a.command != "import" && a.command != "export" &&
-        a.command != "check")
+        a.command != "check" && a.command != "history")
         throw UsageError("unknown command \"" + a.command + "\"");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -93,6 +102,8 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--from") once(a.from);
         else if (arg == "--to") once(a.to);
         else if (arg == "--name") once(a.name);
+        else if (arg == "--since") once(a.since);
+        else if (arg == "--user") once(a.user);
         else if (arg == "--force") a.force = true;
         else if (arg == "--") {
             for (++i; i < args.size(); ++i) a.positional.push_back(args[i]);
@@ -101,7 +112,7 @@ Arguments Parse(const std::vector<std::string>& args) {
     }
     auto allow = [&](bool store, bool fromTo, bool name, bool force, std::size_t positional, const char* shape) {
         if ((!store && a.store) || (!fromTo && (a.from || a.to)) || (!name && a.name) || (!force && a.force) ||
-            a.positional.size() != positional)
+            a.positional.size() != positional || (a.command != "history" && (a.since || a.user)))
             throw UsageError(std::string("usage: quizloom-bank ") + shape);
     };
     if (a.command == "init") allow(true, false, false, false, 0, "init [--store PLACE]");
@@ -110,7 +121,12 @@ Arguments Parse(const std::vector<std::string>& args) {
         if (!a.from || !a.to) throw UsageError("copy needs --from PLACE and --to PLACE");
     } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
     else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
-    else allow(true, false, false, false, 0, "check [--store PLACE]");
+    else if (a.command == "history") {
+        allow(true, false, false, false, 0, "history [--since DATE] [--user ROLE] [--store PLACE]");
+        if (a.user && a.user->empty()) throw UsageError("--user needs a role name");
+        if (a.since && !Bank::HistoryMoment(*a.since))
+            throw UsageError("--since needs a day or a time such as 2025-03-14 or 2025-03-14T09:30:00Z");
+    } else allow(true, false, false, false, 0, "check [--store PLACE]");
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
@@ -198,6 +214,10 @@ int Run(const Arguments& a) {
             return 1;
         }
         std::cout << "No problems in the bank at " << place.Describe() << ".\n";
+        return 0;
+    }
+    if (a.command == "history") {
+        Bank::History(PlaceOf(a.store), a.since.value_or(""), a.user.value_or(""), std::cout);
         return 0;
     }
     const Place place = PlaceOf(a.store);
