@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
+#include <tuple>
 #include <QStyle>
 #include <QTextLayout>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
+#include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -116,7 +118,7 @@ void frmManage::CreateControls() {
     lblQuestions->setObjectName("lblQuestions");
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
-    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6900));
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
@@ -139,8 +141,16 @@ void frmManage::CreateControls() {
     lblLastUsed->setAlignment(Qt::AlignCenter);
     lblLastUsed->setGeometry(Twips::Rect(2250, 6030, 2460, 270));
     lblLastUsed->hide();
+    // Under the buttons, the whole width of the browser: who added and who changed the question.
+    for (auto [label, name, top] : {std::tuple{&lblAdded, "lblAdded", 6300}, std::tuple{&lblChanged, "lblChanged", 6570}}) {
+        *label = new QLabel(fraQuestions);
+        (*label)->setObjectName(name);
+        (*label)->setAlignment(Qt::AlignCenter);
+        (*label)->setGeometry(Twips::Rect(180, top, 6600, 270));
+        (*label)->hide();
+    }
 
-    const QRect all = Twips::Rect(0, 0, 16560, 6660);
+    const QRect all = Twips::Rect(0, 0, 16560, 7140);
     setMinimumSize(all.size());
 }
 
@@ -524,8 +534,28 @@ void frmManage::ShowLastUsed(std::int32_t position) {
     lblLastUsed->show();
 }
 
+void frmManage::ShowChanges(std::int32_t position) {
+    ChangeRecord::QuestionMarks marks;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) marks = ChangeRecord::OfQuestion(DeckQuestionList[position].SOLIndex);
+    const auto show = [](QLabel* label, const char* what, const std::optional<ChangeRecord::Mark>& mark) {
+        const QDateTime at = mark ? QDateTime::fromString(Q(mark->at), Qt::ISODate) : QDateTime();
+        if (!at.isValid()) {
+            label->hide();
+            label->clear();
+            return;
+        }
+        const QDateTime local = at.toLocalTime();
+        label->setText(QString(what) + " by " + Q(mark->by) + " on " + local.toString("yyyy-MM-dd HH:mm"));
+        label->setToolTip(local.toString(Qt::ISODate));
+        label->show();
+    };
+    show(lblAdded, "Added", marks.added);
+    show(lblChanged, "Changed", marks.changed);
+}
+
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     ShowLastUsed(position);
+    ShowChanges(position);
     ShowQuestionAnswer(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {

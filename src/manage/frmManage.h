@@ -77,6 +77,10 @@ public:
     QPushButton* cmdDeleteQuestion = nullptr;
     // When the shown question was last in a deck; hidden when it never was or there is no history.
     QLabel* lblLastUsed = nullptr;
+    // On a shared bank, who added the shown question and who changed it last, and when; hidden
+    // on the program folder's store and where the bank keeps no record.
+    QLabel* lblAdded = nullptr;
+    QLabel* lblChanged = nullptr;
     // The answer of the shown question, inside the browser.
     QLabel* lblAnswer = nullptr;
     // The search field and its buttons, under the assessment box; lblFound shows "2 of 5".
@@ -89,6 +93,7 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void ShowLastUsed(std::int32_t position);
+    void ShowChanges(std::int32_t position);
 
     void FillAssessmentList();
     void KeepAssessmentShown();
