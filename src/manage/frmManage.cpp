@@ -1,5 +1,6 @@
 #include "manage/frmManage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
@@ -18,6 +19,8 @@
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
 #include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
@@ -227,9 +230,17 @@ void frmManage::Form_Load() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
         w->setEnabled(CurrentAssessmentNum >= 1);
     lblFound->clear();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
-void frmManage::Form_Unload() { SaveLastAssessment(); }
+void frmManage::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
+    SaveLastAssessment();
+}
 
 // ---- Filling the lists ----
 
@@ -372,8 +383,12 @@ void frmManage::cmdAddNewQuestion_Click() {
         return;
     }
     if (!AddQuestionOpener) return;
+    ++busy_;
     AddQuestionOpener(Selection());
+    --busy_;
     if (QuestionSaved || CatalogueChanged) cboAssessment_Click();
+    // Another teacher's change that came while the question was being made.
+    if (watch_) watch_->Check();
 }
 
 // ---- Topics ----
@@ -625,12 +640,18 @@ void frmManage::cmdDeleteQuestion_Click() {
 
 void frmManage::cmdEditQuestion_Click() {
     if (BrowsePosition <= 0) return;
-    frmEditQuestion dialog(Selection(), this);
-    Dialogs().ShowModal(dialog);
+    {
+        frmEditQuestion dialog(Selection(), this);
+        ++busy_;
+        Dialogs().ShowModal(dialog);
+        --busy_;
+    }
     if (QuestionSaved) {
         LoadQuestions();
         lstTopics_Click();
     }
+    // Another teacher's change that came while the question was being edited.
+    if (watch_) watch_->Check();
 }
 
 // ---- Finding questions ----
@@ -697,6 +718,76 @@ void frmManage::BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32
     const std::int32_t position = positionOf();
     if (position < 1 || position == BrowsePosition) return;
     BrowsePosition = position;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+bool frmManage::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmManage::QuietForRefresh() const {
+    return isVisible() && isEnabled() && busy_ == 0 && !typingAssessment_ && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void frmManage::RefreshFromBank() {
+    // What is on show, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    const bool assessmentChosen = cboAssessment->currentIndex() >= 0;
+    const auto topic = SelectedKey(lstTopics);
+    const auto subtopic = SelectedKey(lstSubtopics);
+    const bool browsing = fraQuestions->isVisible() && BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound();
+    const std::int32_t question = browsing ? DeckQuestionList[BrowsePosition].SOLIndex : 0;
+    const std::int32_t position = browsing ? BrowsePosition : 0;
+
+    LoadAssessmentList();
+    const AssessmentRec* shown = nullptr;
+    for (const auto& a : AssessmentList)
+        if (a.AssessmentNum == assessment) shown = &a;
+    if (!shown) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        CurrentAssessmentNum = 0;
+        Form_Load();
+        return;
+    }
+    {
+        const QSignalBlocker block(cboAssessment);
+        cboAssessment->clear();
+        for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+        FormFont::ShowWholeEntries(cboAssessment);
+        if (assessmentChosen) {
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        } else {
+            cboAssessment->setCurrentIndex(-1);
+            cboAssessment->setEditText(Q(shown->AssessmentName));
+        }
+    }
+    KeepAssessmentShown();
+    LoadTopics();
+    LoadSubtopics();
+    LoadQuestions();
+    FillTopicList();
+    const auto select = [](QListWidget* list, std::int32_t key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (KeyOf(list->item(i)) == key) {
+                const QSignalBlocker block(list);
+                list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                return true;
+            }
+        return false;
+    };
+    if (!topic || !select(lstTopics, *topic)) return;
+    lstTopics_Click();
+    if (!subtopic || !select(lstSubtopics, *subtopic)) return;
+    lstSubtopics_Click();
+    if (!browsing || DeckQuestionList.UBound() < 1) return;
+    // The same question where it still is; else the one now at its place.
+    std::int32_t at = std::min(position, DeckQuestionList.UBound());
+    for (std::int32_t p = 1; p <= DeckQuestionList.UBound(); ++p)
+        if (DeckQuestionList[p].SOLIndex == question) at = p;
+    if (at == BrowsePosition) return;
+    BrowsePosition = at;
     ShowQuestionPicture(BrowsePosition);
     ShowQuestionCounter();
     HandlePictureButtons();

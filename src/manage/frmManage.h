@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class ChangeWatch;
 
 class frmManage : public ChildWindow {
 public:
@@ -47,6 +48,16 @@ public:
     // topic or subtopic holds the text, opened in the browser; a message when none does.
     void cmdFindNext_Click();
     void cmdFindPrevious_Click();
+
+    // On a shared bank: the lists read again from the bank after another writer changed it,
+    // keeping the assessment, the topic, the subtopic and the question on show. Called by the
+    // watch at a quiet moment; public for tests.
+    void RefreshFromBank();
+    // Whether a refresh may come now: the window is shown and free (no question being added or
+    // edited, no dialog over it).
+    bool QuietForRefresh() const;
+    // Another writer's change has been told and waits for a quiet moment.
+    bool BankNewsWaiting() const;
 
     // Routines other windows may call.
     void UpdateCount2();
@@ -119,4 +130,8 @@ private:
     // The search last made and the question it showed, so that the next press goes on from it.
     QString searchText_;
     std::int32_t searchShown_ = 0;
+    // On a shared bank, the watch for other writers' changes (none on the program folder's store).
+    ChangeWatch* watch_ = nullptr;
+    // Above 0 while a question is being added or edited in a window of its own.
+    int busy_ = 0;
 };

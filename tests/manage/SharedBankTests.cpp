@@ -1,6 +1,7 @@
 // The manage window on a bank that others change too, on both engines: what the browser says of
-// who added and changed a question, and a save that would overwrite a change made since the
-// question was shown.
+// who added and changed a question, the lists following another writer's change at a quiet
+// moment (a server tells of it; the program folder's store does not), and a save that would
+// overwrite a change made since the question was shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -58,6 +59,9 @@ std::string Selected(const QListWidget* list) {
     const auto items = list->selectedItems();
     return items.isEmpty() ? std::string() : items.first()->text().toStdString();
 }
+
+// Lets the event loop run until `done` holds, for at most ten seconds.
+bool Within(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
 
 // One assessment "Algebra" (topic "Equations" with subtopics "Linear" and "Quadratic") and a
 // second "Geometry"; three questions in "Linear", each with its picture; the manage window
@@ -126,9 +130,13 @@ protected:
     std::vector<std::int32_t> questions;
 };
 
+class SharedManageOnServer : public SharedManage {};
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedManage, ::testing::ValuesIn(EngineNames()),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Server, SharedManageOnServer, ::testing::Values(std::string("postgresql")),
                          [](const auto& info) { return info.param; });
 
 TEST_P(SharedManage, TheBrowserSaysWhoAddedAQuestionAndWhoChangedItLast) {
@@ -242,4 +250,61 @@ TEST_P(SharedManage, ASaveOverAChangeMadeSinceTheQuestionWasShownIsRefused) {
     form->cmdEditQuestion->click();
     EXPECT_TRUE(QuestionSaved);
     EXPECT_EQ(row(questions[0]), "L|x = one|1");
+}
+
+TEST_P(SharedManageOnServer, AnotherWritersChangeShowsAtOnceKeepingWhatIsOnShow) {
+    Open();
+    BrowseSecondQuestion();
+    const std::int32_t shown = DeckQuestionList[BrowsePosition].SOLIndex;
+    // Another teacher adds an assessment and a question of the subtopic on show.
+    bank.Exec("insert into Assessments (AssessmentName) values ('Chemistry')");
+    bank.Exec("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (" + std::to_string(equations) +
+              ", " + std::to_string(linear) + ", 'x = 0', " + std::to_string(algebra) + ")");
+    ASSERT_TRUE(Within([&] { return form->cboAssessment->count() == 3; })) << "the list follows";
+    EXPECT_EQ(Texts(form->cboAssessment), (std::vector<std::string>{"Algebra", "Geometry", "Chemistry"}));
+    ASSERT_TRUE(Within([&] { return DeckQuestionList.UBound() == 4; }));
+    EXPECT_EQ(form->cboAssessment->currentText().toStdString(), "Algebra");
+    EXPECT_EQ(Selected(form->lstTopics), "Equations");
+    EXPECT_EQ(Selected(form->lstSubtopics), "Linear");
+    EXPECT_EQ(DeckQuestionList[BrowsePosition].SOLIndex, shown);
+    EXPECT_EQ(form->lblQuestionCount->text().toStdString(), "2 of 4");
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_P(SharedManageOnServer, NewsWaitsWhileAQuestionIsEdited) {
+    Open();
+    BrowseSecondQuestion();
+    std::vector<std::string> whileOpen;
+    bool told = false;
+    dialogs.OnModal([&](QDialog& d) {
+        bank.Exec("insert into Assessments (AssessmentName) values ('Chemistry')");
+        bank.Exec("insert into Topics (Topic, AssessmentNum) values ('Inequalities', " + std::to_string(algebra) + ")");
+        // Told: waiting for the dialog to close, or (wrongly) shown at once.
+        told = Within([&] { return form->BankNewsWaiting() || form->cboAssessment->count() == 3; });
+        whileOpen = Texts(form->cboAssessment);
+        whileOpen.push_back(std::to_string(form->lstTopics->count()));
+        whileOpen.push_back(form->lblQuestionCount->text().toStdString());
+        dynamic_cast<frmEditQuestion&>(d).cmdCancel->click();
+    });
+    form->cmdEditQuestion->click();
+    ASSERT_TRUE(told) << "the change was told";
+    EXPECT_EQ(whileOpen, (std::vector<std::string>{"Algebra", "Geometry", "1", "2 of 3"})) << "and waited";
+    ASSERT_TRUE(Within([&] { return form->cboAssessment->count() == 3; })) << "it comes once the dialog closes";
+    EXPECT_EQ(Texts(form->lstTopics), (std::vector<std::string>{"Equations", "Inequalities"}));
+    EXPECT_EQ(Selected(form->lstTopics), "Equations");
+    EXPECT_EQ(form->lblQuestionCount->text().toStdString(), "2 of 3");
+}
+
+TEST(SharedManageOnFolder, NothingWatchesTheProgramFoldersStore) {
+    EngineBank bank("sqlite");
+    ScriptedDialogs dialogs;
+    BankWrites::AddAssessment("Algebra");
+    frmManage form;
+    form.show();
+    form.Form_Load();
+    ExecSql(bank.Folder().Store(), "insert into Assessments (AssessmentName, Available) values ('Chemistry', 1)");
+    QTest::qWait(1200);
+    EXPECT_FALSE(form.BankNewsWaiting());
+    EXPECT_EQ(form.cboAssessment->count(), 1) << "the lists stay as loaded, as ever";
+    ResetState();
 }
