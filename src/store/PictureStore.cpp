@@ -192,7 +192,9 @@ public:
         std::optional<std::string> bytes = Read(num);
         if (!bytes) return {};
         const fs::path file = scratch / (std::to_string(num) + ".jpg");
-        SafeFile::WriteAtomically(file, *bytes);
+        // A copy in the caller's private folder, read back at once and gone with the folder: no
+        // flush to disk (which cost more than the fetch itself, for every picture of a deck).
+        SafeFile::WriteAtomicallyUnflushed(file, *bytes);
         return file;
     }
 
