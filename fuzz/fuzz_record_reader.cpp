@@ -1,5 +1,7 @@
 // libFuzzer target for the exchange archive's record reader: any bytes may arrive in an archive.
-// Besides not crashing, every text the reader returns must survive writing and reading again.
+// Besides not crashing, every record the reader returns must survive writing and reading again:
+// its numbers always, its text exactly when the record files carry it exactly, and otherwise as
+// its Windows-1252 stand-in, which writing again leaves as it is.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,9 +15,7 @@ namespace {
 // The four layouts of the archive, as letters: N number, T text.
 constexpr const char* kLayouts[] = {"NT", "NTN", "NNTN", "T"};
 
-// A record written again reads back the same, whatever text the reader returned (texts never
-// hold a line break once read, so nothing is changed on the way out).
-void CheckRoundTrip(const char* layout, const cRecord& rec) {
+cRecord WrittenAndRead(const char* layout, const cRecord& rec, std::string* bytes) {
     cRecordWriter w;
     std::size_t n = 0;
     for (const char* f = layout; *f; ++f) {
@@ -23,9 +23,22 @@ void CheckRoundTrip(const char* layout, const cRecord& rec) {
         else w.Text(rec.text);
     }
     w.EndRecord();
+    *bytes = w.Bytes();
     cRecordReader again(w.Bytes());
     const cRecord back = again.ReadRecord(layout);
-    if (back.numbers != rec.numbers || back.text != rec.text || !again.Eof()) std::abort();
+    if (!again.Eof()) std::abort();
+    return back;
+}
+
+void CheckRoundTrip(const char* layout, const cRecord& rec) {
+    std::string bytes, bytesAgain;
+    const cRecord back = WrittenAndRead(layout, rec, &bytes);
+    if (back.numbers != rec.numbers) std::abort();
+    if (ArchiveText::CarriedExactly(rec.text) ? back.text != rec.text
+                                              : back.text != ArchiveText::FromWindows1252(ArchiveText::ForWindows(rec.text)))
+        std::abort();
+    const cRecord twice = WrittenAndRead(layout, back, &bytesAgain);
+    if (bytesAgain != bytes || twice.text != back.text || !ArchiveText::CarriedExactly(back.text)) std::abort();
 }
 
 }  // namespace

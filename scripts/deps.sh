@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever of Quizloom's Debian packages is missing. Quiet when nothing is.
 #   scripts/deps.sh          build and run dependencies
-#   scripts/deps.sh --test   the same plus what the tests need
+#   scripts/deps.sh --test   the same plus what the tests need (Node.js and npm among them)
 #   scripts/deps.sh --screens  the same plus a virtual screen and tools to look at the windows
 #                              (see scripts/screens-prepare.sh)
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev
+packages=(g++ cmake make pkg-config dpkg-dev qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev
           libgtest-dev libgmock-dev libpq-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libjpeg-turbo-progs poppler-utils zip unzip postgresql
-             libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
+             libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core
+             lintian appstream desktop-file-utils man-db file)
+  # The Anki package tests read packages with a reader from npm: Node.js and npm, unless a Node.js
+  # with its own npm is installed already.
+  command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 if [ "${1:-}" = "--screens" ]; then
   packages+=(xvfb xauth imagemagick x11-apps xdotool xclip sqlite3 unzip)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "exchange/ArchiveImport.h"
+#include "exchange/ExactTexts.h"
 #include "platform/ConsoleDialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/ExchangeFolder.h"
@@ -158,6 +159,9 @@ OneBasedList<fs::path> Stage() {
     Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, modMain::SubtopicList);
     Exchange::WriteQuestions(folder / Exchange::QuestionsFile, modMain::QuestionList);
     Exchange::WriteAssessmentInfo(folder / Exchange::AssessmentInfoFile, "Bench");
+    // The subtopics' quotes have stand-ins in the record files: their exact texts go beside them.
+    const fs::path exact =
+        Exchange::WriteExactTexts(folder, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList, "Bench");
     OneBasedList<fs::path> files;
     for (const char* n : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                           Exchange::AssessmentInfoFile})
@@ -167,6 +171,7 @@ OneBasedList<fs::path> Stage() {
         fs::copy_file(Paths::FindPictureFile(q.SOLIndex), copy, fs::copy_options::overwrite_existing);
         files.Append(copy);
     }
+    if (!exact.empty()) files.Append(exact);
     return files;
 }
 

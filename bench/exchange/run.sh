@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Export and import of 1,000 questions next to zip -q and unzip -q (see bench_exchange.cpp), the
 # import of 1,000 and 10,000 questions with pictures named N.jpg and N.JPG next to unzip -q (see
-# bench_import.cpp), and the peak memory of whole export and import processes next to zip's and
-# unzip's on the same files.
+# bench_import.cpp), export and import of 10,000 questions whose texts are all outside
+# Windows-1252 next to the same with plain texts (see bench_texts.cpp), and the peak memory of
+# whole export and import processes next to zip's and unzip's on the same files.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 schema="$here/../../schema/quizloom.sql"
@@ -11,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bench/bench_exchange" "$schema" "$work/timed"
 "$bench/bench_import" "$schema" "$work/timed" 2>/dev/null
+"$bench/bench_texts" "$schema" "$work/texts" "${TEXTS_COUNT:-10000}"
 
 # Peak resident memory (kB) of one process, as /usr/bin/time reports it.
 peak() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 && cat "$work/peak"; }
@@ -35,4 +37,11 @@ for n in ${PEAK_COUNTS:-1000 10000}; do
     echo "exchange.import-${n}q-$ext.unzip_q_peak_memory $theirs kB"
     rm -rf "$w"
   done
+done
+
+# Export and import of the texts in one process each, plain and outside Windows-1252.
+n=${TEXTS_COUNT:-10000}
+for kind in plain unicode; do
+  echo "exchange.texts-${n}q.${kind}_export_and_import_peak_memory $(peak "$bench/bench_texts" "$schema" "$work/texts-once" "$n" --once "$kind") kB"
+  rm -rf "$work/texts-once"
 done

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLockFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/QuizloomConfig.h"
+#include "app/RunLock.h"
 #include "app/frmAssessment.h"
 #include "store/CataloguePrefetch.h"
 #include "store/ChangeRecord.h"
@@ -41,6 +41,46 @@ fs::path EarlyStoreFile() {
     }
     if (fs::exists(StoreAddress::SettingsFileIn(folder), ec) || ec) return {};
     return folder / "Quizloom.mdb";
+}
+
+// The lock file, and whose run it marks when that is known.
+std::string LockLine(const RunLock& lock) {
+    std::string line = "Lock file: " + lock.File().string();
+    const RunLockOwner& owner = lock.Owner();
+    if (owner.pid <= 0) return line;
+    const std::string where = owner.thisComputer ? "this computer"
+                              : owner.host.empty() ? "another computer"
+                                                   : "the computer \"" + owner.host + "\"";
+    return line + " (process " + std::to_string(owner.pid) + " on " + where + ")";
+}
+
+// Takes the program folder's lock; false when the run must end (a message has said why).
+bool HoldRunLock(RunLock& lock) {
+    static const std::string alreadyRunning = "Quizloom is already running with this program folder.";
+    RunLock::Result result = lock.Take();
+    // A lock from another computer (a program folder on a stick) may be a run that is over, or
+    // one still going there: the person decides.
+    while (result == RunLock::Result::OtherComputer) {
+        if (!AskYesNo(alreadyRunning + "\n" + LockLine(lock) +
+                          "\nOpen it here anyway? Only do so if Quizloom no longer runs there.",
+                      "Already Running"))
+            return false;
+        result = lock.TakeOver();
+    }
+    switch (result) {
+    case RunLock::Result::Running:
+        MsgBox(alreadyRunning + "\n" + LockLine(lock), "Already Running");
+        return false;
+    case RunLock::Result::Stuck:
+        MsgBox("Quizloom cannot take over the lock file of this program folder.\n" + LockLine(lock) + "\n" +
+                   lock.Error(),
+               "Error");
+        return false;
+    default:
+        // Taken; or no lock can be made (a missing or read-only folder), which the store check
+        // reports.
+        return true;
+    }
 }
 }  // namespace
 
@@ -86,14 +126,9 @@ int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
     if (!choice.error.empty()) MsgBox(choice.error, "Error");
 
     // One run per program folder: two runs would hand out the same question keys and picture
-    // names. The lock names its process; one left by a run that died is taken over.
-    QLockFile lock(QString::fromStdString((choice.folder / kRunLockName).string()));
-    lock.setStaleLockTime(0);  // a live run keeps it however long it runs
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        MsgBox("Quizloom is already running with this program folder.", "Already Running");
-        return 1;
-    }
-    // Any other failure to lock (a missing or read-only folder) is left to the store check.
+    // names (RunLock.h).
+    RunLock lock(choice.folder / kRunLockName);
+    if (!HoldRunLock(lock)) return 1;
 
     auto frame = StartProgram();
     if (!frame) return 1;

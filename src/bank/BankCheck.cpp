@@ -126,7 +126,9 @@ std::vector<std::string> Check(const Place& place) {
             }
             const JpegProbe::Result probe =
                 JpegProbe::ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-            if (!probe.ok)
+            if (probe.tooLarge)
+                problems.push_back("question " + std::to_string(sol) + ": its picture is too large: " + probe.error);
+            else if (!probe.ok)
                 problems.push_back("question " + std::to_string(sol) + ": its picture does not decode (" +
                                    OneLine(probe.error) + ")");
         }

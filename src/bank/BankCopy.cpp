@@ -133,6 +133,11 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pict
 CopyCounts Copy(const Place& from, const Place& to) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
+    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
+    return CopyInto(*source, *sourcePictures, to);
+}
+
+CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to) {
     std::unique_ptr<StoreConnection> target = OpenBank(to);
     if (!to.server) {
         std::error_code ec;
@@ -141,7 +146,6 @@ CopyCounts Copy(const Place& from, const Place& to) {
         if (!fs::is_directory(fs::symlink_status(to.PictureFolder(), ec)))
             throw Failure("the picture folder " + to.PictureFolder().string() + " is not a folder");
     }
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
     std::unique_ptr<BankPictures> targetPictures = PicturesOf(to, *target);
 
     CopyCounts counts;
@@ -154,12 +158,12 @@ CopyCounts Copy(const Place& from, const Place& to) {
         target->Execute("delete from History");
         for (std::size_t i = 0; i < Tables().size(); ++i) {
             const Table& t = Tables()[i];
-            const std::int64_t n = CopyRows(*source, *target, t, i == 3 ? &questionKeys : nullptr, counts.textsWithNul);
+            const std::int64_t n = CopyRows(source, *target, t, i == 3 ? &questionKeys : nullptr, counts.textsWithNul);
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);
         for (std::int32_t key : questionKeys) {
-            std::optional<std::string> bytes = sourcePictures->Read(key);
+            std::optional<std::string> bytes = sourcePictures.Read(key);
             if (!bytes) {
                 ++counts.questionsWithoutPicture;
                 continue;

@@ -6,10 +6,14 @@
 #include <system_error>
 
 #include "platform/Blanks.h"
+#include "exchange/AnkiPackage.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
+#include "bank/BankMoodle.h"
+#include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
+#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "store/PictureStore.h"
@@ -97,9 +101,12 @@ void ImportToServer(cArchiveImport& import, const std::string& name, const fs::p
 
 }  // namespace
 
-std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName) {
+std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName,
+                   const std::string& format) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
+    if (format == "moodle" || (format.empty() && cMoodleImport::LooksLikeXml(archive)))
+        return ImportMoodle(archive, requestedName);
     constexpr const char* kWorkTag = "import";
     cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
     std::optional<cWorkFolder> work;
@@ -141,7 +148,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     return done + "\nAssessment: " + name;
 }
 
-void Export(const Place&, const std::string& name, const fs::path& archive, bool force) {
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format) {
     CheckArchivePath(archive, force);
     // The loaders report their own failures through the dialogs; what they read is then short.
     auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
@@ -152,30 +159,41 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
+    if (format == "moodle") return ExportMoodle(name, archive);
 
     std::optional<Exchange::PrivateFolder> work;
     try {
         work.emplace(Paths::ProgramFolder());
         const fs::path folder = work->Path();
+        if (format == "anki") {
+            NoProgress progress;
+            // cZip shows its own failure message.
+            if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
+                throw Failure("");
+            return;
+        }
         Exchange::WriteTopics(folder / Exchange::TopicsFile, TopicList);
         Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, SubtopicList);
         Exchange::WriteQuestions(folder / Exchange::QuestionsFile, QuestionList);
         Exchange::WriteAssessmentInfo(folder / Exchange::AssessmentInfoFile, name);
+        const fs::path exactTexts = Exchange::WriteExactTexts(folder, TopicList, SubtopicList, QuestionList, name);
         OneBasedList<fs::path> files;
         for (const char* entry : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                   Exchange::AssessmentInfoFile})
             files.Append(folder / entry);
-        // One picture in memory at a time, from wherever the bank keeps them.
+        // One picture in memory at a time, from wherever the bank keeps them, checked as an import
+        // checks it.
         for (const QuestionRec& q : QuestionList) {
-            const std::optional<std::string> bytes = Pictures().Read(q.SOLIndex);
-            if (!bytes)
+            const Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
+            if (!picture.problem.empty())
                 throw Failure("File Missing: Export was aborted because one of the questions is missing a picture "
-                              "file.  Please go to Manage Assessments and delete that question. (question " +
-                              std::to_string(q.SOLIndex) + ")");
+                              "file.  Please go to Manage Assessments and delete that question. (" +
+                              picture.problem + ")");
             const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-            SafeFile::WriteAtomically(copy, *bytes);
+            SafeFile::WriteAtomically(copy, picture.bytes);
             files.Append(copy);
         }
+        if (!exactTexts.empty()) files.Append(exactTexts);  // after the pictures, as the window packs it
         NoProgress progress;
         cZip zip;
         zip.ZipFileName(archive);
@@ -184,6 +202,10 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         if (!zip.AddFilesToZip(files, progress)) throw Failure("");
     } catch (const Failure&) {
         throw;
+    } catch (const Anki::UnusablePicture& e) {
+        throw Failure("File Missing: Export was aborted because one of the questions is missing a picture file.  Please "
+                      "go to Manage Assessments and delete that question. (question " + std::to_string(e.SOLIndex()) +
+                      ": " + OneLine(e.what()) + ")");
     } catch (const std::system_error& e) {
         throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
                                                                        ? Exchange::CannotWriteMessage

@@ -124,12 +124,16 @@ std::string OneLine(std::string message) {
     return out;
 }
 
+std::string Place::Describe() const { return server ? StoreAddress::Masked(url) : storeFile.string(); }
+
 Place ParsePlace(const std::string& text) {
     Place place;
     if (StoreAddress::IsServer(text)) {
         if (StoreAddress::HoldsPassword(text))
             throw UsageError("a password does not belong on the command line; put it in ~/.pgpass or "
                              "PGPASSFILE, or let quizloom-bank ask for it");
+        if (const std::string problem = StoreAddress::Problem(text); !problem.empty())
+            throw UsageError(StoreAddress::Masked(text) + ": " + problem);
         place.server = true;
         place.url = text;
         return place;

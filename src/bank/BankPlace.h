@@ -32,12 +32,13 @@ struct Place {
     std::filesystem::path storeFile;  // program folder: the store file
     std::filesystem::path Folder() const { return storeFile.parent_path(); }
     std::filesystem::path PictureFolder() const { return Folder() / "Files"; }
-    // As people read it: the URL or the store file's path.
-    std::string Describe() const { return server ? url : storeFile.string(); }
+    // As people read it: the server's address (a password in it starred) or the store file's path.
+    std::string Describe() const;
 };
 
-// A PLACE argument: a postgresql:// URL, a store file (an existing file, or a name ending in
-// ".mdb"), or else a program folder. Throws Failure for a URL that holds a password.
+// A PLACE argument: a server's address (a postgresql:// URL or libpq's key=value form), a store
+// file (an existing file, or a name ending in ".mdb"), or else a program folder. Throws
+// UsageError for a server address that holds a password or that libpq cannot read.
 Place ParsePlace(const std::string& text);
 // The configured store of the program folder (QUIZLOOM_STORE, Quizloom.ini, the store file);
 // Paths must already name the program folder.

@@ -1,11 +1,13 @@
 // quizloom-bank: sets up, copies, imports into, exports from and checks a Quizloom question bank,
 // for the person who runs the bank and for scripts.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/Blanks.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/QuizloomConfig.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "store/StoreConnection.h"
 #include "store/StorePassword.h"
@@ -42,15 +45,26 @@ const char* const kHelp =
     "      Copy a whole bank, every row with its key and every question's picture, into an\n"
     "      empty bank (made with init), in one transaction. A target that holds any assessment,\n"
     "      topic, subtopic, question or picture is refused: banks are never merged.\n"
-    "  import ARCHIVE [--name NAME] [--store PLACE]\n"
+    "  import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]\n"
     "      Import an exchange archive (.zip) as a new assessment called NAME (default: the\n"
-    "      archive's own assessment name). A name already in use is refused.\n"
-    "  export NAME ARCHIVE [--store PLACE] [--force]\n"
+    "      archive's own assessment name). A name already in use is refused. --format moodle\n"
+    "      reads a Moodle XML question file instead; without --format, what the file holds\n"
+    "      says which of the two it is.\n"
+    "  export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]\n"
     "      Export the available assessment called NAME into the exchange archive ARCHIVE. An\n"
-    "      existing ARCHIVE is replaced only with --force.\n"
+    "      existing ARCHIVE is replaced only with --force. --format anki writes an Anki package\n"
+    "      (.apkg) instead: a deck of the assessment, a subdeck per topic, a card per question.\n"
+    "      --format moodle writes a Moodle XML question file: a category per subtopic, a short\n"
+    "      answer question per question.\n"
     "  check [--store PLACE]\n"
     "      Check that every question the program shows has a picture that decodes, and a topic\n"
     "      and subtopic shown with it. Prints each problem on a line of its own.\n"
+    "  backup --to FOLDER [--store PLACE]\n"
+    "      Write a consistent copy of the bank, as it stood at one moment, while teachers keep\n"
+    "      working: a new program folder (Quizloom.mdb and Files/) at FOLDER, which must not exist\n"
+    "      or be empty. On a server every row and picture is read in one snapshot; a store file\n"
+    "      is copied with SQLite's online backup, then its pictures. Restore it with copy --from\n"
+    "      FOLDER into an empty bank.\n"
     "  history [--since DATE] [--user ROLE] [--store PLACE]\n"
     "      List the record of changes a server bank keeps, oldest first, one line each: when\n"
     "      (ISO 8601, UTC), which login role, and what it added, changed, hid, restored or\n"
@@ -61,7 +75,9 @@ const char* const kHelp =
     "      the record, `init` run by its owner adds it.\n"
     "\n"
     "PLACE is a program folder, the path of a store file (its pictures in Files/ beside it), or\n"
-    "a server URL such as postgresql://db.school.example/quizloom?sslmode=verify-full.\n"
+    "a server's address as libpq reads it: a URL such as\n"
+    "postgresql://db.school.example/quizloom?sslmode=verify-full (several hosts too), or the\n"
+    "key=value form (host=db.school.example dbname=quizloom).\n"
     "Without --store: the configured bank (QUIZLOOM_STORE, else the address in Quizloom.ini of\n"
     "the program folder, else the program folder's store; the program folder is QUIZLOOM_HOME\n"
     "or chosen as the program chooses it).\n"
@@ -69,7 +85,8 @@ const char* const kHelp =
     "Passwords never go on the command line: the server's password comes from ~/.pgpass,\n"
     "PGPASSFILE or PGPASSWORD, or is asked for on the terminal when needed.\n"
     "\n"
-    "  --help    this text\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the reason on the error stream; for check: problems were\n"
     "found), 2 wrong arguments.\n";
@@ -77,16 +94,34 @@ const char* const kHelp =
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> store, from, to, name, since, user;
+    std::optional<std::string> store, from, to, name, format, since, user;
     bool force = false;
 };
 
+// The values of --format, and whether import reads them too. Another program's file type is one
+// more line here and its case in Bank::Export (and Bank::Import).
+struct FormatName {
+    const char* name;
+    bool imports;
+};
+constexpr FormatName kFormats[] = {{"zip", true}, {"anki", false}, {"moodle", true}};
+
+void CheckFormat(const std::string& value, const std::string& command) {
+    std::string known;
+    for (const FormatName& f : kFormats) {
+        if (command == "import" && !f.imports) continue;
+        if (value == f.name) return;
+        known += std::string(known.empty() ? "" : " or ") + f.name;
+    }
+    throw UsageError("unknown format \"" + value + "\" for " + command + ": " + known);
+}
+
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments a;
-    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export, check or history");
+    if (args.empty()) throw UsageError("a command is needed: init, copy, import, export, check, backup or history");
     a.command = args[0];
     if (a.command != "init" && a.command != "copy" && a.command != "import" && a.command != "export" &&
-        a.command != "check" && a.command != "history")
+        a.command != "check" && a.command != "backup" && a.command != "history")
         throw UsageError("unknown command \"" + a.command + "\"");
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -102,6 +137,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--from") once(a.from);
         else if (arg == "--to") once(a.to);
         else if (arg == "--name") once(a.name);
+        else if (arg == "--format") once(a.format);
         else if (arg == "--since") once(a.since);
         else if (arg == "--user") once(a.user);
         else if (arg == "--force") a.force = true;
@@ -112,21 +148,30 @@ Arguments Parse(const std::vector<std::string>& args) {
     }
     auto allow = [&](bool store, bool fromTo, bool name, bool force, std::size_t positional, const char* shape) {
         if ((!store && a.store) || (!fromTo && (a.from || a.to)) || (!name && a.name) || (!force && a.force) ||
-            a.positional.size() != positional || (a.command != "history" && (a.since || a.user)))
+            a.positional.size() != positional)
             throw UsageError(std::string("usage: quizloom-bank ") + shape);
     };
     if (a.command == "init") allow(true, false, false, false, 0, "init [--store PLACE]");
     else if (a.command == "copy") {
         allow(false, true, false, false, 0, "copy --from PLACE --to PLACE");
         if (!a.from || !a.to) throw UsageError("copy needs --from PLACE and --to PLACE");
-    } else if (a.command == "import") allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--store PLACE]");
-    else if (a.command == "export") allow(true, false, false, true, 2, "export NAME ARCHIVE [--store PLACE] [--force]");
-    else if (a.command == "history") {
+    } else if (a.command == "import")
+        allow(true, false, true, false, 1, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]");
+    else if (a.command == "export")
+        allow(true, false, false, true, 2, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]");
+    else if (a.command == "backup") {
+        if (a.from || !a.to || a.name || a.force || !a.positional.empty())
+            throw UsageError("usage: quizloom-bank backup --to FOLDER [--store PLACE]");
+    } else if (a.command == "history") {
         allow(true, false, false, false, 0, "history [--since DATE] [--user ROLE] [--store PLACE]");
         if (a.user && a.user->empty()) throw UsageError("--user needs a role name");
         if (a.since && !Bank::HistoryMoment(*a.since))
             throw UsageError("--since needs a day or a time such as 2025-03-14 or 2025-03-14T09:30:00Z");
     } else allow(true, false, false, false, 0, "check [--store PLACE]");
+    if ((a.since || a.user) && a.command != "history") throw UsageError("--since and --user belong to history");
+    if (a.format && a.command != "export" && a.command != "import")
+        throw UsageError("--format belongs to export and import");
+    if (a.format) CheckFormat(*a.format, a.command);
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
         if (*place && (*place)->empty()) throw UsageError("a place may not be empty");
@@ -134,8 +179,9 @@ Arguments Parse(const std::vector<std::string>& args) {
 }
 
 // The password of a server, typed on the terminal without echo; nothing when not at a terminal.
-std::optional<std::string> AskOnTerminal(const std::string& address) {
+std::optional<std::string> AskOnTerminal(const std::string& address, int attempt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    if (attempt > 1) std::fprintf(stderr, "The server did not accept that password.\n");
     std::fprintf(stderr, "Password for %s: ", address.c_str());
     std::fflush(stderr);
     termios old{};
@@ -203,6 +249,21 @@ int Run(const Arguments& a) {
                       << " texts of the source held NUL characters, which were removed (no bank keeps them)\n";
         return 0;
     }
+    if (a.command == "backup") {
+        const Place from = PlaceOf(a.store);
+        const fs::path folder = fs::absolute(*a.to).lexically_normal();
+        const Bank::CopyCounts c = Bank::Backup(from, folder);
+        std::cout << "Backed up " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
+                  << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures of "
+                  << from.Describe() << " to " << folder.string() << ".\n";
+        if (c.questionsWithoutPicture > 0)
+            std::cerr << "quizloom-bank: " << c.questionsWithoutPicture
+                      << " questions of the bank have no picture (see quizloom-bank check)\n";
+        if (c.textsWithNul > 0)
+            std::cerr << "quizloom-bank: " << c.textsWithNul
+                      << " texts of the bank held NUL characters, which were removed (no bank keeps them)\n";
+        return 0;
+    }
     if (a.command == "check") {
         const Place place = PlaceOf(a.store);
         const std::vector<std::string> problems = Bank::Check(place);
@@ -224,12 +285,12 @@ int Run(const Arguments& a) {
     if (a.command == "import") {
         const fs::path archive = fs::absolute(a.positional[0]);
         OpenForExchange(place);
-        std::cout << Bank::Import(place, archive, a.name.value_or("")) << "\n";
+        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.format.value_or("")) << "\n";
         return 0;
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force);
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
     std::cout << "Export was successful.\n";
     return 0;
 }
@@ -237,7 +298,21 @@ int Run(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // An import may draw a question's text into its picture (a Moodle XML file's questions without
+    // one): that takes fonts, and so a graphical application, on the offscreen platform, which
+    // needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::string(argv[1]) == "import") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The error stream carries the tool's own failures, for scripts; the platform's notes
+        // (a session without a runtime folder, ...) are not among them.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "quizloom-bank: %s\n", qPrintable(message));
+        });
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -245,6 +320,10 @@ int main(int argc, char** argv) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h" || (&arg == &args.front() && arg == "help")) {
             std::cout << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "quizloom-bank " QUIZLOOM_VERSION "\n";
             return 0;
         }
     }

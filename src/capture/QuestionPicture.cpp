@@ -1,8 +1,20 @@
 #include "capture/QuestionPicture.h"
 
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
+
 #include "platform/qt/PictureBridge.h"
 #include "capture/cImage.h"
 #include "jpeg/cJpeg.h"
+#include "platform/JpegProbe.h"
+
+int MaxPictureSide() { return JPEG_MAX_DIMENSION; }
+
+bool FitsWhole(int width, int height) {
+    return width > 0 && height > 0 && width <= MaxPictureSide() && height <= MaxPictureSide() &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= JpegProbe::kMaxPixels;
+}
 
 void WriteQuestionPicture(const QImage& picture, const std::filesystem::path& file) {
     cJpeg jpeg;

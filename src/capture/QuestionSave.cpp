@@ -7,6 +7,7 @@
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
 #include "capture/QuestionPicture.h"
+#include "platform/JpegProbe.h"
 #include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,9 @@ struct StagedPicture {
 void SetSaveStepHook(SaveStepHook hook) { stepHook = std::move(hook); }
 
 std::int32_t SaveNewQuestion(const NewQuestion& q, const QImage& picture) {
+    // The limit every reader of pictures keeps; checked before anything is written.
+    if (JpegProbe::TooLarge(picture.width(), picture.height()))
+        throw PictureWriteError("the picture is too large: " + JpegProbe::TooLargeReason(picture.width(), picture.height()));
     // Until the commit the row is the transaction's own: a program that dies before it leaves
     // nothing visible, and the store rolls the row back. On a server the picture's row is part
     // of the same transaction, so the two are committed together or not at all.

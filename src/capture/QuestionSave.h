@@ -15,10 +15,11 @@ struct NewQuestion {
 };
 
 // Stores the question and its picture; returns the new SOLIndex. On any failure throws and
-// leaves no new visible question behind. In this order: the row is inserted inside a transaction
-// and its key checked; the picture is encoded to a staging name (never following a link) and put
-// in place (renamed beside its final name in the picture folder, or written as a row of the same
-// transaction on a server); only then the row is committed.
+// leaves no new visible question behind; a picture over the size limit (JpegProbe::kMaxPixels)
+// is refused first, with a PictureWriteError that says so. In this order: the row is inserted
+// inside a transaction and its key checked; the picture is encoded to a staging name (never
+// following a link) and put in place (renamed beside its final name in the picture folder, or
+// written as a row of the same transaction on a server); only then the row is committed.
 std::int32_t SaveNewQuestion(const NewQuestion& question, const QImage& picture);
 
 // The named instants of a save, for tests that stop the program there.

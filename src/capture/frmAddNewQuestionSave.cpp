@@ -5,7 +5,9 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegProbe.h"
 #include "store/BankWrites.h"
+#include "capture/QuestionPicture.h"
 #include "capture/QuestionSave.h"
 #include "capture/frmAddNewQuestion.h"
 #include "store/modMain.h"
@@ -24,7 +26,9 @@ void frmAddNewQuestion::cmdSave_Click() {
     RemoveShownFrame();
     fraPictureControls->hide();
     if (!AskYesNo("Are you sure you want to save this  question?", "Save?")) return;
-    SaveQuestion();
+    const QImage picture = PictureToSave();
+    if (picture.isNull()) return;
+    SaveQuestion(picture);
 }
 
 bool frmAddNewQuestion::SaveChecksPass() {
@@ -40,14 +44,32 @@ bool frmAddNewQuestion::SaveChecksPass() {
     return true;
 }
 
-void frmAddNewQuestion::SaveQuestion() {
+// What the save stores: the whole canvas, whatever part of it is on screen, so that nothing pasted
+// is lost (the decks and sheets scale a large picture to their page). A canvas no larger than the
+// viewport is stored at the viewport's size, as ever. Only a canvas too large for any picture
+// reader is cut to the viewport's part, and only when the teacher agrees; null when not.
+QImage frmAddNewQuestion::PictureToSave() {
+    const QImage canvas = picQuestion->Picture();
+    const QSize view = picCropped->Image().size();
+    if (canvas.width() <= view.width() && canvas.height() <= view.height()) return ViewportPicture();
+    if (FitsWhole(canvas.width(), canvas.height())) return canvas;
+    const std::string text = "This picture is too large to be saved whole: " + std::to_string(canvas.width()) +
+                             " x " + std::to_string(canvas.height()) + " pixels.\nA question picture holds at most " +
+                             std::to_string(JpegProbe::kMaxPixels) + " pixels, and at most " +
+                             std::to_string(MaxPictureSide()) + " on a side.\nSave only its top-left part, " +
+                             std::to_string(view.width()) + " x " + std::to_string(view.height()) + " pixels?";
+    if (!AskYesNo(text, "Save?")) return {};
+    return ViewportPicture();
+}
+
+void frmAddNewQuestion::SaveQuestion(const QImage& picture) {
     try {
         NewQuestion question;
         question.TopicID = ChosenKey(cboTopics);
         question.SubtopicNum = ChosenKey(cboSubtopics);
         question.AssessmentNum = modMain::CurrentAssessmentNum;
         question.Answer = Blanks::Trim(txtAnswer->text().toStdString());
-        SaveNewQuestion(question, ViewportPicture());
+        SaveNewQuestion(question, picture);
     } catch (const std::exception& e) {
         BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
         return;

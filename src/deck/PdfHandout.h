@@ -18,6 +18,7 @@ struct Question {
     std::string Caption;       // the topic caption; empty when captions are not chosen
     std::string Answer;
     std::string PicturePath;
+    std::int32_t PictureNum = 0;  // the question's number, for what the sheet says of its picture
 };
 
 enum class Paper { ByLocale, A4, Letter };  // ByLocale: Letter where the locale measures in inches
@@ -32,11 +33,14 @@ struct Options {
 // slides are; with their topic captions when includeTopic.
 std::vector<Question> ChosenQuestions(bool includeTopic);
 
-// A picture that cannot be read, or a PDF that cannot be made.
+// A picture that cannot be read, one over the size limit (what() is the whole message then), or
+// a PDF that cannot be made.
 class HandoutError : public std::runtime_error {
 public:
-    HandoutError(const std::string& what, bool missingPicture) : std::runtime_error(what), MissingPicture(missingPicture) {}
+    HandoutError(const std::string& what, bool missingPicture, bool pictureTooLarge = false)
+        : std::runtime_error(what), MissingPicture(missingPicture), PictureTooLarge(pictureTooLarge) {}
     bool MissingPicture;
+    bool PictureTooLarge;
 };
 
 // Where things go, in points from the top-left corner of the page.
@@ -59,8 +63,10 @@ struct Plan {
 // The question pages for pictures of these sizes (points): each picture scaled, keeping its
 // proportions, to the content width or to the height that lets two questions share a page,
 // whichever is smaller; questions follow one another down the page and go on to the next page
-// when the next one does not fit.
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
+// when the next one does not fit. headerHeights: how tall each question's number and caption
+// are (a caption on several lines); missing or smaller ones take one line's height.
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights = {});
 
 // The whole PDF. Throws HandoutError.
 std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
@@ -74,8 +80,13 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options);
+// returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
+// name, beside it); without announce, success is left for the caller to say.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
+                                    bool announce = true);
+// What a teacher is told when a test sheet was saved.
+std::string SheetSavedMessage(const std::filesystem::path& sheet);
+extern const char* const kSheetSavedTitle;
 
 extern const char* const kMissingPictureMessage;
 

@@ -2,16 +2,20 @@
 // builder as the create window, for scripting and for several versions of one quiz.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <system_error>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <system_error>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "deck/DeckDraw.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
@@ -56,19 +61,23 @@ const char* const kHelp =
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first); a shared bank named by its\n"
     "                     Quizloom.ini or by QUIZLOOM_STORE is used as the program uses it\n"
-    "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
-    "                     existing file is never replaced without --force; the question store\n"
-    "                     and the picture folder are never written over, even with --force\n"
-    "                     (each deck written is recorded in the bank's history of decks)\n"
-    "  --force            replace existing presentation files\n"
+    "  --output FILE      the presentation to write; required unless --pdf is given. .pptx is\n"
+    "                     added to a name without it; a name of another file type (.txt) is\n"
+    "                     refused. An existing file is never replaced without --force; the\n"
+    "                     question store, its journal files and the picture folder are never\n"
+    "                     written over, even with --force (each draw written is recorded in the\n"
+    "                     bank's history of decks, once, whether it gave a deck, a sheet or both)\n"
+    "  --force            replace existing files: every presentation and test sheet of the run\n"
     "  --notes            put each question's answer and topic in its slide's speaker notes\n"
     "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
     "                     picture at its own size; fit: the picture fills the slide below a\n"
     "                     larger number and caption, the answer key in columns\n"
     "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
-    "                     unless --no-key; an existing file is never replaced\n"
+    "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
+    "                     file type is refused; an existing file is replaced only with --force\n"
     "  --help             this text\n"
+    "  --version          the program's version\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
 
@@ -101,6 +110,27 @@ long long Number(const std::string& option, const std::string& text) {
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE) throw UsageError(option + " needs a whole number, not \"" + text + "\"");
     return v;
+}
+
+// An output's name as it is written: ending in the extension it needs. A name without one (or
+// whose last dot does not start a file type, as in "Unit 3.2") gets it added; a name ending in
+// another file type (.txt, the other output's) is refused: most likely a slip, and a deck under
+// another type's name would open in the wrong program. A folder's name is left as it is, for the
+// output check to say so.
+std::string WithExtension(const std::string& option, const std::string& name, const std::string& extension,
+                          const std::string& what) {
+    if (name.empty() || name.back() == '/') return name;
+    std::error_code ec;
+    if (fs::is_directory(fs::path(name), ec)) return name;
+    std::string given = fs::path(name).extension().string();
+    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (given == extension) return name;
+    const bool fileType = given.size() >= 2 && given.size() <= 5 &&
+                          std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (fileType)
+        throw UsageError(option + " " + name + ": " + what + " is a " + extension + " file; give a name ending in " + extension +
+                         ", or none");
+    return given == "." ? name + extension.substr(1) : name + extension;
 }
 
 Arguments Parse(const std::vector<std::string>& args) {
@@ -187,28 +217,60 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
     return p;
 }
 
-// Refuses an output that would land on the question store or in the picture folder, and an
-// existing file unless force is given.
+// Refuses an output that would land on the question store, its journals or the picture folder
+// (whatever force says), a folder (said as one, with or without force), and an existing file
+// unless force is given.
 void CheckOutput(const fs::path& output, bool force) {
+    if (const std::string refusal = Paths::OutputRefusal(output, true); !refusal.empty()) throw BuildError(refusal);
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(output, ec))) throw BuildError(output.string() + " is a folder; it is not replaced");
     if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
 }
 
-// Writes the deck through a temporary file beside it, renamed into place: a failure never leaves
-// a half-written file, and a link at the path is replaced, never written through. Without force
-// the rename refuses a file that appeared since the check.
-void WriteDeck(const fs::path& target, const PresentationDocument& document, bool force) {
-    const fs::path temp = SafeFile::ReserveTempBeside(target);
-    ::unlink(temp.c_str());  // the package writer makes it itself, exclusively
-    try {
-        Pptx::WritePackageFile(document, temp.string());
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        throw;
-    }
-    if (!PresentationFile::PlaceFinished(temp, target, force))
-        throw BuildError(target.string() + " already exists; use --force to replace it");
+// Why an output could not be saved, naming the file asked for (never the temporary one).
+std::string CannotSave(const std::string& what, const fs::path& target, const std::exception& error) {
+    const std::string head = what + " could not be saved as " + target.string() + ".";
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        return head + " " + (SafeFile::IsWriteError(system->code()) ? std::string(SafeFile::kCannotWriteReason)
+                                                                    : system->code().message());
+    return head + " " + error.what();
 }
+
+// The deck's temporary file beside its target: written by the package writer, removed unless it
+// was put in place.
+class DeckTemp {
+public:
+    explicit DeckTemp(fs::path target) : target_(std::move(target)) {}
+    ~DeckTemp() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    DeckTemp(const DeckTemp&) = delete;
+    DeckTemp& operator=(const DeckTemp&) = delete;
+
+    // Never throws: a failure is kept for the caller, who says it naming the target.
+    void Write(const PresentationDocument& document) {
+        try {
+            path_ = SafeFile::ReserveTempBeside(target_);
+            ::unlink(path_.c_str());  // the package writer makes it itself, exclusively
+            Pptx::WritePackageFile(document, path_.string());
+            written_ = true;
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    // Rethrows what went wrong while writing.
+    void ThrowFailure() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+    bool Written() const { return written_; }
+    const fs::path& Path() const { return path_; }
+    void Placed() { path_.clear(); }
+
+private:
+    fs::path target_, path_;
+    bool written_ = false;
+    std::exception_ptr failure_;
+};
 
 std::vector<std::int32_t> DrawnKeys() {
     std::vector<std::int32_t> keys;
@@ -217,7 +279,13 @@ std::vector<std::int32_t> DrawnKeys() {
     return keys;
 }
 
-int Run(const Arguments& a, ConsoleDialogs& dialogs) {
+fs::path FolderOf(const fs::path& file) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(file, ec).parent_path();
+    return fs::weakly_canonical(folder, ec);
+}
+
+int Run(Arguments a, ConsoleDialogs& dialogs) {
     Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
     // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
     std::string address;
@@ -225,13 +293,32 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         address = StoreAddress::Configured();
         OpenStoreAt(address);
     } catch (const std::exception& e) {
-        throw BuildError("the question store " + (address.empty() ? Paths::StoreFile().string() : address) +
+        // The address as configured, even when it was refused, and never with a password.
+        throw BuildError("the question store " +
+                         StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
-    if (!a.output.empty())
-        for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.output, v, a.versions), a.force);
-    if (!a.pdf.empty())
-        for (long long v = 1; v <= a.versions; ++v) CheckOutput(VersionPath(a.pdf, v, a.versions), true);
+    // The store and its pictures are refused under the very names given, before an extension
+    // makes another name of them.
+    for (const std::string* given : {&a.output, &a.pdf})
+        if (!given->empty())
+            if (const std::string refusal = Paths::OutputRefusal(*given, true); !refusal.empty()) throw BuildError(refusal);
+    a.output = WithExtension("--output", a.output, ".pptx", "a presentation");
+    a.pdf = WithExtension("--pdf", a.pdf, ".pdf", "a test sheet");
+    // Every output of the run, checked before any work: decks and sheets alike.
+    std::vector<fs::path> decks, sheets;
+    for (long long v = 1; v <= a.versions; ++v) {
+        if (!a.output.empty()) decks.push_back(VersionPath(a.output, v, a.versions));
+        if (!a.pdf.empty()) sheets.push_back(VersionPath(a.pdf, v, a.versions));
+    }
+    for (const auto* outputs : {&decks, &sheets})
+        for (const fs::path& output : *outputs) CheckOutput(output, a.force);
+    if (!decks.empty() && !sheets.empty())
+        for (std::size_t v = 0; v < decks.size(); ++v) {
+            std::error_code ec;
+            if (fs::weakly_canonical(fs::absolute(decks[v]), ec) == fs::weakly_canonical(fs::absolute(sheets[v]), ec))
+                throw BuildError(decks[v].string() + " cannot be both the presentation and the test sheet");
+        }
     ChooseAssessment(a.assessment);
     if (dialogs.Messages()) return 1;
     DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
@@ -246,13 +333,13 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
         throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
                          " different draws are possible, fewer than --versions " + std::to_string(a.versions));
 
-    // A test sheet never replaces a file: refuse before any work when one is in the way.
-    if (!a.pdf.empty())
-        for (long long v = 1; v <= a.versions; ++v) {
-            const fs::path sheet = VersionPath(a.pdf, v, a.versions);
-            std::error_code ec;
-            if (fs::exists(fs::symlink_status(sheet, ec))) throw BuildError(sheet.string() + " exists already; it is not replaced");
-        }
+    // This run writes in these folders from now on; what killed runs left there on the way to
+    // these very outputs goes first (never what a run still at work is writing).
+    std::map<fs::path, std::vector<std::string>> outputsByFolder;
+    for (const auto* outputs : {&decks, &sheets})
+        for (const fs::path& output : *outputs) outputsByFolder[FolderOf(output)].push_back(output.filename().string());
+    std::vector<std::unique_ptr<SafeFile::WriterMark>> marks;
+    for (const auto& [folder, names] : outputsByFolder) marks.push_back(std::make_unique<SafeFile::WriterMark>(folder, names));
 
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
@@ -267,8 +354,8 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
             ++tries;
         } while (!drawn.insert(DrawnKeys()).second);
-        // The sheet of this very draw, rendered before the deck is written so that a picture
-        // it cannot use leaves no deck behind either.
+        // The sheet of this very draw, rendered before the deck is built so that a picture it
+        // cannot use stops the run before anything is written.
         std::string sheetBytes;
         if (!a.pdf.empty()) {
             PdfHandout::Options sheet;
@@ -281,53 +368,58 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
                 throw BuildError(e.what());
             }
         }
-        const fs::path sheetPath = a.pdf.empty() ? fs::path() : VersionPath(a.pdf, v, a.versions);
-        if (a.output.empty()) {
-            if (!PresentationFile::WriteIfAbsent(sheetPath, sheetBytes))
-                throw BuildError(sheetPath.string() + " exists already; it is not replaced");
-            std::cout << sheetPath.string() << "\n";
-            continue;
-        }
-        const fs::path target = VersionPath(a.output, v, a.versions);
-        const std::string title = a.assessment;
-        auto written = std::make_shared<bool>(false);
-        const bool force = a.force;
-        DeckBuilder::SetApplicationFactory([target, title, written, force] {
-            return std::make_shared<PptxApplication>([target, title, written, force](const PresentationDocument& doc) {
-                PresentationDocument titled = doc;
-                titled.Title = title;
-                WriteDeck(target, titled, force);
-                *written = true;
+        // Everything is written under temporary names first and put in place only when all of
+        // it is whole: a failure leaves every file that was there as it was.
+        std::vector<PresentationFile::Finished> finished;
+        const fs::path target = a.output.empty() ? fs::path() : decks[static_cast<std::size_t>(v - 1)];
+        const fs::path sheetPath = a.pdf.empty() ? fs::path() : sheets[static_cast<std::size_t>(v - 1)];
+        DeckTemp deck(target);
+        if (!target.empty()) {
+            const std::string title = a.assessment;
+            DeckBuilder::SetApplicationFactory([&deck, title] {
+                return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
+                    PresentationDocument titled = doc;
+                    titled.Title = title;
+                    deck.Write(titled);
+                });
             });
-        });
-        DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
-        options.AnswersInNotes = a.notes;
-        options.Layout = a.layout;
-        DeckBuilder::CreatePresentation(options);
-        if (dialogs.Messages()) {
-            // A deck cut short by a missing picture is no deck to hand out; a file this run did
-            // not write (the one that was there before a failed save) stays.
-            std::error_code ec;
-            if (*written) fs::remove(target, ec);
-            return 1;
-        }
-        std::cout << target.string() << "\n";
-        if (!sheetPath.empty()) {
-            bool saved = false;
-            std::string why = sheetPath.string() + " exists already; it is not replaced";
+            DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
+            options.AnswersInNotes = a.notes;
+            options.Layout = a.layout;
+            const int shown = dialogs.Messages();
+            const bool built = DeckBuilder::CreatePresentation(options);
+            DeckBuilder::SetApplicationFactory(nullptr);
+            // A deck cut short by a missing picture is no deck to hand out (its message is out).
+            if (!built || dialogs.Messages() != shown) return 1;
             try {
-                saved = PresentationFile::WriteIfAbsent(sheetPath, sheetBytes);
+                deck.ThrowFailure();
             } catch (const std::exception& e) {
-                why = e.what();
+                throw BuildError(CannotSave("The presentation", target, e));
             }
-            if (!saved) {
-                // The deck and its sheet go out together or not at all.
-                std::error_code ec;
-                fs::remove(target, ec);
-                throw BuildError(why);
-            }
-            std::cout << sheetPath.string() << "\n";
+            if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
+            finished.push_back({deck.Path(), target});
         }
+        std::optional<SafeFile::Staged> sheet;
+        if (!sheetPath.empty()) {
+            try {
+                sheet.emplace(sheetPath);
+                sheet->Write(sheetBytes);
+            } catch (const std::exception& e) {
+                throw BuildError(CannotSave("The test sheet", sheetPath, e));
+            }
+            finished.push_back({sheet->TempPath(), sheetPath});
+        }
+        fs::path taken;
+        try {
+            taken = PresentationFile::PlaceTogether(finished, a.force);
+        } catch (const PresentationFile::PlaceError& e) {
+            throw BuildError(CannotSave(e.Target == target ? "The presentation" : "The test sheet", e.Target, e));
+        }
+        deck.Placed();
+        if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
+        // The draw produced its outputs: it is in the history once, whatever they are.
+        DeckBuilder::RecordDraw();
+        for (const auto& f : finished) std::cout << f.Target.string() << "\n";
     }
     return 0;
 }
@@ -347,6 +439,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
         std::cout << kHelp;
+        return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
         return 0;
     }
     ConsoleDialogs dialogs("quizloom-deck");

@@ -33,10 +33,29 @@ namespace fs = std::filesystem;
 std::optional<std::string> cArchiveImport::ReadAssessmentInfo(const fs::path& file) {
     try {
         cRecordReader reader = cRecordReader::Open(file);
-        return StoreText::WithoutNul(reader.ReadRecord("T").text);
+        std::string name = reader.ReadRecord("T").text;
+        Exchange::ArchiveTexts texts = Exchange::ReadExactTexts(file.parent_path(), Limits{}.maxTextsBytes);
+        if (texts.use == Exchange::ArchiveTexts::Use::Exact) name = std::move(texts.assessmentName);
+        return StoreText::WithoutNul(name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+const Exchange::ArchiveTexts& cArchiveImport::TextsFor(const fs::path& folder) {
+    if (!textsRead_ || folder != textsFolder_) {
+        texts_ = Exchange::ReadExactTexts(folder, limits_.maxTextsBytes);
+        textsFolder_ = folder;
+        textsRead_ = true;
+    }
+    return texts_;
+}
+
+cRecordReader cArchiveImport::OpenRecords(const fs::path& file, std::vector<std::string> Exchange::ArchiveTexts::*texts) {
+    cRecordReader reader = cRecordReader::Open(file);
+    const Exchange::ArchiveTexts& exact = TextsFor(file.parent_path());
+    if (exact.use == Exchange::ArchiveTexts::Use::Exact) reader.UseTexts(exact.*texts);
+    return reader;
 }
 
 bool cArchiveImport::CheckAssessmentName(const std::string& name) { return BankWrites::AssessmentNameFree(name); }
@@ -80,7 +99,7 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
     ImportTopics.Clear();
     nulTopics_ = 0;
     StartMadeRows(assessmentNum);  // a new import: nothing made for it yet
-    cRecordReader reader = cRecordReader::Open(file);
+    cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::topics);
     std::int32_t count = 0;
     while (!reader.Eof()) {
         cRecord in = reader.ReadRecord("NT");
@@ -99,7 +118,7 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
     ImportSubtopics.Clear();
     nulSubtopics_ = 0;
     SubtopicsWithoutTopic = 0;
-    cRecordReader reader = cRecordReader::Open(file);
+    cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::subtopics);
     std::int32_t count = 0;
     while (!reader.Eof()) {
         cRecord in = reader.ReadRecord("NTN");
@@ -180,6 +199,7 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct sta
 std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     std::string bytes = ReadPicture(file, maxBytes, st);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
+    if (probe.tooLarge) throw std::runtime_error(file.filename().string() + " is too large: " + probe.error);
     if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
     return bytes;
 }
@@ -424,7 +444,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                              key);
             };
         PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
-        cRecordReader reader = cRecordReader::Open(file);
+        cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);
         std::int32_t count = 0;
         std::size_t handedOn = 0;  // records whose picture the checker places
         // A failure here is reported as it always was: after the failure of any picture of an
@@ -493,6 +513,7 @@ fs::path cArchiveImport::ArchiveFile(const fs::path& folder, const char* name) {
 }
 
 void cArchiveImport::LoadRecordFiles(std::int32_t assessmentNum, const fs::path& folder) {
+    textsRead_ = false;  // the folder may hold another archive than at the last import
     LoadImportTopics(assessmentNum, ArchiveFile(folder, Exchange::TopicsFile));
     LoadImportSubTopics(assessmentNum, ArchiveFile(folder, Exchange::SubtopicsFile));
     LoadImportQuestions(assessmentNum, ArchiveFile(folder, Exchange::QuestionsFile));
@@ -581,5 +602,6 @@ std::vector<std::string> cArchiveImport::Notes() const {
         notes.push_back("Questions whose subtopic is not in the archive: " + std::to_string(QuestionsWithoutSubtopic) +
                         " (now in the subtopic \"" + SubtopicMissingSubtopic + "\" of their topic)");
     if (TextsWithNul() > 0) notes.push_back("Texts from which NUL characters were removed: " + std::to_string(TextsWithNul()));
+    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns) notes.push_back(Exchange::StandInTextsNote);
     return notes;
 }

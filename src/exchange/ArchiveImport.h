@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exchange/ArchiveText.h"
+#include "exchange/ExactTexts.h"
+#include "platform/JpegProbe.h"
 #include "store/OneBasedList.h"
 
 class PictureStore;
@@ -59,7 +62,8 @@ public:
     static constexpr const char* SubtopicMissingSubtopic = "Subtopic missing from the archive";
 
     // The assessment name in AssessmentInfo.txt, without the NUL characters no bank keeps (so the
-    // name offered is the name stored); nullopt when the file is missing or unreadable.
+    // name offered is the name stored); nullopt when the file is missing or unreadable. The exact
+    // name when the archive carries its exact texts beside that file (ExactTexts.h).
     static std::optional<std::string> ReadAssessmentInfo(const std::filesystem::path& file);
     // True when no available assessment has this name.
     static bool CheckAssessmentName(const std::string& name);
@@ -68,14 +72,17 @@ public:
 
     // What an import accepts as a question picture.
     struct Limits {
-        std::uint64_t maxPictureBytes = 32ull << 20;
+        std::uint64_t maxPictureBytes = JpegProbe::kMaxFileBytes;
         // Space the import leaves free on the picture folder's disk: a twentieth of the disk,
         // at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;
+        // The exact texts beside the record files are read up to this size, an entry's largest.
+        std::uint64_t maxTextsBytes = 32ull << 20;
     };
 
-    // Each inserts the records of one file and fills its list; throws on an unreadable record,
-    // a store error or (for questions) a missing picture, one that does not decode cleanly as a
+    // Each inserts the records of one file and fills its list, with the archive's exact texts in
+    // place of the file's when it carries them beside its record files; throws on an unreadable
+    // record, a store error or (for questions) a missing picture, one that does not decode cleanly as a
     // JPEG, one too large, or pictures that would leave too little space on the disk. Pictures
     // are found in the folder of questions.txt whatever the letter case of their names; a
     // failing LoadImportQuestions removes the pictures it wrote. That folder is an unpacked
@@ -106,8 +113,9 @@ public:
     std::int32_t GetNewSubTopicID(std::int32_t oldSubtopicNum) const;
 
     // What the last import did beyond its three counts, one line each for its result message:
-    // the rows filed under the topics and subtopics made for them, and the texts that lost NUL
-    // characters. Empty when there was nothing of the kind.
+    // the rows filed under the topics and subtopics made for them, the texts that lost NUL
+    // characters, and exact texts beside the record files that could not be used (so that the
+    // record files' stand-ins were taken). Empty when there was nothing of the kind.
     std::vector<std::string> Notes() const;
 
     OneBasedList<ImportTopicRec> ImportTopics;
@@ -137,6 +145,10 @@ private:
     void StartMadeRows(std::int32_t assessmentNum);
     std::int32_t UnfiledTopicID(std::int32_t assessmentNum);
     std::int32_t MadeSubtopic(std::int32_t topicID, std::int32_t assessmentNum);
+    // The exact texts of the archive unpacked in folder, read once per import.
+    const Exchange::ArchiveTexts& TextsFor(const std::filesystem::path& folder);
+    // A record file of the archive, giving the exact texts of `texts` when there are any.
+    cRecordReader OpenRecords(const std::filesystem::path& file, std::vector<std::string> Exchange::ArchiveTexts::*texts);
     class PictureChecker;
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
@@ -156,6 +168,9 @@ private:
     std::int32_t unfiledTopic_ = 0;  // 0 until made
     std::unordered_map<std::int32_t, std::int32_t> madeSubtopics_;  // topic -> its made subtopic
     std::int32_t nulTopics_ = 0, nulSubtopics_ = 0, nulAnswers_ = 0;
+    Exchange::ArchiveTexts texts_;
+    std::filesystem::path textsFolder_;
+    bool textsRead_ = false;
     std::mutex writtenMutex_;  // the two below, while the checker's workers place pictures
     std::vector<std::int32_t> picturesWritten_;
     std::uint64_t writeBudget_ = 0;

@@ -1,5 +1,8 @@
 #include "exchange/ArchiveText.h"
 
+#include <QList>
+#include <QString>
+#include <QTextBoundaryFinder>
 #include <array>
 #include <charconv>
 #include <fstream>
@@ -45,6 +48,65 @@ std::string FromWindows1252(std::string_view bytes) {
 
 bool IsValidUtf8(std::string_view bytes) { return Utf8::IsValid(bytes); }
 
+namespace {
+
+constexpr char kClosingQuote = '\x94';  // U+201D in Windows-1252
+
+bool IsVariationSelector(char32_t cp) { return (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF); }
+
+// Nothing to see: direction marks and isolates, joiners, zero-width spaces, variation selectors.
+bool ShowsNothing(char32_t cp) { return IsVariationSelector(cp) || QChar::category(cp) == QChar::Other_Format; }
+
+int ByteOf(char32_t cp) { return cp == U'"' ? static_cast<unsigned char>(kClosingQuote) : Cp1252::FromUnicode(cp); }
+
+// The stand-in of one character (a grapheme cluster) in a record file: at most one byte.
+void AppendCharacter(std::string& out, QStringView character) {
+    const QList<uint> cps = character.toUcs4();
+    if (cps.size() == 1 || (cps.size() == 2 && cps[0] == '\r' && cps[1] == '\n')) {
+        if (cps[0] == '\r' || cps[0] == '\n') {
+            out += ' ';
+            return;
+        }
+        if (const int byte = ByteOf(cps[0]); byte >= 0) {
+            out += static_cast<char>(byte);
+            return;
+        }
+    }
+    // What shows of the character, without the marks that show nothing (a soft hyphen, itself a
+    // byte of Windows-1252, was taken above).
+    QList<uint> shown;
+    for (uint cp : cps)
+        if (!ShowsNothing(cp)) shown.append(cp);
+    if (shown.isEmpty()) return;
+    const int byte = shown.size() == 1 ? ByteOf(shown[0]) : -1;
+    out += byte >= 0 ? static_cast<char>(byte) : '?';
+}
+
+// Nothing but ASCII that stands for itself: the text is its own Windows form.
+bool IsPlain(std::string_view utf8) {
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '"' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ForWindows(std::string_view utf8) {
+    if (IsPlain(utf8)) return std::string(utf8);
+    // Invalid bytes become U+FFFD here, and so a question mark each.
+    const QString text =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).normalized(QString::NormalizationForm_C);
+    std::string out;
+    out.reserve(utf8.size());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > start; start = end, end = characters.toNextBoundary())
+        AppendCharacter(out, QStringView(text).mid(start, end - start));
+    return out;
+}
+
+bool CarriedExactly(std::string_view utf8) { return IsPlain(utf8) || FromWindows1252(ForWindows(utf8)) == utf8; }
+
 std::string DecodeFile(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         bytes.remove_prefix(kUtf8Bom.size());
@@ -59,39 +121,27 @@ std::string DecodeFile(std::string_view bytes) {
 // ---- writer ----
 
 void cRecordWriter::Separator() {
-    if (fieldWritten_) text_ += ',';
+    if (fieldWritten_) bytes_ += ',';
     fieldWritten_ = true;
 }
 
 void cRecordWriter::Number(std::int32_t value) {
     Separator();
-    text_ += std::to_string(value);
+    bytes_ += std::to_string(value);
 }
 
 void cRecordWriter::Text(std::string_view utf8) {
     Separator();
-    fits1252_ = fits1252_ && ArchiveText::FitsWindows1252(utf8);
-    text_ += '"';
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (c == '\r' || c == '\n') {
-            text_ += ' ';
-            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-        } else {
-            text_ += c;
-        }
-    }
-    text_ += '"';
+    const std::string windows = ArchiveText::ForWindows(utf8);
+    exact_ = exact_ && ArchiveText::FromWindows1252(windows) == utf8;
+    bytes_ += '"';
+    bytes_ += windows;
+    bytes_ += '"';
 }
 
 void cRecordWriter::EndRecord() {
-    text_ += "\r\n";
+    bytes_ += "\r\n";
     fieldWritten_ = false;
-}
-
-std::string cRecordWriter::Bytes() const {
-    if (fits1252_) return ArchiveText::ToWindows1252(text_);
-    return std::string(ArchiveText::kUtf8Bom) + text_;
 }
 
 void cRecordWriter::Save(const std::filesystem::path& file) const {
@@ -166,6 +216,7 @@ cRecord cRecordReader::ReadRecord(std::string_view layout) {
     if (Eof()) throw RecordFormatError("Input past end of file");
     std::string_view line = NextLine();
     const std::size_t textAt = layout.find('T');
+    const std::size_t record = records_++;
     cRecord rec;
     if (textAt == std::string_view::npos) {
         for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -193,6 +244,7 @@ cRecord cRecordReader::ReadRecord(std::string_view layout) {
         line.remove_suffix(line.size() - comma);
     }
     rec.text = ParseText(line);
+    if (record < texts_.size()) rec.text = std::move(texts_[record]);
     rec.numbers.insert(rec.numbers.end(), after.begin(), after.end());
     return rec;
 }

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "exchange/ArchiveText.h"
+#include "platform/JpegProbe.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "store/PictureStore.h"
 
 namespace fs = std::filesystem;
 
@@ -56,25 +59,35 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
     Save(file, w);
 }
 
-bool IsWriteError(int errorNumber) {
-    switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case EIO:
-        return true;
-    default:
-        return false;
+PictureToPack ReadPictureToPack(std::int32_t solIndex) {
+    PictureToPack picture;
+    const std::string which = "the picture of question " + std::to_string(solIndex);
+    JpegProbe::Result probe;
+    if (&Pictures() == &FolderPictures()) {
+        const fs::path file = Paths::FindPictureFile(solIndex);
+        if (file.empty()) {
+            picture.problem = which + " is missing";
+            return picture;
+        }
+        probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, &picture.bytes);
+    } else {
+        std::optional<std::string> bytes = Pictures().Read(solIndex);
+        if (!bytes) {
+            picture.problem = which + " is missing";
+            return picture;
+        }
+        picture.bytes = std::move(*bytes);
+        probe = JpegProbe::ProbeBytes(picture.bytes);
     }
+    if (!probe.ok) {
+        picture.bytes.clear();
+        picture.problem = which + " is not usable: " + probe.error;
+    }
+    return picture;
 }
 
-bool IsWriteError(const std::error_code& error) {
-    return error.category() == std::generic_category() || error.category() == std::system_category()
-               ? IsWriteError(error.value())
-               : false;
-}
+bool IsWriteError(int errorNumber) { return SafeFile::IsWriteError(errorNumber); }
+
+bool IsWriteError(const std::error_code& error) { return SafeFile::IsWriteError(error); }
 
 }  // namespace Exchange

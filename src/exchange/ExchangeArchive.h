@@ -31,6 +31,16 @@ void WriteQuestions(const std::filesystem::path& file, const OneBasedList<Questi
 // AssessmentInfo.txt: the assessment's name
 void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& assessmentName);
 
+// A question's picture as the export packs it, from wherever the bank keeps pictures: its bytes
+// when an import would take them (they decode whole), else why not, naming the question ("the
+// picture of question 57 is missing", "... is not usable: <why>"). In Files/ it is never read
+// through a link, whose target's bytes would otherwise leave with the archive.
+struct PictureToPack {
+    std::string bytes;
+    std::string problem;  // empty when the picture may be packed
+};
+PictureToPack ReadPictureToPack(std::int32_t solIndex);
+
 // What the teacher is told when a file of the export cannot be written (a full disk, a folder
 // without write permission), as opposed to a missing picture.
 inline constexpr const char* CannotWriteMessage =

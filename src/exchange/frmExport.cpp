@@ -8,18 +8,20 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
+#include "exchange/ExactTexts.h"
+#include "exchange/AnkiPackage.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/SafeName.h"
-#include "store/PictureStore.h"
 #include "store/modMain.h"
 
 namespace fs = std::filesystem;
@@ -70,14 +72,15 @@ private:
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
-    lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
+    lblAssessment = MakeLabel(this, "lblAssessment", "&Assessment to Export:", {24, 24, 360, 20});
     cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
     cboAssessment->setGeometry(24, 48, 360, 26);
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
-    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
+    lblAssessment->setBuddy(cboAssessment);
+    cmdExport = MakeButton(this, "cmdExport", "&Export", {400, 47, 100, 28});
     lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -130,11 +133,15 @@ void frmExport::cmdExport_Click() {
         WriteSubtopicsFile(folderName);
         WriteQuestionsFile(folderName);
         WriteAssessmentInfoFile(folderName);
+        // The texts the record files cannot carry exactly, packed after the pictures.
+        const fs::path exactTexts = Exchange::WriteExactTexts(work->Path(), TopicList, SubtopicList, QuestionList,
+                                                              cboAssessment->currentText().toStdString());
         ExportFiles.Clear();
         for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
                                  Exchange::AssessmentInfoFile})
             ExportFiles.Append(work->Path() / name);
         CopyPictureFiles(folderName);
+        if (!exactTexts.empty()) ExportFiles.Append(exactTexts);
         if (ExportAborted) {
             UnloadMe();
             return;
@@ -144,6 +151,16 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
             return;
         }
+        // The dialog asked about replacing; the store and the picture folder are never the archive.
+        if (const std::string refusal = Paths::OutputRefusal(archive, true); !refusal.empty()) {
+            MsgBox(refusal, "Export Error");
+            ShowProgress(false);
+            return;
+        }
+        if (chosenType_ == Moodle::kExtension) {
+            WriteMoodleFile(archive);
+            return;
+        }
         const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
@@ -151,16 +168,32 @@ void frmExport::cmdExport_Click() {
             ShowProgress(true);
             cmdExport->setEnabled(false);  // no second export from inside the first
             LabelProgress progress(lblBack, lblFace);
-            cZip zip;
-            zip.ZipFileName(archive);
-            zip.PackFolder(work->Path());
-            packed = zip.AddFilesToZip(files, progress);
+            if (chosenType_ == Anki::Extension) {
+                // The package is made of its own entries, in a folder of its own beside the staging.
+                const fs::path folder = work->Path() / "anki";
+                fs::create_directory(folder);
+                packed = Anki::WritePackage({cboAssessment->currentText().toStdString(), TopicList, SubtopicList,
+                                             QuestionList},
+                                            folder, archive, progress);
+            } else {
+                cZip zip;
+                zip.ZipFileName(archive);
+                zip.PackFolder(work->Path());
+                packed = zip.AddFilesToZip(files, progress);
+            }
         }
         if (packed) MsgBox("Export was successful.", "Export Complete");
         if (alive) {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
+    } catch (const Anki::UnusablePicture&) {
+        // Found while the package was made: what the archive's staging says of a missing picture.
+        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+               "Please go to Manage Assessments and delete that question.",
+               "File Missing");
+        ExportAborted = true;
+        if (alive) UnloadMe();
     } catch (const std::system_error& e) {
         ShowStagingFailure(Exchange::IsWriteError(e.code()));
         if (alive) {
@@ -201,23 +234,20 @@ void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
 void frmExport::CopyPictureFiles(const std::string& folderName) {
     const fs::path folder = FolderNamed(folderName);
     for (const QuestionRec& q : QuestionList) {
-        // The picture folder's own file, or (on a server) the picture written straight into the
-        // staging folder under its entry name, one at a time.
-        const fs::path source = Pictures().Fetch(q.SOLIndex, folder);
-        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-        if (source.empty() || ::access(source.c_str(), R_OK) != 0) {
+        // One picture in memory at a time, checked as an import checks it: an archive that an
+        // import refuses may be the teacher's only copy.
+        Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
+        if (!picture.problem.empty()) {
+            picture.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture.problem[0])));
             MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-                   "Please go to Manage Assessments and delete that question.",
+                   "Please go to Manage Assessments and delete that question.\n" + picture.problem + ".",
                    "File Missing");
             ExportAborted = true;
             return;
         }
-        // The picture is there: a copy that fails now is the staging folder's fault (a full disk).
-        if (source != copy) {
-            std::error_code ec;
-            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-            if (ec) throw std::system_error(ec, "cannot copy " + source.string());
-        }
+        // The picture is good: a write that fails now is the staging folder's fault (a full disk).
+        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
+        SafeFile::WriteAtomically(copy, picture.bytes);
         ExportFiles.Append(copy);
     }
 }
@@ -229,14 +259,22 @@ std::string frmExport::AskArchivePath() {
     // The dialog would read a quoted part of the name as the file name: offer a safe name.
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
-    std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
-                                                 "Zip Files (*.zip)");
+    // Further types of other programs' files follow the archive, the default.
+    std::string path = Dialogs().GetSaveFileName(
+        "Save As", Paths::ExportFolder().string(), preset,
+        std::string("Zip Files (*.zip);;") + Anki::FileFilter + ";;" + Moodle::kFileType);
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".zip") return path;
-    // The dialog asked about the name as typed; the name with ".zip" may be another file.
-    path += ".zip";
+    // What is written: the type the name's extension says, or else the type chosen in the dialog.
+    const std::string chosen = Dialogs().SelectedSaveFilter();
+    if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;
+    else if (ext != ".zip" && chosen == Anki::FileFilter) chosenType_ = Anki::Extension;
+    else if (ext != ".zip" && chosen == Moodle::kFileType) chosenType_ = Moodle::kExtension;
+    else chosenType_ = ".zip";
+    if (ext == chosenType_) return path;
+    // The dialog asked about the name as typed; the name with the extension may be another file.
+    path += chosenType_;
     std::error_code ec;
     if (fs::exists(path, ec) &&
         !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",

@@ -29,8 +29,9 @@ public:
     void WriteSubtopicsFile(const std::string& folderName);
     void WriteQuestionsFile(const std::string& folderName);
     void WriteAssessmentInfoFile(const std::string& folderName);
-    // A missing picture shows "File Missing" and sets ExportAborted; a copy that cannot be
-    // written throws std::system_error.
+    // A picture that is missing or that an import would refuse (cut short, a link, too large)
+    // shows "File Missing" with the question and why, and sets ExportAborted; a copy that cannot
+    // be written throws std::system_error.
     void CopyPictureFiles(const std::string& folderName);
 
     QLabel* lblAssessment = nullptr;
@@ -44,9 +45,16 @@ public:
     bool ExportAborted = false;
 
 private:
-    // The save dialog, with ".zip" added to a name chosen without it; empty when cancelled.
+    // The save dialog, with the chosen type's extension (".zip" by default, ".apkg" for an Anki
+    // package, ".xml" for a Moodle XML file) added to a name chosen without one; empty when
+    // cancelled.
     std::string AskArchivePath();
+    // The assessment as a Moodle XML file instead of an archive (frmExportMoodle.cpp).
+    void WriteMoodleFile(const std::string& file);
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);
+
+    // The type AskArchivePath chose: ".zip" or ".apkg".
+    std::string chosenType_ = ".zip";
 };

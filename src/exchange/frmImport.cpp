@@ -10,6 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleImport.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "store/BankWrites.h"
 #include "exchange/WorkFolder.h"
@@ -21,14 +23,22 @@ namespace {
 constexpr const char* kNameTitle = "Assessment Name";
 constexpr const char* kWorkTag = "import";
 
+// The window's own message, then why the import gave up on a line of its own (one line: a
+// server's message may run over several), as the command line says it.
 void ShowImportError(const std::exception& failure) {
-    BankWrites::ShowFailure(failure, "There was an error importing the file.", "Import Error");
+    std::string why = failure.what();
+    for (char& c : why)
+        if (c == '\r' || c == '\n') c = ' ';
+    why = Blanks::Trim(why);
+    BankWrites::ShowFailure(failure,
+                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
+                            "Import Error");
 }
 }  // namespace
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
+    cmdImport = Controls::MakeButton(this, "cmdImport", "Impo&rt", {24, 24, 100, 28});
     lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
@@ -37,9 +47,15 @@ void frmImport::cmdImport_Click() {
     // Import/ is the teacher's: the dialog starts there and nothing in it is ever removed.
     std::error_code ec;
     fs::create_directories(Paths::ImportFolder(), ec);
-    const std::string archive =
-        Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(), "Zip Files (*.zip)");
+    // Further types of other programs' files follow the archive, the default.
+    const std::string archive = Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(),
+                                                          std::string("Zip Files (*.zip);;") + Moodle::kFileType);
     if (archive.empty()) return;
+    // What the file holds decides, whatever its name or the type chosen says.
+    if (cMoodleImport::LooksLikeXml(archive)) {
+        ImportMoodleFile(archive);
+        return;
+    }
 
     // The archive is unpacked into a folder of this run alone, removed with what it holds when
     // the import ends, whichever way it ends.
@@ -98,4 +114,34 @@ std::string frmImport::GetAssessmentInfo(const fs::path& file) {
         return std::string();
     }
     return *name;
+}
+
+void frmImport::ImportMoodleFile(const fs::path& file) {
+    std::string preset;
+    try {
+        preset = cMoodleImport::SuggestedName(file);
+    } catch (const MoodleNotAQuizError&) {
+        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.", "Import Error");
+        return;
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    if (preset.empty()) preset = file.stem().string();
+    const std::string name = AskAssessmentName(preset);
+    if (name.empty()) return;
+    cMoodleImport import;
+    try {
+        WaitCursor wait;
+        import.ImportAssessment(name, file);
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    const std::string notImported = import.NotImportedLine();
+    MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import.TopicsImported) +
+               "\r\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
+               "\r\nQuestions Imported: " + std::to_string(import.QuestionsImported) +
+               (notImported.empty() ? std::string() : "\r\n" + notImported),
+           "Import Complete");
 }

@@ -46,6 +46,8 @@ private:
     std::string UnpackAndName(const std::filesystem::path& archive, const std::filesystem::path& folder);
     // Asks for the name until a free one or none is given; empty when the teacher gives up.
     std::string AskAssessmentName(const std::string& preset);
+    // The import of a Moodle XML question file instead of an archive.
+    void ImportMoodleFile(const std::filesystem::path& file);
 
     cArchiveImport import_;
 };

@@ -29,16 +29,19 @@ frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
 }
 
 void frmEditQuestion::CreateControls() {
-    lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips::Rect(240, 240, 1200, 315));
+    lblTopic = MakeLabel(this, "lblTopic", "&Topic:", Twips::Rect(240, 240, 1200, 315));
     cboTopics = MakeCombo(this, "cboTopics", Twips::Rect(1440, 210, 4560, 345));
-    lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips::Rect(240, 750, 1200, 315));
+    lblSubTopic = MakeLabel(this, "lblSubTopic", "S&ubtopic:", Twips::Rect(240, 750, 1200, 315));
     cboSubtopics = MakeCombo(this, "cboSubtopics", Twips::Rect(1440, 720, 4560, 345));
-    lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips::Rect(240, 1260, 1200, 315));
+    lblAnswer = MakeLabel(this, "lblAnswer", "&Answer:", Twips::Rect(240, 1260, 1200, 315));
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     txtAnswer->setGeometry(Twips::Rect(1440, 1230, 4560, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1860, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1860, 1635, 450));
+    cmdSave = MakeButton(this, "cmdSave", "&Save", Twips::Rect(2400, 1860, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "&Cancel", Twips::Rect(4365, 1860, 1635, 450));
+    lblTopic->setBuddy(cboTopics);
+    lblSubTopic->setBuddy(cboSubtopics);
+    lblAnswer->setBuddy(txtAnswer);
     setFixedSize(Twips::Rect(0, 0, 6360, 2580).size());
     UseFormFont(*this);
 }
@@ -53,6 +56,10 @@ void frmEditQuestion::Form_Load() {
         const QuestionRec& q = DeckQuestionList[BrowsePosition];
         txtAnswer->setText(Q(q.Answer));
         shown_ = BankWrites::ShownQuestion{q.TopicID, q.SubtopicNum, q.Answer};
+        // A long answer is read from its start (setting the text leaves the cursor at its end),
+        // and says itself whole as a tip.
+        txtAnswer->setCursorPosition(0);
+        txtAnswer->setToolTip(txtAnswer->text());
     }
 }
 

@@ -1,9 +1,11 @@
 #include "manage/frmManage.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,15 +18,19 @@
 #include <tuple>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegProbe.h"
 #include "platform/qt/ChangeWatch.h"
 #include "store/BankChanges.h"
 #include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/Paths.h"
 #include "manage/QuestionSearch.h"
 #include "manage/frmEditQuestion.h"
@@ -87,11 +93,11 @@ void frmManage::CreateControls() {
     fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
     cboAssessment = Controls::AssessmentBox(fraAssessments, typingAssessment_);
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
-    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
+    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New &Assessment",
                                   Twips::Rect(4380, 330, 2400, 450));
-    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
+    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "&Delete Assessment",
                                      Twips::Rect(6900, 330, 2160, 450));
-    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
+    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add &New Question",
                                    Twips::Rect(4380, 840, 4680, 450));
     // The search, in the free room under the assessment box.
     txtSearch = MakeTextBox(fraAssessments, "txtSearch", Twips::Rect(240, 892, 2100, 345));
@@ -107,14 +113,16 @@ void frmManage::CreateControls() {
 
     fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
     lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips::Rect(2310, 3570, 2070, 450));
+    lstTopics->setAccessibleName("Topics");
+    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "C&reate New Topic", Twips::Rect(180, 3570, 2070, 450));
+    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "De&lete Topic", Twips::Rect(2310, 3570, 2070, 450));
 
     fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips::Rect(4800, 1620, 4560, 4200));
     lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
+    lstSubtopics->setAccessibleName("Subtopics");
+    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New &Subtopic",
                                 Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
+    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopi&c",
                                    Twips::Rect(2310, 3570, 2070, 450));
 
     lblQuestions = new QLabel(this);
@@ -122,18 +130,20 @@ void frmManage::CreateControls() {
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
     fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6900));
+    fraQuestions->setAccessibleName("Questions");  // a frame without a caption, read by its content
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName("Question picture");
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
     imgQuestion->setGeometry(Twips::Rect(180, 240, 6600, 4800));
     lblQuestionCount = new QLabel(fraQuestions);
     lblQuestionCount->setObjectName("lblQuestionCount");
     lblQuestionCount->setAlignment(Qt::AlignCenter);
     lblQuestionCount->setGeometry(Twips::Rect(2340, 5235, 2280, 300));
-    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips::Rect(180, 5160, 2040, 450));
-    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips::Rect(4740, 5160, 2040, 450));
-    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
-    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
+    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Pre&vious Questions", Twips::Rect(180, 5160, 2040, 450));
+    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next &Question", Twips::Rect(4740, 5160, 2040, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "&Edit Question", Twips::Rect(180, 5760, 2040, 450));
+    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Dele&te Question",
                                    Twips::Rect(4740, 5760, 2040, 450));
     // The answer, between the edit and delete buttons, under the counter.
     lblAnswer = new WrappedElidedLabel(fraQuestions);
@@ -198,6 +208,76 @@ void frmManage::ConnectHandlers() {
     connect(cmdFindPrevious, &QPushButton::clicked, this, [this] { cmdFindPrevious_Click(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdFindNext_Click(); });
     connect(txtSearch, &QLineEdit::textEdited, this, [this] { lblFound->clear(); });
+    // A name longer than the box can show says itself as a tip.
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
+    connect(cboAssessment, &QComboBox::currentTextChanged, this, [this] { FitAssessmentRow(); });
+    fraQuestions->installEventFilter(this);
+}
+
+namespace {
+// The layout's places of what moves when the assessment box widens or the answer grows.
+const QRect kAssessmentsPlace = Twips::Rect(120, 120, 9240, 1380);
+const QRect kAssessmentBoxPlace = Twips::Rect(240, 390, 3960, 345);
+const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6900);
+const QRect kAnswerPlace = Twips::Rect(2340, 5580, 2280, 420);
+const QRect kLastUsedPlace = Twips::Rect(2250, 6030, 2460, 270);
+const QRect kAddedPlace = Twips::Rect(180, 6300, 6600, 270);
+const QRect kChangedPlace = Twips::Rect(180, 6570, 6600, 270);
+constexpr int kEdge = 8;
+}  // namespace
+
+void frmManage::resizeEvent(QResizeEvent* event) {
+    ChildWindow::resizeEvent(event);
+    FitAssessmentRow();
+    FitAnswer();
+}
+
+bool frmManage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fraQuestions && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        FitAssessmentRow();
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void frmManage::FitAssessmentRow() {
+    int extra = 0;
+    if (fraQuestions->isHidden()) {
+        const QFontMetrics metrics(cboAssessment->font());
+        // The name, the field's margins and the arrow button.
+        const int wanted = metrics.horizontalAdvance(cboAssessment->currentText()) + 4 +
+                           (cboAssessment->width() - cboAssessment->lineEdit()->width());
+        extra = std::clamp(wanted - kAssessmentBoxPlace.width(), 0,
+                           std::max(0, width() - kEdge - kAssessmentsPlace.right() - 1));
+    }
+    const int shift = extra - (cboAssessment->width() - kAssessmentBoxPlace.width());
+    if (shift == 0) return;
+    fraAssessments->resize(kAssessmentsPlace.width() + extra, kAssessmentsPlace.height());
+    cboAssessment->resize(kAssessmentBoxPlace.width() + extra, kAssessmentBoxPlace.height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdAddAssessment), static_cast<QWidget*>(cmdDeleteAssessment),
+                       static_cast<QWidget*>(cmdAddNewQuestion)})
+        w->move(w->x() + shift, w->y());
+    cboAssessment->lineEdit()->setCursorPosition(0);
+}
+
+void frmManage::FitAnswer() {
+    const QRect room = lblAnswer->contentsRect();
+    QTextLayout layout(lblAnswer->text(), lblAnswer->font());
+    layout.setTextOption(QTextOption(Qt::AlignHCenter));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        ++lines;
+    }
+    layout.endLayout();
+    const int spacing = QFontMetrics(lblAnswer->font()).lineSpacing();
+    const int frameExtra = lblAnswer->height() - room.height();
+    const int roomBelow = std::max(0, height() - kEdge - kQuestionsPlace.bottom() - 1);
+    const int grow = std::clamp(lines * spacing + frameExtra - kAnswerPlace.height(), 0, roomBelow);
+    lblAnswer->setGeometry(kAnswerPlace.adjusted(0, 0, 0, grow));
+    lblLastUsed->setGeometry(kLastUsedPlace.translated(0, grow));
+    lblAdded->setGeometry(kAddedPlace.translated(0, grow));
+    lblChanged->setGeometry(kChangedPlace.translated(0, grow));
+    fraQuestions->resize(kQuestionsPlace.width(), kQuestionsPlace.height() + grow);
 }
 
 // ---- Opening and closing ----
@@ -274,6 +354,8 @@ void frmManage::FillAssessmentList() {
 void frmManage::KeepAssessmentShown() {
     shownAssessmentIndex_ = cboAssessment->currentIndex();
     shownAssessmentText_ = cboAssessment->currentText();
+    cboAssessment->setToolTip(shownAssessmentText_);
+    FitAssessmentRow();
     ShowStartOfAssessmentName();
 }
 
@@ -575,10 +657,27 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
-        // cannot be read is as missing as one that is not there.
+        // cannot be read is as missing as one that is not there, one over the size limit is not.
+        const std::int32_t pictureNum = DeckQuestionList[position].PictureNum;
         try {
-            if (const auto bytes = Pictures().Read(DeckQuestionList[position].PictureNum))
+            if (const auto bytes = Pictures().Read(pictureNum)) {
+                QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+                QBuffer buffer(&data);
+                QImageReader reader(&buffer);
+                if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
+                    imgQuestion->clear();
+                    MsgBox("The picture of question " + std::to_string(pictureNum) + " is too large to show: " +
+                               JpegProbe::TooLargeReason(size.width(), size.height()) + ". Please delete this question.",
+                           "Picture Too Large");
+                    return;
+                }
                 picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
+            }
+        } catch (const StoreError& e) {
+            // The server failed, not the question: nothing to delete.
+            imgQuestion->clear();
+            MsgBox(ServerFailure::Describe("", e), "Error");
+            return;
         } catch (const std::exception&) {
             picture = QPixmap();
         }
@@ -597,6 +696,7 @@ void frmManage::ShowQuestionAnswer(std::int32_t position) {
         label->SetWholeText("Answer: " + Q(DeckQuestionList[position].Answer));
     else
         label->SetWholeText(QString());
+    FitAnswer();
 }
 
 void frmManage::ShowQuestionCounter() {

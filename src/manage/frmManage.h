@@ -100,9 +100,19 @@ public:
     QPushButton* cmdFindNext = nullptr;
     QLabel* lblFound = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateControls();
     void ConnectHandlers();
+    // Beside a hidden browser the assessment box takes the room up to the window's edge that a
+    // long name needs; with the browser on show, the layout's places.
+    void FitAssessmentRow();
+    // The browser's answer on as many lines as it needs, the browser growing down into the room
+    // under it (as far as the window goes; a longer one ends in "..." and says itself as a tip).
+    void FitAnswer();
     void ShowLastUsed(std::int32_t position);
     void ShowChanges(std::int32_t position);
 

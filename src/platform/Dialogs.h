@@ -9,7 +9,9 @@ class QDialog;
 
 enum class MsgButtons { OK, YesNo };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
-enum class MsgResult { OK, Yes, No };
+// Dismissed: a Yes/No box closed with Escape or its close button, neither answer given (callers
+// that only ask "Yes?" take it as No).
+enum class MsgResult { OK, Yes, No, Dismissed };
 
 class IDialogs {
 public:
@@ -31,6 +33,9 @@ public:
                                         const std::string& filter) = 0;
     virtual std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                         const std::string& presetName, const std::string& filter) = 0;
+    // The type chosen in the last save dialog, one entry of its filter ("Zip Files (*.zip)");
+    // empty when the dialog does not tell.
+    virtual std::string SelectedSaveFilter() const { return {}; }
     // Shows the dialog modally and returns when it has closed.
     virtual void ShowModal(QDialog& dialog) = 0;
     virtual void SetWaitCursor(bool on) = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+#include <jerror.h>
 
 namespace JpegProbe {
 namespace {
@@ -20,6 +21,10 @@ struct StrictError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The data ended before the end marker (libjpeg went on as if it had come); whether anything
+    // was lost is decided once the picture is decoded.
+    bool endedEarly;
+    char endedEarlyMessage[JMSG_LENGTH_MAX];
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -28,8 +33,42 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
+// Whether a warning says that the picture itself lacks data or holds data that do not decode.
+bool DamagesThePicture(int code) {
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:  // bytes where a marker was due: after a complete segment or scan
+    case JWRN_JFIF_MAJOR:       // a JFIF version number it does not know; the header reads as usual
+    case JWRN_NOT_SEQUENTIAL:   // spectrum numbers a sequential scan has no use for, and ignores
+    case JWRN_ADOBE_XFORM:      // an unknown colour transform code, decoded as the usual transform
+    case JWRN_BOGUS_ICC:        // only when an ICC profile is read, which the probe never does
+    case JWRN_JPEG_EOF:         // the file ended where a marker was due: judged afterwards
+        return false;
+    default:  // the end of a scan's data, bad Huffman or arithmetic codes, restart markers out of
+              // order, an inconsistent progression, and whatever else a later version adds
+        return true;
+    }
+}
+
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) OnError(cinfo);  // a warning means damaged data
+    if (level >= 0) return;  // trace messages
+    if (DamagesThePicture(cinfo->err->msg_code)) OnError(cinfo);
+    auto* e = reinterpret_cast<StrictError*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF && !e->endedEarly) {
+        e->endedEarly = true;
+        (*cinfo->err->format_message)(cinfo, e->endedEarlyMessage);
+    }
+}
+
+// After the whole input of a picture of several scans is read: whether the scans that came
+// brought every coefficient in full. A progressive picture keeps count; for a sequential one
+// whose components come in scans of their own nothing tells whether one is missing.
+bool AllScansRead(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&cinfo))) return true;
+    if (!cinfo.progressive_mode || !cinfo.coef_bits) return false;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo.coef_bits[c][k] != 0) return false;
+    return true;
 }
 
 // Everything libjpeg touches after setjmp lives here, so nothing is clobbered by longjmp.
@@ -44,6 +83,11 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     if (setjmp(d.err.jump)) {
         r.ok = false;
         r.error = d.err.message;
+        // libjpeg refuses frames beyond its own maximum after reading their size.
+        if (d.err.mgr.msg_code == JERR_IMAGE_TOO_BIG && TooLarge(d.cinfo.image_width, d.cinfo.image_height)) {
+            r.tooLarge = true;
+            r.error = TooLargeReason(d.cinfo.image_width, d.cinfo.image_height);
+        }
         return r;
     }
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
@@ -51,9 +95,15 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
         r.error = "no picture in the file";
         return r;
     }
-    const std::uint64_t pixels = static_cast<std::uint64_t>(d.cinfo.image_width) * d.cinfo.image_height;
-    if (pixels == 0 || pixels > kMaxPixels) {
-        r.error = "picture too large";
+    if (TooLarge(d.cinfo.image_width, d.cinfo.image_height)) {
+        r.tooLarge = true;
+        r.error = TooLargeReason(d.cinfo.image_width, d.cinfo.image_height);
+        return r;
+    }
+    // Grey, colour and CMYK are what the slides' programs and Qt draw; other channel counts are
+    // no picture anyone can be shown.
+    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN) {
+        r.error = std::to_string(d.cinfo.num_components) + " colour channels, neither grey (1), colour (3) nor CMYK (4)";
         return r;
     }
     // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
@@ -76,6 +126,11 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
             r.error = "decoding stopped early";
             return r;
         }
+    // Before the finish, which releases the progression's counts.
+    if (d.err.endedEarly && !AllScansRead(d.cinfo)) {
+        r.error = d.err.endedEarlyMessage;
+        return r;
+    }
     jpeg_finish_decompress(&d.cinfo);
     r.ok = true;
     r.width = static_cast<int>(d.cinfo.image_width);
@@ -89,6 +144,7 @@ Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, "not a JPEG file"};
     Decoder d;
     std::memset(d.err.message, 0, sizeof d.err.message);
+    d.err.endedEarly = false;
     d.cinfo.err = jpeg_std_error(&d.err.mgr);
     d.err.mgr.error_exit = OnError;
     d.err.mgr.emit_message = OnMessage;
@@ -103,8 +159,9 @@ Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, "it is a link to another file"};
     if (fd < 0) return Result{false, 0, 0, std::string("cannot open: ") + std::strerror(errno)};
     struct Closer {
         int fd;
@@ -112,8 +169,9 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return Result{false, 0, 0, "file too large"};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return Result{false, 0, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -121,7 +179,9 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
         if (n <= 0) return Result{false, 0, 0, "cannot read"};
         done += static_cast<std::size_t>(n);
     }
-    return ProbeBytes(bytes.data(), bytes.size());
+    Result r = ProbeBytes(bytes);
+    if (bytesOut) *bytesOut = std::move(bytes);
+    return r;
 }
 
 }  // namespace JpegProbe

@@ -1,9 +1,13 @@
 #pragma once
-// Whether a file is a JPEG picture that decodes cleanly, checked with libjpeg by a real decode.
-// Any warning of the decoder (premature end of data, corrupt entropy data, ...) counts as a
-// failure: a picture that only half decodes shows as a blank or broken slide later. Plain C++,
-// usable by every subsystem that accepts a picture it did not write itself (the import, the
-// deck builder).
+// Whether a file is a JPEG picture that decodes whole, checked with libjpeg by a real decode.
+// libjpeg-turbo decodes through damage, filling in what it cannot read: a warning that says data
+// are missing or do not decode (premature end of a scan, bad codes, lost restart markers) counts
+// as a failure, since such a picture shows half grey or garbled on its slide later. The warnings
+// about what lies around a whole picture (bytes between segments, an end marker that is missing
+// after complete data, unusual header numbers) do not: Qt and LibreOffice show those pictures
+// whole. A progressive picture whose data end before its last scans lacks detail and is refused.
+// Plain C++, usable by every subsystem that takes a picture it did not write itself (the import,
+// the export, the deck builder, the bank's check).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,16 +20,31 @@ struct Result {
     bool ok = false;
     int width = 0, height = 0;  // the picture's own size
     std::string error;          // why it was refused, for the record
+    bool tooLarge = false;      // refused for its size alone (over kMaxPixels); error is TooLargeReason
 };
 
-// Pictures larger than this are refused before decoding: no question picture is that big, and a
-// tiny file can claim a huge frame.
-inline constexpr std::uint64_t kMaxPixels = 64ull << 20;
+// The most pixels a question picture may have, wherever one comes in or is used: the import, the
+// save, the slides, the test sheet, the review, the browser and the bank's check all keep this
+// one limit. It is what Qt, which draws the sheet, the review and the browser, decodes within its
+// allocation limit (128 MB, four bytes a pixel): 8192 x 4096, more than an 8K screen. Pictures
+// over it are refused before decoding (a tiny file can claim a huge frame), saying so.
+inline constexpr std::uint64_t kMaxPixels = 32ull << 20;
+
+// The largest picture file taken in (an import's picture, one an export packs).
+inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
+
+inline bool TooLarge(std::uint64_t width, std::uint64_t height) { return width * height > kMaxPixels; }
+// "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"
+inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxPixels) + " (" + std::to_string(kMaxPixels >> 20) + " megapixels) a picture may have";
+}
 
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
-// Reads the whole file (refusing more than maxBytes, and never through a link) and probes it.
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = 32ull << 20);
+// Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
+// bytes read go to *bytes when asked for.
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);
 
 }  // namespace JpegProbe

@@ -1,15 +1,20 @@
 #include "platform/Paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace Paths {
 namespace {
 fs::path programFolder;
+fs::path storeFile;  // empty: the program folder's own
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
@@ -19,11 +24,20 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-void SetProgramFolder(const fs::path& folder) { programFolder = folder; }
+void SetProgramFolder(const fs::path& folder) {
+    programFolder = folder;
+    storeFile.clear();
+}
 const fs::path& ProgramFolder() { return programFolder; }
 
-fs::path StoreFile() { return programFolder / "Quizloom.mdb"; }
-fs::path PictureFolder() { return programFolder / "Files"; }
+void SetStoreFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    storeFile = (ec ? file : absolute).lexically_normal();
+}
+
+fs::path StoreFile() { return storeFile.empty() ? programFolder / "Quizloom.mdb" : storeFile; }
+fs::path PictureFolder() { return storeFile.empty() ? programFolder / "Files" : storeFile.parent_path() / "Files"; }
 fs::path ExportFolder() { return programFolder / "Export"; }
 fs::path ImportFolder() { return programFolder / "Import"; }
 fs::path PresentationFolder() { return programFolder / "Presentations"; }
@@ -56,16 +70,47 @@ fs::path FindPictureFile(std::int32_t solIndex) {
 
 namespace {
 // True when path is folder itself or lies inside it (both resolved).
-bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+bool IsWithin(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
     for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
         if (p == path.end() || *p != *f) return false;
     return true;
 }
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+};
+
+// The file or folder a name reaches (through links); nothing when there is none.
+std::optional<Identity> IdentityOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+// What a store is made of: the store file, the files SQLite keeps beside it, its picture folder.
+struct StoreParts {
+    std::vector<fs::path> store, journals;
+    fs::path pictures;
+};
+
+StoreParts PartsOf(const fs::path& storeFile) {
+    std::error_code ec;
+    StoreParts parts;
+    // As named, and as resolved: SQLite names its journals after the file it opened.
+    for (const fs::path& name : {storeFile, fs::weakly_canonical(storeFile, ec)}) {
+        if (name.empty()) continue;
+        parts.store.push_back(name);
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) parts.journals.push_back(name.string() + suffix);
+    }
+    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / "Files", ec);
+    return parts;
+}
 }  // namespace
 
-std::string OutputRefusal(const std::filesystem::path& output, bool replace) {
-    namespace fs = std::filesystem;
+std::string OutputRefusal(const fs::path& output, bool replace) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(output, ec);
     const std::string name = absolute.filename().string();
@@ -73,12 +118,39 @@ std::string OutputRefusal(const std::filesystem::path& output, bool replace) {
     // The folder resolved, and the name itself resolved too when it is a link.
     const fs::path inFolder = fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename();
     const fs::path resolved = fs::weakly_canonical(absolute, ec);
-    const fs::path store = fs::weakly_canonical(StoreFile(), ec);
-    const fs::path pictures = fs::weakly_canonical(PictureFolder(), ec);
-    for (const fs::path& p : {inFolder, resolved}) {
-        if (p == store || fs::equivalent(p, store, ec))
-            return output.string() + " is the question store; it is never overwritten";
-        if (IsWithin(p, pictures)) return output.string() + " is in the picture folder; nothing is written there";
+    const std::optional<Identity> outputIs = IdentityOf(absolute);
+
+    std::vector<fs::path> stores{StoreFile()};
+    if (StoreFile() != programFolder / "Quizloom.mdb") stores.push_back(programFolder / "Quizloom.mdb");
+    for (const fs::path& storeFile : stores) {
+        const StoreParts parts = PartsOf(storeFile);
+        auto refused = [&](const std::vector<fs::path>& files) {
+            for (const fs::path& file : files) {
+                const fs::path resolvedFile = fs::weakly_canonical(file, ec);
+                for (const fs::path& p : {inFolder, resolved})
+                    if (p == file || p == resolvedFile) return true;
+                if (outputIs && outputIs == IdentityOf(file)) return true;
+            }
+            return false;
+        };
+        if (refused(parts.store)) return output.string() + " is the question store; it is never overwritten";
+        if (refused(parts.journals)) return output.string() + " belongs to the question store; it is never overwritten";
+        const std::optional<Identity> pictures = IdentityOf(parts.pictures);
+        bool inPictures = IsWithin(inFolder, parts.pictures) || IsWithin(resolved, parts.pictures);
+        // The picture folder by another way in (a mount of it elsewhere), or a picture by another
+        // name (a hard link): the folders above the output, and the output itself, by identity.
+        if (!inPictures && pictures)
+            for (fs::path p = resolved; !inPictures; p = p.parent_path()) {
+                if (IdentityOf(p) == pictures) inPictures = true;
+                if (p == p.parent_path()) break;
+            }
+        if (!inPictures && outputIs && pictures) {
+            struct stat st {};
+            if (::stat(absolute.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+                for (fs::directory_iterator it(parts.pictures, ec), end; !ec && it != end && !inPictures; it.increment(ec))
+                    if (IdentityOf(it->path()) == outputIs) inPictures = true;
+        }
+        if (inPictures) return output.string() + " is in the picture folder; nothing is written there";
     }
     if (!replace && fs::exists(fs::symlink_status(absolute, ec)))
         return output.string() + " already exists; use --force to replace it";

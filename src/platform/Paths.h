@@ -7,11 +7,15 @@
 
 namespace Paths {
 
+// Also makes the folder's own Quizloom.mdb the store file again.
 void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();
+// The store file in use when it is not the program folder's own (QUIZLOOM_STORE, a tool's
+// --store): its pictures are the Files folder beside it.
+void SetStoreFile(const std::filesystem::path& file);
 
-std::filesystem::path StoreFile();      // Quizloom.mdb
-std::filesystem::path PictureFolder();  // Files
+std::filesystem::path StoreFile();      // Quizloom.mdb, or the file SetStoreFile named
+std::filesystem::path PictureFolder();  // Files, beside the store file
 std::filesystem::path ExportFolder();   // Export
 std::filesystem::path ImportFolder();   // Import
 std::filesystem::path PresentationFolder();  // Presentations
@@ -24,9 +28,11 @@ std::filesystem::path FindPictureFile(std::int32_t solIndex);
 // The same rule for any folder.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, const std::string& name);
 
-// Why a file the command-line tools write (an archive, a deck) may not go to `output`, or empty
-// when it may: never over the question store or into the picture folder, however it is spelled
-// (links and ".." resolved), and not over an existing name unless `replace`.
+// Why a file the program or its tools write (an archive, a deck, a sheet) may not go to
+// `output`, or empty when it may: never over the store file in use or the program folder's own,
+// nor their journal and write-ahead files, nor into their picture folders, however it is spelled
+// (links and ".." resolved, and the same file or folder by device and inode: hard links, other
+// mounts); and not over an existing name unless `replace`.
 std::string OutputRefusal(const std::filesystem::path& output, bool replace);
 
 }  // namespace Paths

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +214,68 @@ void CopyAtomically(const fs::path& source, const fs::path& target) {
 bool IsLink(const fs::path& path) {
     std::error_code ec;
     return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+namespace {
+bool AllOf(std::string_view s, bool (*accept)(char)) { return std::all_of(s.begin(), s.end(), accept); }
+bool LowerOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+bool LetterOrDigit(char c) { return LowerOrDigit(c) || (c >= 'A' && c <= 'Z'); }
+}  // namespace
+
+bool IsTempNameOf(const std::string& name, const std::string& targetName) {
+    const std::string prefix = "." + targetName + ".";
+    if (targetName.empty() || name.size() < prefix.size() + 14 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string_view rest(name);
+    rest.remove_prefix(prefix.size());
+    if (!AllOf(rest.substr(0, 10), LowerOrDigit) || rest.substr(10, 4) != ".tmp") return false;
+    rest.remove_prefix(14);
+    return rest.empty() || (rest.size() == 7 && rest[0] == '.' && AllOf(rest.substr(1), LetterOrDigit));
+}
+
+WriterMark::WriterMark(const fs::path& folder, const std::vector<std::string>& targetNames) {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (!targetNames.empty() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        // Nobody else writes here now: what is left under these names has no writer any more.
+        std::vector<fs::path> abandoned;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (it->is_directory(kind) && !it->is_symlink(kind)) continue;
+            for (const std::string& target : targetNames)
+                if (IsTempNameOf(name, target)) abandoned.push_back(it->path());
+        }
+        for (const fs::path& p : abandoned) ::unlink(p.c_str());
+    }
+    // Held shared from now on (a lock taken for the sweep is turned into this one).
+    while (::flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+WriterMark::~WriterMark() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool IsWriteError(int errorNumber) {
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsWriteError(const std::error_code& error) {
+    return (error.category() == std::generic_category() || error.category() == std::system_category()) &&
+           IsWriteError(error.value());
 }
 
 }  // namespace SafeFile

@@ -70,4 +70,31 @@ void CopyAtomically(const std::filesystem::path& source, const std::filesystem::
 // True when name (without following a final link) is a symbolic link.
 bool IsLink(const std::filesystem::path& path);
 
+// True when name is one of the temporary names the writers here give a file on its way to
+// target ("." target "." ten letters or digits ".tmp"), or the name libzip gives its own output
+// on the way to such a name (the same with "." and six letters or digits after it).
+bool IsTempNameOf(const std::string& name, const std::string& targetName);
+
+// Marks a run that writes temporary files in one folder for as long as it lives: it holds the
+// folder shared (flock, released by the kernel however the run ends). A run that finds the
+// folder held by nobody knows that every temporary there was left by a writer that is gone, and
+// first removes those of the targets it names; with another writer at work nothing is removed.
+// Without a lock (a file system that has none) nothing is removed either.
+class WriterMark {
+public:
+    explicit WriterMark(const std::filesystem::path& folder, const std::vector<std::string>& targetNames = {});
+    ~WriterMark();
+    WriterMark(const WriterMark&) = delete;
+    WriterMark& operator=(const WriterMark&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The errors of writing a teacher can mend: space, quota, permissions, a read-only disk.
+bool IsWriteError(int errorNumber);
+bool IsWriteError(const std::error_code& error);
+// What the teacher is told then, after naming what could not be written.
+inline constexpr const char* kCannotWriteReason = "The disk may be full or not writable.";
+
 }  // namespace SafeFile

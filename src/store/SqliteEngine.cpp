@@ -269,6 +269,8 @@ public:
     }
 
     void Begin() override { Execute("Begin Transaction", {}); }
+    // A read transaction sees one state of the file; it holds writers' commits off while it lasts.
+    void BeginSnapshot() override { Begin(); }
     void Commit() override { Execute("Commit Transaction", {}); }
     void Rollback() noexcept override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "Rollback Transaction", nullptr, nullptr, nullptr);

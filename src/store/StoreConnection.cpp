@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Paths.h"
+#include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
 
@@ -58,10 +60,6 @@ using namespace StoreConvert;
 
 namespace {
 std::unique_ptr<StoreConnection> theStore;
-
-bool IsServerAddress(const std::string& address) {
-    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
-}
 
 // The parameters as the bank keeps texts (StoreText.h): the same on both engines. The given ones
 // when no text holds a NUL, as nearly always; a cleaned copy in `cleaned` otherwise.
@@ -160,7 +158,7 @@ StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine, std::strin
     : engine_(std::move(engine)), address_(std::move(address)) {}
 
 std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& address) {
-    if (IsServerAddress(address))
+    if (StoreAddress::IsServer(address))
         return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address), address));
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
@@ -190,6 +188,7 @@ std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const Stor
 }
 
 void StoreConnection::Begin() { engine_->Begin(); }
+void StoreConnection::BeginSnapshot() { engine_->BeginSnapshot(); }
 void StoreConnection::Commit() { engine_->Commit(); }
 void StoreConnection::Rollback() noexcept { engine_->Rollback(); }
 bool StoreConnection::InTransaction() const { return engine_->InTransaction(); }
@@ -213,14 +212,23 @@ bool StoreConnection::RowStream::Next() { return cursor_->engineCursor->Next(); 
 
 const StreamRow& StoreConnection::RowStream::Row() const { return *cursor_->engineCursor; }
 
+namespace {
+// A store file's pictures are the Files folder beside it, wherever it was named from.
+void UseStoreFile(const std::filesystem::path& file) {
+    if (file != Paths::StoreFile()) Paths::SetStoreFile(file);
+}
+}  // namespace
+
 void OpenStore(const std::filesystem::path& file) {
     theStore.reset();
     theStore = std::make_unique<StoreConnection>(file);
+    UseStoreFile(file);
 }
 
 void OpenStoreAt(const std::string& address) {
     theStore.reset();
     theStore = StoreConnection::Open(address);
+    if (theStore->Kind() == StoreKind::ProgramFolder) UseStoreFile(address);
 }
 
 void CloseStore() { theStore.reset(); }

@@ -29,6 +29,11 @@ public:
     // ...); empty when the engine gave none.
     const std::string& SqlState() const { return sqlState_; }
     bool Refused() const { return refused_; }
+    // The server could not be reached, or the connection to it was lost (class 08, and the
+    // sessions the server itself ended, 57P): a failure of the server, not of the bank.
+    bool ConnectionFailed() const {
+        return sqlState_.compare(0, 2, "08") == 0 || sqlState_.compare(0, 3, "57P") == 0;
+    }
 
 private:
     std::string sqlState_;
@@ -141,8 +146,9 @@ public:
     // missing, is not a SQLite database, lacks one of the five tables or a column the statements
     // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
-    // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
-    // or the path of a store file. Throws StoreError with the engine's reason.
+    // Opens the store at an address: a server's (StoreAddress::IsServer: a PostgreSQL URL, one
+    // host or several, or libpq's key=value form) or the path of a store file. Throws StoreError
+    // with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
     // A program folder's store file opened only to read, with the same checks; a statement that
     // meets a writer's lock fails at once instead of waiting.
@@ -161,14 +167,22 @@ public:
 
     // One transaction at a time; Rollback is safe to call when none is open.
     void Begin();
+    // A transaction that only reads and sees the bank as it stood at its first statement, whatever
+    // others commit meanwhile (on a server: REPEATABLE READ, READ ONLY). Ended by Rollback.
+    void BeginSnapshot();
     void Commit();
     void Rollback() noexcept;
     bool InTransaction() const;
 
-    // Commits at Commit(); rolls back when left without it (an exception on the way out).
+    // Commits at Commit(); rolls back when left without it (an exception on the way out). A
+    // Snapshot transaction (BeginSnapshot) is only read, and rolled back when it goes.
     class Transaction {
     public:
-        explicit Transaction(StoreConnection& store) : store_(store) { store_.Begin(); }
+        enum Mode { Change, Snapshot };
+        explicit Transaction(StoreConnection& store, Mode mode = Change) : store_(store) {
+            if (mode == Snapshot) store_.BeginSnapshot();
+            else store_.Begin();
+        }
         ~Transaction() {
             if (!done_) store_.Rollback();
         }

@@ -26,6 +26,7 @@ public:
     virtual std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                                    std::string_view keyColumn) = 0;
     virtual void Begin() = 0;
+    virtual void BeginSnapshot() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;

@@ -5,8 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -123,6 +126,41 @@ TEST(Program, CreateCommandReloadsTheOpenCreateWindow) {
     for (const auto& s : modMain::SubtopicList) EXPECT_TRUE(s.Selected);
     frame->close();
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// A store file named by QUIZLOOM_STORE keeps its pictures in the Files folder beside it: the
+// program builds its decks from there, not from the program folder's own Files.
+TEST(Program, AStoreFileNamedByTheEnvironmentHasItsPicturesBesideIt) {
+    TestFolder folder(true);
+    const fs::path bank = folder.Path() / "bank";
+    fs::create_directories(bank / "Files");
+    const fs::path store = bank / "bank.mdb";
+    fs::copy_file(folder.Store(), store);
+    MakeTwoAssessments(store);
+    for (int i = 1; i <= 3; ++i) {
+        ExecSql(store, "INSERT INTO Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) VALUES (1, 1, 'q" +
+                           std::to_string(i) + "', 1, 1)");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(QString::fromStdString((bank / "Files" / (std::to_string(i) + ".jpg")).string()), "JPG"));
+    }
+    ExecSql(store, "UPDATE History SET LastID = 1");
+    EnvSet home("QUIZLOOM_HOME", folder.Path().string());
+    EnvSet storeAddress("QUIZLOOM_STORE", store.string());
+    EnvSet viewer("QUIZLOOM_VIEWER", "none");
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    ChildWindow* create = frame->Child(ChildId::Main);
+    ASSERT_EQ(Find<QComboBox>(create, "cboAssessment")->currentText(), "Maths");
+    Find<QRadioButton>(create, "optSelectNo")->setChecked(true);
+    Find<QLineEdit>(create, "txtQuestions")->setText("3");
+    QTest::mouseClick(Find<QPushButton>(create, "cmdCreate"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << ::testing::PrintToString(dialogs.MessageTexts());
+    EXPECT_EQ(dialogs.Messages()[0].title, "Presentation Saved") << dialogs.Messages()[0].text;
+    EXPECT_EQ(QueryScalar(store, "SELECT count(*) FROM DeckQuestions"), "3");
+    EXPECT_TRUE(fs::is_empty(folder.Files()));
+    frame->close();
 }
 
 // The start-up reads the create window's catalogue before the application exists; the window

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "exchange/ArchiveImport.h"
 #include "PgTestServer.h"
@@ -23,11 +26,13 @@
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 #include "ZipFixtures.h"
 #include "exchange/cZip.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -245,8 +250,20 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
         {"import", "a.zip", "--name", "   "},
         {"init", "extra"},
         {"init", "--force"},
+        {"backup"},
+        {"backup", "--to", "/tmp/quizloom-none", "--from", "/tmp/quizloom-none-either"},
+        {"backup", "--to", "/tmp/quizloom-none", "extra"},
         {"check", "--store", "postgresql://teacher:secret@db.example/quizloom"},
         {"check", "--store", "postgresql://db.example/quizloom?password=secret"},
+        // Every spelling libpq reads as a password.
+        {"check", "--store", "postgresql://db.example/quizloom?pass%77ord=secret"},
+        {"check", "--store", "postgresql://db.example/quizloom?%70assword=secret"},
+        {"check", "--store", "postgres://teacher:%73ecret@db1.example,db2.example/quizloom"},
+        {"check", "--store", "host=db.example dbname=quizloom password=secret"},
+        {"check", "--store", "host=db1.example,db2.example dbname=quizloom password = 'secret'"},
+        {"copy", "--from", "postgresql://db.example/quizloom?user=t&pass%77ord=secret", "--to", "/tmp/quizloom-none"},
+        // One libpq cannot read at all.
+        {"check", "--store", "postgresql://db.example/quizloom?passwort=secret"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -261,9 +278,24 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"init", "copy --from PLACE --to PLACE", "import ARCHIVE", "--name", "export NAME ARCHIVE",
-                             "--force", "check", "--store", "postgresql://", "Exit status"})
+                             "--force", "check", "--store", "postgresql://", "backup --to FOLDER", "Exit status"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(Tool({"check", "--help"}).status, 0);
+}
+
+// The configured address (QUIZLOOM_STORE) is checked the same way, and no message shows it with
+// its password.
+TEST(BankToolUsage, AConfiguredAddressWithAPasswordIsRefusedAndNeverShown) {
+    TestFolder home(true);
+    for (const char* address : {"postgresql://db.example/quizloom?pass%77ord=secret",
+                                "host=db.example dbname=quizloom password=secret"}) {
+        SCOPED_TRACE(address);
+        const ToolRun r = Tool({"check"}, "QUIZLOOM_HOME=" + ShellQuote(home.Path().string()) +
+                                              " QUIZLOOM_STORE=" + ShellQuote(address));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("holds a password"), std::string::npos) << r.err;
+        EXPECT_EQ((r.out + r.err).find("secret"), std::string::npos) << r.err;
+    }
 }
 
 TEST(BankToolInit, MakesTheServerBankWithItsRolesAndRefusesASecondTime) {
@@ -501,6 +533,68 @@ TEST_F(BankToolExchange, ImportAndExportAgreeWithTheWindows) {
     EXPECT_EQ(Entries(byTool).size(), 25u);
 }
 
+// Texts that Windows-1252 cannot carry: the tool writes the archive the window writes, with the
+// exact texts beside the record files, and its import takes them exactly; an archive whose exact
+// texts no longer match its record files is read from those, and the tool says so.
+TEST_F(BankToolExchange, TextsOutsideWindows1252TravelAlikeThroughTheToolAndTheWindow) {
+    const std::vector<std::string> texts = {"Caf\u00e9 12\" wide, 3\"", "\u03c0 \u2248 3.14", "\u05e9\u05dc\u05d5\u05dd",
+                                            "\U0001F44D\U0001F3FD done", "e\u0301tude", "\u6f22\u5b57"};
+    const std::string name = "Unit \u03a9 \"one\"";
+    Store().Execute("insert into Assessments (AssessmentName, Available) values (?, 1)", {name});
+    std::int32_t key = 0;
+    for (const std::string& text : texts) {
+        ++key;
+        Store().Execute("insert into Topics (Topic, AssessmentNum, Available) values (?, 1, 1)", {"T " + text});
+        Store().Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, 1)",
+                        {key, "S " + text});
+        Store().Execute("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                        "values (?, ?, ?, 1, 1)", {key, key, text});
+        WriteFileBytes(windows.Files() / (std::to_string(key) + ".jpg"), MakeJpeg(key));
+    }
+    const fs::path byWindow = windows.Path() / "window.zip", byTool = windows.Path() / "tool.zip";
+    {
+        frmExport window;
+        window.Form_Load();
+        ASSERT_EQ(window.cboAssessment->currentText().toStdString(), name);
+        dialogs.AnswerFile(byWindow.string());
+        window.cmdExport_Click();
+        ASSERT_EQ(dialogs.Messages().back().text, "Export was successful.");
+    }
+    ASSERT_EQ(Entries(byWindow).count("QuizloomTexts.txt"), 1u);
+
+    const ToolRun imported = Tool({"import", byWindow.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nAssessment: " + name + "\n");
+    EXPECT_EQ(DumpOf(tool.Store().string()), Dump(Store()));
+    const ToolRun exported = Tool({"export", name, byTool.string(), "--store", tool.Path().string()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(EntryNames(byTool), EntryNames(byWindow));
+    EXPECT_EQ(Entries(byTool), Entries(byWindow));
+
+    // An answer mended in questions.txt after the export: the record files are read, ? and all.
+    std::vector<ZipEntrySpec> mended;
+    for (auto [entry, bytes] : Entries(byWindow)) {
+        if (entry == "questions.txt") {
+            const std::size_t at = bytes.find("\"? ? 3.14\"");
+            ASSERT_NE(at, std::string::npos) << bytes;
+            bytes.replace(at, 10, "\"pi, about 3.14\"");
+        }
+        mended.push_back({entry, bytes});
+    }
+    const fs::path edited = windows.Path() / "edited.zip";
+    MakeZip(edited, mended);
+    const ToolRun fallback = Tool({"import", edited.string(), "--name", "Edited", "--store", tool.Path().string()});
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.out, "Import was successful.\n\nTopics Imported: 6\nSubtopics Imported: 6\nQuestions Imported: 6"
+                            "\nSome texts were read from the archive's Windows files, which hold ? in place of the "
+                            "characters they cannot carry.\nAssessment: Edited\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Answer from Questions where AssessmentNum = 2 and Answer like 'pi%'"),
+              "pi, about 3.14");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select Topic from Topics where AssessmentNum = 2 order by TopicID limit 1"),
+              "T Caf\u00e9 12\u201d wide, 3\u201d");
+}
+
 TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     const std::string store = tool.Path().string();
     ASSERT_EQ(Tool({"import", kSample.string(), "--store", store}).status, 0);
@@ -553,6 +647,132 @@ TEST_F(BankToolExchange, FailuresGiveTheWindowsMessages) {
     EXPECT_FALSE(fs::exists(lacking));
 }
 
+namespace {
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+// The archive is never the open store, whatever --force says and however either is named: the
+// store given by --store or by QUIZLOOM_STORE under a name of its own, reached through links,
+// "..", a hard link; nor its journal and write-ahead files; nor anything in its picture folder.
+TEST_F(BankToolExchange, ExportNeverWritesOverTheStoreItsJournalsOrItsPictures) {
+    const fs::path bank = tool.Path() / "bank";
+    fs::create_directories(bank / "Files");
+    fs::copy_file(tool.Store(), bank / "bank.mdb");
+    const fs::path store = bank / "bank.mdb";
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store.string()}).status, 0);
+    fs::create_directory(tool.Path() / "out");
+    fs::create_symlink(store, tool.Path() / "out" / "link.zip");
+    fs::create_hard_link(store, tool.Path() / "out" / "hard.zip");
+    fs::create_symlink(bank / "Files", tool.Path() / "out" / "pictures");
+    const std::string storeBytes = ReadAll(store);
+    const auto bankBefore = NamesIn(bank);
+    const auto picturesBefore = NamesIn(bank / "Files");
+    const std::string somePicture = picturesBefore.front();
+    const std::string pictureBytes = ReadAll(bank / "Files" / somePicture);
+    const fs::path targets[] = {
+        store,
+        tool.Path() / "out" / ".." / "bank" / "bank.mdb",
+        tool.Path() / "out" / "link.zip",
+        tool.Path() / "out" / "hard.zip",
+        bank / "bank.mdb-journal",
+        bank / "bank.mdb-wal",
+        bank / "bank.mdb-shm",
+        bank / "Files" / somePicture,
+        bank / "Files" / "new.zip",
+        bank / "Files",
+        tool.Path() / "out" / "pictures" / "new.zip",
+    };
+    for (const fs::path& target : targets)
+        for (const bool byEnvironment : {false, true}) {
+            SCOPED_TRACE(target.string() + (byEnvironment ? " (QUIZLOOM_STORE)" : " (--store)"));
+            const ToolRun r = byEnvironment
+                                  ? Tool({"export", "Sample", target.string(), "--force"}, "QUIZLOOM_STORE=" + ShellQuote(store.string()))
+                                  : Tool({"export", "Sample", target.string(), "--force", "--store", store.string()});
+            EXPECT_EQ(r.status, 1) << r.out << r.err;
+            EXPECT_EQ(r.out.find("Export was successful."), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find(target.string()), std::string::npos) << r.err;
+        }
+    EXPECT_TRUE(ReadAll(store) == storeBytes) << "the store changed";
+    EXPECT_EQ(ReadAll(bank / "Files" / somePicture), pictureBytes);
+    EXPECT_EQ(NamesIn(bank), bankBefore);
+    EXPECT_EQ(NamesIn(bank / "Files"), picturesBefore);
+    EXPECT_EQ(QueryScalar(store, "select count(*) from Questions"), "21");
+}
+
+// An export that fails leaves the archive that was there as it was, --force or not.
+TEST_F(BankToolExchange, AFailedExportLeavesTheOlderArchiveByteForByte) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const fs::path archive = windows.Path() / "sample.zip";
+    ASSERT_EQ(Tool({"export", "Sample", archive.string(), "--store", store}).status, 0);
+    const std::string older = ReadAll(archive);
+    const fs::path picture = tool.Files() / NamesIn(tool.Files()).front();
+    fs::rename(picture, tool.Path() / "aside.jpg");
+    const ToolRun missing = Tool({"export", "Sample", archive.string(), "--force", "--store", store});
+    fs::rename(tool.Path() / "aside.jpg", picture);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing a picture file"), std::string::npos) << missing.err;
+    const ToolRun full = Tool({"export", "Sample", archive.string(), "--force", "--store", store}, "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("The disk may be full or not writable."), std::string::npos) << full.err;
+    EXPECT_TRUE(ReadAll(archive) == older) << "the older archive changed";
+    for (const std::string& name : NamesIn(windows.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+    for (const std::string& name : NamesIn(tool.Path())) EXPECT_NE(name[0], '.') << name << " was left behind";
+}
+
+TEST_F(BankToolExchange, AnImportedPictureOverTheSizeLimitIsNamedAsSuch) {
+    const fs::path archive = windows.Path() / "big.zip";
+    MakeZip(archive, {{"topics.txt", "1,\"T\"\r\n"},
+                      {"subtopics.txt", "1,\"S\",1\r\n"},
+                      {"questions.txt", "5,1,\"a\",1\r\n"},
+                      {"AssessmentInfo.txt", "\"Big\"\r\n"},
+                      {"5.jpg", TestJpegs::Flat(10000, 10000)}});
+    const ToolRun r = Tool({"import", archive.string(), "--store", tool.Path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quizloom-bank: Import Error: There was an error importing the file. (5.jpg is too large: 10000 x "
+                     "10000 pixels, more than the 33554432 (32 megapixels) a picture may have)\n");
+    EXPECT_EQ(QueryScalar(tool.Store(), "select count(*) from Assessments where Available = 1"), "0");
+}
+
+// The export packs only what an import takes: a picture cut in half, or one that is a link to
+// another file, stops it with the missing-picture message naming the question and saying why; no
+// archive and no staged files are left.
+TEST_F(BankToolExchange, ExportRefusesAPictureCutInHalfOrALink) {
+    const std::string store = tool.Path().string();
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", store}).status, 0);
+    const std::string message = "quizloom-bank: File Missing: Export was aborted because one of the questions is "
+                                "missing a picture file.  Please go to Manage Assessments and delete that question. ";
+    const fs::path elsewhere = windows.Path() / "elsewhere.jpg";
+    WriteFileBytes(elsewhere, MakeJpeg(7));
+    const std::string whole5 = ReadAll(tool.Files() / "5.jpg");
+    WriteFileBytes(tool.Files() / "5.jpg", whole5.substr(0, whole5.size() / 2));
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] {}, "(the picture of question 5 is not usable: Corrupt JPEG data: premature end of data segment)"},
+        {[&] {
+             WriteFileBytes(tool.Files() / "5.jpg", whole5);
+             fs::remove(tool.Files() / "6.jpg");
+             fs::create_symlink(elsewhere, tool.Files() / "6.jpg");
+         },
+         "(the picture of question 6 is not usable: it is a link to another file)"},
+    };
+    const fs::path archive = windows.Path() / "out.zip";
+    for (const auto& [spoil, why] : cases) {
+        SCOPED_TRACE(why);
+        spoil();
+        const ToolRun r = Tool({"export", "Sample", archive.string(), "--store", store});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + why + "\n");
+        EXPECT_FALSE(fs::exists(archive));
+        for (const auto& entry : fs::directory_iterator(tool.Path()))
+            EXPECT_TRUE(entry.path().filename() == "Files" || entry.path().filename() == "Quizloom.mdb") << entry.path();
+    }
+}
+
 TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
     TestFolder home;  // the configured program folder: its Files/ must stay empty
     ServerBank server;
@@ -574,6 +794,16 @@ TEST(BankToolServerExchange, ImportPutsPicturesOnTheServerAndExportReadsThem) {
         if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") exported.insert(EntryData(archive, name));
     EXPECT_EQ(exported.size(), 21u);
     EXPECT_EQ(exported, pictures);
+
+    // A picture cut in half on the server is not packed.
+    server.Scalar("update Pictures set Picture = substring(Picture from 1 for length(Picture) / 2) where PictureNum = 5");
+    const fs::path cut = home.Path() / "cut.zip";
+    const ToolRun refused = Tool({"export", "Sample", cut.string(), "--store", server.Url()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quizloom-bank: File Missing: Export was aborted because one of the questions is missing a "
+                           "picture file.  Please go to Manage Assessments and delete that question. (the picture of "
+                           "question 5 is not usable: Corrupt JPEG data: premature end of data segment)\n");
+    EXPECT_FALSE(fs::exists(cut));
 }
 
 namespace {
@@ -599,7 +829,10 @@ std::set<std::string> BreakBank(const TestFolder& bank) {
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (102, 1, 1, 'hidden', 1, 0)");
     ExecSql(s, "insert into Assessments (AssessmentNum, AssessmentName, Available) values (2, 'Removed', 0)");
     ExecSql(s, "insert into Questions (SOLIndex, TopicID, SubtopicNum, Answer, AssessmentNum) values (103, 5, 5, 'under removed', 2)");
+    // A whole picture, but larger than any picture may be.
+    WriteFileBytes(bank.Files() / "9.jpg", TestJpegs::Flat(10000, 10000));
     return {
+        "question 9: its picture is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have",
         "question 3: its picture is missing",
         "question 7: its subtopic " + otherSubtopic + " belongs to topic " + otherTopic + ", not " + ownTopic,
         "question 100: its assessment 999 does not exist",
@@ -630,7 +863,7 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     lines.erase(corrupt);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << broken.out;
     EXPECT_EQ(lines.size(), expected.size()) << broken.out;
-    EXPECT_EQ(broken.err, "quizloom-bank: 7 problems in the bank at " + bank.Store().string() + "\n");
+    EXPECT_EQ(broken.err, "quizloom-bank: 8 problems in the bank at " + bank.Store().string() + "\n");
 
     // Without --store: the configured bank (QUIZLOOM_HOME names this folder).
     EXPECT_EQ(Tool({"check"}).out, broken.out);
@@ -642,4 +875,186 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     EXPECT_EQ(onServer.status, 1);
     EXPECT_EQ(onServer.out, broken.out);
     EXPECT_EQ(Tool({"check"}, "QUIZLOOM_STORE=" + ShellQuote(server.Url())).out, broken.out);
+}
+
+// ---- backup: a consistent copy while teachers keep working ----
+
+namespace {
+
+// Another teacher's work on the bank during a backup, on a connection of its own: each round adds
+// a topic, a subtopic of it and a question of both with its picture, in one transaction (the
+// picture first and durable on a folder store, as the save does). A copy taken table by table
+// would catch questions whose topic it had already passed.
+class BusyTeacher {
+public:
+    BusyTeacher(std::string address, fs::path pictureFolder, bool server)
+        : address_(std::move(address)), pictures_(std::move(pictureFolder)), server_(server) {
+        thread_ = std::thread([this] { Work(); });
+    }
+    ~BusyTeacher() { Stop(); }
+    // Rounds committed so far.
+    int Done() const { return done_.load(); }
+    void WaitFor(int rounds) const {
+        for (int i = 0; i < 2000 && done_.load() < rounds && failure_.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Work() {
+        try {
+            auto store = StoreConnection::Open(address_);
+            for (int round = 1; round <= 3000 && !stop_; ++round) {
+                StoreConnection::Transaction tx(*store);
+                const std::string r = std::to_string(round);
+                const std::int32_t topic = store->InsertKey(
+                    "insert into Topics (Topic, AssessmentNum, Available) values (?, 1, true)", {"T" + r}, "TopicID");
+                const std::int32_t sub = store->InsertKey(
+                    "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, true)",
+                    {topic, "S" + r}, "SubtopicNum");
+                const std::int32_t key = store->InsertKey(
+                    "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (?, ?, ?, 1, true)",
+                    {topic, sub, "W" + r}, "SOLIndex");
+                const std::string picture = MakeJpeg(10000 + round);
+                if (server_) store->Engine().WritePicture(key, picture);
+                else SafeFile::WriteAtomically(pictures_ / (std::to_string(key) + ".jpg"), picture);
+                tx.Commit();
+                ++done_;
+            }
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+
+    std::string address_;
+    fs::path pictures_;
+    bool server_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> done_{0};
+    std::string failure_;
+    std::thread thread_;
+};
+
+// A bank of one assessment with 200 questions whose pictures are large enough that reading them
+// takes a while.
+void FillBusyBank(StoreConnection& store, const fs::path& pictureFolder) {
+    store.Execute("insert into Assessments (AssessmentName, Available) values ('Busy', true)");
+    store.Execute("insert into Topics (Topic, AssessmentNum, Available) values ('Base', 1, true)");
+    store.Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (1, 'Base', 1, true)");
+    StoreConnection::Transaction tx(store);
+    for (int i = 1; i <= 200; ++i) {
+        const std::int32_t key = store.InsertKey(
+            "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (1, 1, ?, 1, true)",
+            {"B" + std::to_string(i)}, "SOLIndex");
+        const std::string picture = MakeJpeg(i, 96, true);
+        if (store.Kind() == StoreKind::Server) store.Engine().WritePicture(key, picture);
+        else WriteFileBytes(pictureFolder / (std::to_string(key) + ".jpg"), picture);
+    }
+    tx.Commit();
+}
+
+// The answers "W<n>" of a bank's questions, which must be W1, W2, ... without a gap, and each
+// with its own topic and subtopic: what one moment of the other teacher's work left.
+int BusyRoundsIn(const std::string& address) {
+    auto store = StoreConnection::Open(address);
+    Recordset rs = store->Query(
+        "select q.Answer as a, t.Topic as t, s.Subtopic as s from Questions q left join Topics t on t.TopicID = q.TopicID "
+        "left join Subtopics s on s.SubtopicNum = q.SubtopicNum where q.Answer like 'W%' order by q.SOLIndex");
+    int n = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ++n;
+        EXPECT_EQ(rs.Fields("a").AsString(), "W" + std::to_string(n));
+        EXPECT_FALSE(rs.Fields("t").IsNull()) << "question W" << n << " without its topic";
+        EXPECT_FALSE(rs.Fields("s").IsNull()) << "question W" << n << " without its subtopic";
+        if (!rs.Fields("t").IsNull()) EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+    }
+    return n;
+}
+
+std::map<std::int32_t, std::string> PicturesOf(const std::string& address, const fs::path& folder, bool server) {
+    std::map<std::int32_t, std::string> pictures;
+    auto store = StoreConnection::Open(address);
+    for (std::int32_t key : QuestionKeys(address))
+        pictures[key] = server ? store->Engine().ReadPicture(key).value_or("(none)") : FolderPicture(folder, key);
+    return pictures;
+}
+
+class BankToolBackup : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, BankToolBackup, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(BankToolBackup, ACopyTakenWhileTeachersWorkIsConsistentCheckFindsItCleanAndCopyRestoresIt) {
+    const bool server = GetParam() == "postgresql";
+    TestFolder scratch(false);
+    TestFolder source;
+    std::unique_ptr<ServerBank> serverBank;
+    if (server) serverBank = std::make_unique<ServerBank>();
+    const std::string address = server ? serverBank->Url() : source.Store().string();
+    const std::string place = server ? serverBank->Url() : source.Path().string();
+    {
+        auto store = StoreConnection::Open(address);
+        FillBusyBank(*store, source.Files());
+    }
+
+    const fs::path backup = scratch.Path() / "backups" / "monday";
+    BusyTeacher teacher(address, source.Files(), server);
+    teacher.WaitFor(5);
+    const int before = teacher.Done();
+    const ToolRun r = Tool({"backup", "--to", backup.string(), "--store", place});
+    const int after = teacher.Done();
+    teacher.Stop();
+    ASSERT_EQ(teacher.Failure(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(after, before) << "the other teacher worked while the backup ran";
+    EXPECT_NE(r.out.find("to " + backup.string()), std::string::npos) << r.out;
+
+    // A program folder, whole, with nothing of the backup's own left beside it.
+    EXPECT_TRUE(fs::is_regular_file(backup / "Quizloom.mdb"));
+    EXPECT_TRUE(fs::is_directory(backup / "Files"));
+    for (const auto& entry : fs::directory_iterator(backup.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "monday") << "left beside the backup: " << entry.path();
+
+    const ToolRun check = Tool({"check", "--store", backup.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // One moment of the other teacher's work: a prefix of its rounds, between those done before
+    // the backup started and those done when it ended.
+    const int rounds = BusyRoundsIn((backup / "Quizloom.mdb").string());
+    EXPECT_GE(rounds, before);
+    EXPECT_LE(rounds, after);
+    EXPECT_EQ(QuestionKeys((backup / "Quizloom.mdb").string()).size(), static_cast<std::size_t>(200 + rounds));
+    // Every picture as the bank had it.
+    const auto backedUp = PicturesOf((backup / "Quizloom.mdb").string(), backup, false);
+    const auto original = PicturesOf(address, source.Path(), server);
+    for (const auto& [key, bytes] : backedUp) {
+        ASSERT_NE(bytes, "(none)") << key;
+        EXPECT_EQ(bytes, original.at(key)) << key;
+    }
+
+    // Restored into an empty bank of the same engine, with copy.
+    std::unique_ptr<ServerBank> restoredServer;
+    TestFolder restoredFolder(false);
+    std::string restored = restoredFolder.Path().string(), restoredAddress = (restoredFolder.Store()).string();
+    if (server) {
+        restoredServer = std::make_unique<ServerBank>();
+        restored = restoredAddress = restoredServer->Url();
+    } else {
+        ASSERT_EQ(Tool({"init", "--store", restored}).status, 0);
+    }
+    const ToolRun copy = Tool({"copy", "--from", backup.string(), "--to", restored});
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(DumpOf(restoredAddress), DumpOf((backup / "Quizloom.mdb").string()));
+    EXPECT_EQ(PicturesOf(restoredAddress, restoredFolder.Path(), server), backedUp);
+
+    // A backup never goes over anything: the same folder again is refused and left as it is.
+    const std::string kept = ReadAll(backup / "Quizloom.mdb");
+    const ToolRun again = Tool({"backup", "--to", backup.string(), "--store", place});
+    EXPECT_EQ(again.status, 1) << again.err;
+    EXPECT_EQ(ReadAll(backup / "Quizloom.mdb"), kept);
 }

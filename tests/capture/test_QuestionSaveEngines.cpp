@@ -15,6 +15,7 @@
 #include "EngineBank.h"
 #include "JpegCheck.h"
 #include "store/PictureStore.h"
+#include "capture/QuestionPicture.h"
 #include "capture/QuestionSave.h"
 #include "ScriptedDialogs.h"
 #include "store/StoreConnection.h"
@@ -155,6 +156,28 @@ TEST_P(SaveOn, AReaderIsToldTheServerRefusedAndNothingIsMade) {
     EXPECT_EQ(Scalar("select count(*) from Questions"), "0");
     EXPECT_EQ(FilesIn(bank.Folder().Files()), 0u);
     EXPECT_FALSE(modMain::QuestionSaved);
+}
+
+// The save keeps the one limit of pixels every other use of pictures keeps: a larger picture is
+// refused, saying so, before anything is written.
+TEST_P(SaveOn, APictureOverTheSizeLimitIsRefusedSayingSo) {
+    const QImage over(10000, 10000, QImage::Format_Mono);
+    try {
+        SaveNewQuestion({t, s, a, "big"}, over);
+        ADD_FAILURE() << "the picture was saved";
+    } catch (const PictureWriteError& e) {
+        EXPECT_STREQ(e.what(),
+                     "the picture is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have");
+    }
+    EXPECT_EQ(Scalar("select count(*) from Questions"), "0");
+    EXPECT_FALSE(Store().InTransaction());
+    EXPECT_EQ(FilesIn(bank.Folder().Files()), 0u);
+    ExpectNoOrphanPictures({});
+    // At the limit it is saved.
+    QImage largest(8192, 4096, QImage::Format_RGB32);
+    largest.fill(Qt::darkCyan);
+    const std::int32_t key = SaveNewQuestion({t, s, a, "largest"}, largest);
+    EXPECT_EQ(Decode(Pictures().Read(key)).size(), QSize(8192, 4096));
 }
 
 // ---- Killed at each named instant, on each engine ----

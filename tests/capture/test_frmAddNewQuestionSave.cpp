@@ -14,9 +14,12 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
 
 #include "CaptureTestSupport.h"
 #include "JpegCheck.h"
+#include "platform/JpegProbe.h"
 #include "platform/Paths.h"
 #include "capture/QuestionSave.h"
 #include "ScriptedDialogs.h"
@@ -27,6 +30,9 @@
 
 using namespace capture_test;
 namespace fs = std::filesystem;
+
+// Sizes in test names' parameters and failures as 1920x1080.
+static void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
 
 namespace {
 
@@ -108,25 +114,120 @@ TEST_F(CaptureSaveTest, SavedQuestionHasOneRowAndAPictureOfTheViewportsSize) {
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
-TEST_F(CaptureSaveTest, OnlyTheTopLeftViewportPartIsStoredWhateverTheScroll) {
-    const QImage desktop =
-        QImage(CorpusPicture("desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32);
-    Paste(f, desktop);
-    f.HScroll->setValue(6000);
-    f.VScroll->setValue(3000);
-    ASSERT_EQ(f.picQuestion->pos(), QPoint(-400, -200));
+// ---- A picture larger than the viewport is stored whole ----
+
+namespace {
+
+// A part of the 1920x1080 screenshot with a red square in its bottom-right corner, the part of a
+// paste that a save of only the viewport's size would lose first.
+QImage DesktopWithMarker(int w, int h) {
+    QImage picture = QImage(CorpusPicture("desktop-1920x1080.png").c_str())
+                         .convertToFormat(QImage::Format_RGB32)
+                         .copy(0, 0, w, h);
+    for (int y = h - 24; y < h; ++y)
+        for (int x = w - 24; x < w; ++x) picture.setPixel(x, y, qRgb(230, 20, 20));
+    return picture;
+}
+
+bool IsMarkerRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
+
+class CaptureSaveWholeTest : public CaptureSaveTest, public ::testing::WithParamInterface<QSize> {};
+
+}  // namespace
+
+TEST_P(CaptureSaveWholeTest, TheWholeCanvasIsStoredWhateverTheScroll) {
+    const QSize size = GetParam();
+    const QImage pasted = DesktopWithMarker(size.width(), size.height());
+    Paste(f, pasted);
+    // Scrolled to the far corner: what is on screen does not decide what is stored.
+    f.HScroll->setValue(f.HScroll->maximum());
+    f.VScroll->setValue(f.VScroll->maximum());
     f.txtAnswer->setText("b");
     dialogs.AnswerYes();
     f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, Saved}));
+
+    // The canvas: the paste at the top-left, white where the viewport is larger.
+    QImage canvas = White(std::max(size.width(), ViewW), std::max(size.height(), ViewH));
+    Blit(canvas, 0, 0, pasted, 0, 0, size.width(), size.height());
+    const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
+    ASSERT_EQ(decoded.size(), canvas.size());
+    EXPECT_GT(Psnr(decoded, canvas), 30.0);
+    for (const QPoint& p : {QPoint(size.width() - 12, size.height() - 12), QPoint(size.width() - 3, size.height() - 3)})
+        EXPECT_TRUE(IsMarkerRed(decoded.pixel(p))) << "the bottom-right corner at " << p.x() << ", " << p.y()
+                                                   << " is " << std::hex << decoded.pixel(p);
+}
+
+static std::string SizeName(const ::testing::TestParamInfo<QSize>& info) {
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(LargerThanTheViewport, CaptureSaveWholeTest,
+                         ::testing::Values(QSize(1920, 1080), QSize(1200, 300), QSize(500, 900)), SizeName);
+// A picture the viewport holds is stored at the viewport's size, on white, as ever.
+INSTANTIATE_TEST_SUITE_P(WithinTheViewport, CaptureSaveWholeTest,
+                         ::testing::Values(QSize(400, 300), QSize(ViewW, ViewH)), SizeName);
+
+namespace {
+
+// The viewport's part of the screenshot, the part a save keeps of a picture too large to keep whole.
+QImage Corner() {
+    return QImage(CorpusPicture("desktop-1920x1080.png").c_str()).convertToFormat(QImage::Format_RGB32).copy(0, 0, ViewW, ViewH);
+}
+
+// A picture too large for a question picture: the corner at the top-left, the rest grey (filled,
+// not drawn pixel by pixel: these pictures are huge).
+QImage Oversized(int w, int h) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    const QImage corner = Corner();
+    for (int y = 0; y < ViewH; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(corner.constScanLine(y)), ViewW, reinterpret_cast<QRgb*>(picture.scanLine(y)));
+    return picture;
+}
+
+std::string TooLargeMessage(int w, int h) {
+    return "This picture is too large to be saved whole: " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels.\nA question picture holds at most " + std::to_string(JpegProbe::kMaxPixels) +
+           " pixels, and at most " + std::to_string(JPEG_MAX_DIMENSION) +
+           " on a side.\nSave only its top-left part, " + std::to_string(ViewW) + " x " + std::to_string(ViewH) +
+           " pixels?";
+}
+
+class CaptureSaveTooLargeTest : public CaptureSaveTest, public ::testing::WithParamInterface<QSize> {};
+
+}  // namespace
+
+TEST_P(CaptureSaveTooLargeTest, OnlyPartIsStoredAndOnlyWhenTheTeacherAgrees) {
+    const QSize size = GetParam();
+    Paste(f, Oversized(size.width(), size.height()));
+    const RecordedMessage tooLarge{TooLargeMessage(size.width(), size.height()), "Save?", MsgButtons::YesNo};
+    f.txtAnswer->setText("big");
+    f.show();
+    dialogs.AnswerYes();
+    dialogs.AnswerNo();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, tooLarge}));
+    EXPECT_EQ(Count("1"), "0");
+    EXPECT_TRUE(fs::is_empty(tf.Files()));
+    EXPECT_TRUE(f.isVisible()) << "the window stays open with its picture";
+    EXPECT_EQ(f.picQuestion->Picture().size(), size);
+
+    dialogs.ClearMessages();
+    dialogs.AnswerYes();
+    dialogs.AnswerYes();
+    f.cmdSave_Click();
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{SaveQuestion, tooLarge, Saved}));
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     ASSERT_EQ(decoded.size(), QSize(ViewW, ViewH));
-    // The stored part is screen content at the save's quality, held to the same 30 dB as a pasted
-    // question above; the part on screen differs from it everywhere and lands far lower.
-    const double topLeft = Psnr(decoded, desktop.copy(0, 0, ViewW, ViewH));
-    const double shown = Psnr(decoded, desktop.copy(400, 200, ViewW, ViewH));
-    EXPECT_GT(topLeft, 30.0);
-    EXPECT_GT(topLeft, shown + 8.0) << "the part on screen is not what was stored";
+    EXPECT_GT(Psnr(decoded, Corner()), 30.0);
 }
+
+// Over the pixel limit of every picture reader, and over what a JPEG reader takes on a side.
+INSTANTIATE_TEST_SUITE_P(OverTheLimits, CaptureSaveTooLargeTest,
+                         ::testing::Values(QSize(16384, int(JpegProbe::kMaxPixels / 16384) + 1),
+                                           QSize(JPEG_MAX_DIMENSION + 1, 600)),
+                         SizeName);
 
 TEST_F(CaptureSaveTest, CroppedPictureIsStoredWithoutTheFrameOutline) {
     // White with one dark square; the frame's right and bottom lines fall on white.

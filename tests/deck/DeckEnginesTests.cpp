@@ -13,6 +13,7 @@
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "ScriptedDialogs.h"
+#include "TestJpegs.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -88,6 +89,26 @@ TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
     DeckBuilder::CreatePresentation({false, false});
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{{DeckBuilder::kMissingPictureMessage, "File Missing", MsgButtons::OK}}));
+    int pictures = 0;
+    for (const SlideContent& slide : recorder.Last()->Document().Slides)
+        for (const SlideShape& shape : slide.Shapes) pictures += shape.kind == SlideShape::Kind::Picture;
+    EXPECT_EQ(pictures, 2);
+}
+
+// A picture that is there and whole but larger than any picture may be is not called missing:
+// the deck stops with a message that says so and names the question, on either engine.
+TEST_P(DeckOn, APictureOverTheSizeLimitStopsTheDeckSayingSoAndNamingTheQuestion) {
+    Catalogue(4);
+    const std::int32_t big = DeckQuestionList[3].PictureNum;
+    Pictures().Write(big, TestJpegs::Flat(10000, 10000));
+    DeckBuilder::CreatePresentation({false, false});
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{
+                  {"The creation of the powerpoint has been aborted because the picture of question " +
+                       std::to_string(big) +
+                       " is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may "
+                       "have. Please go to Manage Assessments and delete that question.",
+                   "Picture Too Large", MsgButtons::OK}}));
     int pictures = 0;
     for (const SlideContent& slide : recorder.Last()->Document().Slides)
         for (const SlideShape& shape : slide.Shapes) pictures += shape.kind == SlideShape::Kind::Picture;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +149,48 @@ TEST_P(HistoryWindows, ADeckCutShortIsNotRecorded) {
     BuildDeck(10);
     ASSERT_EQ(dialogs->MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage});
     EXPECT_EQ(Scalar("select count(*) from DeckHistory"), "0");
+}
+
+// A printed test shows its questions as a deck does: every draw that produced an output is in
+// the history once, whatever it produced (a deck, a sheet, or both from one draw), and a draw
+// that produced nothing is not.
+TEST_P(HistoryWindows, EveryDrawThatProducedADeckOrASheetIsRecordedOnce) {
+    OpenCreate();
+    auto* output = create->findChild<QComboBox*>("cboOutput");
+    ASSERT_NE(output, nullptr);
+    struct Case {
+        const char* output;
+        bool pictureMissing;
+        int recorded;  // records the draw adds
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"PDF", false, 1, 1},         // "The test sheet has been saved as ..."
+        {"both", false, 1, 1},        // the deck goes to the recorder, the sheet says where it is
+        {"PowerPoint", false, 1, 0},
+        {"PDF", true, 0, 1},          // the missing picture
+        {"both", true, 0, 2},         // the missing picture, for each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.pictureMissing ? ", a picture missing" : ""));
+        if (c.pictureMissing) {
+            if (bank->OnServer()) bank->Exec("delete from Pictures where PictureNum = 3");
+            else std::filesystem::remove(Paths::NewPictureFile(3));
+        }
+        output->setCurrentIndex(output->findText(c.output));
+        ASSERT_EQ(output->currentText().toStdString(), c.output);
+        const int before = std::stoi(Scalar("select count(*) from DeckHistory"));
+        dialogs->ClearMessages();
+        const auto keys = BuildDeck(c.pictureMissing ? 10 : 4);
+        EXPECT_EQ(dialogs->Messages().size(), c.messages) << ::testing::PrintToString(dialogs->MessageTexts());
+        EXPECT_EQ(std::stoi(Scalar("select count(*) from DeckHistory")), before + c.recorded);
+        if (c.recorded == 0) continue;
+        const std::string last = Scalar("select max(DeckNum) from DeckHistory");
+        ASSERT_EQ(Scalar("select count(*) from DeckQuestions where DeckNum = " + last), std::to_string(keys.size()));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(Scalar("select SOLIndex from DeckQuestions where DeckNum = " + last + " and Position = " + std::to_string(i + 1)),
+                      std::to_string(keys[i]));
+    }
 }
 
 TEST_P(HistoryWindows, WithThePreferenceTheNextDeckTakesUnusedQuestionsFirst) {

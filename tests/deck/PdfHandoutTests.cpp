@@ -9,10 +9,12 @@
 #include <sstream>
 
 #include "DeckFixtures.h"
+#include "KeyPages.h"
 #include "platform/Paths.h"
 #include "deck/PdfHandout.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -256,6 +258,97 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     for (const char* absent : {"Fractions", "Decimals", "Answer Key", "answer"}) EXPECT_EQ(all.find(absent), std::string::npos) << absent;
 }
 
+// A caption too long for the line beside its number goes on below, at its own size, as many
+// lines as it needs, instead of being cut: every caption is on its page whole, without an
+// ellipsis, never smaller than 12 pt, and the picture starts below it; two questions still share
+// every page.
+TEST_F(HandoutTest, HandoutLongCaptionsWrapWholeAboveTheirPictures) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    const std::vector<std::string> captions = {
+        "Fractions - Adding",
+        LongAnswer(300, 1) + " - " + LongAnswer(60, 2),
+        LongWord(150) + " - Links",
+        "Z\xC3\xBCrich \xE2\x80\x93 Gen\xC3\xA8ve, \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1, \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA"
+        "\xD0\xB2\xD0\xB0 " + LongAnswer(160, 3),
+        LongAnswer(520, 4),
+    };
+    std::vector<PdfHandout::Question> questions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        PdfHandout::Question q;
+        q.Number = static_cast<int>(i) + 1;
+        q.Caption = captions[i];
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(q.Number) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, i % 2 ? 1920 : 833, i % 2 ? 1080 : 569, 0, 1, 1, q.Number);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    for (std::size_t p = 0; p + 1 < plan.Pages.size(); ++p) EXPECT_GE(plan.Pages[p].size(), 2u) << "page " << p + 1;
+    double numberHeight = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const int page = static_cast<int>(p) + 1;
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::vector<PdfLine> lines = PdfPageLines(pdf, page);
+        const std::string shown = PdfTextWithoutBlanks(pdf, page, page);
+        EXPECT_EQ(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+        for (const PdfHandout::Placed& placed : plan.Pages[p]) {
+            const PdfHandout::Question& q = questions[static_cast<std::size_t>(placed.Question)];
+            EXPECT_NE(shown.find(WithoutBlanks("#" + std::to_string(q.Number) + q.Caption)), std::string::npos)
+                << "#" << q.Number << " is not whole: " << shown;
+            for (const PdfLine& line : lines) {
+                for (const PdfWord& w : line.words)
+                    if (w.text == "#" + std::to_string(q.Number)) numberHeight = w.yMax - w.yMin;
+                EXPECT_FALSE(line.xMin < placed.Picture.Right() && placed.Picture.Left < line.xMax &&
+                             line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax)
+                    << "\"" << line.Text() << "\" lies over the picture of #" << q.Number;
+            }
+        }
+        ASSERT_GT(numberHeight, 0);
+        // The number is 16 pt: no caption word is smaller than 12 pt.
+        for (const PdfLine& line : lines)
+            for (const PdfWord& w : line.words) EXPECT_GE((w.yMax - w.yMin) / numberHeight * 16, 12 - 0.3) << w.text;
+    }
+    // The long captions took more lines than the header's one.
+    const auto& second = plan.Pages.front()[1];
+    EXPECT_GT(second.Header.Height, 3 * 12);
+}
+
+// A caption longer than a quarter of the page can hold stops there, its last line cut with an
+// ellipsis, so that its picture and the next question still share the page.
+TEST_F(HandoutTest, HandoutCaptionLongerThanAQuarterPageIsCut) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    std::vector<PdfHandout::Question> questions;
+    for (int n = 1; n <= 2; ++n) {
+        PdfHandout::Question q;
+        q.Number = n;
+        q.Caption = LongAnswer(4000, n);
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(n) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, 833, 569, 0, 1, 1, n);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(plan.Pages.size(), 1u);
+    ASSERT_EQ(plan.Pages[0].size(), 2u);
+    const Rendering r = RenderPage(pdf, 1, folder.Path());
+    for (const auto& placed : plan.Pages[0]) {
+        EXPECT_LE(placed.Header.Height, plan.Content.Height / 4 + 1e-6);
+        EXPECT_GT(placed.Picture.Height, 100);
+        EXPECT_LT(r.WhiteShare(placed.Picture, 2), 0.02) << "picture #" << placed.Question + 1 << " does not show";
+    }
+    const std::string shown = PdfTextWithoutBlanks(pdf, 1, 1);
+    EXPECT_EQ(CountOf(shown, "\xE2\x80\xA6"), 2) << shown;
+    for (const PdfLine& line : PdfPageLines(pdf, 1))
+        for (const auto& placed : plan.Pages[0])
+            EXPECT_FALSE(line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax) << line.Text();
+    const std::string first = shown.substr(0, shown.find("\xE2\x80\xA6"));
+    EXPECT_EQ(WithoutBlanks("#1" + questions[0].Caption).rfind(first, 0), 0u) << first;
+    EXPECT_GT(first.size(), 800u);
+}
+
 // A picture that cannot be read fails the sheet; nothing is written, no temporary is left.
 TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
     Add(1, 50, 40);
@@ -329,4 +422,75 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::PresentationFolder())) ++files;
     EXPECT_EQ(files, 2u);
+}
+
+// CMYK and YCCK pictures with an Adobe marker, which the picture check accepts, show on the sheet
+// in their own colours, as do a progressive one and a grey one.
+TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    using TestJpegs::Colours;
+    const std::pair<Colours, bool> forms[] = {
+        {Colours::Cmyk, false}, {Colours::Ycck, false}, {Colours::Rgb, true}, {Colours::Grey, false}};
+    int sol = 0;
+    for (const auto& [colours, progressive] : forms) {
+        TestJpegs::Spec spec;
+        spec.width = 400;
+        spec.height = 100;
+        spec.colours = colours;
+        spec.progressive = progressive;
+        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << TestJpegs::Encode(spec);
+        DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "answer " + std::to_string(sol)));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), A4(false), &plan));
+    int checked = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());
+        ASSERT_EQ(r.width, 595);
+        for (const auto& placed : plan.Pages[p]) {
+            const Colours colours = forms[placed.Question].first;
+            for (int band = 0; band < 4; ++band) {
+                SCOPED_TRACE("question " + std::to_string(placed.Question + 1) + ", band " + std::to_string(band));
+                const int x = static_cast<int>(placed.Picture.Left + placed.Picture.Width * (band + 0.5) / 4);
+                const int y = static_cast<int>(placed.Picture.Top + placed.Picture.Height / 2);
+                auto want = TestJpegs::PatternAt(band * 100 + 50, 50, 400);
+                if (colours == Colours::Grey) {
+                    const auto grey = static_cast<std::uint8_t>((want[0] * 299 + want[1] * 587 + want[2] * 114) / 1000);
+                    want = {grey, grey, grey};
+                }
+                const auto* got = reinterpret_cast<const unsigned char*>(r.rgb.data()) + (static_cast<std::size_t>(y) * r.width + x) * 3;
+                EXPECT_LE(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 40)
+                    << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 16);
+}
+
+// A picture that is there and whole but over the size limit is not called missing: the sheet is
+// not made, and the message says why and names the question; nothing is written.
+TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
+    Add(1, 50, 40);
+    Add(2, 50, 40);
+    std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << TestJpegs::Flat(10000, 10000);
+    const std::string message =
+        "The test sheet could not be made because the picture of question 2 is too large: 10000 x 10000 pixels, more "
+        "than the 33554432 (32 megapixels) a picture may have. Please go to Manage Assessments and delete that question.";
+    const fs::path target = folder.Path() / "out" / "sheet.pdf";
+    fs::create_directories(target.parent_path());
+    try {
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        ADD_FAILURE() << "no error";
+    } catch (const PdfHandout::HandoutError& e) {
+        EXPECT_FALSE(e.MissingPicture);
+        EXPECT_TRUE(e.PictureTooLarge);
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
+    EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

@@ -1,6 +1,7 @@
 // The create window's output area (deck, test sheet or both; speaker notes; layout) and the
 // choices it keeps for the teacher between openings, through the real window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -13,13 +14,19 @@
 #include <QSettings>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "DeckWindowFixture.h"
+#include "WriteFailures.h"
 #include "deck/pptx/FitGeometry.h"
 #include "platform/Paths.h"
+#include "deck/pptx/PresentationFile.h"
+#include <chrono>
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -295,6 +302,40 @@ TEST_F(frmMainOutputTest, BothWritesTheDeckAndTheSheetOfTheSameDraw) {
     EXPECT_EQ(text.find("Fractions"), std::string::npos);
 }
 
+// "both" saves the deck and its sheet under one name, two extensions, and says so in one message
+// that names both. The names of the next seconds are taken by older decks, so the deck gets a
+// numbered name: the sheet takes the same one.
+TEST_F(frmMainOutputTest, BothSavesDeckAndSheetUnderOneNameAndSaysSoOnce) {
+    DeckBuilder::SetApplicationFactory({});  // the real writer: a .pptx in the Presentations folder
+    fs::create_directories(Paths::PresentationFolder());
+    const auto now = std::chrono::system_clock::now();
+    std::set<fs::path> older;
+    for (int s = 0; s < 30; ++s) {
+        const fs::path taken =
+            Paths::PresentationFolder() / (PresentationFile::SafeStem("Math", now + std::chrono::seconds(s)) + ".pptx");
+        std::ofstream(taken) << "an older deck";
+        older.insert(taken);
+    }
+    Open();
+    ClickOption("optSelectNo");
+    Choose(Find<QComboBox>("cboOutput"), "both");
+    Find<QLineEdit>("txtQuestions")->setText("3");
+    dialogs->ClearMessages();
+    Click("cmdCreate");
+    std::vector<fs::path> decks;
+    for (const auto& d : Written(".pptx"))
+        if (!older.count(d)) decks.push_back(d);
+    const auto sheets = Written(".pdf");
+    ASSERT_EQ(decks.size(), 1u);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(decks[0].stem(), sheets[0].stem());
+    EXPECT_NE(decks[0].stem().string().find(" (2)"), std::string::npos) << decks[0];
+    EXPECT_EQ(dialogs->Messages(),
+              (std::vector<RecordedMessage>{{"The presentation and the test sheet have been saved as " +
+                                                 decks[0].string() + " and " + sheets[0].string() + ".",
+                                             "Presentation Saved", MsgButtons::OK}}));
+}
+
 TEST_F(frmMainOutputTest, ReviewBuildsTheSheetOfTheIncludedQuestions) {
     if (!PopplerInstalled()) GTEST_FAIL() << "poppler-utils (pdftotext, pdfinfo) are needed for this test";
     Open();
@@ -346,4 +387,116 @@ TEST_F(frmMainOutputTest, KeyboardChangesAreKeptProgramChangesAreNot) {
     expected.IncludeTopic = false;
     expected.Layout = SlideLayout::Fit;
     EXPECT_EQ(Shown(), expected);
+}
+
+namespace {
+
+const std::map<std::string, std::string> kCannotSave = {
+    {"PowerPoint", "Error: The presentation could not be saved. The disk may be full or not writable."},
+    {"PDF", "Error: The test sheet could not be saved. The disk may be full or not writable."},
+};
+
+}  // namespace
+
+class frmMainFullDiskTest : public frmMainOutputTest {
+protected:
+    // "Create PowerPoint" of four questions writing the output chosen, through the real writer;
+    // what the window said ("title: text").
+    std::vector<std::string> Create(const std::string& output, const std::function<void()>& during = {}) {
+        DeckBuilder::SetApplicationFactory(nullptr);
+        Open();
+        ClickOption("optSelectNo");
+        Find<QComboBox>("cboOutput")->setCurrentIndex(Find<QComboBox>("cboOutput")->findText(QString::fromStdString(output)));
+        Find<QLineEdit>("txtQuestions")->setText("4");
+        dialogs->ClearMessages();
+        if (during) during();
+        else Click("cmdCreate");
+        std::vector<std::string> said;
+        for (const RecordedMessage& m : dialogs->Messages()) said.push_back(m.title + ": " + m.text);
+        window.reset();
+        return said;
+    }
+    // Nothing of the failed build is left in the folder (besides what the test put there), and
+    // the draw is not in the history.
+    void ExpectNothingLeft(const std::set<std::string>& besides = {}) const {
+        if (fs::exists(Paths::PresentationFolder()))
+            for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
+                EXPECT_TRUE(besides.count(e.path().filename().string())) << e.path() << " was left";
+        EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
+    }
+};
+
+// A disk that takes no more than a few bytes for any file: the deck and the sheet say it as the
+// export does, instead of the package writer's "Seek error".
+TEST_F(frmMainFullDiskTest, AFullDiskIsSaidAsTheExportSaysIt) {
+    for (const std::string output : {"PowerPoint", "PDF"}) {
+        SCOPED_TRACE(output);
+        fs::create_directories(Paths::PresentationFolder());
+        const auto said = Create(output, [this] {
+            FileSizeLimit full(4096);
+            Click("cmdCreate");
+        });
+        EXPECT_EQ(said, std::vector<std::string>{kCannotSave.at(output)});
+        ExpectNothingLeft();
+    }
+}
+
+// A real full file system and a read-only one as the Presentations folder (a small tmpfs
+// mounted there; mounting takes root).
+TEST_F(frmMainFullDiskTest, AFullOrReadOnlyFileSystemIsSaidAsTheExportSaysIt) {
+    fs::create_directories(Paths::PresentationFolder());
+    {
+        TmpfsMount probe(Paths::PresentationFolder(), "size=64k");
+        if (!probe.Mounted())
+            GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(probe.Error())
+                         << "; mounting takes root)";
+    }
+    for (const std::string output : {"PowerPoint", "PDF"})
+        for (const std::string options : {"size=256k", "ro"}) {
+            SCOPED_TRACE(output + " on " + options);
+            TmpfsMount disk(Paths::PresentationFolder(), options);
+            ASSERT_TRUE(disk.Mounted()) << std::strerror(disk.Error());
+            std::set<std::string> filler;
+            if (options != "ro") {
+                Fill(Paths::PresentationFolder() / "filler");
+                filler.insert("filler");
+            }
+            const auto said = Create(output);
+            EXPECT_EQ(said, std::vector<std::string>{kCannotSave.at(output)});
+            ExpectNothingLeft(filler);
+        }
+}
+
+// A folder its user may not write in (root writes through permissions, so it runs as anyone else).
+TEST_F(frmMainFullDiskTest, AnUnwritableFolderIsSaidAsTheExportSaysIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder whatever its permissions";
+    fs::create_directories(Paths::PresentationFolder());
+    fs::permissions(Paths::PresentationFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    for (const std::string output : {"PowerPoint", "PDF"}) {
+        SCOPED_TRACE(output);
+        const auto said = Create(output);
+        EXPECT_EQ(said, std::vector<std::string>{kCannotSave.at(output)});
+        ExpectNothingLeft();
+    }
+    fs::permissions(Paths::PresentationFolder(), fs::perms::owner_all);
+}
+
+// A Presentations folder that is a link into the picture folder takes neither a deck nor a sheet.
+TEST_F(frmMainFullDiskTest, NothingIsWrittenIntoThePictureFolder) {
+    fs::create_symlink(Paths::PictureFolder(), Paths::PresentationFolder());
+    const auto pictures = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Paths::PictureFolder())) names.insert(e.path().filename().string());
+        return names;
+    }();
+    for (const std::string output : {"PowerPoint", "PDF"}) {
+        SCOPED_TRACE(output);
+        const auto said = Create(output);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(said[0].find("is in the picture folder; nothing is written there"), std::string::npos) << said[0];
+        std::set<std::string> now;
+        for (const auto& e : fs::directory_iterator(Paths::PictureFolder())) now.insert(e.path().filename().string());
+        EXPECT_EQ(now, pictures);
+        EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
+    }
 }

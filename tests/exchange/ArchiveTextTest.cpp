@@ -76,18 +76,55 @@ TEST(ExchangeTextEncoding, Windows1252LettersAreOneByteEach) {
     EXPECT_EQ(w.Bytes(), "\"Caf\xe9 Stra\xdf" "e 5\x80 \x93q\x94\"\r\n");
 }
 
-TEST(ExchangeTextEncoding, TextOutsideWindows1252MakesTheFileUtf8BehindAMark) {
+TEST(ExchangeTextEncoding, TextOutsideWindows1252IsWrittenWithQuestionMarksAndNoMark) {
     cRecordWriter w;
     w.Text("Caf\u00e9");
     w.EndRecord();
     w.Text("\u03a9 \u6f22");
     w.EndRecord();
-    // The whole file, the first record included, is UTF-8 behind the byte-order mark.
-    EXPECT_EQ(w.Bytes(), "\xef\xbb\xbf\"Caf\xc3\xa9\"\r\n\"\xce\xa9 \xe6\xbc\xa2\"\r\n");
+    // Every file is Windows-1252, the one the Windows installations read; the other letters
+    // become question marks there.
+    EXPECT_EQ(w.Bytes(), "\"Caf\xe9\"\r\n\"? ?\"\r\n");
+    EXPECT_FALSE(w.Exact());
     cRecordReader r(w.Bytes());
     EXPECT_EQ(r.ReadRecord("T").text, "Caf\u00e9");
-    EXPECT_EQ(r.ReadRecord("T").text, "\u03a9 \u6f22");
+    EXPECT_EQ(r.ReadRecord("T").text, "? ?");
     EXPECT_TRUE(r.Eof());
+}
+
+// One byte for each character as a reader sees it: a letter and its accents, an emoji and its
+// modifiers, a flag are one question mark each; a letter that composes with its accent into one
+// of Windows-1252 is that letter; marks that show nothing (direction marks, joiners, variation
+// selectors) go.
+TEST(ExchangeTextEncoding, EachCharacterAsSeenIsOneByte) {
+    const std::pair<std::string, std::string> cases[] = {  // none of them carried exactly
+        {"e\u0301", "\xe9"},
+        {"A\u030a", "\xc5"},
+        {"q\u0303 x", "? x"},
+        {"\u1ec7", "?"},
+        {"e\u0302\u0323", "?"},
+        {"\U0001F44D\U0001F3FD", "?"},
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", "?"},
+        {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", "??"},
+        {"\u00a9\uFE0F 2024", "\xa9 2024"},
+        {"\u2764\uFE0F", "?"},
+        {"\u200Fabc\u200E\u2067d\u2069\u200B", "abcd"},
+        {"a\u200Db", "ab"},
+        {"\u0928\u092e\u0938\u094d\u0924\u0947", "???"},
+        {"\uAC00\u1100\u1161\u11A8", "??"},
+        {"bad \xff\xfe utf", "bad ?? utf"},
+        {"12\" and \"x\"", "12\x94 and \x94x\x94"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        cRecordWriter w;
+        w.Text(text);
+        EXPECT_EQ(w.Bytes(), "\"" + bytes + "\"") << text;
+        EXPECT_FALSE(w.Exact()) << text;
+    }
+    cRecordWriter exact;
+    exact.Text("Caf\u00e9 \u20ac \u2122 \u0153 5'6 a, b\ttab soft\u00adhyphen");
+    EXPECT_EQ(exact.Bytes(), "\"Caf\xe9 \x80 \x99 \x9c 5'6 a, b\ttab soft\xadhyphen\"");
+    EXPECT_TRUE(exact.Exact());
 }
 
 TEST(ExchangeTextEncoding, EveryByteSurvivesWindows1252) {
@@ -173,28 +210,23 @@ TEST(ExchangeTextWindows, EveryWindowsTextReadsExactlyAndTheNextRecordToo) {
     }
 }
 
-TEST(ExchangeTextRoundTrip, EveryTextReadsBackWhole) {
-    const std::string texts[] = {
-        "",
-        "plain",
-        "a, b, and c",
-        "O'Brien's",
-        "12\"",
-        "5'6\"",
-        "say \"hi\", then",
-        "a\"\"b",
-        "\"",
-        "\"\"",
-        "ends with \"",
-        "\",\"",
-        "\",5",
-        "  padded  ",
-        "semi;colon",
-        "Caf\u00e9 \u00df \u20ac",
-        "\u00c3\u00a9 and \u00c2\u00b0C",
-        "\u03a9 and \u6f22",
+// What a record file carries reads back as written, the numbers around it included.
+TEST(ExchangeTextRoundTrip, EveryTextReadsBackAsTheFileCarriesIt) {
+    const std::pair<std::string, std::string> texts[] = {  // text, as read back
+        {"", ""},
+        {"plain", "plain"},
+        {"a, b, and c", "a, b, and c"},
+        {"O'Brien's", "O'Brien's"},
+        {"12\"", "12\u201d"},
+        {"say \"hi\", then", "say \u201dhi\u201d, then"},
+        {"\",\"", "\u201d,\u201d"},
+        {"  padded  ", "  padded  "},
+        {"semi;colon", "semi;colon"},
+        {"Caf\u00e9 \u00df \u20ac", "Caf\u00e9 \u00df \u20ac"},
+        {"\u00c3\u00a9 and \u00c2\u00b0C", "\u00c3\u00a9 and \u00c2\u00b0C"},
+        {"\u03a9 and \u6f22", "? and ?"},
     };
-    for (const std::string& text : texts) {
+    for (const auto& [text, read] : texts) {
         cRecordWriter w;
         w.Number(-2147483647 - 1);
         w.Text(text);
@@ -204,21 +236,24 @@ TEST(ExchangeTextRoundTrip, EveryTextReadsBackWhole) {
         w.Text("next");
         w.Number(2);
         w.EndRecord();
+        EXPECT_EQ(w.Exact(), text == read) << text;
         cRecordReader r(w.Bytes());
-        EXPECT_EQ(r.ReadRecord("NTN").numbers, (std::vector<std::int32_t>{-2147483647 - 1, 2147483647})) << text;
-        cRecordReader again(w.Bytes());
-        EXPECT_EQ(again.ReadRecord("NTN").text, text);
-        EXPECT_EQ(again.ReadRecord("NTN").text, "next") << text;
-        EXPECT_TRUE(again.Eof()) << text;
+        const cRecord first = r.ReadRecord("NTN");
+        EXPECT_EQ(first.numbers, (std::vector<std::int32_t>{-2147483647 - 1, 2147483647})) << text;
+        EXPECT_EQ(first.text, read);
+        EXPECT_EQ(r.ReadRecord("NTN").text, "next") << text;
+        EXPECT_TRUE(r.Eof()) << text;
     }
 }
 
-TEST(ExchangeTextWriter, TextsAreWrittenUnchangedAsWindowsWritesThem) {
+// A double quote would end the text where the Windows installations read it, and what follows
+// would be read as further fields: it is written as the closing quotation mark instead.
+TEST(ExchangeTextWriter, AQuoteInATextIsWrittenAsAClosingQuotationMark) {
     cRecordWriter w;
     w.Number(12);
     w.Text("say \"hi\", then 12\"");
     w.EndRecord();
-    EXPECT_EQ(w.Bytes(), "12,\"say \"hi\", then 12\"\"\r\n");
+    EXPECT_EQ(w.Bytes(), "12,\"say \x94hi\x94, then 12\x94\"\r\n");
 }
 
 TEST(ExchangeTextWriter, ALineBreakInATextBecomesABlank) {

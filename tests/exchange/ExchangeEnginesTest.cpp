@@ -32,7 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const RecordedMessage kImportError{"There was an error importing the file.", "Import Error"};
+// The window's failure message: its own text, then the reason on a line of its own.
+RecordedMessage ImportError(const std::string& reason) {
+    return {"There was an error importing the file.\r\n" + reason, "Import Error"};
+}
 
 std::string Completion(int topics, int subtopics, int questions) {
     return "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(topics) +
@@ -132,7 +135,7 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     ArchiveSpec spec = Archive(6);
     spec.pictures.erase("904.jpg");
     Import(Write(spec), "Broken");
-    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{kImportError}));
+    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{ImportError("Picture missing: 904.jpg")}));
     EXPECT_EQ(Scalar("select count(*) from Assessments where Available = true"), "0");
     EXPECT_EQ(PicturesKept(), 0u);
     if (bank.OnServer()) {
@@ -226,6 +229,34 @@ TEST_P(ExchangeOn, AnExportCarriesEachQuestionsPictureFromWhereTheBankKeepsIt) {
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
 }
 
+// A picture cut short is not packed, wherever the bank keeps it: the export stops with the
+// missing-picture message naming the question, and leaves neither archive nor staged files.
+TEST_P(ExchangeOn, AnExportRefusesAPictureCutShort) {
+    const std::int32_t a = BankWrites::AddAssessment("Grade 5");
+    const std::int32_t t = BankWrites::AddTopic(a, "Fractions");
+    const std::int32_t s = BankWrites::AddSubtopic(t, a, "Adding");
+    std::vector<std::int32_t> keys;
+    for (int k = 0; k < 3; ++k) {
+        keys.push_back(BankWrites::AddQuestion({t, s, a, "a" + std::to_string(k)}));
+        const std::string picture = SampleJpeg(k);
+        const std::size_t scan = picture.find("\xFF\xDA");  // cut halfway through the coded data
+        Pictures().Write(keys.back(), k == 1 ? picture.substr(0, scan + (picture.size() - scan) / 2) : picture);
+    }
+    frmExport exportWindow;
+    exportWindow.show();
+    exportWindow.Form_Load();
+    exportWindow.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
+    EXPECT_EQ(dialogs.Messages(),
+              (std::vector<RecordedMessage>{
+                  {"Export was aborted because one of the questions is missing a picture file.  Please go to Manage "
+                   "Assessments and delete that question.\nThe picture of question " +
+                       std::to_string(keys[1]) + " is not usable: Corrupt JPEG data: premature end of data segment.",
+                   "File Missing"}}));
+    EXPECT_TRUE(exportWindow.ExportAborted);
+    EXPECT_FALSE(fs::exists(archives) && !fs::is_empty(archives));
+    EXPECT_TRUE(PrivateFoldersIn(bank.Folder().Path()).empty());
+}
+
 // What only a server has: a connection that is lost in the middle of the import's transaction.
 TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EngineBank bank("postgresql");
@@ -243,7 +274,13 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     dialogs.AnswerFile((archives / "in.zip").string());
     dialogs.AnswerInput("Cut");
     importWindow.cmdImport_Click();
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    // The server's own words come under the window's message, on one line.
+    const std::string shown = dialogs.Messages().back().text;
+    const std::string first = "There was an error importing the file.\r\n";
+    EXPECT_EQ(shown.substr(0, first.size()), first) << shown;
+    EXPECT_GT(shown.size(), first.size()) << shown;
+    EXPECT_EQ(shown.find_first_of("\r\n", first.size()), std::string::npos) << shown;
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Error");
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Questions"), "0");
     EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
@@ -256,6 +293,34 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
     EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "6");
     EXPECT_EQ(bank.Scalar("select count(*) from Questions where Available = true"), "6");
+}
+
+// A statement the server fails for a reason of its own (here a rule of the department's, raised
+// by a trigger): the window says that reason on a line of its own, as the command line does.
+TEST(ServerImport, TheServersReasonForAFailedImportIsShownOnALineOfItsOwn) {
+    EngineBank bank("postgresql");
+    ScriptedDialogs dialogs;
+    frmImport importWindow;
+    bank.Exec(
+        "create function refuse_import() returns trigger language plpgsql as $$ begin "
+        "raise exception 'the department allows 4 questions per subtopic'; end $$; "
+        "create trigger refuse_import before insert on Questions for each row when (new.Answer = 'a4') "
+        "execute function refuse_import();");
+    const fs::path archives = bank.Folder().Path() / "archives";
+    fs::create_directories(archives);
+    MakeZip(archives / "in.zip", Archive(6).Entries());
+    dialogs.AnswerFile((archives / "in.zip").string());
+    dialogs.AnswerInput("Refused");
+    importWindow.cmdImport_Click();
+    ASSERT_FALSE(dialogs.Messages().empty());
+    const RecordedMessage& failed = dialogs.Messages().back();
+    EXPECT_EQ(failed.title, "Import Error");
+    const std::string head = std::string("There was an error importing the file.\r\n");
+    ASSERT_EQ(failed.text.rfind(head, 0), 0u) << failed.text;
+    EXPECT_NE(failed.text.find("the department allows 4 questions per subtopic", head.size()), std::string::npos)
+        << failed.text;
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments where Available = true"), "0");
+    EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
 }
 
 // ---- An import and saves by two other programs at the same time ----

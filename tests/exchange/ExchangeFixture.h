@@ -12,6 +12,9 @@
 #include "TestFolder.h"
 #include "ZipFixtures.h"
 
+// Messages in test failures as their title and text.
+inline void PrintTo(const RecordedMessage& m, std::ostream* os) { *os << "\"" << m.title << ": " << m.text << "\""; }
+
 // A small real JPEG (Qt's encoder) whose content depends on the seed.
 std::string SampleJpeg(int seed);
 

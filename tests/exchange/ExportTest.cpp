@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ExchangeFixture.h"
+#include "TestJpegs.h"
 #include "platform/Paths.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
@@ -62,7 +63,7 @@ TEST_F(ExportWindow, ListShowsAvailableAssessmentsAndLoadsTheFirst) {
     EXPECT_EQ(modMain::CurrentAssessmentNum, b);
     ASSERT_EQ(modMain::TopicList.UBound(), 1);
     EXPECT_EQ(modMain::TopicList[1].Topic, "Rivers");
-    EXPECT_EQ(window.lblAssessment->text().toStdString(), "Assessment to Export:");
+    EXPECT_EQ(window.lblAssessment->text().remove('&').toStdString(), "Assessment to Export:");
     EXPECT_EQ(window.lblMessage->text().toStdString(), "Exporting may take a couple of minutes.");
 }
 
@@ -82,7 +83,8 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     const fs::path zip = chosen.string() + ".zip";
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
     EXPECT_EQ(dialogs.lastFilePreset, "Grade 5");
-    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip)");
+    // The archive is the dialog's first type, its default; the other programs' types come after it.
+    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg);;Moodle XML (*.xml)");
     const std::string n1 = std::to_string(q1), n2 = std::to_string(q2);
     EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt",
                                                          "AssessmentInfo.txt", n1 + ".jpg", n2 + ".jpg"}));
@@ -104,6 +106,38 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     EXPECT_FALSE(dialogs.WaitCursorOn());
 }
 
+// The archive chosen is never the store or in the picture folder, however it is reached: the
+// export says so and writes nothing.
+TEST_F(ExportWindow, TheStoreAndThePictureFolderAreNeverTheArchive) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    AddPicture(AddQuestionRow(t, s, a, "3/4"), 1);
+    fs::create_symlink(tf.Store(), archives / "link.zip");
+    fs::create_hard_link(tf.Store(), archives / "hard.zip");
+    fs::create_symlink(tf.Files(), archives / "pictures");
+    const std::string store = ReadFileBytes(tf.Store());
+    const auto pictures = TreeOf(tf.Files());
+    const std::pair<fs::path, std::string> cases[] = {
+        {archives / "link.zip", " is the question store; it is never overwritten"},
+        {archives / "hard.zip", " is the question store; it is never overwritten"},
+        {tf.Files() / "Grade 5.zip", " is in the picture folder; nothing is written there"},
+        {archives / "pictures" / "Grade 5.zip", " is in the picture folder; nothing is written there"},
+    };
+    Open();
+    for (const auto& [answer, refusal] : cases) {
+        SCOPED_TRACE(answer.string());
+        dialogs.ClearMessages();
+        Export(answer);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{answer.string() + refusal, "Export Error"}}));
+        EXPECT_TRUE(window.cmdExport->isEnabled());
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+    }
+    EXPECT_TRUE(ReadFileBytes(tf.Store()) == store);
+    EXPECT_TRUE(fs::is_symlink(archives / "link.zip"));
+    EXPECT_EQ(TreeOf(tf.Files()), pictures);
+}
+
 TEST_F(ExportWindow, AssessmentWithoutTopicsGivesThreeEmptyFiles) {
     AddAssessmentRow("Empty");
     Open();
@@ -115,22 +149,87 @@ TEST_F(ExportWindow, AssessmentWithoutTopicsGivesThreeEmptyFiles) {
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
 }
 
+// The missing-picture message, with the question and what is wrong with its picture on a line of
+// its own.
+RecordedMessage PictureNotPacked(const std::string& why) {
+    return {"Export was aborted because one of the questions is missing a picture file.  Please go to Manage "
+            "Assessments and delete that question.\n" + why,
+            "File Missing"};
+}
+
 TEST_F(ExportWindow, MissingPictureAbortsBeforeTheSaveDialogAndClosesTheWindow) {
     const auto a = AddAssessmentRow("Grade 5");
     const auto t = AddTopicRow(a, "Fractions");
     const auto s = AddSubtopicRow(t, a, "Adding");
     AddPicture(AddQuestionRow(t, s, a, "one"), 1);
-    AddQuestionRow(t, s, a, "no picture");
+    const auto bare = AddQuestionRow(t, s, a, "no picture");
     Open();
     window.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
     EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{{"Export was aborted because one of the questions is missing a picture "
-                                             "file.  Please go to Manage Assessments and delete that question.",
-                                             "File Missing"}}));
+              (std::vector<RecordedMessage>{PictureNotPacked("The picture of question " + std::to_string(bare) + " is missing.")}));
     EXPECT_TRUE(window.ExportAborted);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(TreeOf(archives).empty());
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// The picture cut halfway through its coded data (a small picture's first half is mostly tables).
+std::string CutInItsScan(const std::string& jpeg) {
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+}
+
+// What an import would refuse is never packed: a picture cut short, one that is a link to another
+// file (whose bytes would go into the archive), one over the size limit. The export stops before
+// the save dialog with the missing-picture message, names the question and says why, and leaves
+// nothing behind.
+TEST_F(ExportWindow, APictureThatIsNotUsableAbortsTheExportSayingWhy) {
+    const std::string elsewhere = SampleJpeg(9);
+    WriteFileBytes(tf.Path() / "elsewhere.jpg", elsewhere);
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& picture)> spoil;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"cut in half", [](const fs::path& p) { WriteFileBytes(p, CutInItsScan(ReadFileBytes(p))); },
+         "is not usable: Corrupt JPEG data: premature end of data segment"},
+        {"a link to another file",
+         [this](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(tf.Path() / "elsewhere.jpg", p);
+         },
+         "is not usable: it is a link to another file"},
+        {"over the size limit", [](const fs::path& p) { WriteFileBytes(p, TestJpegs::Flat(10000, 10000)); },
+         "is not usable: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        modMain::ResetState();
+        const auto a = AddAssessmentRow(c.label);
+        const auto t = AddTopicRow(a, "Fractions");
+        const auto s = AddSubtopicRow(t, a, "Adding");
+        AddPicture(AddQuestionRow(t, s, a, "fine"), 1);
+        const auto bad = AddQuestionRow(t, s, a, "spoilt");
+        AddPicture(bad, 2);
+        AddPicture(AddQuestionRow(t, s, a, "fine too"), 3);
+        c.spoil(Paths::NewPictureFile(bad));
+        dialogs.ClearMessages();
+        frmExport w;
+        w.show();
+        w.Form_Load();
+        w.cboAssessment->setCurrentIndex(w.cboAssessment->findText(c.label));
+        w.cmdExport_Click();  // no file answer queued: a save dialog would fail the test
+        EXPECT_EQ(dialogs.Messages(),
+                  (std::vector<RecordedMessage>{PictureNotPacked("The picture of question " + std::to_string(bad) + " " +
+                                                                 c.why + ".")}));
+        EXPECT_TRUE(w.ExportAborted);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(TreeOf(archives).empty());
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+        EXPECT_FALSE(fs::exists(Paths::ExportFolder()) && !fs::is_empty(Paths::ExportFolder()));
+    }
+    EXPECT_EQ(ReadFileBytes(tf.Path() / "elsewhere.jpg"), elsewhere);
 }
 
 TEST_F(ExportWindow, CancelWritesNothingAndSaysNothing) {
@@ -303,10 +402,12 @@ TEST_F(ExportWindow, TheSuggestedFileNameIsSafe) {
         EXPECT_EQ(dialogs.lastFilePreset, cases[i].preset);
     }
     EXPECT_TRUE(dialogs.Messages().empty());
-    // The archive still carries the name as it is (outside Windows-1252, so UTF-8 with its mark).
+    // The archive still carries the name as it is: in Windows-1252 with stand-ins in its record
+    // file, exactly beside it.
     window.cboAssessment->setCurrentIndex(0);
     Export(archives / "unit.zip");
-    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\xEF\xBB\xBF\"Unit \"\u03a9\" 3\"\r\n");
+    EXPECT_EQ(EntryData(archives / "unit.zip", "AssessmentInfo.txt"), "\"Unit \x94?\x94 3\"\r\n");
+    EXPECT_NE(EntryData(archives / "unit.zip", "QuizloomTexts.txt").find("\nUnit \"\u03a9\" 3\n"), std::string::npos);
 }
 
 // ---- two copies of the program on one program folder ----
@@ -425,8 +526,10 @@ TEST_F(ExportWindow, RoundTripKeepsEveryTextLinkAndPictureWithNewKeys) {
     Open();
     Export(archives / "tricky.zip");
     ASSERT_EQ(dialogs.Messages().back(), kExported);
-    // The Windows-1252 texts stay one byte each; the files with other letters are UTF-8.
-    EXPECT_NE(EntryData(archives / "tricky.zip", "topics.txt").find("\xce\xa9"), std::string::npos);
+    // The record files stay Windows-1252, the other letters as ?; the exact texts travel beside them.
+    EXPECT_NE(EntryData(archives / "tricky.zip", "topics.txt").find("\"T ? ??\""), std::string::npos);
+    EXPECT_EQ(EntryData(archives / "tricky.zip", "topics.txt").find("\xce\xa9"), std::string::npos);
+    EXPECT_NE(EntryData(archives / "tricky.zip", "QuizloomTexts.txt").find("\tT \u03a9 \u6f22\u5b57\n"), std::string::npos);
 
     frmImport importer;
     dialogs.AnswerFile((archives / "tricky.zip").string());

@@ -9,7 +9,9 @@
 #include <QImage>
 
 #include "ExchangeFixture.h"
+#include "TestJpegs.h"
 #include "platform/Paths.h"
+#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "store/StoreConnection.h"
 #include "exchange/cZip.h"
@@ -20,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const RecordedMessage kImportError{"There was an error importing the file.", "Import Error"};
+// The window's failure message: its own text, then the reason on a line of its own.
+RecordedMessage ImportError(const std::string& reason) {
+    return {"There was an error importing the file.\r\n" + reason, "Import Error"};
+}
 const RecordedMessage kNotAnArchive{
     "This file does not appear to be a compatiable export file.  Import will be aborted.", "Import Error"};
 const char* kFirstPrompt = "What do you want to call the import assessment?";
@@ -313,7 +318,7 @@ TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
     spec.pictures.erase("901.jpg");
     dialogs.AnswerInput("Broken");
     Import(Write(spec));
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_EQ(dialogs.Messages().back(), ImportError("Picture missing: 901.jpg"));
     EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty()) << "the picture copied before the failure is removed";
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(Scalar("select Available from Assessments where AssessmentName = 'Broken'"), "0");
@@ -328,7 +333,7 @@ TEST_F(ImportWindow, AnUnreadableRecordUndoesTheAssessment) {
     spec.subtopics = "40,\"Adding\",seventy\r\n";
     dialogs.AnswerInput("Bad record");
     Import(Write(spec));
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_EQ(dialogs.Messages().back(), ImportError("Type mismatch: \"seventy\" is not a number"));
     EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
 }
 
@@ -384,7 +389,7 @@ TEST_F(ImportWindow, AFailedWriteToDiskLeavesNothingVisibleAndTheStoreUsable) {
         Import(Write(spec));
         ASSERT_NE(reader.db, nullptr);
         reader.Stop();
-        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(dialogs.Messages().back(), ImportError("database is locked"));
         EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
     }
 
@@ -432,24 +437,104 @@ std::string PaddedJpeg(const std::string& jpeg, std::size_t size) {
 
 TEST_F(ImportWindow, APictureThatIsNoCleanJpegIsRefused) {
     const std::string good = SampleJpeg(2);
-    const std::pair<const char*, std::string> pictures[] = {
-        {"PNG named .jpg", PngBytes()},
-        {"empty file", ""},
-        {"text", "this is not a picture\r\n"},
-        {"JPEG cut off after its headers", HeadersOnly(good)},
-        {"JPEG cut off halfway", good.substr(0, good.size() / 2)},
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    } pictures[] = {
+        {"PNG named .jpg", PngBytes(), "902.jpg is not a JPEG picture: not a JPEG file"},
+        {"empty file", "", "902.jpg is not a JPEG picture: not a JPEG file"},
+        {"text", "this is not a picture\r\n", "902.jpg is not a JPEG picture: not a JPEG file"},
+        {"JPEG cut off after its headers", HeadersOnly(good),
+         "902.jpg is not a JPEG picture: Corrupt JPEG data: premature end of data segment"},
+        {"JPEG cut off halfway (in its tables)", good.substr(0, good.size() / 2),
+         "902.jpg is not a JPEG picture: Bogus Huffman table definition"},
     };
-    for (const auto& [label, bytes] : pictures) {
+    for (const auto& [label, bytes, reason] : pictures) {
         SCOPED_TRACE(label);
         dialogs.ClearMessages();
         ArchiveSpec spec = Small();
         spec.pictures["902.jpg"] = bytes;
         dialogs.AnswerInput(label);
         Import(Write(spec));
-        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(dialogs.Messages().back(), ImportError(reason));
         EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
         EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
         EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+// What libjpeg-turbo decodes whole with a warning about the bytes around the picture is a
+// picture: the archive imports, the picture as it came.
+TEST_F(ImportWindow, APictureWithQuirksAroundAWholeScanImports) {
+    const std::string good = SampleJpeg(2);
+    const std::size_t eoi = good.size() - 2;
+    const std::pair<const char*, std::string> pictures[] = {
+        {"2 extraneous bytes before its end marker", good.substr(0, eoi) + std::string(2, '\0') + good.substr(eoi)},
+        {"no end marker", good.substr(0, eoi)},
+        {"bytes after its end marker", good + "\r\n"},
+    };
+    for (const auto& [label, bytes] : pictures) {
+        SCOPED_TRACE(label);
+        ArchiveSpec spec = Small();
+        spec.pictures["902.jpg"] = bytes;
+        dialogs.AnswerInput(label);
+        Import(Write(spec));
+        ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
+        EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(window.Imported().ImportQuestions[3].NewSOLIndex)), bytes);
+    }
+}
+
+// The window keeps its message and puts the reason the import gave up on a line of its own, as
+// the command line gives it.
+TEST_F(ImportWindow, TheErrorMessageSaysWhyOnALineOfItsOwn) {
+    struct Case {
+        const char* label;
+        std::function<fs::path()> archive;
+        std::string reason;
+    };
+    const auto with = [this](const std::function<void(ArchiveSpec&)>& spoil) {
+        return [this, spoil] {
+            ArchiveSpec spec = Small();
+            spoil(spec);
+            return Write(spec);
+        };
+    };
+    const Case cases[] = {
+        {"a picture that is no JPEG", with([](ArchiveSpec& a) { a.pictures["902.jpg"] = "this is not a picture\r\n"; }),
+         "902.jpg is not a JPEG picture: not a JPEG file"},
+        {"a picture cut off in its scan",
+         with([](ArchiveSpec& a) {
+             const std::string whole = SampleJpeg(2);
+             a.pictures["901.jpg"] = whole.substr(0, whole.find("\xFF\xDA") + 40);
+         }),
+         "901.jpg is not a JPEG picture: Corrupt JPEG data: premature end of data segment"},
+        {"a picture over the size limit",
+         with([](ArchiveSpec& a) { a.pictures["900.jpg"] = TestJpegs::Flat(10000, 10000); }),
+         "900.jpg is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+        {"a missing picture", with([](ArchiveSpec& a) { a.pictures.erase("901.jpg"); }), "Picture missing: 901.jpg"},
+        {"a record that does not read", with([](ArchiveSpec& a) { a.subtopics = "40,\"Adding\",seventy\r\n"; }),
+         "Type mismatch: \"seventy\" is not a number"},
+        {"an entry name with a backslash",
+         [this] {
+             const fs::path p = archives / "backslash.zip";
+             MakeZip(p, Small().Entries());
+             EXPECT_EQ(PatchBytes(p, "902.jpg", "Pic\\902"), 2);
+             return p;
+         },
+         "refused entry name: Pic\\902"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.ClearMessages();
+        const fs::path archive = c.archive();
+        dialogs.AnswerFile(archive.string());
+        if (std::string(c.label) != "an entry name with a backslash") dialogs.AnswerInput(c.label);
+        window.cmdImport_Click();
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_EQ(dialogs.Messages().back().text, "There was an error importing the file.\r\n" + c.reason);
+        EXPECT_EQ(dialogs.Messages().back().title, "Import Error");
+        EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
     }
 }
 
@@ -485,7 +570,7 @@ TEST_F(ImportWindow, PicturesThatWouldFillTheDiskAreRefusedAndRemoved) {
 
     dialogs.AnswerInput("Full disk");
     Import(archive);
-    EXPECT_EQ(dialogs.Messages().back(), kImportError);
+    EXPECT_EQ(dialogs.Messages().back(), ImportError("not enough space left for the pictures"));
     EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
     EXPECT_EQ(FreeBytes(Paths::PictureFolder()), freeBefore);
     EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
@@ -499,24 +584,28 @@ TEST_F(ImportWindow, PicturesThatWouldFillTheDiskAreRefusedAndRemoved) {
 }
 
 TEST_F(ImportWindow, ARecordThatDoesNotParseFailsTheImport) {
-    const std::pair<const char*, std::function<void(ArchiveSpec&)>> cases[] = {
+    const std::tuple<const char*, std::function<void(ArchiveSpec&)>, const char*> cases[] = {
         {"unterminated quote",
-         [](ArchiveSpec& a) { a.topics = "40,\"Arithmetic\r\n41,\"Maps\"\r\n"; }},
-        {"topic key not a number", [](ArchiveSpec& a) { a.topics = "40,\"Fractions\"\r\nforty-one,\"Maps\"\r\n"; }},
-        {"subtopic without its key", [](ArchiveSpec& a) { a.subtopics = "40,\"Adding\"\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n"; }},
+         [](ArchiveSpec& a) { a.topics = "40,\"Arithmetic\r\n41,\"Maps\"\r\n"; }, "Unterminated text field"},
+        {"topic key not a number", [](ArchiveSpec& a) { a.topics = "40,\"Fractions\"\r\nforty-one,\"Maps\"\r\n"; },
+         "Type mismatch: \"forty-one\" is not a number"},
+        {"subtopic without its key",
+         [](ArchiveSpec& a) { a.subtopics = "40,\"Adding\"\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n"; }, "Missing field"},
         {"question without its subtopic",
-         [](ArchiveSpec& a) { a.questions = "900,40,\"3/4\"\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; }},
+         [](ArchiveSpec& a) { a.questions = "900,40,\"3/4\"\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
+         "Missing field"},
         {"question without its answer",
-         [](ArchiveSpec& a) { a.questions = "900,40,70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; }},
+         [](ArchiveSpec& a) { a.questions = "900,40,70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
+         "Missing field"},
     };
-    for (const auto& [label, spoil] : cases) {
+    for (const auto& [label, spoil, reason] : cases) {
         SCOPED_TRACE(label);
         dialogs.ClearMessages();
         ArchiveSpec spec = Small();
         spoil(spec);
         dialogs.AnswerInput(label);
         Import(Write(spec));
-        EXPECT_EQ(dialogs.Messages().back(), kImportError);
+        EXPECT_EQ(dialogs.Messages().back(), ImportError(reason));
         EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
         EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
     }
@@ -594,8 +683,11 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     Exchange::WriteSubtopics(staged / "subtopics.txt", subtopics);
     Exchange::WriteQuestions(staged / "questions.txt", questions);
     Exchange::WriteAssessmentInfo(staged / "AssessmentInfo.txt", "a\"\"b 12\"");
+    const fs::path exact = Exchange::WriteExactTexts(staged, topics, subtopics, questions, "a\"\"b 12\"");
+    ASSERT_FALSE(exact.empty());
     for (const char* n : {"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}) files.Append(staged / n);
     for (int k = 101; k <= key; ++k) files.Append(staged / (std::to_string(k) + ".jpg"));
+    files.Append(exact);
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archives / "ours.zip");
@@ -615,6 +707,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
 struct Hostile {
     const char* label;
     std::function<void(const fs::path& zip, const ArchiveSpec& valid)> make;
+    std::string reason;  // what the window says, under its message
 };
 
 std::string AbsoluteTarget() { return "/tmp/quizloom-abs-" + std::to_string(::getpid()) + ".txt"; }
@@ -626,56 +719,64 @@ std::vector<ZipEntrySpec> With(const ArchiveSpec& valid, std::vector<ZipEntrySpe
 }
 
 const Hostile kHostile[] = {
-    {"../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"../escaped.txt", "x"}})); }},
-    {"/abs", [](auto& z, auto& v) { MakeZip(z, With(v, {{AbsoluteTarget(), "x"}})); }},
-    {"..\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"..\\escaped.txt", "x"}})); }},
-    {"C:\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"C:\\escaped.txt", "x"}})); }},
-    {"folder/../../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"Export/../../escaped.txt", "x"}})); }},
+    {"../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"../escaped.txt", "x"}})); },
+     "refused entry name: ../escaped.txt"},
+    {"/abs", [](auto& z, auto& v) { MakeZip(z, With(v, {{AbsoluteTarget(), "x"}})); },
+     "refused entry name: " + AbsoluteTarget()},
+    {"..\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"..\\escaped.txt", "x"}})); },
+     "refused entry name: ..\\escaped.txt"},
+    {"C:\\x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"C:\\escaped.txt", "x"}})); },
+     "refused entry name: C:\\escaped.txt"},
+    {"folder/../../x", [](auto& z, auto& v) { MakeZip(z, With(v, {{"Export/../../escaped.txt", "x"}})); },
+     "refused entry name: Export/../../escaped.txt"},
     {"link entry",
      [](auto& z, auto& v) {
          MakeZip(z, With(v, {{"link.txt", "/etc/passwd"}}), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
              if (e.name == "link.txt")
                  zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
          });
-     }},
+     }, "refused link or special file: link.txt"},
     {"duplicate names",
      [](auto& z, auto& v) {
          MakeZip(z, With(v, {{"topics.tx_", "1,\"Other\"\r\n"}}));
          ASSERT_EQ(PatchBytes(z, "topics.tx_", "topics.txt"), 2);
-     }},
-    {"names differing in case", [](auto& z, auto& v) { MakeZip(z, With(v, {{"TOPICS.TXT", "1,\"Other\"\r\n"}})); }},
+     }, "not a readable zip archive: File already exists"},
+    {"names differing in case", [](auto& z, auto& v) { MakeZip(z, With(v, {{"TOPICS.TXT", "1,\"Other\"\r\n"}})); },
+     "duplicate entry name: TOPICS.TXT"},
     {"entry larger than declared",
      [](auto& z, auto& v) {
          ArchiveSpec big = v;
          big.questions += std::string(5000, ' ');
          MakeZip(z, big.Entries());
          PatchDeclaredSize(z, "questions.txt", 10);
-     }},
-    {"zip bomb", [](auto& z, auto& v) { MakeZip(z, With(v, {{"bomb.jpg", std::string(40u << 20, '\0')}})); }},
+     }, "questions.txt: larger than declared"},
+    {"zip bomb", [](auto& z, auto& v) { MakeZip(z, With(v, {{"bomb.jpg", std::string(40u << 20, '\0')}})); },
+     "too large: bomb.jpg"},
     {"zip bomb with a lying header",
      [](auto& z, auto& v) {
          MakeZip(z, With(v, {{"bomb.jpg", std::string(40u << 20, '\0')}}));
          PatchDeclaredSize(z, "bomb.jpg", 1000);
-     }},
+     }, "bomb.jpg: larger than declared"},
     {"truncated file",
      [](auto& z, auto& v) {
          MakeZip(z, v.Entries());
          const std::string bytes = ReadFileBytes(z);
          WriteFileBytes(z, bytes.substr(0, bytes.size() / 2));
-     }},
-    {"text file renamed .zip", [](auto& z, auto&) { WriteFileBytes(z, "1,\"Fractions\"\r\nnot a zip file\r\n"); }},
+     }, "not a readable zip archive: Not a zip archive"},
+    {"text file renamed .zip", [](auto& z, auto&) { WriteFileBytes(z, "1,\"Fractions\"\r\nnot a zip file\r\n"); },
+     "not a readable zip archive: Not a zip archive"},
     {"encrypted entry",
      [](auto& z, auto& v) {
          MakeZip(z, v.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
              if (e.name == "questions.txt") zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, "secret");
          });
-     }},
+     }, "refused encrypted entry: questions.txt"},
     {"LZMA entry",
      [](auto& z, auto& v) {
          // This libzip cannot write LZMA; the method recorded in the headers is what is refused.
          MakeZip(z, With(v, {{"extra.bin", "lzma data", ZIP_CM_STORE}}));
          PatchMethod(z, "extra.bin", ZIP_CM_LZMA);
-     }},
+     }, "refused compression method of extra.bin"},
 };
 
 TEST_F(ImportWindow, HostileArchivesAreRefused) {
@@ -692,7 +793,7 @@ TEST_F(ImportWindow, HostileArchivesAreRefused) {
         const std::vector<std::string> before = outsideImport();
         dialogs.ClearMessages();
         Import(zip);
-        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kImportError}));
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{ImportError(h.reason)}));
         EXPECT_TRUE(ImportFolderFiles().empty());
         EXPECT_EQ(outsideImport(), before);
         EXPECT_FALSE(fs::exists(tf.Path().parent_path() / "escaped.txt"));

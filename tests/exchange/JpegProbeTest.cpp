@@ -10,6 +10,7 @@
 #include "ExchangeFixture.h"
 #include "platform/JpegProbe.h"
 #include "TestFolder.h"
+#include "TestJpegs.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ TEST(JpegProbe, AnythingElseIsRefused) {
         {"BMP", Encoded("BMP")},
         {"headers only", good.substr(0, sos + 14)},
         {"cut off halfway", good.substr(0, good.size() / 2)},
-        {"cut off before its end marker", good.substr(0, good.size() - 2)},
         {"a frame too large to be a question", hugeFrame},
     };
     for (const auto& [label, bytes] : cases) {
@@ -99,6 +99,150 @@ TEST(JpegProbe, DamageInsideTheCodedDataIsRefused) {
         EXPECT_FALSE(r.ok) << label;
         EXPECT_FALSE(r.error.empty()) << label;
     }
+}
+
+// Files from cameras, phones, scanners and editors come with quirks that libjpeg-turbo decodes
+// through with a warning, and with damage it decodes through as well, filling in what is lost.
+// What decodes whole is accepted (and must show as it is drawn where Qt draws pictures: the test
+// sheet, the browser, the review); what lacks data or holds data that do not decode is refused,
+// with the reason.
+TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
+    using TestJpegs::Colours;
+    using TestJpegs::Spec;
+    const auto make = [](auto tweak) {
+        Spec spec;
+        tweak(spec);
+        return TestJpegs::Encode(spec);
+    };
+    const std::string plain = TestJpegs::Encode({});
+    const std::string progressive = make([](Spec& s) { s.progressive = true; });
+    const std::string restarts = make([](Spec& s) { s.restartRows = 1; });
+    const std::size_t eoi = plain.size() - 2;
+    ASSERT_EQ(plain.substr(eoi), "\xFF\xD9");
+    const std::size_t dht = TestJpegs::FindMarker(plain, 0xC4);
+    const std::size_t sos = TestJpegs::FindMarker(plain, 0xDA);
+    const std::size_t lastScan = progressive.rfind("\xFF\xDA");
+    const std::size_t firstRestart = TestJpegs::FindMarker(restarts, 0xD0);
+    ASSERT_NE(dht, std::string::npos);
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_NE(firstRestart, std::string::npos);
+    ASSERT_GT(lastScan, TestJpegs::FindMarker(progressive, 0xDA));
+    const auto patched = [](std::string bytes, std::size_t at, char value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    // A sequential scan names the whole spectrum (Ss 0, Se 63, Ah/Al 0, after the marker, the
+    // length, the count and two bytes for each of three components); a few writers put other
+    // numbers there, which a sequential decoder ignores.
+    const std::size_t spectrumEnd = sos + 2 + 2 + 1 + 3 * 2 + 1;
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        Colours colours = Colours::Rgb;
+        const char* refusal = nullptr;  // the reason given, when refused
+    };
+    const Case cases[] = {
+        {"a plain picture", plain},
+        {"two extraneous bytes before the end marker", plain.substr(0, eoi) + std::string(2, '\0') + plain.substr(eoi)},
+        {"extraneous bytes between two header segments", plain.substr(0, dht) + "\x0D\x0A" + plain.substr(dht)},
+        {"bytes after the end marker", plain + "trailing bytes of a download tool\r\n"},
+        {"no end marker after a complete scan", plain.substr(0, eoi)},
+        {"EXIF with a thumbnail", make([](Spec& s) { s.markers.push_back({0xE1, TestJpegs::ExifWithThumbnail()}); })},
+        {"an ICC profile over two APP2 segments", make([](Spec& s) { s.icc = TestJpegs::FakeIccProfile(70000); })},
+        {"a comment", make([](Spec& s) { s.markers.push_back({0xFE, "made by a scanner"}); })},
+        {"a JFIF version number from the future", patched(plain, 11, '\x02')},
+        {"scan parameters a sequential picture does not use", patched(plain, spectrumEnd, '\x00')},
+        {"progressive", progressive},
+        {"progressive without its end marker", progressive.substr(0, progressive.size() - 2)},
+        {"restart markers", restarts},
+        {"restart markers without the end marker", restarts.substr(0, restarts.size() - 2)},
+        {"grey", make([](Spec& s) { s.colours = Colours::Grey; }), Colours::Grey},
+        {"CMYK with an Adobe marker", make([](Spec& s) { s.colours = Colours::Cmyk; }), Colours::Cmyk},
+        {"YCCK with an Adobe marker", make([](Spec& s) { s.colours = Colours::Ycck; }), Colours::Ycck},
+        {"a cut-off scan", plain.substr(0, sos + (eoi - sos) / 2), Colours::Rgb,
+         "Corrupt JPEG data: premature end of data segment"},
+        {"a scan that lost its last bytes", plain.substr(0, eoi - 6), Colours::Rgb,
+         "Corrupt JPEG data: premature end of data segment"},
+        {"progressive cut inside a scan", progressive.substr(0, progressive.size() / 2), Colours::Rgb,
+         "Corrupt JPEG data: premature end of data segment"},
+        {"progressive cut before its last scan", progressive.substr(0, lastScan), Colours::Rgb,
+         "Premature end of JPEG file"},
+        {"a restart marker out of its order", patched(restarts, firstRestart + 1, '\xD3'), Colours::Rgb,
+         "Corrupt JPEG data: found marker 0xd3 instead of RST0"},
+        {"two colour channels", make([](Spec& s) { s.colours = Colours::TwoChannels; }), Colours::TwoChannels,
+         "2 colour channels, neither grey (1), colour (3) nor CMYK (4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const JpegProbe::Result r = Probe(c.bytes);
+        if (c.refusal) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, c.refusal);
+            continue;
+        }
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.width, 128);
+        EXPECT_EQ(r.height, 64);
+        // Drawn by Qt as it was made: each band's colour in its middle.
+        const QImage shown = QImage::fromData(reinterpret_cast<const uchar*>(c.bytes.data()),
+                                              static_cast<int>(c.bytes.size()), "JPEG");
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.size(), QSize(128, 64));
+        for (int band = 0; band < 4; ++band) {
+            const int x = band * 32 + 16, y = 32;
+            auto want = TestJpegs::PatternAt(x, y, 128);
+            if (c.colours == Colours::Grey) {
+                const int grey = (want[0] * 299 + want[1] * 587 + want[2] * 114) / 1000;
+                want = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey)};
+            }
+            const QRgb got = shown.pixel(x, y);
+            EXPECT_LE(std::abs(qRed(got) - want[0]) + std::abs(qGreen(got) - want[1]) + std::abs(qBlue(got) - want[2]), 24)
+                << "band " << band << ": " << qRed(got) << "," << qGreen(got) << "," << qBlue(got);
+        }
+    }
+}
+
+// One limit of pixels for every picture, which Qt's own decoder (the test sheet, the review, the
+// browser) still takes whole; a picture over it is refused for its size, saying so.
+TEST(JpegProbe, APictureOverTheOneLimitIsRefusedForItsSize) {
+    TestJpegs::Spec atLimit;
+    atLimit.width = 8192;
+    atLimit.height = 4096;
+    const std::string largest = TestJpegs::Encode(atLimit);
+    const JpegProbe::Result r = Probe(largest);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.tooLarge);
+    EXPECT_EQ(r.width, 8192);
+    EXPECT_EQ(r.height, 4096);
+    EXPECT_FALSE(QImage::fromData(reinterpret_cast<const uchar*>(largest.data()), static_cast<int>(largest.size()), "JPEG")
+                     .isNull())
+        << "Qt does not draw the largest picture the check lets through";
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one row more (its frame header)", TestJpegs::WithFrameSize(TestJpegs::Encode({}), 8192, 4097),
+         "8192 x 4097 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+        {"a real picture of 10000 x 10000", TestJpegs::Flat(10000, 10000),
+         "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+        {"the largest frame a JPEG can name", TestJpegs::WithFrameSize(TestJpegs::Encode({}), 65535, 65535),
+         "65535 x 65535 pixels, more than the 33554432 (32 megapixels) a picture may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const JpegProbe::Result over = Probe(c.bytes);
+        EXPECT_FALSE(over.ok);
+        EXPECT_TRUE(over.tooLarge);
+        EXPECT_EQ(over.error, c.reason);
+    }
+    // A damaged picture is not called too large.
+    const JpegProbe::Result cut = Probe(largest.substr(0, largest.size() / 2));
+    EXPECT_FALSE(cut.ok);
+    EXPECT_FALSE(cut.tooLarge);
 }
 
 // Pictures are checked on several threads at once.

@@ -11,6 +11,7 @@
 #include "ManageFixture.h"
 #include "manage/frmEditQuestion.h"
 #include "store/modMain.h"
+#include "TestJpegs.h"
 
 using namespace modMain;
 using ::testing::ElementsAre;
@@ -144,6 +145,20 @@ TEST_F(ManageBrowser, MissingOrUnreadablePictureWarnsEachTimeAndBrowsingGoesOn) 
     EXPECT_FALSE(form->cmdLeft->isEnabled());
     EXPECT_THAT(dialogs.Messages(), ElementsAre(Msg(kMissing, "File Missing"), Msg(kMissing, "File Missing"),
                                                 Msg(kMissing, "File Missing")));
+}
+
+// A picture that is there and whole but larger than any picture may be is not called missing.
+TEST_F(ManageBrowser, APictureOverTheSizeLimitIsNamedTooLarge) {
+    const auto q = AddQuestion(a, equations, linear, "huge");
+    std::ofstream(tf.Files() / (std::to_string(q) + ".jpg"), std::ios::binary) << TestJpegs::Flat(10000, 10000, true);
+    OpenManage();
+    Browse("Equations", "Linear");
+    EXPECT_FALSE(PictureShown());
+    EXPECT_THAT(dialogs.Messages(),
+                ElementsAre(Msg("The picture of question " + std::to_string(q) +
+                                    " is too large to show: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) "
+                                    "a picture may have. Please delete this question.",
+                                "Picture Too Large")));
 }
 
 TEST_F(ManageBrowser, DeleteHidesTheBrowserKeepsRowAndPicture) {

@@ -392,16 +392,17 @@ TEST(ServerStore, AWriterMayAddAndHideButNeverDelete) {
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
 }
 
-TEST(ServerStore, ALostConnectionFailsThatOperationAndTheNextOneReconnects) {
+TEST(ServerStore, AConnectionTheServerEndedIsMadeAgainBeforeTheNextOperation) {
     EngineBank bank("postgresql");
     Store().Execute(Sql::InsertAssessment(), {StoreValue("Before")});
-    // The server ends our session (only ours: other tests share the server).
+    // The server ends our session (only ours: other tests share the server), waiting until it
+    // is gone.
     auto cut = [&] {
         const std::string pid = Store().Query("select pg_backend_pid() as pid").Fields("pid").AsString();
-        bank.Exec("select pg_terminate_backend(" + pid + ")");
+        bank.Exec("select pg_terminate_backend(" + pid + ", 20000)");
     };
     cut();
-    EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Lost")}), StoreError);
+    // The write never reached the ended session: it goes on a new connection.
     Store().Execute(Sql::InsertAssessment(), {StoreValue("After")});
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "2");
 

@@ -12,6 +12,7 @@ ScriptedDialogs::~ScriptedDialogs() {
     EXPECT_TRUE(yesNo_.empty()) << yesNo_.size() << " Yes/No answers left unused";
     EXPECT_TRUE(inputs_.empty()) << inputs_.size() << " input answers left unused";
     EXPECT_TRUE(files_.empty()) << files_.size() << " file answers left unused";
+    EXPECT_TRUE(passwords_.empty()) << passwords_.size() << " passwords left unused";
     EXPECT_TRUE(modals_.empty()) << modals_.size() << " modal actions left unused";
 }
 
@@ -39,12 +40,24 @@ std::string ScriptedDialogs::InputBox(const std::string& prompt, const std::stri
     inputPrompts_.push_back(prompt);
     messages_.push_back({prompt, title, MsgButtons::OK});
     lastInputPreset = preset;
+    inputPresets_.push_back(preset);
     if (inputs_.empty()) {
         ADD_FAILURE() << "unexpected input box: \"" << prompt << "\" (" << title << ")";
         return {};
     }
     std::string r = inputs_.front();
     inputs_.pop_front();
+    return r;
+}
+
+std::optional<std::string> ScriptedDialogs::PasswordBox(const std::string& prompt, const std::string& title) {
+    passwordPrompts_.push_back(prompt + " (" + title + ")");
+    if (passwords_.empty()) {
+        ADD_FAILURE() << "unexpected password box: \"" << prompt << "\" (" << title << ")";
+        return std::nullopt;
+    }
+    std::optional<std::string> r = passwords_.front();
+    passwords_.pop_front();
     return r;
 }
 
@@ -59,12 +72,14 @@ std::string ScriptedDialogs::GetOpenFileName(const std::string& title, const std
     }
     std::string r = files_.front();
     files_.pop_front();
+    fileFilters_.pop_front();
     return r;
 }
 
 std::string ScriptedDialogs::GetSaveFileName(const std::string& title, const std::string& folder,
                                              const std::string& presetName, const std::string& filter) {
     lastFilePreset = presetName;
+    selectedSaveFilter_ = fileFilters_.empty() ? std::string() : fileFilters_.front();
     return GetOpenFileName(title, folder, filter);
 }
 

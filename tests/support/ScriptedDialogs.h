@@ -3,6 +3,7 @@
 // a queue. A dialog the test did not expect fails the test.
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,29 @@ public:
     // Queue answers, consumed in order by the kind of dialog that asks.
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
+    // Escape or the close button of a Yes/No box: neither answer.
+    void AnswerDismissed() { yesNo_.push_back(MsgResult::Dismissed); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
-    void AnswerFile(std::string path) { files_.push_back(std::move(path)); }
+    // filter: the type the person chose in a save dialog (empty: the dialog does not tell).
+    void AnswerFile(std::string path, std::string filter = {}) {
+        files_.push_back(std::move(path));
+        fileFilters_.push_back(std::move(filter));
+    }
+    // A password typed into the next password box; nothing: its Cancel.
+    void AnswerPassword(std::optional<std::string> password) { passwords_.push_back(std::move(password)); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
     void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
 
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     std::vector<std::string> MessageTexts() const;
-    void ClearMessages() { messages_.clear(); }
+    void ClearMessages() {
+        messages_.clear();
+        inputPresets_.clear();
+    }
     const std::vector<std::string>& InputPrompts() const { return inputPrompts_; }
+    const std::vector<std::string>& PasswordPrompts() const { return passwordPrompts_; }
+    // What each input box showed when it opened, since the messages were last cleared.
+    const std::vector<std::string>& InputPresets() const { return inputPresets_; }
     int WaitCursorShown() const { return waitShown_; }
     bool WaitCursorOn() const { return waitDepth_ > 0; }
 
@@ -39,10 +54,12 @@ public:
                      MsgIcon icon) override;
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& preset) override;
+    std::optional<std::string> PasswordBox(const std::string& prompt, const std::string& title) override;
     std::string GetOpenFileName(const std::string& title, const std::string& folder,
                                 const std::string& filter) override;
     std::string GetSaveFileName(const std::string& title, const std::string& folder,
                                 const std::string& presetName, const std::string& filter) override;
+    std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
 
@@ -53,9 +70,14 @@ public:
 private:
     std::vector<RecordedMessage> messages_;
     std::vector<std::string> inputPrompts_;
+    std::vector<std::string> passwordPrompts_;
+    std::deque<std::optional<std::string>> passwords_;
+    std::vector<std::string> inputPresets_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;
+    std::deque<std::string> fileFilters_;
+    std::string selectedSaveFilter_;
     std::deque<std::function<void(QDialog&)>> modals_;
     int waitShown_ = 0;
     int waitDepth_ = 0;

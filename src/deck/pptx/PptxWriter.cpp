@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "deck/pptx/PptxParts.h"
@@ -77,9 +78,9 @@ std::string TextBoxXml(const SlideShape& s, int id) {
 }
 
 std::string PictureXml(const SlideShape& s, int id, const std::string& relId) {
-    const std::string file = s.Picture.FileName.substr(s.Picture.FileName.find_last_of("/\\") + 1);
+    const std::string descr = s.Description.empty() ? std::string() : " descr=\"" + XmlText(s.Description) + "\"";
     return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id - 1) +
-           "\" descr=\"" + XmlText(file) + "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>"
+           "\"" + descr + "/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>"
            "</p:nvPicPr><p:blipFill><a:blip r:embed=\"" + relId + "\"/><a:stretch><a:fillRect/></a:stretch>"
            "</p:blipFill><p:spPr>" + Xfrm(s) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
@@ -115,8 +116,9 @@ public:
             zip_error_t e;
             zip_error_init_with_code(&e, error);
             const std::string message = zip_error_strerror(&e);
+            const int system = zip_error_system_type(&e) == ZIP_ET_SYS ? zip_error_code_system(&e) : 0;
             zip_error_fini(&e);
-            Fail("cannot create " + file + ": " + message);
+            Fail("cannot create " + file + ": " + message, system);
         }
     }
     ~Package() {
@@ -133,7 +135,10 @@ public:
         Place(name, zip_source_file(archive_, file.c_str(), 0, 0), compress);
     }
     void Close() {
-        if (zip_close(archive_) != 0) Fail(zip_strerror(archive_));
+        if (zip_close(archive_) != 0) {
+            zip_error_t* e = zip_get_error(archive_);
+            Fail(zip_strerror(archive_), zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0);
+        }
         archive_ = nullptr;
     }
 
@@ -148,7 +153,11 @@ private:
         zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                  compress ? 6 : 0);
     }
-    [[noreturn]] static void Fail(const std::string& what) { throw std::runtime_error("The presentation package: " + what); }
+    // With the system's reason when there is one (a full disk), so that callers can say so.
+    [[noreturn]] static void Fail(const std::string& what, int systemError = 0) {
+        if (systemError != 0) throw std::system_error(systemError, std::generic_category(), "The presentation package: " + what);
+        throw std::runtime_error("The presentation package: " + what);
+    }
     zip_t* archive_ = nullptr;
     std::deque<std::shared_ptr<const std::string>> keep_;
 };
@@ -298,8 +307,8 @@ void FillPackage(Package& package, const PresentationDocument& document) {
     }
     package.Add("ppt/slideMasters/slideMaster1.xml", Parts::SlideMaster());
     package.Add("ppt/slideMasters/_rels/slideMaster1.xml.rels", Parts::SlideMasterRels());
-    package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::BlankLayout());
-    package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Parts::BlankLayoutRels());
+    package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::TitleOnlyLayout());
+    package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Parts::LayoutRels());
     package.Add("ppt/theme/theme1.xml", Parts::Theme());
     package.Add("ppt/presProps.xml", Parts::PresentationProperties());
     package.Add("ppt/viewProps.xml", Parts::ViewProperties());
@@ -312,6 +321,8 @@ void FillPackage(Package& package, const PresentationDocument& document) {
         std::string rels = Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
         int shapeId = 2;
         int relNumber = 2;
+        // The title first: screen readers read a slide's shapes in this order.
+        if (!slide.Title.empty()) shapes += Parts::SlideTitle(XmlText(slide.Title), shapeId++);
         for (const SlideShape& shape : slide.Shapes) {
             if (shape.kind == SlideShape::Kind::TextBox) {
                 shapes += TextBoxXml(shape, shapeId++);

@@ -1,7 +1,7 @@
 #pragma once
 // Serialises a PresentationDocument as an Office Open XML presentation (.pptx): 16:9 slides on
-// one blank layout, text boxes as a new horizontal text box, pictures embedded one media part
-// each, sizes at 12,700 EMU per point.
+// one layout whose only placeholder is the title, above the visible slide; text boxes as a new
+// horizontal text box, pictures embedded one media part each, sizes at 12,700 EMU per point.
 #include <cstdint>
 #include <string>
 
@@ -20,7 +20,8 @@ std::string XmlText(const std::string& text);
 
 // The package written straight into a new file (which must not exist), reading each picture
 // given by file name only when it is stored: memory stays bounded whatever the deck's size.
-// Throws std::runtime_error when the container cannot be built.
+// Throws std::runtime_error when the container cannot be built (std::system_error, with the
+// reason, when writing it failed).
 void WritePackageFile(const PresentationDocument& document, const std::string& file);
 
 }  // namespace Pptx

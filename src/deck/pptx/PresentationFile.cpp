@@ -20,7 +20,7 @@ namespace PresentationFile {
 
 namespace {
 [[noreturn]] void Fail(const std::string& what, const fs::path& path, int error) {
-    throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
+    throw std::system_error(error, std::generic_category(), what + " " + path.string());
 }
 
 void SyncFile(const fs::path& file) {
@@ -71,7 +71,7 @@ std::string SafeStem(const std::string& assessmentName, std::chrono::system_cloc
 void PrepareFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("The folder " + folder.string() + " cannot be created: " + ec.message());
+    if (ec) throw std::system_error(ec, "The folder " + folder.string() + " cannot be created");
     if (!fs::is_directory(folder, ec)) throw std::runtime_error(folder.string() + " is not a folder.");
     if (::access(folder.c_str(), W_OK | X_OK) != 0) Fail("Presentations cannot be saved in", folder, errno);
 }
@@ -79,13 +79,15 @@ void PrepareFolder(const fs::path& folder) {
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return false;
+    // A writer at work here: its temporary name is never taken for one a killed run left.
+    const SafeFile::WriterMark writing(path.parent_path());
     try {
         SafeFile::Staged staged(path);  // its temporary name goes when it does
         staged.Write(bytes);
         SyncFile(staged.TempPath());
         return LinkIntoPlace(staged.TempPath(), path);
     } catch (const std::system_error& e) {
-        throw std::runtime_error("The file cannot be saved as " + path.string() + ": " + e.code().message());
+        throw std::system_error(e.code(), "The file cannot be saved as " + path.string());
     }
 }
 
@@ -98,24 +100,78 @@ fs::path WriteNewWithExtension(const fs::path& folder, const std::string& stem, 
     throw std::runtime_error("No free file name in " + folder.string());
 }
 
-bool PlaceFinished(const fs::path& temp, const fs::path& path, bool replace) {
-    try {
-        if (replace) {
-            SafeFile::RenameIntoPlace(temp, path);
-            return true;
+fs::path PlaceTogether(const std::vector<Finished>& files, bool replace) {
+    enum class How { Linked, Exchanged, Renamed };
+    struct Placed {
+        const Finished* file;
+        How how;
+    };
+    std::vector<Placed> placed;
+    auto removeTemps = [&] {
+        for (const Finished& f : files) ::unlink(f.Temp.c_str());
+    };
+    // Back as it was: a new name goes, an older file comes back from the temporary name that
+    // the exchange gave it; a plain rename (a file system without exchange) cannot be taken back.
+    auto takeBack = [&] {
+        for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+            if (p->how == How::Linked) ::unlink(p->file->Target.c_str());
+            if (p->how == How::Exchanged)
+                ::renameat2(AT_FDCWD, p->file->Temp.c_str(), AT_FDCWD, p->file->Target.c_str(), RENAME_EXCHANGE);
         }
-        SyncFile(temp);
-        const bool placed = LinkIntoPlace(temp, path);
-        ::unlink(temp.c_str());
-        return placed;
-    } catch (...) {
-        ::unlink(temp.c_str());
+        placed.clear();
+    };
+    try {
+        for (const Finished& f : files) {
+            struct stat st {};
+            if (::lstat(f.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw PlaceError(EISDIR, f.Target);
+            try {
+                SyncFile(f.Temp);
+            } catch (const std::system_error& e) {
+                throw PlaceError(e.code().value(), f.Target);
+            }
+            if (!replace) {
+                if (!LinkIntoPlace(f.Temp, f.Target)) {
+                    takeBack();
+                    removeTemps();
+                    return f.Target;
+                }
+                placed.push_back({&f, How::Linked});
+                ::unlink(f.Temp.c_str());
+                continue;
+            }
+            if (::renameat2(AT_FDCWD, f.Temp.c_str(), AT_FDCWD, f.Target.c_str(), RENAME_EXCHANGE) == 0) {
+                placed.push_back({&f, How::Exchanged});
+                continue;
+            }
+            const int e = errno;
+            if (e == ENOENT && LinkIntoPlace(f.Temp, f.Target)) {
+                placed.push_back({&f, How::Linked});
+                ::unlink(f.Temp.c_str());
+                continue;
+            }
+            if (e != ENOENT && e != EINVAL && e != ENOSYS && e != ENOTSUP) throw PlaceError(e, f.Target);
+            if (::rename(f.Temp.c_str(), f.Target.c_str()) != 0) throw PlaceError(errno, f.Target);
+            placed.push_back({&f, How::Renamed});
+        }
+    } catch (const PlaceError&) {
+        takeBack();
+        removeTemps();
         throw;
+    } catch (const std::system_error& e) {
+        const fs::path target = placed.size() < files.size() ? files[placed.size()].Target : files.back().Target;
+        takeBack();
+        removeTemps();
+        throw PlaceError(e.code().value(), target);
     }
+    // All in place: the older files the exchanges kept under the temporary names go.
+    removeTemps();
+    for (const Finished& f : files) SyncFolderOf(f.Target);
+    return {};
 }
 
 fs::path WriteNewBy(const fs::path& folder, const std::string& stem, const std::string& extension,
                     const std::function<void(const fs::path& temp)>& write) {
+    const SafeFile::WriterMark writing(folder);
     fs::path temp;
     try {
         temp = SafeFile::ReserveTempBeside(folder / (stem + extension));

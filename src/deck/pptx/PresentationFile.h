@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace PresentationFile {
 
@@ -13,7 +15,8 @@ namespace PresentationFile {
 // name is kept to a reasonable length; an empty name becomes "Presentation".
 std::string SafeStem(const std::string& assessmentName, std::chrono::system_clock::time_point when);
 
-// Creates the folder when missing; throws std::runtime_error when it cannot be used for writing.
+// Creates the folder when missing; throws std::runtime_error when it cannot be used for writing
+// (a std::system_error with the reason when the system gave one, as every writer here does).
 void PrepareFolder(const std::filesystem::path& folder);
 
 // Writes bytes as path through a temporary file beside it, put in place only when complete and
@@ -33,9 +36,24 @@ std::filesystem::path WriteNewBy(const std::filesystem::path& folder, const std:
                                  const std::string& extension,
                                  const std::function<void(const std::filesystem::path& temp)>& write);
 
-// Puts a finished temporary file (beside path) in place as path: replacing what is there when
-// replace is set, otherwise only where nothing is (false, and the temporary file removed, when
-// path exists).
-bool PlaceFinished(const std::filesystem::path& temp, const std::filesystem::path& path, bool replace);
+// A file that could not be put in place, with the reason.
+class PlaceError : public std::system_error {
+public:
+    PlaceError(int error, const std::filesystem::path& target)
+        : std::system_error(error, std::generic_category(), "cannot save " + target.string()), Target(target) {}
+    std::filesystem::path Target;
+};
+
+// A finished temporary file beside its target.
+struct Finished {
+    std::filesystem::path Temp, Target;
+};
+// Puts the outputs of one build in place together or not at all, each temporary file flushed and
+// renamed as its target: without replace only where no name is, with replace over what is there
+// (never over a folder). When one cannot be placed, those placed before it are taken back (an
+// older file one replaced is back as it was) and every temporary file goes. Returns the target
+// that was taken (without replace), nothing placed then; empty when all are in place. Throws
+// PlaceError.
+std::filesystem::path PlaceTogether(const std::vector<Finished>& files, bool replace);
 
 }  // namespace PresentationFile

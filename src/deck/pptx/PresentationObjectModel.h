@@ -20,6 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// AddPicture's failure for a picture that is there and whole but has more pixels than any
+// picture may have; what() says how many (JpegProbe::TooLargeReason).
+class PictureTooLargeError : public PresentationError {
+public:
+    using PresentationError::PresentationError;
+};
+
 class Shape {
 public:
     virtual ~Shape() = default;
@@ -37,6 +44,8 @@ public:
     // Shape.Left, Shape.Top (set): moves the shape, keeping its size.
     virtual void SetLeft(float points) = 0;
     virtual void SetTop(float points) = 0;
+    // Shape.AlternativeText = text: what a screen reader says of the shape.
+    virtual void SetAlternativeText(const std::string& text) = 0;
 };
 
 class Shapes {
@@ -45,7 +54,7 @@ public:
     virtual Shape& AddTextbox(MsoTextOrientation orientation, float left, float top, float width,
                               float height) = 0;
     // Width or Height -1: the picture's own size. Throws PresentationError when the file is
-    // missing or unreadable.
+    // missing or unreadable, PictureTooLargeError when the picture is over the size limit.
     virtual Shape& AddPicture(const std::string& fileName, MsoTriState linkToFile,
                               MsoTriState saveWithDocument, float left, float top, float width = -1,
                               float height = -1) = 0;
@@ -61,6 +70,9 @@ public:
     // Slide.NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = text: the speaker notes
     // the presenter sees beside the slide.
     virtual void SetNotesText(const std::string& text) = 0;
+    // Slide.Shapes.Title.TextFrame.TextRange.Text = text: the slide's title, which screen readers
+    // announce and outlines list. It lies above the visible slide, which looks as without it.
+    virtual void SetTitle(const std::string& text) = 0;
 };
 
 class Slides {

@@ -43,8 +43,18 @@ using namespace modMain;
 namespace {
 std::int32_t KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
 
+// A name longer than the list is wide goes on over further lines of its entry, so the counts at
+// its end show without scrolling sideways.
+void WrapEntries(QListWidget* list) {
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+}
+
 QListWidgetItem* NewEntry(const std::string& text, std::int32_t key) {
     auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setToolTip(item->text());
     item->setData(Qt::UserRole, key);
     return item;
 }
@@ -179,12 +189,14 @@ void frmMain::BuildControls() {
         act();
     }, fraTopics);
     lstTopics->setObjectName("lstTopics");
+    lstTopics->setAccessibleName("Topics");
+    WrapEntries(lstTopics);
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
     auto* topicButtons = new QHBoxLayout;
-    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "Select All"));
-    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "Clear All"));
-    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "Select All Subtopics"));
+    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "&Select All"));
+    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "&Clear All"));
+    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "S&elect All Subtopics"));
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
@@ -192,27 +204,32 @@ void frmMain::BuildControls() {
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
+    lstSubtopics->setAccessibleName("SubTopics");
+    WrapEntries(lstSubtopics);
     lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
     subtopics->addWidget(lstSubtopics);
     auto* subButtons = new QHBoxLayout;
-    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Select All"));
-    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Clear All"));
+    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Se&lect All"));
+    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Cle&ar All"));
     subtopics->addLayout(subButtons);
     grid->addWidget(fraSubtopics, 1, 1);
 
     auto* options = new QVBoxLayout;
+    // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
+    options->setSpacing(3);
     optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
     optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
     optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
     auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  Questions:");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  &Questions:");
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
+    lblQuestionNum->setBuddy(txtQuestions);
     order->addWidget(lblQuestionNum);
     order->addWidget(txtQuestions);
     options->addWidget(fraOrder);
-    cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
+    cmdCreate = Button(this, "cmdCreate", "Crea&te PowerPoint");
     options->addWidget(cmdCreate);
     lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
     lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
@@ -236,9 +253,11 @@ void frmMain::BuildControls() {
     cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
     cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
     cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker notes");
-    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "Deck:");
-    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "Layout:");
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker &notes");
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "&Deck:");
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "La&yout:");
+    lblOutput->setBuddy(cboOutput);
+    lblLayout->setBuddy(cboLayout);
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
@@ -272,6 +291,8 @@ void frmMain::BuildControls() {
     connect(cmdSelectAllSubTopics, &QPushButton::clicked, this, [this] { cmdSelectAllSubTopics_Click(); });
     connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
+    // Enter after typing the number builds, as the button does.
+    connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
 
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
@@ -516,6 +537,7 @@ void frmMain::UpdateTopicCounts() {
             const TopicRec& t = TopicList[i + 1];
             lstTopics->item(i)->setText(QString::fromStdString(t.Topic + " (" + t.SelectedSubtopics + " of " +
                                                                std::to_string(t.SubtopicCount) + " topics)"));
+            lstTopics->item(i)->setToolTip(lstTopics->item(i)->text());
         }
     }
     if (focused >= 0) FocusTopic(focused);
@@ -670,8 +692,27 @@ DeckBuilder::DeckOptions frmMain::Options() const {
 
 void frmMain::BuildOutputs() {
     const auto output = Choices().Deck;
-    if (output != CreateWindowSettings::Output::Pdf) DeckBuilder::CreatePresentation(Options());
-    if (output != CreateWindowSettings::Output::PowerPoint) PdfHandout::CreateHandout(Options());
+    bool produced = false;
+    if (output == CreateWindowSettings::Output::Both) {
+        // One name for both files (the deck's, which may carry a number) and one message for both.
+        std::filesystem::path deck;
+        {
+            DeckBuilder::HeldOpening held;
+            produced = DeckBuilder::CreatePresentation(Options());
+            deck = held.Deck();
+        }
+        const auto sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false);
+        if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
+        else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+        else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::kSheetSavedTitle);
+        if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
+        return;
+    }
+    if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
+    if (output != CreateWindowSettings::Output::PowerPoint)
+        produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
+    // A printed test shows its questions as a deck does: the draw is in the history once.
+    if (produced) DeckBuilder::RecordDraw();
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }

@@ -49,7 +49,8 @@ public:
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
     // What the output choice asks for, built from DeckQuestionList's chosen positions: the deck,
-    // the test sheet, or the deck and then the sheet of the same draw.
+    // the test sheet, or the deck and then the sheet of the same draw. A draw that produced
+    // either is recorded in the history once.
     void BuildOutputs();
     // The choices of the window as they stand (the three option pairs and the output area).
     CreateWindowSettings::Choices Choices() const;

@@ -1,0 +1,145 @@
+// Backups while teachers keep working: what the bank held at one moment, written as a new program
+// folder in a private folder beside the target and renamed into place only when whole.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "bank/BankCommands.h"
+#include "store/StoreConnection.h"
+
+namespace fs = std::filesystem;
+
+namespace Bank {
+
+namespace {
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + folder.string());
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) throw std::system_error(err, std::generic_category(), "cannot write " + folder.string());
+}
+
+std::int64_t Count(StoreConnection& store, const char* table) {
+    return store.Query(std::string("select count(*) as n from ") + table).Fields("n").AsLong();
+}
+
+// A server bank: every row and every picture read inside one snapshot, so the copy is the bank
+// as one moment left it, whatever others commit meanwhile.
+CopyCounts FromServer(const Place& from, const Place& copy) {
+    std::ostringstream quiet;
+    Init(copy, quiet);
+    std::unique_ptr<StoreConnection> source = OpenBank(from);
+    std::unique_ptr<BankPictures> pictures = PicturesOf(from, *source);
+    StoreConnection::Transaction snapshot(*source, StoreConnection::Transaction::Snapshot);
+    return CopyInto(*source, *pictures, copy);  // the snapshot is only read, then rolled back
+}
+
+// A store file: SQLite's online backup copies it page by page in one read, then the pictures of
+// every question it holds come from Files/ (a question is committed only after its picture is
+// there, and pictures are never taken away, so each one is found).
+CopyCounts FromFile(const Place& from, const Place& copy) {
+    std::unique_ptr<StoreConnection> source = OpenBank(from);
+    {
+        sqlite3* target = nullptr;
+        const int opened = sqlite3_open_v2(copy.storeFile.c_str(), &target,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(target, sqlite3_close);
+        if (opened != SQLITE_OK)
+            throw Failure("cannot make " + copy.storeFile.string() + ": " + (target ? sqlite3_errmsg(target) : "out of memory"));
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source->Handle(), "main");
+        if (!backup) throw Failure("cannot back up " + from.Describe() + ": " + sqlite3_errmsg(target));
+        // All pages in one step: one read of the source, which a writer holds off only briefly.
+        int rc = SQLITE_OK;
+        for (int tries = 0; tries < 1000; ++tries) {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+            sqlite3_sleep(10);
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw Failure("cannot back up " + from.Describe() + ": " + sqlite3_errstr(rc));
+    }
+    fs::create_directory(copy.PictureFolder());
+
+    CopyCounts counts;
+    StoreConnection copied(copy.storeFile);
+    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<BankPictures> copiedPictures = PicturesOf(copy, copied);
+    std::vector<std::int32_t> keys;
+    for (Recordset rs = copied.Query("select SOLIndex from Questions order by SOLIndex"); !rs.Eof(); rs.MoveNext())
+        keys.push_back(rs.Fields("SOLIndex").AsLong());
+    for (std::int32_t key : keys) {
+        const std::optional<std::string> bytes = sourcePictures->Read(key);
+        if (!bytes) {
+            ++counts.questionsWithoutPicture;
+            continue;
+        }
+        copiedPictures->Write(key, *bytes);
+        ++counts.pictures;
+    }
+    copiedPictures->Flush();
+    counts.assessments = Count(copied, "Assessments");
+    counts.topics = Count(copied, "Topics");
+    counts.subtopics = Count(copied, "Subtopics");
+    counts.questions = static_cast<std::int64_t>(keys.size());
+    return counts;
+}
+
+}  // namespace
+
+CopyCounts Backup(const Place& from, const fs::path& folder) {
+    const fs::path target = fs::absolute(folder).lexically_normal();
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::exists(status) && !(fs::is_directory(status) && fs::is_empty(target, ec)))
+        throw Failure(target.string() + " already exists; a backup goes only into a new or an empty folder");
+    if (!target.has_filename()) throw Failure("a backup needs a folder of its own, not " + target.string());
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) throw Failure("cannot make the folder " + target.parent_path().string() + ": " + ec.message());
+
+    // Written in a private folder beside the target: nothing at the target until it is whole.
+    std::string stageName = (target.parent_path() / ("." + target.filename().string() + ".backup-XXXXXX")).string();
+    if (!::mkdtemp(stageName.data()))
+        throw Failure("cannot make a folder beside " + target.string() + ": " + std::strerror(errno));
+    const fs::path stage = stageName;
+    struct RemoveStage {
+        fs::path path;
+        ~RemoveStage() {
+            std::error_code ignored;
+            if (!path.empty()) fs::remove_all(path, ignored);
+        }
+    } removeStage{stage};
+    ::chmod(stage.c_str(), 0755);
+
+    Place copy;
+    copy.storeFile = stage / "Quizloom.mdb";
+    CopyCounts counts;
+    try {
+        counts = from.server ? FromServer(from, copy) : FromFile(from, copy);
+        SyncFolder(copy.PictureFolder());
+        SyncFolder(stage);
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Failure("the backup of " + from.Describe() + " failed: " + OneLine(e.what()));
+    }
+    // An empty folder at the target is replaced; anything that appeared there meanwhile is not.
+    if (::rename(stage.c_str(), target.c_str()) != 0)
+        throw Failure("cannot put the backup at " + target.string() + ": " + std::strerror(errno));
+    removeStage.path.clear();
+    SyncFolder(target.parent_path());
+    return counts;
+}
+
+}  // namespace Bank

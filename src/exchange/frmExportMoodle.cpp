@@ -1,0 +1,31 @@
+// The export window's second file type: the assessment as a Moodle XML question file.
+#include <QComboBox>
+#include <cctype>
+#include <system_error>
+
+#include "exchange/MoodleExport.h"
+#include "exchange/frmExport.h"
+#include "platform/Dialogs.h"
+#include "store/modMain.h"
+
+void frmExport::WriteMoodleFile(const std::string& file) {
+    try {
+        WaitCursor wait;
+        Moodle::WriteQuiz(file, cboAssessment->currentText().toStdString(), modMain::TopicList, modMain::SubtopicList,
+                          modMain::QuestionList);
+    } catch (const Moodle::PictureMissing& e) {
+        // As the archive's staging says it: the message, then why on a line of its own.
+        std::string why = e.what();
+        if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
+               "Please go to Manage Assessments and delete that question.\n" + why + ".",
+               "File Missing");
+        return;
+    } catch (const std::system_error&) {
+        throw;  // the window's own message for a file it cannot write
+    } catch (const std::exception& e) {
+        MsgBox(std::string("There was an error creating this export file.\r\n") + e.what(), "Export Error");
+        return;
+    }
+    MsgBox("Export was successful.", "Export Complete");
+}
