@@ -135,11 +135,33 @@ TEST_F(SharedCreateWindow, AnotherTeachersChangesShowKeepingTheTeachersChoices) 
     EXPECT_EQ(Find<QLineEdit>("txtQuestions")->text().toStdString(), "5");
     EXPECT_TRUE(dialogs.Messages().empty());
 
-    // A number the teacher typed stays as typed.
-    Find<QLineEdit>("txtQuestions")->setText("2");
+    // A number the teacher typed stays as typed, the count itself too; one the window wrote
+    // follows the count.
+    QLineEdit* number = Find<QLineEdit>("txtQuestions");
+    const auto type = [&](const char* text) {
+        number->selectAll();
+        QTest::keyClicks(number, text);
+        ASSERT_EQ(number->text().toStdString(), text);
+    };
+    const auto anotherQuestion = [&] {
+        bank.Exec("insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum) values (" +
+                  std::to_string(fractions) + ", " + std::to_string(subtopics[0]) + ", 'more', " + n + ")");
+    };
+    type("2");
     bank.Exec("insert into Assessments (AssessmentName) values ('History')");
     ASSERT_TRUE(Within([&] { return Assessments()->count() == 3; }));
-    EXPECT_EQ(Find<QLineEdit>("txtQuestions")->text().toStdString(), "2");
+    EXPECT_EQ(number->text().toStdString(), "2");
+    type("5");
+    anotherQuestion();
+    ASSERT_TRUE(Within([&] { return Count() == "6"; }));
+    EXPECT_EQ(number->text().toStdString(), "5");
+    // A click recounts and writes the count, as ever; from then on the box follows the bank.
+    ClickItem(Subtopics(), 1);
+    ClickItem(Subtopics(), 1);
+    ASSERT_EQ(number->text().toStdString(), "6");
+    anotherQuestion();
+    ASSERT_TRUE(Within([&] { return Count() == "7"; }));
+    EXPECT_EQ(number->text().toStdString(), "7");
 }
 
 TEST_F(SharedCreateWindow, NothingChangesWhileAReviewIsOpenAndEverythingOnceItCloses) {

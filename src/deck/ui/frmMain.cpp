@@ -293,6 +293,8 @@ void frmMain::BuildControls() {
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
     // Enter after typing the number builds, as the button does.
     connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
+    // Only the teacher's typing: the window's own setText is no edit.
+    connect(txtQuestions, &QLineEdit::textEdited, this, [this] { numberTyped_ = true; });
 
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
@@ -509,6 +511,7 @@ void frmMain::RecountNow() {
     DeckDraw::MarkEligibleQuestions(TopicEntries());
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
+    numberTyped_ = false;
 }
 
 void frmMain::UpdateTopicCounts() {
@@ -746,7 +749,7 @@ void frmMain::RefreshFromBank() {
     std::unordered_map<std::int32_t, bool> subtopicOn;
     for (const auto& sub : SubtopicList) subtopicOn[sub.SubtopicNum] = sub.Selected;
     const QString typed = txtQuestions->text();
-    const bool countTyped = typed != QString::number(SelectedQuestionCount);
+    const bool countTyped = numberTyped_;
 
     LoadAssessmentList();
     bool listed = false;
@@ -813,5 +816,8 @@ void frmMain::RefreshFromBank() {
         RefreshSelection();
     }
     // A number the teacher typed stays; one the window wrote follows the new count.
-    if (countTyped) txtQuestions->setText(typed);
+    if (countTyped) {
+        txtQuestions->setText(typed);
+        numberTyped_ = true;
+    }
 }

@@ -138,4 +138,6 @@ private:
     std::int64_t recounts_ = 0;
     // On a shared bank, the watch for other writers' changes (none on the program folder's store).
     ChangeWatch* watch_ = nullptr;
+    // The teacher has typed in the number box since the window last wrote the count there.
+    bool numberTyped_ = false;
 };
