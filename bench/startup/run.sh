@@ -136,6 +136,12 @@ SQL
   echo "startup.shared.record_entries.$name $entries entries"
   rf=() rs=() df=() ds=()
   deck_args=(--home "$dir" --assessment Bench --topic "Topic 1" --count 50 --seed 1 --force)
+  # One untimed round first: the bank just written is still settling on the server (and the
+  # programs' files in the page cache), which the first timed round would carry alone.
+  ready_ms env QUIZLOOM_STORE= QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program" >/dev/null
+  ready_ms env QUIZLOOM_STORE="$bank" QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program" >/dev/null
+  run_ms env QUIZLOOM_STORE= "$deck" "${deck_args[@]}" --output "$work/f.pptx" >/dev/null
+  run_ms env QUIZLOOM_STORE="$bank" "$deck" "${deck_args[@]}" --output "$work/s.pptx" >/dev/null
   for ((i = 0; i < runs; i++)); do
     read -r to_ready _ < <(ready_ms env QUIZLOOM_STORE= QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program")
     rf+=("$to_ready")
