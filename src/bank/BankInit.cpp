@@ -14,6 +14,7 @@
 #include "BankSchema.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
+#include "store/ChangeRecord.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
 
@@ -45,6 +46,16 @@ void InitServer(const Place& place, std::ostream& out) {
             throw Failure("the connection to " + place.Describe() +
                           " has no schema to make the bank in (see its search_path)");
         const std::string existing = FirstValue(*conn, BankSql::BankTablesPresent());
+        if (existing == "assessments, history, pictures, questions, subtopics, topics" &&
+            !conn->Query(ChangeRecord::CompleteQuery()).Fields("complete").AsBool()) {
+            // A bank made before the record of changes: it gets the record, and nothing else changes.
+            conn->Execute("set local client_min_messages = warning");
+            conn->RunScript(ChangeRecord::SchemaPart());
+            tx.Commit();
+            out << "Added the record of changes to the bank at " << place.Describe() << " (schema " << schema
+                << "); its rows are as they were.\n";
+            return;
+        }
         if (!existing.empty())
             throw Failure("the bank at " + place.Describe() + " is already set up (schema " + schema + " has " +
                           existing + "); nothing was changed");

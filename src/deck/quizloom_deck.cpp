@@ -29,6 +29,7 @@
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
 #include "deck/PdfHandout.h"
+#include "platform/qt/CommandLine.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
 #include "store/StoreAddress.h"
@@ -78,6 +79,8 @@ const char* const kHelp =
     "                     file type is refused; an existing file is replaced only with --force\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
+    "\n"
+    "A value follows its option as the next argument or after \"=\": --count 10 or --count=10.\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
 
@@ -132,35 +135,36 @@ std::string WithExtension(const std::string& option, const std::string& name, co
     return given == "." ? name + extension.substr(1) : name + extension;
 }
 
-Arguments Parse(const std::vector<std::string>& args) {
+// The tool's options; --help, -h and --version come with every tool.
+const std::vector<CommandLine::Option> kOptions = {
+    {"assessment", true}, {"topic", true}, {"count", true},  {"no-topic"},        {"no-key"},
+    {"versions", true},   {"seed", true},  {"home", true},   {"output", true},     {"force"},
+    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true},
+};
+
+// An option given more than once counts as given last; every value is checked.
+Arguments Parse(const CommandLine::Arguments& given) {
+    if (!given.Error().empty()) throw UsageError(given.Error());
+    if (!given.Positional().empty()) throw UsageError(CommandLine::UnexpectedArgument(given.Positional().front()));
     Arguments a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "--assessment") a.assessment = value();
-        else if (arg == "--topic") a.topics.push_back(value());
-        else if (arg == "--count") a.count = Number(arg, value());
-        else if (arg == "--no-topic") a.includeTopic = false;
-        else if (arg == "--no-key") a.includeKey = false;
-        else if (arg == "--versions") a.versions = Number(arg, value());
-        else if (arg == "--seed") a.seed = static_cast<unsigned long long>(Number(arg, value())), a.seeded = true;
-        else if (arg == "--home") a.home = value();
-        else if (arg == "--output") a.output = value();
-        else if (arg == "--force") a.force = true;
-        else if (arg == "--pdf") a.pdf = value();
-        else if (arg == "--notes") a.notes = true;
-        else if (arg == "--layout") {
-            const std::string name = value();
-            if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
-            else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
-            else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
-        }
-        else if (arg == "--prefer-unused") a.preferUnused = Number(arg, value());
-        else throw UsageError("unknown argument \"" + arg + "\"");
+    a.assessment = given.Last("assessment").value_or("");
+    a.topics = given.Values("topic");
+    for (const std::string& v : given.Values("count")) a.count = Number("--count", v);
+    a.includeTopic = !given.Has("no-topic");
+    a.includeKey = !given.Has("no-key");
+    for (const std::string& v : given.Values("versions")) a.versions = Number("--versions", v);
+    for (const std::string& v : given.Values("seed")) a.seed = static_cast<unsigned long long>(Number("--seed", v)), a.seeded = true;
+    a.home = given.Last("home").value_or("");
+    a.output = given.Last("output").value_or("");
+    a.force = given.Has("force");
+    a.pdf = given.Last("pdf").value_or("");
+    a.notes = given.Has("notes");
+    for (const std::string& name : given.Values("layout")) {
+        if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
+        else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
+        else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
     }
+    for (const std::string& v : given.Values("prefer-unused")) a.preferUnused = Number("--prefer-unused", v);
     if (a.assessment.empty()) throw UsageError("--assessment is required");
     if (a.output.empty() && a.pdf.empty()) throw UsageError("--output is required (or --pdf)");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
@@ -425,32 +429,32 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> given(argv + 1, argv + argc);
+    // Read before any application is made: --help and --version need none, and --pdf decides
+    // which one the run needs.
+    const CommandLine::Arguments given(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+    if (given.Help()) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (given.Version()) {
+        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
+        return 0;
+    }
     // The test sheet is drawn with fonts, which takes a GUI application; the command never shows
     // a window, so it needs no display.
-    const bool drawing = std::find(given.begin(), given.end(), "--pdf") != given.end();
+    const bool drawing = given.Has("pdf");
     if (drawing && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application;
     if (drawing) application = std::make_unique<QGuiApplication>(argc, argv);
     else application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
-        std::cout << kHelp;
-        return 0;
-    }
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
-        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
-        return 0;
-    }
     ConsoleDialogs dialogs("quizloom-deck");
     int rc = 0;
     try {
-        rc = Run(Parse(args), dialogs);
+        rc = Run(Parse(given), dialogs);
     } catch (const UsageError& e) {
-        std::cerr << "quizloom-deck: " << e.what() << "\nTry quizloom-deck --help.\n";
-        rc = 2;
+        rc = CommandLine::WrongArguments("quizloom-deck", e.what());
     } catch (const std::exception& e) {
         std::cerr << "quizloom-deck: " << e.what() << "\n";
         rc = 1;

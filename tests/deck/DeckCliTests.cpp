@@ -149,7 +149,7 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         {"--assessment Art", 1, "no question is eligible"},
         {"--assessment Math --count 1 --topic Decimals --versions 5", 1, "only 4 different draws"},
         {"--assessment Math --count two", 2, "--count needs a whole number"},
-        {"--assessment Math --bogus", 2, "unknown argument"},
+        {"--assessment Math --bogus", 2, "unknown option \"--bogus\""},
         {"--assessment Math --prefer-unused -1", 2, "--prefer-unused must be between 0 and 1000"},
         {"--assessment Math --prefer-unused many", 2, "--prefer-unused needs a whole number"},
     };
