@@ -15,6 +15,7 @@
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
 #include "store/ChangeRecord.h"
+#include "store/Statements.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
 
@@ -40,16 +41,16 @@ void InitServer(const Place& place, std::ostream& out) {
     }
     try {
         StoreConnection::Transaction tx(*conn);  // a failure on the way out rolls it back
-        conn->Query(BankSql::SetupLock());
+        conn->Query(Sql::SetupLock());
         const std::string schema = FirstValue(*conn, BankSql::CurrentSchema());
         if (schema.empty())
             throw Failure("the connection to " + place.Describe() +
                           " has no schema to make the bank in (see its search_path)");
         const std::string existing = FirstValue(*conn, BankSql::BankTablesPresent());
         if (existing == "assessments, history, pictures, questions, subtopics, topics" &&
-            !conn->Query(ChangeRecord::CompleteQuery()).Fields("complete").AsBool()) {
+            !conn->Query(Sql::ChangeRecordComplete()).Fields("complete").AsBool()) {
             // A bank made before the record of changes: it gets the record, and nothing else changes.
-            conn->Execute("set local client_min_messages = warning");
+            conn->Execute(Sql::QuietNotices());
             conn->RunScript(ChangeRecord::SchemaPart());
             tx.Commit();
             out << "Added the record of changes to the bank at " << place.Describe() << " (schema " << schema

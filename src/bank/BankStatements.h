@@ -10,10 +10,7 @@ namespace BankSql {
 
 inline std::string CountRows(const std::string& table) { return "select count(*) as n from " + table; }
 
-// ---- setting a bank up on a server, in one transaction ----
-// Roles and grants are catalogue rows of the whole server: two set-ups at once would update the
-// same rows. Every set-up of a bank on a server (the tests' fixtures too) takes this lock.
-inline std::string SetupLock() { return "select pg_advisory_xact_lock(7001)"; }
+// ---- setting a bank up on a server, in one transaction (under Sql::SetupLock) ----
 inline std::string CurrentSchema() { return "select current_schema()"; }
 // The names of the bank's tables already in the connection's schema, "a, b"; Null for none.
 inline std::string BankTablesPresent() {

@@ -67,6 +67,14 @@ inline std::string UpdateQuestion(std::int32_t n, std::int32_t t, std::int32_t s
     return "Update Questions Set TopicID = " + Num(t) + ", SubtopicNum = " + Num(s) +
            ", Answer = ? where SOLIndex = " + Num(n);
 }
+// The same, only while the row is available and as it was shown (topic shownT, subtopic shownS);
+// the key of the row it changed. ?1 = Answer, ?2 = the answer shown
+inline std::string UpdateQuestionAsShown(std::int32_t n, std::int32_t t, std::int32_t s, std::int32_t shownT,
+                                         std::int32_t shownS) {
+    return UpdateQuestion(n, t, s) + " and Available = true and TopicID = " + Num(shownT) +
+           " and SubtopicNum = " + Num(shownS) + " and Answer = ? returning SOLIndex";
+}
+inline std::string QuestionAvailable(std::int32_t n) { return "Select Available from Questions where SOLIndex = " + Num(n); }
 
 // Learning a new key after an insert.
 inline std::string NewAssessmentKeyListing() { return "Select * from Assessments where Available = true"; }
@@ -146,5 +154,54 @@ inline std::string LastUsed(std::int32_t n) {
 
 // A store file only: a number that changes whenever another connection commits to the file.
 inline std::string DataVersion() { return "PRAGMA data_version"; }
+
+// ---- a server bank only ----
+// Roles and grants are catalogue rows of the whole server: two set-ups at once would update the
+// same rows. Every set-up of a bank on a server (quizloom-bank init, the record of changes added
+// at the owner's start, the tests' fixtures) takes this lock.
+inline std::string SetupLock() { return "select pg_advisory_xact_lock(7001)"; }
+// What statements say of objects they find made already is no news to anyone.
+inline std::string QuietNotices() { return "set local client_min_messages = warning"; }
+
+// The record of changes (ChangeRecord.h). One row, one boolean column "complete": the bank in the
+// connection's schema has the record's tables and every one of its triggers, switched on.
+inline std::string ChangeRecordComplete() {
+    return "select (select count(*) from pg_catalog.pg_tables where schemaname = current_schema() "
+           "and tablename in ('changehistory', 'picturehistory')) = 2 "
+           "and (select count(*) from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
+           "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema() "
+           "and c.relname in ('assessments', 'topics', 'subtopics', 'questions', 'pictures') "
+           "and t.tgname in ('quizloom_record', 'quizloom_notify') and t.tgenabled <> 'D') = 10 as complete";
+}
+// One boolean column "kept": the bank has the record's table.
+inline std::string ChangeRecordKept() {
+    return "select exists (select 1 from pg_catalog.pg_tables where schemaname = current_schema() "
+           "and tablename = 'changehistory') as kept";
+}
+// "complete" as above, and "owner": the connection's role owns the bank's tables.
+inline std::string ChangeRecordState() {
+    return "select (" + ChangeRecordComplete() +
+           ") as complete, coalesce((select tableowner = current_user from pg_catalog.pg_tables "
+           "where schemaname = current_schema() and tablename = 'questions'), false) as owner";
+}
+// The server's time of an entry as the record is read everywhere: ISO-8601 in UTC.
+inline std::string ChangeRecordTime() { return "to_char(ChangedAt at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"; }
+// "added" and "changed" of a question: "time role" of its insert, and of the latest change of its
+// row or its picture since; Null for none.
+inline std::string QuestionMarks(std::int32_t n) {
+    const std::string at = ChangeRecordTime(), key = Num(n);
+    return "select (select " + at + " || ' ' || ChangedBy from ChangeHistory where TableName = 'questions' "
+           "and RowKey = " + key + " and Action = 'add' order by ChangedAt limit 1) as added, "
+           "(select " + at + " || ' ' || ChangedBy from ChangeHistory where TableName in ('questions', 'pictures') "
+           "and RowKey = " + key + " and Action in ('change', 'show', 'replace') order by ChangedAt desc limit 1) as changed";
+}
+// The entries oldest first. ?1 = the moment from which on (when since), then the role (when byRole)
+inline std::string ChangeRecordEntries(bool since, bool byRole) {
+    std::string sql = "select " + ChangeRecordTime() +
+                      " as at, ChangedBy, TableName, RowKey, Action, coalesce(Columns, '') as cols from ChangeHistory";
+    if (since) sql += " where ChangedAt >= ?::timestamptz";
+    if (byRole) sql += std::string(since ? " and" : " where") + " ChangedBy = ?";
+    return sql + " order by ChangedAt";
+}
 
 }  // namespace Sql
