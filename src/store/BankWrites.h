@@ -5,9 +5,9 @@
 //
 // New keys: every insert learns its key from the insert itself (StoreConnection::InsertKey, the
 // engine's "returning"). That is the key the store gave this very row, on either engine, whoever
-// else writes to the bank meanwhile. The older ways of learning a key, the newest row of a
-// listing or the maximum of the key column, name the row just inserted only while this program
-// is the bank's only writer; they are kept where a check needs them (NewestQuestionKey below).
+// else writes to the bank meanwhile. The older way of learning a key, the newest row of a
+// listing, names the row just inserted only while this program is the bank's only writer; it is
+// kept where a check needs it (NewestQuestionKey below).
 #include <cstdint>
 #include <exception>
 #include <string>

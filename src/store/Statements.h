@@ -76,23 +76,12 @@ inline std::string UpdateQuestionAsShown(std::int32_t n, std::int32_t t, std::in
 }
 inline std::string QuestionAvailable(std::int32_t n) { return "Select Available from Questions where SOLIndex = " + Num(n); }
 
-// Learning a new key after an insert.
-inline std::string NewAssessmentKeyListing() { return "Select * from Assessments where Available = true"; }
-inline std::string NewTopicKeyListing(std::int32_t a) {
-    return "Select * from Topics where Available = true and AssessmentNum = " + Num(a) + " order by TopicID desc";
-}
-inline std::string NewSubtopicKeyListing(std::int32_t a) {
-    return "Select * from Subtopics where Available = true and AssessmentNum = " + Num(a) +
-           " order by SubtopicNum desc";
-}
+// The assessment's questions, newest first: the save's check of the key an insert was given
+// (BankWrites::NewestQuestionKey).
 inline std::string NewQuestionKeyListing(std::int32_t a) {
     return "Select * from Questions where Available = true and AssessmentNum = " + Num(a) +
            " order by SOLIndex desc";
 }
-inline std::string MaxAssessmentNum() { return "Select Max(AssessmentNum) as NewAssessmentNum from Assessments"; }
-inline std::string MaxTopicID() { return "Select Max(TopicID) as MaxValue from Topics"; }
-inline std::string MaxSubtopicNum() { return "Select Max(SubTopicNum) as MaxValue from SubTopics"; }
-inline std::string MaxSOLIndex() { return "Select Max(SOLIndex) as MaxValue from Questions"; }
 
 
 // Import name check. ?1 = AssessmentName
