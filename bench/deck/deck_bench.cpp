@@ -179,7 +179,7 @@ void BenchDraw(const fs::path& dir) {
     }
     for (int i = 1; i <= kDeck; ++i) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = i;
+        q.SOLIndex = i;
         q.TopicID = i % 20 + 1;
         q.SubtopicNum = (i % 20) * 7 + i % 7 + 1;
         q.Answer = "Answer " + std::to_string(i);

@@ -387,8 +387,8 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
             ++q;
-            pictureNum = question.PictureNum;
-            const std::string path = PicturePath(question.PictureNum);
+            pictureNum = question.SOLIndex;
+            const std::string path = PicturePath(question.SOLIndex);
             if (options.Layout == SlideLayout::Fit) {
                 const std::string caption = modMain::TopicCaption(question);
                 Slide& slide = AddFitQuestionSlide(app, path, options.IncludeTopic ? &caption : nullptr, q, chosen, trapArmed);

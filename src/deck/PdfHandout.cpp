@@ -208,8 +208,8 @@ std::vector<Question> ChosenQuestions(bool includeTopic) {
         h.Number = static_cast<int>(out.size()) + 1;
         if (includeTopic) h.Caption = modMain::TopicCaption(q);
         h.Answer = q.Answer;
-        h.PicturePath = DeckBuilder::PicturePath(q.PictureNum);
-        h.PictureNum = q.PictureNum;
+        h.PicturePath = DeckBuilder::PicturePath(q.SOLIndex);
+        h.PictureNum = q.SOLIndex;
         out.push_back(std::move(h));
     }
     return out;

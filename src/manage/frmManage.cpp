@@ -658,7 +658,7 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
         // cannot be read is as missing as one that is not there, one over the size limit is not.
-        const std::int32_t pictureNum = DeckQuestionList[position].PictureNum;
+        const std::int32_t pictureNum = DeckQuestionList[position].SOLIndex;
         try {
             if (const auto bytes = Pictures().Read(pictureNum)) {
                 QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));

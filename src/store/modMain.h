@@ -31,7 +31,6 @@ struct SubtopicRec {
 
 struct QuestionRec {
     std::int32_t SOLIndex = 0;
-    std::int32_t PictureNum = 0;  // always equal to SOLIndex
     std::int32_t TopicID = 0;
     std::int32_t SubtopicNum = 0;
     std::string Answer;

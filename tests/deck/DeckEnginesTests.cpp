@@ -74,7 +74,7 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
         if (!q.Selected) continue;
         ++picture;
         EXPECT_EQ(ZipEntry(deck, "ppt/media/image" + std::to_string(picture) + ".jpeg"),
-                  Pictures().Read(q.PictureNum).value())
+                  Pictures().Read(q.SOLIndex).value())
             << "slide of question " << q.SOLIndex;
     }
     EXPECT_EQ(picture, kQuestions);
@@ -99,7 +99,7 @@ TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
 // the deck stops with a message that says so and names the question, on either engine.
 TEST_P(DeckOn, APictureOverTheSizeLimitStopsTheDeckSayingSoAndNamingTheQuestion) {
     Catalogue(4);
-    const std::int32_t big = DeckQuestionList[3].PictureNum;
+    const std::int32_t big = DeckQuestionList[3].SOLIndex;
     Pictures().Write(big, TestJpegs::Flat(10000, 10000));
     DeckBuilder::CreatePresentation({false, false});
     EXPECT_EQ(dialogs.Messages(),

@@ -116,7 +116,7 @@ int CountOf(const std::string& text, const std::string& needle) {
 
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer) {
     QuestionRec q;
-    q.SOLIndex = q.PictureNum = solIndex;
+    q.SOLIndex = solIndex;
     q.TopicID = topicID;
     q.SubtopicNum = subtopicNum;
     q.Answer = answer;

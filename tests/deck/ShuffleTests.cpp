@@ -28,7 +28,7 @@ void PrepareDraw(int n) {
     ResetState();
     for (int i = 1; i <= n; ++i) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = i;
+        q.SOLIndex = i;
         q.TopicID = 1;
         q.Answer = "A" + std::to_string(i);
         QuestionList.Append(q);

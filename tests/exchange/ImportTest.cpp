@@ -675,7 +675,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     int key = 100;
     for (const std::string& text : texts) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = ++key, q.TopicID = 7, q.SubtopicNum = 8, q.Answer = text;
+        q.SOLIndex = ++key, q.TopicID = 7, q.SubtopicNum = 8, q.Answer = text;
         questions.Append(q);
         WriteFileBytes(staged / (std::to_string(key) + ".jpg"), SampleJpeg(key));
     }

@@ -195,7 +195,7 @@ bool frmSelect::ShowPosition(std::int32_t position) {
     const QuestionRec& q = DeckQuestionList[position];
     std::string path;
     try {
-        path = DeckBuilder::PicturePath(q.PictureNum);
+        path = DeckBuilder::PicturePath(q.SOLIndex);
     } catch (const StoreError& e) {
         // Not a missing picture: the review goes on as for one that cannot be shown.
         MsgBox(ServerFailure::Describe("", e), "Error");
@@ -204,7 +204,7 @@ bool frmSelect::ShowPosition(std::int32_t position) {
     QImageReader reader(QString::fromStdString(path));
     // A picture that is there but over the size limit is not called missing.
     if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
-        MsgBox("The picture of question " + std::to_string(q.PictureNum) + " is too large to show: " +
+        MsgBox("The picture of question " + std::to_string(q.SOLIndex) + " is too large to show: " +
                    JpegProbe::TooLargeReason(size.width(), size.height()) +
                    ". Please go to Manage Assessments and delete that question.",
                "Picture Too Large");
