@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deck/DeckBuilder.h"
-#include "deck/pptx/PresentationRecorder.h"
+#include "PresentationRecorder.h"
 #include "store/modMain.h"
 
 // Writes a real baseline JPEG with libjpeg; densityUnit 0 = no resolution, 1 = dpi, 2 = dpcm.
