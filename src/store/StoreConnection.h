@@ -1,7 +1,9 @@
 #pragma once
-// The question store: one SQLite connection, queries that return static read-only result sets,
-// and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
-// the NUL characters no bank keeps (StoreText.h), on either engine.
+// The question store: one connection to the bank, through its engine (the program folder's SQLite
+// file or a department's PostgreSQL server, StoreEngine.h), with queries that return static
+// read-only result sets, rows streamed one at a time, and commands. Every text a person typed or
+// a file supplied goes in as a bound parameter, without the NUL characters no bank keeps
+// (StoreText.h), on either engine.
 //
 // How the store fails, here and in the rest of store/: it throws (StoreError from the engines,
 // std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
