@@ -8,6 +8,7 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleImport.h"
@@ -71,15 +72,25 @@ void frmImport::cmdImport_Click() {
     }
     if (name.empty()) return;
 
-    // AddAssessment and the three loaders; a failure in the records hides the new assessment.
+    // AddAssessment and the three loaders; a failure in the records hides the new assessment, a
+    // Cancel leaves nothing of it and shows nothing.
     try {
-        import_.ImportAssessment(name, work->Path());
+        {
+            BusyWindow busy(*this, "Importing the questions...");
+            import_.ReportProgressTo(&busy.Progress());
+            struct Unhook {
+                cArchiveImport& import;
+                ~Unhook() { import.ReportProgressTo(nullptr); }
+            } unhook{import_};
+            import_.ImportAssessment(name, work->Path());
+        }
         std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
                            "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                            "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
         // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
         for (const std::string& note : import_.Notes()) done += "\r\n" + note;
         MsgBox(done, "Import Complete");
+    } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         ShowImportError(e);
     }
