@@ -11,6 +11,8 @@
 
 #include "deck/DeckBuilder.h"
 
+class IProgress;
+
 namespace PdfHandout {
 
 struct Question {
@@ -66,8 +68,10 @@ struct Plan {
 // when the next one does not fit.
 Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
 
-// The whole PDF. Throws HandoutError.
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
+// The whole PDF. Throws HandoutError. With a progress: two steps per question (its picture read
+// and checked, then drawn); a Cancel there throws WorkCancelled.
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr,
+                   IProgress* progress = nullptr);
 
 // Renders and writes the PDF at path, which must not exist yet unless replace is set; written
 // through a temporary file beside it. Throws HandoutError (nothing is left at path then);
@@ -78,8 +82,9 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options);
+// returns the file written, or an empty path. A Cancel of the progress writes nothing, says
+// nothing and throws WorkCancelled.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, IProgress* progress = nullptr);
 
 extern const char* const kMissingPictureMessage;
 

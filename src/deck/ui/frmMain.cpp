@@ -31,6 +31,7 @@
 #include "store/UserSettings.h"
 #include "deck/ui/frmSelect.h"
 #include "store/modMain.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
@@ -660,9 +661,20 @@ DeckBuilder::DeckOptions frmMain::Options() const {
 void frmMain::BuildOutputs() {
     const auto output = Choices().Deck;
     bool produced = false;
-    if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
-    if (output != CreateWindowSettings::Output::PowerPoint)
-        produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
+    // Each build in a progress window over this window, which takes no second build meanwhile. A
+    // Cancel saves nothing of that build and ends the rest: a deck already saved (and shown)
+    // stays, with its draw in the history.
+    try {
+        if (output != CreateWindowSettings::Output::Pdf) {
+            BusyWindow busy(*this, "Building the presentation...");
+            produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
+        }
+        if (output != CreateWindowSettings::Output::PowerPoint) {
+            BusyWindow busy(*this, "Making the test sheet...");
+            produced = !PdfHandout::CreateHandout(Options(), &busy.Progress()).empty() || produced;
+        }
+    } catch (const WorkCancelled&) {
+    }
     // A printed test shows its questions as a deck does: the draw is in the history once.
     if (produced) DeckBuilder::RecordDraw();
 }
