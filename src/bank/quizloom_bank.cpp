@@ -16,6 +16,7 @@
 #include "platform/Blanks.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/QuizloomConfig.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "store/StoreConnection.h"
@@ -76,6 +77,8 @@ const char* const kHelp =
     "Passwords never go on the command line: the server's password comes from ~/.pgpass,\n"
     "PGPASSFILE or PGPASSWORD, or is asked for on the terminal when needed.\n"
     "\n"
+    "  --quiet    no progress line (one is shown on a terminal while copy, backup, import or\n"
+    "             export work; never when the error stream is not a terminal)\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "\n"
@@ -87,6 +90,7 @@ struct Arguments {
     std::vector<std::string> positional;
     std::optional<std::string> store, from, to, name, format;
     bool force = false;
+    bool quiet = false;
 };
 
 // The values of --format, and whether import reads them too. Another program's file type is one
@@ -130,6 +134,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--name") once(a.name);
         else if (arg == "--format") once(a.format);
         else if (arg == "--force") a.force = true;
+        else if (arg == "--quiet") a.quiet = true;
         else if (arg == "--") {
             for (++i; i < args.size(); ++i) a.positional.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option \"" + arg + "\"");
@@ -220,7 +225,9 @@ int Run(const Arguments& a) {
     }
     if (a.command == "copy") {
         const Place from = Bank::ParsePlace(*a.from), to = Bank::ParsePlace(*a.to);
-        const Bank::CopyCounts c = Bank::Copy(from, to);
+        TerminalProgress progress("Copying pictures", a.quiet);
+        const Bank::CopyCounts c = Bank::Copy(from, to, &progress);
+        progress.Finish();
         std::cout << "Copied " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
                   << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures to "
                   << to.Describe() << ".\n";
@@ -235,7 +242,9 @@ int Run(const Arguments& a) {
     if (a.command == "backup") {
         const Place from = PlaceOf(a.store);
         const fs::path folder = fs::absolute(*a.to).lexically_normal();
-        const Bank::CopyCounts c = Bank::Backup(from, folder);
+        TerminalProgress progress("Backing up pictures", a.quiet);
+        const Bank::CopyCounts c = Bank::Backup(from, folder, &progress);
+        progress.Finish();
         std::cout << "Backed up " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
                   << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures of "
                   << from.Describe() << " to " << folder.string() << ".\n";
@@ -264,12 +273,17 @@ int Run(const Arguments& a) {
     if (a.command == "import") {
         const fs::path archive = fs::absolute(a.positional[0]);
         OpenForExchange(place);
-        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.format.value_or("")) << "\n";
+        TerminalProgress progress("Importing", a.quiet);
+        const std::string done = Bank::Import(place, archive, a.name.value_or(""), a.format.value_or(""), &progress);
+        progress.Finish();
+        std::cout << done << "\n";
         return 0;
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
+    TerminalProgress progress("Packing", a.quiet);
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"), &progress);
+    progress.Finish();
     std::cout << "Export was successful.\n";
     return 0;
 }

@@ -341,6 +341,11 @@ bool cZip::Fail(std::string why) {
     return false;
 }
 
+bool cZip::Cancel() {
+    cancelled_ = true;
+    return Fail("cancelled");
+}
+
 bool cZip::CreateEmptyZip(const fs::path& path, int& errorNumber) {
     static const char kEmpty[22] = {'P', 'K', 5, 6};
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -364,11 +369,12 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
     if (ProgressRange <= 0) return;
     progress.SetFaceWidth(static_cast<double>(ProgressFullWidth) * ProgressPos / ProgressRange);
     progress.SetFaceCaption(std::to_string(static_cast<std::int64_t>(ProgressPos) * 100 / ProgressRange) + "%");
-    progress.ProcessPendingEvents();
+    Progress::Step(&progress, ProgressPos, ProgressRange);
 }
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
     lastError_.clear();
+    cancelled_ = false;
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
@@ -431,9 +437,12 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
     std::vector<std::string> paths;
     for (const fs::path& file : files) paths.push_back(file.string());
     bool callbackFailed = false;
+    bool cancelled = false;
     auto onDone = [&](std::int32_t i) {
         try {
             StepProgress(i, progress);
+        } catch (const WorkCancelled&) {
+            cancelled = true;
         } catch (...) {
             callbackFailed = true;
         }
@@ -459,7 +468,11 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
             return Fail(zip_strerror(za.get()));
         }
     }
+    // A Cancel stops the writing before the next entry; what was written is thrown away.
+    zip_register_cancel_callback_with_state(
+        za.get(), [](zip_t*, void* stop) { return *static_cast<const bool*>(stop) ? 1 : 0; }, nullptr, &cancelled);
     if (zip_close(za.get()) != 0) {
+        if (cancelled) return Cancel();
         zip_error_t* e = zip_get_error(za.get());
         const std::string why = zip_error_strerror(e);
         const int sys = zip_error_code_system(e);
@@ -468,6 +481,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
         return Fail(why);
     }
     za.release();
+    if (cancelled) return Cancel();  // at the last entry: the archive is whole, but not wanted
     if (callbackFailed) {
         ShowPackingProblem();
         return Fail("progress display failed");

@@ -143,8 +143,11 @@ void frmImport::ImportMoodleFile(const fs::path& file) {
     if (name.empty()) return;
     cMoodleImport import;
     try {
-        WaitCursor wait;
+        BusyWindow busy(*this, "Importing the questions...");
+        import.ReportProgressTo(&busy.Progress());
         import.ImportAssessment(name, file);
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const std::exception& e) {
         ShowImportError(e);
         return;
