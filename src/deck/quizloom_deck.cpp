@@ -23,6 +23,7 @@
 #include "deck/DeckDraw.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
@@ -42,6 +43,7 @@ const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
     "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
     "                     --output FILE.pptx [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
+    "                     [--quiet]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -73,6 +75,8 @@ const char* const kHelp =
     "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
     "                     unless --no-key; an existing file is replaced only with --force\n"
+    "  --quiet            no progress lines (on a terminal each deck and sheet shows how far it\n"
+    "                     has got; never when the error stream is not a terminal)\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
     "\n"
@@ -92,6 +96,7 @@ struct Arguments {
     bool notes = false;
     DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
     long long preferUnused = 0;
+    bool quiet = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -129,6 +134,7 @@ Arguments Parse(const std::vector<std::string>& args) {
         else if (arg == "--force") a.force = true;
         else if (arg == "--pdf") a.pdf = value();
         else if (arg == "--notes") a.notes = true;
+        else if (arg == "--quiet") a.quiet = true;
         else if (arg == "--layout") {
             const std::string name = value();
             if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
@@ -329,7 +335,8 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             sheet.IncludeKey = a.includeKey;
             sheet.Title = a.assessment;
             try {
-                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
+                TerminalProgress progress("Making the test sheet", a.quiet);
+                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet, nullptr, &progress);
             } catch (const PdfHandout::HandoutError& e) {
                 if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
                 throw BuildError(e.what());
@@ -354,7 +361,9 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             options.AnswersInNotes = a.notes;
             options.Layout = a.layout;
             const int shown = dialogs.Messages();
-            const bool built = DeckBuilder::CreatePresentation(options);
+            TerminalProgress progress("Building the presentation", a.quiet);
+            const bool built = DeckBuilder::CreatePresentation(options, &progress);
+            progress.Finish();
             DeckBuilder::SetApplicationFactory(nullptr);
             // A deck cut short by a missing picture is no deck to hand out (its message is out).
             if (!built || dialogs.Messages() != shown) return 1;

@@ -21,6 +21,8 @@ void Poll(IProgress* progress) {
 
 }  // namespace Progress
 
+TerminalProgress* TerminalProgress::current_ = nullptr;
+
 TerminalProgress::TerminalProgress(std::string label, bool quiet)
     : label_(std::move(label)), on_(!quiet && ::isatty(STDERR_FILENO) == 1) {}
 
@@ -36,12 +38,18 @@ void TerminalProgress::SetProgress(std::int64_t done, std::int64_t total) {
                  static_cast<long long>(total), percent);
     std::fflush(stderr);
     lineOpen_ = true;
+    current_ = this;
     if (done == total) Finish();
 }
 
 void TerminalProgress::Finish() {
+    if (current_ == this) current_ = nullptr;
     if (!lineOpen_) return;
     std::fputc('\n', stderr);
     std::fflush(stderr);
     lineOpen_ = false;
+}
+
+void TerminalProgress::BreakLine() {
+    if (current_) current_->Finish();
 }

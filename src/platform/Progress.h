@@ -52,8 +52,13 @@ public:
     void ProcessPendingEvents() override {}
     // Ends the line, if one was written.
     void Finish();
+    // Ends the line of the progress at work, if any, so that a message written now stands on a
+    // line of its own (the progress goes on on the next line).
+    static void BreakLine();
 
 private:
+    static TerminalProgress* current_;  // the one whose line is open
+
     std::string label_;
     bool on_ = false;
     bool lineOpen_ = false;
