@@ -16,7 +16,8 @@ class IProgress;
 namespace Bank {
 
 // Each command that can take a while reports to progress, when one is given: copy and backup one
-// step per picture, import one per question, export one per entry of the archive.
+// step per picture, import one per question (a Moodle file: its bytes read), export one per entry
+// of the archive or package (a Moodle file: one per question).
 
 // A new bank: on a server the tables, the Pictures table and the two roles, in the schema the
 // connection works in; in a program folder an empty store and Files/. Refuses, changing nothing,

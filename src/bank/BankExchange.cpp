@@ -170,7 +170,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
-    if (format == "moodle") return ExportMoodle(name, archive);
+    if (format == "moodle") return ExportMoodle(name, archive, toolProgress);
 
     std::optional<Exchange::PrivateFolder> work;
     try {

@@ -55,9 +55,9 @@ std::string ImportMoodle(const fs::path& file, const std::string& requestedName,
            (notImported.empty() ? std::string() : "\n" + notImported) + "\nAssessment: " + name;
 }
 
-void ExportMoodle(const std::string& name, const fs::path& file) {
+void ExportMoodle(const std::string& name, const fs::path& file, IProgress* progress) {
     try {
-        Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList);
+        Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList, progress);
     } catch (const Moodle::PictureMissing& e) {
         throw Failure(WithReason("File Missing: Export was aborted because one of the questions is missing a picture "
                                  "file.  Please go to Manage Assessments and delete that question.",

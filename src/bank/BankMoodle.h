@@ -12,6 +12,6 @@ namespace Bank {
 // assessment name when empty); the import window's completion text. Reports to progress, if any.
 std::string ImportMoodle(const std::filesystem::path& file, const std::string& name, IProgress* progress = nullptr);
 // The current assessment (its lists loaded) as a Moodle XML file.
-void ExportMoodle(const std::string& name, const std::filesystem::path& file);
+void ExportMoodle(const std::string& name, const std::filesystem::path& file, IProgress* progress = nullptr);
 
 }  // namespace Bank

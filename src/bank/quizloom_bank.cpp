@@ -281,7 +281,7 @@ int Run(const Arguments& a) {
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    TerminalProgress progress("Packing", a.quiet);
+    TerminalProgress progress("Exporting", a.quiet);
     Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"), &progress);
     progress.Finish();
     std::cout << "Export was successful.\n";

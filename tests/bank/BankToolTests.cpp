@@ -1095,7 +1095,7 @@ TEST(BankToolProgress, ALineOnATerminalNoneWithQuietOrThroughAPipe) {
         const Command commands[] = {
             {"import", {"import", kSample.string(), "--name", "Sample " + how, "--store", bank.string()},
              "Importing: 21 of 21 (100%)"},
-            {"export", {"export", "Sample", fresh("sample") + ".zip", "--store", bank.string()}, "Packing: 25 of 25 (100%)"},
+            {"export", {"export", "Sample", fresh("sample") + ".zip", "--store", bank.string()}, "Exporting: 25 of 25 (100%)"},
             {"copy", {"copy", "--from", bank.string(), "--to", copy}, "Copying pictures: 42 of 42 (100%)"},
             {"backup", {"backup", "--to", fresh("backup"), "--store", bank.string()}, "Backing up pictures: 42 of 42 (100%)"},
         };

@@ -77,6 +77,30 @@ TEST_F(MoodleWindows, TheExportDialogOffersMoodleXmlAfterZipAndWritesIt) {
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
+// The Moodle file is written question by question in a progress window; a Cancel at any of them
+// writes no file (nor a temporary one), leaves an older one as it was and says nothing.
+TEST_F(MoodleWindows, AMoodleExportCountsItsQuestionsAndACancelWritesNothing) {
+    MakeBank();
+    WriteFileBytes(archives / "grade5.xml", "older");
+    for (const std::int64_t step : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}}) {
+        SCOPED_TRACE("Cancel at question " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.CancelProgressAt(step);
+        ExportAs((archives / "grade5.xml").string());
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+        EXPECT_TRUE(ReadFileBytes(archives / "grade5.xml") == "older");
+        EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"grade5.xml"}));
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        EXPECT_TRUE(dialogs.Progresses().back().cancelled);
+    }
+    dialogs.ClearMessages();
+    ExportAs((archives / "grade5.xml").string());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+    ExpectMoodleFile(archives / "grade5.xml");
+    EXPECT_EQ(dialogs.Progresses().back().steps.back(), (std::pair<std::int64_t, std::int64_t>{2, 2}));
+}
+
 TEST_F(MoodleWindows, TheChosenTypeGivesANameWithoutExtensionItsOwn) {
     MakeBank();
     ExportAs((archives / "chosen").string(), "Moodle XML (*.xml)");
