@@ -124,6 +124,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         cZip zip;
         zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(progress);
         if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));

@@ -491,6 +491,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
 
 bool cZip::UnzipToFolder(const fs::path& folder) {
     lastError_.clear();
+    cancelled_ = false;
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
@@ -561,6 +562,8 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> unpacked{0};
+    bool cancelled = false;  // by the calling thread's progress
     std::mutex failureMutex;
     std::string failure;
     std::vector<fs::path> written(plan.size());  // what each entry left in the folder, if anything
@@ -626,9 +629,25 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 fail(entry.name + ": " + why);
                 return;
             }
+            ++unpacked;
+            // Only the calling thread reports: there the window may repaint and be cancelled.
+            if (archive == za.get() && unpackProgress_) {
+                try {
+                    Progress::Step(unpackProgress_, static_cast<std::int64_t>(unpacked), static_cast<std::int64_t>(plan.size()));
+                } catch (const WorkCancelled&) {
+                    cancelled = true;
+                    fail("cancelled");
+                    return;
+                }
+            }
         }
     };
 
+    try {
+        Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));
+    } catch (const WorkCancelled&) {
+        return Cancel();  // nothing written yet
+    }
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
     std::vector<std::unique_ptr<zip_t, ZipCloser>> handles;
     for (std::size_t t = 1; t < threads; ++t) {
@@ -640,10 +659,19 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (auto& h : handles) workers.emplace_back(unpack, h.get());
     unpack(za.get());
     for (std::thread& t : workers) t.join();
+    if (!failed && unpackProgress_) {
+        try {  // the entries the workers finished after the calling thread's last
+            Progress::Step(unpackProgress_, static_cast<std::int64_t>(plan.size()), static_cast<std::int64_t>(plan.size()));
+        } catch (const WorkCancelled&) {
+            cancelled = true;
+            failed = true;
+        }
+    }
     if (failed) {
         std::error_code ec;
         for (const fs::path& p : written)
             if (!p.empty()) fs::remove(p, ec);
+        if (cancelled) return Cancel();
         return Fail(failure);
     }
     return true;

@@ -45,14 +45,17 @@ public:
     // temporary file beside it. Shows its own failure message; false on failure. A Cancel of the
     // progress is a failure without a message (Cancelled tells it): no archive, no older one lost.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
-    // Whether the last AddFilesToZip stopped at a Cancel.
+    // Whether the last AddFilesToZip or UnzipToFolder stopped at a Cancel.
     bool Cancelled() const { return cancelled_; }
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
     // archive leaves none of its files behind, and so does one that would leave the disk nearly
-    // full. Shows nothing; false on failure, see LastError.
+    // full. Shows nothing; false on failure, see LastError. Reports one step per file unpacked to
+    // the progress given with ReportUnpackingTo; a Cancel there is a failure (Cancelled) that
+    // leaves nothing behind either.
     bool UnzipToFolder(const std::filesystem::path& folder);
+    void ReportUnpackingTo(IProgress* progress) { unpackProgress_ = progress; }
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
     // Why the last operation failed, for the record.
@@ -76,4 +79,5 @@ private:
     Limits limits_;
     std::string lastError_;
     bool cancelled_ = false;
+    IProgress* unpackProgress_ = nullptr;
 };

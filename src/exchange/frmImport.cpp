@@ -66,6 +66,8 @@ void frmImport::cmdImport_Click() {
     try {
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         name = UnpackAndName(archive, work->Path());
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const std::exception& e) {
         ShowImportError(e);
         return;
@@ -97,9 +99,16 @@ void frmImport::cmdImport_Click() {
 }
 
 std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& folder) {
-    cZip zip;
-    zip.ZipFileName(archive);
-    if (!zip.UnzipToFolder(folder)) throw std::runtime_error(zip.LastError());
+    {
+        BusyWindow busy(*this, "Unpacking the archive...");
+        cZip zip;
+        zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(&busy.Progress());
+        if (!zip.UnzipToFolder(folder)) {
+            if (zip.Cancelled()) throw WorkCancelled();
+            throw std::runtime_error(zip.LastError());
+        }
+    }
 
     const std::string archiveName =
         GetAssessmentInfo(cArchiveImport::ArchiveFile(folder, Exchange::AssessmentInfoFile));

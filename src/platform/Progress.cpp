@@ -31,6 +31,9 @@ TerminalProgress::~TerminalProgress() { Finish(); }
 void TerminalProgress::SetProgress(std::int64_t done, std::int64_t total) {
     if (!on_ || total <= 0) return;
     done = std::clamp<std::int64_t>(done, 0, total);
+    if (total != lastTotal_ || done < lastDone_) lastPercent_ = -1;  // the next part of the work
+    lastTotal_ = total;
+    lastDone_ = done;
     const int percent = static_cast<int>(done * 100 / total);
     if (percent == lastPercent_) return;  // 100 is reached only at the last step
     lastPercent_ = percent;

@@ -63,4 +63,5 @@ private:
     bool on_ = false;
     bool lineOpen_ = false;
     int lastPercent_ = -1;
+    std::int64_t lastTotal_ = 0, lastDone_ = 0;
 };

@@ -160,6 +160,7 @@ TEST_P(ExchangeOn, ACancelledImportLeavesNoRowAndNoPicture) {
     for (const std::int64_t step : {1, 20, 40}) {
         SCOPED_TRACE("Cancel at step " + std::to_string(step));
         dialogs.ClearMessages();
+        dialogs.LetProgressFinish();  // the unpacking
         dialogs.CancelProgressAt(step);
         Import(Write(Archive(40)), "Cancelled");
         EXPECT_TRUE(Shown().empty());

@@ -853,6 +853,7 @@ TEST_F(ImportProgress, CancelAtAnyStepLeavesNothingAndTheWindowImportsAfterwards
         SCOPED_TRACE("Cancel at step " + std::to_string(step));
         dialogs.ClearMessages();
         dialogs.AnswerInput("Grade 5");
+        dialogs.LetProgressFinish();  // the unpacking
         dialogs.CancelProgressAt(step);
         Import(archive);
         // The name prompt, and nothing after it.
@@ -875,6 +876,39 @@ TEST_F(ImportProgress, CancelAtAnyStepLeavesNothingAndTheWindowImportsAfterwards
     EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 6u);
     EXPECT_EQ(Count("select count(*) from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
                     "where a.Available = 1 and a.AssessmentName = 'Grade 5'"), 6);
+}
+
+// The archive is unpacked in a progress window of its own, before the name is asked: a Cancel
+// there, at its first file or its last, asks nothing, changes nothing and leaves no folder.
+TEST_F(ImportProgress, ACancelWhileUnpackingAsksNothingAndLeavesNothing) {
+    const fs::path archive = Write(Six());
+    // Four record files and six pictures.
+    for (const std::int64_t step : {0, 1, 10}) {
+        SCOPED_TRACE("Cancel at file " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.CancelProgressAt(step);
+        Import(archive);
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+        EXPECT_EQ(AllRows(), 0);
+        EXPECT_TRUE(Leftovers().empty());
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        const RecordedProgress& unpacking = dialogs.Progresses().back();
+        EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+        EXPECT_TRUE(unpacking.cancelled);
+        EXPECT_EQ(unpacking.over, &window);
+        EXPECT_TRUE(window.isEnabled());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerInput("Grade 5");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    ASSERT_EQ(dialogs.Progresses().size(), 5u);  // three cancelled, then the unpacking and the rows
+    const RecordedProgress& unpacking = dialogs.Progresses()[3];
+    EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+    ASSERT_FALSE(unpacking.steps.empty());
+    for (std::size_t i = 1; i < unpacking.steps.size(); ++i)
+        EXPECT_GE(unpacking.steps[i].first, unpacking.steps[i - 1].first);
+    EXPECT_EQ(unpacking.steps.back(), (std::pair<std::int64_t, std::int64_t>{10, 10}));
 }
 
 // The rows' progress counts the questions up to their number, never back; meanwhile the window is
