@@ -40,6 +40,24 @@ void SetApplicationFactory(ApplicationFactory factory);
 using PresentationOpener = std::function<void(const std::filesystem::path&)>;
 void SetPresentationOpener(PresentationOpener opener);
 
+// Hands a saved deck to the installed opener (as a build does by itself).
+void OpenSaved(const std::filesystem::path& deck);
+// While one lives, a deck that a build saves is kept back from the opener: the holder learns its
+// path and opens it itself (the create window's "both", which says where deck and sheet went at once).
+class HeldOpening {
+public:
+    HeldOpening();
+    ~HeldOpening();
+    HeldOpening(const HeldOpening&) = delete;
+    HeldOpening& operator=(const HeldOpening&) = delete;
+    const std::filesystem::path& Deck() const { return deck_; }
+    void Saved(const std::filesystem::path& deck) { deck_ = deck; }
+
+private:
+    HeldOpening* outer_;
+    std::filesystem::path deck_;
+};
+
 // The application of the last build.
 extern std::shared_ptr<ppt::Application> PowerPointApp;
 

@@ -90,21 +90,79 @@ Loaded Load(const Question& q) {
 
 QRectF ToQt(const Rect& r) { return QRectF(r.Left, r.Top, r.Width, r.Height); }
 
-void DrawHeader(QPainter& painter, const Question& q, const Rect& header) {
-    const QFont number = Font(kNumberSize, true), caption = Font(kCaptionSize, false);
-    const QString label = QString("#%1").arg(q.Number);
-    painter.setFont(number);
-    const QFontMetricsF metrics(number, painter.device());
-    const double baseline = header.Top + (header.Height + metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(header.Left, baseline), label);
-    if (q.Caption.empty()) return;
-    const double left = header.Left + metrics.horizontalAdvance(label) + 12;
-    const QFontMetricsF captionMetrics(caption, painter.device());
-    const QString text = captionMetrics.elidedText(QString::fromStdString(TextFit::OneLine(q.Caption)), Qt::ElideRight,
-                                                   header.Right() - left);
-    painter.setFont(caption);
-    painter.drawText(QPointF(left, baseline), text);
+// A text laid out in lines `width` points wide as the sheet sets every longer text, the answers
+// of the key and the captions alike: broken at blanks, inside a word only where it is wider than
+// a line; the lines after the first start `indent` points further right. Returns the height.
+double WrapText(QTextLayout& layout, double width, double indent) {
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        const double x = l.lineNumber() == 0 ? 0 : indent;
+        l.setLineWidth(width - x);
+        l.setPosition(QPointF(x, height));
+        height += l.height();
+    }
+    layout.endLayout();
+    return height;
 }
+
+// The number of a question and, beside it, its caption, whole, on as many lines as it needs
+// below the first (on the number's baseline), up to a quarter of the page's content; a caption
+// longer than that ends its last line with an ellipsis.
+class Header {
+public:
+    Header(const Question& q, double width, double mostHeight, QPaintDevice* device)
+        : label_(QString("#%1").arg(q.Number)), number_(Font(kNumberSize, true)), caption_(Font(kCaptionSize, false)) {
+        const QFontMetricsF metrics(number_, device);
+        baseline_ = (kHeaderHeight + metrics.ascent() - metrics.descent()) / 2;
+        height_ = kHeaderHeight;
+        if (q.Caption.empty()) return;
+        captionLeft_ = metrics.horizontalAdvance(label_) + 12;
+        const double captionWidth = width - captionLeft_;
+        layout_ = std::make_unique<QTextLayout>(QString::fromStdString(TextFit::OneLine(q.Caption)), caption_, device);
+        WrapText(*layout_, captionWidth, 0);
+        const double top = baseline_ - layout_->lineAt(0).ascent();
+        // Whole lines only, as many as the room allows; the first is always shown.
+        double bottom = top;
+        for (int i = 0; i < layout_->lineCount(); ++i) {
+            const QTextLine l = layout_->lineAt(i);
+            if (i > 0 && top + l.y() + l.height() > mostHeight) break;
+            shownLines_ = i + 1;
+            bottom = top + l.y() + l.height();
+        }
+        if (shownLines_ < layout_->lineCount()) {
+            const QTextLine last = layout_->lineAt(shownLines_ - 1);
+            const QFontMetricsF captionMetrics(caption_, device);
+            lastLine_ = captionMetrics.elidedText(layout_->text().mid(last.textStart()), Qt::ElideRight, captionWidth);
+        }
+        captionTop_ = top;
+        height_ = std::max<double>(kHeaderHeight, bottom);
+    }
+    double Height() const { return height_; }
+    void Draw(QPainter& painter, const Rect& header) const {
+        painter.setFont(number_);
+        painter.drawText(QPointF(header.Left, header.Top + baseline_), label_);
+        if (!layout_) return;
+        painter.setFont(caption_);
+        const QPointF origin(header.Left + captionLeft_, header.Top + captionTop_);
+        for (int i = 0; i < shownLines_; ++i) {
+            const QTextLine l = layout_->lineAt(i);
+            if (i + 1 == shownLines_ && !lastLine_.isEmpty()) painter.drawText(origin + QPointF(l.x(), l.y() + l.ascent()), lastLine_);
+            else l.draw(&painter, origin);
+        }
+    }
+
+private:
+    QString label_;
+    QFont number_, caption_;
+    double baseline_ = 0, height_ = 0, captionLeft_ = 0, captionTop_ = 0;
+    std::unique_ptr<QTextLayout> layout_;
+    int shownLines_ = 0;
+    QString lastLine_;  // the last line shown, cut, when the caption is longer than its room
+};
 
 // The answers one below the other, each whole on as many lines as it needs: broken at blanks,
 // inside a word only where it is wider than the page, the lines after the first starting under
@@ -120,22 +178,11 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     y += headingMetrics.height() + 12;
     painter.setFont(line);
     const QFontMetricsF metrics(line, painter.device());
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const Question& q : questions) {
         const QString label = QString("%1) ").arg(q.Number);
         const double indent = metrics.horizontalAdvance(label);
         QTextLayout layout(label + QString::fromStdString(TextFit::OneLine(q.Answer)), line, painter.device());
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        double height = 0;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            const double x = l.lineNumber() == 0 ? 0 : indent;
-            l.setLineWidth(content.Width - x);
-            l.setPosition(QPointF(x, height));
-            height += l.height();
-        }
-        layout.endLayout();
+        const double height = WrapText(layout, content.Width, indent);
         if (y + height > content.Bottom() && y > content.Top) {
             writer.newPage();
             y = content.Top;
@@ -169,28 +216,30 @@ std::vector<Question> ChosenQuestions(bool includeTopic) {
     return out;
 }
 
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight) {
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights) {
     Plan plan;
     plan.PageWidth = pageWidth;
     plan.PageHeight = pageHeight;
     plan.Content = {kMargin, kMargin, pageWidth - 2 * kMargin, pageHeight - 2 * kMargin};
     const Rect& c = plan.Content;
-    // The tallest a picture may be so that two questions share every page.
-    const double tallest = (c.Height - kQuestionGap) / 2 - kHeaderHeight - kHeaderGap;
     double y = c.Top;
     for (std::size_t i = 0; i < pictureSizes.size(); ++i) {
+        const double header = i < headerHeights.size() ? std::max(kHeaderHeight, headerHeights[i]) : kHeaderHeight;
+        // The tallest a picture may be so that two questions share every page.
+        const double tallest = (c.Height - kQuestionGap) / 2 - header - kHeaderGap;
         const auto [w, h] = pictureSizes[i];
         const double scale = std::min(c.Width / w, tallest / h);
         const double pw = w * scale, ph = h * scale;
-        const double block = kHeaderHeight + kHeaderGap + ph;
+        const double block = header + kHeaderGap + ph;
         if (plan.Pages.empty() || (y + block > c.Bottom() + 1e-9 && !plan.Pages.back().empty())) {
             plan.Pages.emplace_back();
             y = c.Top;
         }
         Placed p;
         p.Question = static_cast<int>(i);
-        p.Header = {c.Left, y, c.Width, kHeaderHeight};
-        p.Picture = {c.Left + (c.Width - pw) / 2, y + kHeaderHeight + kHeaderGap, pw, ph};
+        p.Header = {c.Left, y, c.Width, header};
+        p.Picture = {c.Left + (c.Width - pw) / 2, y + header + kHeaderGap, pw, ph};
         plan.Pages.back().push_back(p);
         y += block + kQuestionGap;
     }
@@ -213,7 +262,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
     const QPageSize page(PaperId(options.PaperSize));
     // The page as the writer's media box has it: whole points.
     const QSize points = page.sizePoints();
-    const Plan plan = PlanPages(sizes, points.width(), points.height());
+    Plan plan;
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -225,6 +274,15 @@ std::string Render(const std::vector<Question>& questions, const Options& option
         writer.setResolution(72);  // one unit of the painter is one point
         writer.setTitle(QString::fromStdString(options.Title));
         writer.setCreator("Quizloom");
+        // The headers measured as the writer sets them: the plan makes room for every line.
+        const double contentWidth = points.width() - 2 * kMargin, contentHeight = points.height() - 2 * kMargin;
+        std::vector<std::unique_ptr<Header>> headers;
+        std::vector<double> headerHeights;
+        for (const Question& q : questions) {
+            headers.push_back(std::make_unique<Header>(q, contentWidth, contentHeight / 4, &writer));
+            headerHeights.push_back(headers.back()->Height());
+        }
+        plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
         if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -232,7 +290,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
             if (p > 0) writer.newPage();
             for (const Placed& placed : plan.Pages[p]) {
                 const Question& q = questions[static_cast<std::size_t>(placed.Question)];
-                DrawHeader(painter, q, placed.Header);
+                headers[static_cast<std::size_t>(placed.Question)]->Draw(painter, placed.Header);
                 const Loaded& picture = pictures[static_cast<std::size_t>(placed.Question)];
                 const QImage image = QImage::fromData(
                     reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
@@ -263,7 +321,14 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
     }
 }
 
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, IProgress* progress) {
+const char* const kSheetSavedTitle = "Test Sheet Saved";
+
+std::string SheetSavedMessage(const std::filesystem::path& sheet) {
+    return "The test sheet has been saved as " + sheet.string() + ".";
+}
+
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
+                                    bool announce, IProgress* progress) {
     try {
         const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
         if (questions.empty()) return {};
@@ -276,12 +341,13 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, IPr
         const std::string bytes = Render(questions, pdf, nullptr, progress);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
-        const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        const std::string stem =
+            deckStem.empty() ? PresentationFile::SafeStem(name, std::chrono::system_clock::now()) : deckStem;
         // A Presentations folder that is a link into the picture folder takes no sheet.
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
-        MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
+        if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
         return path;
     } catch (const WorkCancelled&) {
         throw;

@@ -65,8 +65,10 @@ struct Plan {
 // The question pages for pictures of these sizes (points): each picture scaled, keeping its
 // proportions, to the content width or to the height that lets two questions share a page,
 // whichever is smaller; questions follow one another down the page and go on to the next page
-// when the next one does not fit.
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
+// when the next one does not fit. headerHeights: how tall each question's number and caption
+// are (a caption on several lines); missing or smaller ones take one line's height.
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights = {});
 
 // The whole PDF. Throws HandoutError. With a progress: two steps per question (its picture read
 // and checked, then drawn); a Cancel there throws WorkCancelled.
@@ -82,9 +84,14 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path. A Cancel of the progress writes nothing, says
-// nothing and throws WorkCancelled.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, IProgress* progress = nullptr);
+// returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
+// name, beside it); without announce, success is left for the caller to say. A Cancel of the
+// progress writes nothing, says nothing and throws WorkCancelled.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
+                                    bool announce = true, IProgress* progress = nullptr);
+// What a teacher is told when a test sheet was saved.
+std::string SheetSavedMessage(const std::filesystem::path& sheet);
+extern const char* const kSheetSavedTitle;
 
 extern const char* const kMissingPictureMessage;
 

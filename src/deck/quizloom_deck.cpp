@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
 #include "deck/PdfHandout.h"
+#include "platform/qt/CommandLine.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
 #include "store/StoreAddress.h"
@@ -62,11 +64,12 @@ const char* const kHelp =
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first); a shared bank named by its\n"
     "                     Quizloom.ini or by QUIZLOOM_STORE is used as the program uses it\n"
-    "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
-    "                     existing file is never replaced without --force; the question store,\n"
-    "                     its journal files and the picture folder are never written over, even\n"
-    "                     with --force (each draw written is recorded in the bank's history of\n"
-    "                     decks, once, whether it gave a deck, a sheet or both)\n"
+    "  --output FILE      the presentation to write; required unless --pdf is given. .pptx is\n"
+    "                     added to a name without it; a name of another file type (.txt) is\n"
+    "                     refused. An existing file is never replaced without --force; the\n"
+    "                     question store, its journal files and the picture folder are never\n"
+    "                     written over, even with --force (each draw written is recorded in the\n"
+    "                     bank's history of decks, once, whether it gave a deck, a sheet or both)\n"
     "  --force            replace existing files: every presentation and test sheet of the run\n"
     "  --notes            put each question's answer and topic in its slide's speaker notes\n"
     "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
@@ -74,11 +77,14 @@ const char* const kHelp =
     "                     larger number and caption, the answer key in columns\n"
     "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
-    "                     unless --no-key; an existing file is replaced only with --force\n"
+    "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
+    "                     file type is refused; an existing file is replaced only with --force\n"
     "  --quiet            no progress lines (on a terminal each deck and sheet shows how far it\n"
     "                     has got; never when the error stream is not a terminal)\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
+    "\n"
+    "A value follows its option as the next argument or after \"=\": --count 10 or --count=10.\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
 
@@ -114,36 +120,58 @@ long long Number(const std::string& option, const std::string& text) {
     return v;
 }
 
-Arguments Parse(const std::vector<std::string>& args) {
+// An output's name as it is written: ending in the extension it needs. A name without one (or
+// whose last dot does not start a file type, as in "Unit 3.2") gets it added; a name ending in
+// another file type (.txt, the other output's) is refused: most likely a slip, and a deck under
+// another type's name would open in the wrong program. A folder's name is left as it is, for the
+// output check to say so.
+std::string WithExtension(const std::string& option, const std::string& name, const std::string& extension,
+                          const std::string& what) {
+    if (name.empty() || name.back() == '/') return name;
+    std::error_code ec;
+    if (fs::is_directory(fs::path(name), ec)) return name;
+    std::string given = fs::path(name).extension().string();
+    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (given == extension) return name;
+    const bool fileType = given.size() >= 2 && given.size() <= 5 &&
+                          std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (fileType)
+        throw UsageError(option + " " + name + ": " + what + " is a " + extension + " file; give a name ending in " + extension +
+                         ", or none");
+    return given == "." ? name + extension.substr(1) : name + extension;
+}
+
+// The tool's options; --help, -h and --version come with every tool.
+const std::vector<CommandLine::Option> kOptions = {
+    {"assessment", true}, {"topic", true}, {"count", true},  {"no-topic"},        {"no-key"},
+    {"versions", true},   {"seed", true},  {"home", true},   {"output", true},     {"force"},
+    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true}, {"quiet"},
+};
+
+// An option given more than once counts as given last; every value is checked.
+Arguments Parse(const CommandLine::Arguments& given) {
+    if (!given.Error().empty()) throw UsageError(given.Error());
+    if (!given.Positional().empty()) throw UsageError(CommandLine::UnexpectedArgument(given.Positional().front()));
     Arguments a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "--assessment") a.assessment = value();
-        else if (arg == "--topic") a.topics.push_back(value());
-        else if (arg == "--count") a.count = Number(arg, value());
-        else if (arg == "--no-topic") a.includeTopic = false;
-        else if (arg == "--no-key") a.includeKey = false;
-        else if (arg == "--versions") a.versions = Number(arg, value());
-        else if (arg == "--seed") a.seed = static_cast<unsigned long long>(Number(arg, value())), a.seeded = true;
-        else if (arg == "--home") a.home = value();
-        else if (arg == "--output") a.output = value();
-        else if (arg == "--force") a.force = true;
-        else if (arg == "--pdf") a.pdf = value();
-        else if (arg == "--notes") a.notes = true;
-        else if (arg == "--quiet") a.quiet = true;
-        else if (arg == "--layout") {
-            const std::string name = value();
-            if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
-            else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
-            else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
-        }
-        else if (arg == "--prefer-unused") a.preferUnused = Number(arg, value());
-        else throw UsageError("unknown argument \"" + arg + "\"");
+    a.assessment = given.Last("assessment").value_or("");
+    a.topics = given.Values("topic");
+    for (const std::string& v : given.Values("count")) a.count = Number("--count", v);
+    a.includeTopic = !given.Has("no-topic");
+    a.includeKey = !given.Has("no-key");
+    for (const std::string& v : given.Values("versions")) a.versions = Number("--versions", v);
+    for (const std::string& v : given.Values("seed")) a.seed = static_cast<unsigned long long>(Number("--seed", v)), a.seeded = true;
+    a.home = given.Last("home").value_or("");
+    a.output = given.Last("output").value_or("");
+    a.force = given.Has("force");
+    a.pdf = given.Last("pdf").value_or("");
+    a.notes = given.Has("notes");
+    a.quiet = given.Has("quiet");
+    for (const std::string& name : given.Values("layout")) {
+        if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
+        else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
+        else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
     }
+    for (const std::string& v : given.Values("prefer-unused")) a.preferUnused = Number("--prefer-unused", v);
     if (a.assessment.empty()) throw UsageError("--assessment is required");
     if (a.output.empty() && a.pdf.empty()) throw UsageError("--output is required (or --pdf)");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
@@ -200,11 +228,13 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
 }
 
 // Refuses an output that would land on the question store, its journals or the picture folder
-// (whatever force says), a folder, and an existing file unless force is given.
+// (whatever force says), a folder (said as one, with or without force), and an existing file
+// unless force is given.
 void CheckOutput(const fs::path& output, bool force) {
-    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
+    if (const std::string refusal = Paths::OutputRefusal(output, true); !refusal.empty()) throw BuildError(refusal);
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(output, ec))) throw BuildError(output.string() + " is a folder; it is not replaced");
+    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
 }
 
 // Why an output could not be saved, naming the file asked for (never the temporary one).
@@ -265,7 +295,7 @@ fs::path FolderOf(const fs::path& file) {
     return fs::weakly_canonical(folder, ec);
 }
 
-int Run(const Arguments& a, ConsoleDialogs& dialogs) {
+int Run(Arguments a, ConsoleDialogs& dialogs) {
     Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
     // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
     std::string address;
@@ -278,6 +308,13 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
                          StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
+    // The store and its pictures are refused under the very names given, before an extension
+    // makes another name of them.
+    for (const std::string* given : {&a.output, &a.pdf})
+        if (!given->empty())
+            if (const std::string refusal = Paths::OutputRefusal(*given, true); !refusal.empty()) throw BuildError(refusal);
+    a.output = WithExtension("--output", a.output, ".pptx", "a presentation");
+    a.pdf = WithExtension("--pdf", a.pdf, ".pdf", "a test sheet");
     // Every output of the run, checked before any work: decks and sheets alike.
     std::vector<fs::path> decks, sheets;
     for (long long v = 1; v <= a.versions; ++v) {
@@ -402,32 +439,32 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> given(argv + 1, argv + argc);
+    // Read before any application is made: --help and --version need none, and --pdf decides
+    // which one the run needs.
+    const CommandLine::Arguments given(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+    if (given.Help()) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (given.Version()) {
+        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
+        return 0;
+    }
     // The test sheet is drawn with fonts, which takes a GUI application; the command never shows
     // a window, so it needs no display.
-    const bool drawing = std::find(given.begin(), given.end(), "--pdf") != given.end();
+    const bool drawing = given.Has("pdf");
     if (drawing && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application;
     if (drawing) application = std::make_unique<QGuiApplication>(argc, argv);
     else application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
-        std::cout << kHelp;
-        return 0;
-    }
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
-        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
-        return 0;
-    }
     ConsoleDialogs dialogs("quizloom-deck");
     int rc = 0;
     try {
-        rc = Run(Parse(args), dialogs);
+        rc = Run(Parse(given), dialogs);
     } catch (const UsageError& e) {
-        std::cerr << "quizloom-deck: " << e.what() << "\nTry quizloom-deck --help.\n";
-        rc = 2;
+        rc = CommandLine::WrongArguments("quizloom-deck", e.what());
     } catch (const std::exception& e) {
         std::cerr << "quizloom-deck: " << e.what() << "\n";
         rc = 1;

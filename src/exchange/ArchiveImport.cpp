@@ -23,6 +23,7 @@
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -213,9 +214,7 @@ struct PictureJob {
 };
 
 unsigned WorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<unsigned>(std::clamp(usable, 1, 8));
 }
 

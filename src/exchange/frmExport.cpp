@@ -77,14 +77,15 @@ private:
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
-    lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
+    lblAssessment = MakeLabel(this, "lblAssessment", "&Assessment to Export:", {24, 24, 360, 20});
     cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
     cboAssessment->setGeometry(24, 48, 360, 26);
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
-    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
+    lblAssessment->setBuddy(cboAssessment);
+    cmdExport = MakeButton(this, "cmdExport", "&Export", {400, 47, 100, 28});
     lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -39,7 +39,7 @@ void ShowImportError(const std::exception& failure) {
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
+    cmdImport = Controls::MakeButton(this, "cmdImport", "Impo&rt", {24, 24, 100, 28});
     lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }

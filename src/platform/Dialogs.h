@@ -12,7 +12,9 @@ class QWidget;
 
 enum class MsgButtons { OK, YesNo };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
-enum class MsgResult { OK, Yes, No };
+// Dismissed: a Yes/No box closed with Escape or its close button, neither answer given (callers
+// that only ask "Yes?" take it as No).
+enum class MsgResult { OK, Yes, No, Dismissed };
 
 class IDialogs {
 public:

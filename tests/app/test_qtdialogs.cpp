@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -130,4 +133,75 @@ TEST(QtProgressWindow, LongCountsAndAWindowGoneUnderTheWork) {
     window.reset();
     EXPECT_TRUE(progress->CancelRequested());
     progress.reset();
+}
+
+// A short message with a longer title: the box is wide enough for the title bar to show the title
+// whole (in a bold title font, beside the window's buttons).
+TEST(QtMessageBox, IsWideEnoughForItsTitle) {
+    QtDialogs dialogs;
+    for (const char* title : {"Export Complete", "There was an error importing the file", "Delete Subtopic?"}) {
+        int width = 0, needed = 0;
+        WhenBoxShows(
+            [&](QMessageBox& box) {
+                QFont bold = box.font();
+                bold.setBold(true);
+                needed = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(title)) + 120;
+                width = box.width();
+            },
+            QMessageBox::Ok);
+        dialogs.MsgBox("Done.", MsgButtons::OK, title, MsgIcon::None);
+        EXPECT_GE(width, needed) << title;
+    }
+}
+
+// Escape on a Yes/No box is neither answer.
+TEST(QtMessageBox, EscapeOnAQuestionIsNoAnswer) {
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+        ADD_FAILURE() << "no message box shown";
+    });
+    EXPECT_EQ(dialogs.MsgBox("Import the sample?", MsgButtons::YesNo, "Sample", MsgIcon::Question), MsgResult::Dismissed);
+}
+
+// Every message, input box and modal window opens over the window that asked for it (the modal
+// window in front, such as Add New Question), not over the frame behind it.
+TEST(QtDialogsParent, OpenOverTheWindowThatAsked) {
+    QtDialogs dialogs;
+    QWidget frame;
+    frame.setObjectName("frame");
+    frame.show();
+    dialogs.SetParentWindow(&frame);
+    QDialog asker;
+    asker.setObjectName("asker");
+    QWidget* messageParent = nullptr;
+    QWidget* inputParent = nullptr;
+    QWindow* modalOwner = nullptr;
+    QTimer::singleShot(0, [&] {
+        WhenBoxShows([&](QMessageBox& box) { messageParent = box.parentWidget(); }, QMessageBox::Ok);
+        dialogs.MsgBox("The question was saved successfully.", MsgButtons::OK, "Question Saved", MsgIcon::None);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* input = qobject_cast<QInputDialog*>(w); input && input->isVisible()) {
+                    inputParent = input->parentWidget();
+                    input->reject();
+                }
+        });
+        dialogs.InputBox("Please enter the name of the new topic.", "New Topic Name", "");
+        QDialog parentless;
+        QTimer::singleShot(0, [&] {
+            modalOwner = parentless.windowHandle() ? parentless.windowHandle()->transientParent() : nullptr;
+            parentless.reject();
+        });
+        dialogs.ShowModal(parentless);
+        asker.accept();
+    });
+    dialogs.ShowModal(asker);
+    EXPECT_EQ(messageParent, &asker);
+    EXPECT_EQ(inputParent, &asker);
+    EXPECT_EQ(modalOwner, asker.windowHandle());
 }

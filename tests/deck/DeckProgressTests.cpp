@@ -96,20 +96,21 @@ TEST_F(DeckProgressTest, CancelAtAnyStepSavesNothingAndTheWindowBuildsAfterwards
     Create("both");
     EXPECT_EQ(Written().size(), 2u);
     EXPECT_EQ(DrawsRecorded(), 1);
-    EXPECT_EQ(dialogs->Messages().size(), 2u);  // where the deck and the sheet were saved
+    EXPECT_EQ(dialogs->Messages().size(), 1u);  // where the deck and the sheet were saved
 }
 
-// With "both", a Cancel while the sheet is made leaves the deck, which is whole and already handed
-// to the presentation program, and the draw that gave it recorded; no sheet.
-TEST_F(DeckProgressTest, CancelOfTheSheetKeepsTheFinishedDeck) {
+// With "both", a Cancel while the sheet is made takes back the deck already written for it, which
+// nobody has been shown yet: nothing of the pair stays, no draw is recorded, nothing is said.
+TEST_F(DeckProgressTest, CancelOfTheSheetTakesTheDeckBackToo) {
     Open();
     dialogs->LetProgressFinish();
     dialogs->CancelProgressAt(4);
     Create("both");
-    const std::vector<std::string> written = Written();
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(fs::path(written[0]).extension(), ".pptx");
-    EXPECT_EQ(DrawsRecorded(), 1);
+    EXPECT_TRUE(Written().empty()) << Written().front();
+    EXPECT_EQ(DrawsRecorded(), 0);
+    EXPECT_TRUE(dialogs->Messages().empty()) << dialogs->Messages().front().text;
+    ASSERT_NE(ProgressOf(kDeckText), nullptr);
+    EXPECT_FALSE(ProgressOf(kDeckText)->cancelled);
     ASSERT_NE(ProgressOf(kSheetText), nullptr);
     EXPECT_TRUE(ProgressOf(kSheetText)->cancelled);
     EXPECT_TRUE(window->isEnabled());

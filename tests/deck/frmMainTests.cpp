@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +41,8 @@ TEST_F(frmMainTest, frmMainCaptionsAndOpeningState) {
         {"cmdClearAllSubTopics", "Clear All"}, {"optSelectYes", "Yes"}, {"optSelectNo", "No"},
         {"lblQuestionNum", "Number of  Questions:"}, {"cmdCreate", "Create PowerPoint"},
         {"lblMessage", "Questions Selected:"}};
-    for (const auto& [name, caption] : captions) EXPECT_EQ(Text(name), caption) << name;
+    // Captions without their mnemonics' markers.
+    for (const auto& [name, caption] : captions) EXPECT_EQ(QString::fromStdString(Text(name)).remove('&').toStdString(), caption) << name;
     for (const char* frame : {"fraAssessment", "fraTopics", "fraSubtopics", "fraOrder"}) Find(frame);
     for (const char* yes : {"optSelectYes", "optTopicYes", "optKeyYes"}) EXPECT_TRUE(Find<QRadioButton>(yes)->isChecked());
     EXPECT_TRUE(StartupDone);
@@ -74,6 +76,30 @@ TEST_F(frmMainTest, frmMainCountedEntriesFollowSubtopicClicks) {
     EXPECT_EQ(CurrentAssessmentNum, 2);
     EXPECT_EQ(Texts(Topics()), std::vector<std::string>{"Cells (0 of 0 topics)"});
     EXPECT_EQ(Text("txtQuestions"), "0");
+}
+
+// A topic name longer than its list is wide wraps onto further lines, so "(n of m topics)" shows
+// without scrolling sideways; the entry's whole text is its tip too. The same for subtopics.
+TEST_F(frmMainTest, frmMainLongNamesWrapInTheLists) {
+    ExecSql(folder.Store(), "update Topics set Topic = 'Fractions: Operations With Unlike Denominators and Mixed "
+                            "Numbers In Context, with Word Problems' where TopicID = 1");
+    ExecSql(folder.Store(), "update Subtopics set Subtopic = 'Adding and Subtracting With Regrouping Across "
+                            "Several Place Values and Estimating the Result' where SubtopicNum = 1");
+    Open();
+    QApplication::processEvents();
+    for (QListWidget* list : {Topics(), Subtopics()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QListWidgetItem* item = list->item(0);
+        ASSERT_NE(item, nullptr);
+        const QFontMetrics metrics(list->font());
+        ASSERT_GT(metrics.horizontalAdvance(item->text()), list->viewport()->width()) << "the name should be long";
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+        const QRect shown = list->visualItemRect(item);
+        EXPECT_LE(shown.right(), list->viewport()->rect().right());
+        EXPECT_GE(shown.height(), 2 * metrics.lineSpacing()) << "the long entry is not wrapped";
+        EXPECT_EQ(item->toolTip(), item->text());
+    }
+    EXPECT_TRUE(Topics()->item(0)->text().endsWith("(5 of 5 topics)"));
 }
 
 TEST_F(frmMainTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
@@ -127,6 +153,23 @@ TEST_F(frmMainTest, frmMainRecountOverwritesTheNumberBox) {
     EXPECT_EQ(Text("txtQuestions"), "3");
     ClickItem(Subtopics(), 0);
     EXPECT_EQ(Text("txtQuestions"), "8");
+}
+
+// Enter in the number box does what "Create PowerPoint" does: with "Select Questions" No, the deck
+// of the number typed is built; a wrong number gets the button's message.
+TEST_F(frmMainTest, frmMainEnterInTheNumberBoxCreates) {
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    auto* box = Find<QLineEdit>("txtQuestions");
+    box->setFocus();
+    box->setText("abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialogs->MessageTexts(), std::vector<std::string>{"Please enter a number for the number of questions."});
+    EXPECT_EQ(recorder.Created(), 0);
+    box->setText("3");
+    QTest::keyClick(box, Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(RequestedQuestionCount, 3);
 }
 
 struct NumberCase {

@@ -63,7 +63,7 @@ TEST_F(ExportWindow, ListShowsAvailableAssessmentsAndLoadsTheFirst) {
     EXPECT_EQ(modMain::CurrentAssessmentNum, b);
     ASSERT_EQ(modMain::TopicList.UBound(), 1);
     EXPECT_EQ(modMain::TopicList[1].Topic, "Rivers");
-    EXPECT_EQ(window.lblAssessment->text().toStdString(), "Assessment to Export:");
+    EXPECT_EQ(window.lblAssessment->text().remove('&').toStdString(), "Assessment to Export:");
     EXPECT_EQ(window.lblMessage->text().toStdString(), "Exporting may take a couple of minutes.");
 }
 

@@ -82,6 +82,7 @@ std::string ScriptedDialogs::InputBox(const std::string& prompt, const std::stri
     inputPrompts_.push_back(prompt);
     messages_.push_back({prompt, title, MsgButtons::OK});
     lastInputPreset = preset;
+    inputPresets_.push_back(preset);
     if (inputs_.empty()) {
         ADD_FAILURE() << "unexpected input box: \"" << prompt << "\" (" << title << ")";
         return {};

@@ -35,6 +35,8 @@ public:
     // Queue answers, consumed in order by the kind of dialog that asks.
     void AnswerYes() { yesNo_.push_back(MsgResult::Yes); }
     void AnswerNo() { yesNo_.push_back(MsgResult::No); }
+    // Escape or the close button of a Yes/No box: neither answer.
+    void AnswerDismissed() { yesNo_.push_back(MsgResult::Dismissed); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
     // filter: the type the person chose in a save dialog (empty: the dialog does not tell).
     void AnswerFile(std::string path, std::string filter = {}) {
@@ -56,9 +58,14 @@ public:
 
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     std::vector<std::string> MessageTexts() const;
-    void ClearMessages() { messages_.clear(); }
+    void ClearMessages() {
+        messages_.clear();
+        inputPresets_.clear();
+    }
     const std::vector<std::string>& InputPrompts() const { return inputPrompts_; }
     const std::vector<std::string>& PasswordPrompts() const { return passwordPrompts_; }
+    // What each input box showed when it opened, since the messages were last cleared.
+    const std::vector<std::string>& InputPresets() const { return inputPresets_; }
     int WaitCursorShown() const { return waitShown_; }
     bool WaitCursorOn() const { return waitDepth_ > 0; }
 
@@ -85,6 +92,7 @@ private:
     std::vector<std::string> inputPrompts_;
     std::vector<std::string> passwordPrompts_;
     std::deque<std::optional<std::string>> passwords_;
+    std::vector<std::string> inputPresets_;
     std::deque<MsgResult> yesNo_;
     std::deque<std::string> inputs_;
     std::deque<std::string> files_;
