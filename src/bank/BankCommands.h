@@ -55,4 +55,14 @@ std::string Import(const Place& place, const std::filesystem::path& archive, con
 void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
             const std::string& format = "zip");
 
+// The record of changes of a server bank, one line each, oldest first:
+//   2025-03-14T09:26:53Z anna changed question 57 (answer, subtopic)
+// from `since` on (ISO-8601, UTC unless it names its offset; "" for all) and by `role` ("" for
+// anyone). A program folder keeps no record: Failure.
+void History(const Place& place, const std::string& since, const std::string& role, std::ostream& out);
+
+// A --since value as the server is to read it (a day is its first moment, a time without an offset
+// is UTC); nothing when it is no ISO-8601 day or time.
+std::optional<std::string> HistoryMoment(const std::string& text);
+
 }  // namespace Bank

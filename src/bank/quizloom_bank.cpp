@@ -38,10 +38,11 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  init [--store PLACE]\n"
-    "      Set up a new, empty bank. On a server: the tables, the Pictures table and the roles\n"
-    "      quizloom_reader and quizloom_writer, in the schema the connection works in. In a\n"
-    "      program folder: an empty Quizloom.mdb and Files/. A place that already holds a bank\n"
-    "      is refused and left as it is.\n"
+    "      Set up a new, empty bank. On a server: the tables, the Pictures table, the record of\n"
+    "      changes and the roles quizloom_reader and quizloom_writer, in the schema the\n"
+    "      connection works in. In a program folder: an empty Quizloom.mdb and Files/. A place\n"
+    "      that already holds a bank is refused and left as it is, except a server bank made\n"
+    "      before the record of changes: that gets the record (run by the bank's owner).\n"
     "  copy --from PLACE --to PLACE\n"
     "      Copy a whole bank, every row with its key and every question's picture, into an\n"
     "      empty bank (made with init), in one transaction. A target that holds any assessment,\n"
@@ -66,6 +67,14 @@ const char* const kHelp =
     "      or be empty. On a server every row and picture is read in one snapshot; a store file\n"
     "      is copied with SQLite's online backup, then its pictures. Restore it with copy --from\n"
     "      FOLDER into an empty bank.\n"
+    "  history [--since DATE] [--user ROLE] [--store PLACE]\n"
+    "      List the record of changes a server bank keeps, oldest first, one line each: when\n"
+    "      (ISO 8601, UTC), which login role, and what it added, changed, hid, restored or\n"
+    "      replaced, for instance\n"
+    "        2025-03-14T09:26:53Z anna changed question 57 (answer, subtopic)\n"
+    "      --since lists from a day (2025-03-14) or a time (2025-03-14T09:30:00Z; UTC unless it\n"
+    "      gives its offset, +01:00) on, --user the changes of one role. On a bank made before\n"
+    "      the record, `init` run by its owner adds it.\n"
     "\n"
     "PLACE is a program folder, the path of a store file (its pictures in Files/ beside it), or\n"
     "a server's address as libpq reads it: a URL such as\n"
@@ -91,7 +100,7 @@ const char* const kHelp =
 struct Arguments {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> store, from, to, name, format;
+    std::optional<std::string> store, from, to, name, format, since, user;
     bool force = false;
 };
 
@@ -117,6 +126,7 @@ void CheckFormat(const std::string& value, const std::string& command) {
 // --version come with every tool.
 const std::vector<CommandLine::Option> kOptions = {
     {"store", true}, {"from", true}, {"to", true}, {"name", true}, {"format", true}, {"force"},
+    {"since", true}, {"user", true},
 };
 
 // The commands: the options each takes, how many arguments it takes besides them, the options it
@@ -136,6 +146,7 @@ const CommandShape kCommands[] = {
     {"export", {"format", "store", "force"}, 2, {}, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]"},
     {"check", {"store"}, 0, {}, "check [--store PLACE]"},
     {"backup", {"to", "store"}, 0, {"to"}, "backup --to FOLDER [--store PLACE]"},
+    {"history", {"since", "user", "store"}, 0, {}, "history [--since DATE] [--user ROLE] [--store PLACE]"},
 };
 
 bool Takes(const CommandShape& command, const std::string& option) {
@@ -187,6 +198,11 @@ Arguments Parse(const std::vector<std::string>& args, const CommandLine::Argumen
     a.name = given.Last("name");
     a.format = given.Last("format");
     a.force = given.Has("force");
+    a.since = given.Last("since");
+    a.user = given.Last("user");
+    if (a.user && a.user->empty()) throw UsageError("--user needs a role name");
+    if (a.since && !Bank::HistoryMoment(*a.since))
+        throw UsageError("--since needs a day or a time such as 2025-03-14 or 2025-03-14T09:30:00Z");
     if (a.format) CheckFormat(*a.format, a.command);
     if (a.name && Blanks::Only(*a.name)) throw UsageError("--name needs a name");
     for (const auto* place : {&a.store, &a.from, &a.to})
@@ -291,6 +307,10 @@ int Run(const Arguments& a) {
             return 1;
         }
         std::cout << "No problems in the bank at " << place.Describe() << ".\n";
+        return 0;
+    }
+    if (a.command == "history") {
+        Bank::History(PlaceOf(a.store), a.since.value_or(""), a.user.value_or(""), std::cout);
         return 0;
     }
     const Place place = PlaceOf(a.store);

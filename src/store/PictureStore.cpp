@@ -1,11 +1,14 @@
 #include "store/PictureStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -18,6 +21,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A picture that a write is about to replace is kept, not overwritten: moved whole into
+// Files/Replaced/ as "N-<UTC time>.jpg", from where it can be put back. Anything else than a file
+// there (a link) is no picture of the bank's and is left for the write to replace, as before.
+void KeepAside(const fs::path& file, std::int32_t num) {
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return;
+    const fs::path folder = file.parent_path() / kReplacedPictureFolder;
+    fs::create_directory(folder, ec);
+    // Only into a real folder of the picture folder's: never through a link to somewhere else.
+    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
+        throw std::runtime_error("cannot keep the replaced picture " + file.string() + ": " + folder.string() +
+                                 " is not a folder");
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    for (int n = 1;; ++n) {
+        const fs::path kept =
+            folder / (std::to_string(num) + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".jpg");
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) return;  // gone meanwhile: nothing to keep
+        throw std::system_error(errno, std::generic_category(), "cannot keep the replaced picture " + file.string());
+    }
+}
 
 // "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
 bool IsPictureName(const std::string& name) {
@@ -52,15 +82,18 @@ public:
 
     void Write(std::int32_t num, std::string_view bytes) override {
         RemoveOtherSpellings(num);
+        KeepAside(NewFile(num), num);
         SafeFile::WriteAtomically(NewFile(num), bytes);
     }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
         RemoveOtherSpellings(num);
+        KeepAside(NewFile(num), num);
         SafeFile::CopyAtomically(file, NewFile(num));
     }
 
     void WriteUnflushed(std::int32_t num, std::string_view bytes) override {
+        KeepAside(NewFile(num), num);
         SafeFile::WriteAtomicallyUnflushed(NewFile(num), bytes);
     }
 
@@ -73,6 +106,7 @@ public:
 
     bool Adopt(std::int32_t num, const fs::path& file, const struct stat& checked) override {
         const fs::path target = NewFile(num);
+        KeepAside(target, num);
         if (::rename(file.c_str(), target.c_str()) != 0) {
             if (errno == EXDEV) return false;
             throw std::system_error(errno, std::generic_category(), "cannot move " + file.string());
@@ -104,13 +138,14 @@ public:
 
     fs::path StagingName(std::int32_t num) override {
         const fs::path target = NewFile(num);
-        RemoveLeftovers(target);
+        RemoveLeftovers(target, num);
         const fs::path staged = SafeFile::ReserveTempBeside(target);
         fs::remove(staged);
         return staged;
     }
 
     void Place(std::int32_t num, const fs::path& staged) override {
+        KeepAside(NewFile(num), num);
         SafeFile::RenameIntoPlace(staged, NewFile(num));
     }
 
@@ -139,12 +174,12 @@ private:
 
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
-    // the picture's name ("1.JPG") go, so that only the new file answers to the key, and so do
-    // the temporary files of a save of the same key that died before it could clean up.
-    static void RemoveLeftovers(const fs::path& target) {
+    // the picture's name ("1.JPG") are kept aside, so that only the new file answers to the key,
+    // and the temporary files of a save of the same key that died before it could clean up go.
+    static void RemoveLeftovers(const fs::path& target, std::int32_t num) {
         const std::string name = target.filename().string();
         const std::string tempPrefix = "." + name + ".";
-        std::vector<fs::path> leftovers;
+        std::vector<fs::path> spellings, temps;
         std::error_code ec;
         for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
@@ -152,9 +187,15 @@ private:
             const bool deadTemp = entry.size() > tempPrefix.size() + 4 &&
                                   entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
                                   entry.compare(entry.size() - 4, 4, ".tmp") == 0;
-            if (otherSpelling || deadTemp) leftovers.push_back(it->path());
+            if (otherSpelling) spellings.push_back(it->path());
+            else if (deadTemp) temps.push_back(it->path());
         }
-        for (const fs::path& p : leftovers) fs::remove(p);
+        for (const fs::path& p : spellings) KeepAside(p, num);
+        for (const auto* list : {&spellings, &temps})
+            for (const fs::path& p : *list) {
+                std::error_code gone;
+                fs::remove(p, gone);  // a spelling kept aside is gone already; a link goes
+            }
     }
 
     // "7.JPG" left beside a new "7.jpg" would be found first by some readers.
@@ -164,6 +205,7 @@ private:
         // save in a folder of many pictures stays as cheap as in an empty one.
         const fs::path upper = Folder() / (std::to_string(num) + ".JPG");
         std::error_code ec;
+        KeepAside(upper, num);
         if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found) fs::remove(upper, ec);
     }
 
@@ -184,7 +226,9 @@ public:
         std::optional<std::string> bytes = Read(num);
         if (!bytes) return {};
         const fs::path file = scratch / (std::to_string(num) + ".jpg");
-        SafeFile::WriteAtomically(file, *bytes);
+        // A copy in the caller's private folder, read back at once and gone with the folder: no
+        // flush to disk (which cost more than the fetch itself, for every picture of a deck).
+        SafeFile::WriteAtomicallyUnflushed(file, *bytes);
         return file;
     }
 

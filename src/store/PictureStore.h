@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+// Where the picture folder keeps a picture that a write replaced ("N-<UTC time>.jpg"), so that
+// it can be put back; on a server the PictureHistory table keeps it.
+inline constexpr const char* kReplacedPictureFolder = "Replaced";
+
 class PictureStore {
 public:
     virtual ~PictureStore() = default;
@@ -22,8 +26,9 @@ public:
     // A file holding the picture, to read or hand on: the stored file itself, or a copy written
     // into scratch (a private folder of the caller's). Empty when there is no picture.
     virtual std::filesystem::path Fetch(std::int32_t pictureNum, const std::filesystem::path& scratch) = 0;
-    // Stores a picture whole, replacing any picture of that number; never follows a link and
-    // never leaves half a picture. Throws on failure.
+    // Stores a picture whole, replacing any picture of that number (which is kept, see
+    // kReplacedPictureFolder); never follows a link and never leaves half a picture. Throws on
+    // failure.
     virtual void Write(std::int32_t pictureNum, std::string_view bytes) = 0;
     // The same from a finished file (a temporary file of the caller's, copied in).
     virtual void WriteFile(std::int32_t pictureNum, const std::filesystem::path& file) = 0;

@@ -255,8 +255,10 @@ TEST_F(CommandLineTest, WrongArgumentsGiveOneErrorLineAndExitTwoInBothTools) {
         {kBank, {"import"}, "usage: quizloom-bank import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]"},
         {kBank, {"copy", "--from=" + home}, "usage: quizloom-bank copy --from PLACE --to PLACE"},
         {kBank, {"backup", "--store", home}, "usage: quizloom-bank backup --to FOLDER [--store PLACE]"},
+        {kBank, {"check", "--since=2025-03-14"}, "--since belongs to history, not to check"},
+        {kBank, {"history", "--user="}, "--user needs a role name"},
         {kBank, {"frobnicate"}, "unknown command \"frobnicate\""},
-        {kBank, {}, "a command is needed: init, copy, import, export, check or backup"},
+        {kBank, {}, "a command is needed: init, copy, import, export, check, backup or history"},
     };
     for (const auto& c : cases) {
         const std::string name = Name(c.program);
