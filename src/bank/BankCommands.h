@@ -30,7 +30,7 @@ struct CopyCounts {
 CopyCounts Copy(const Place& from, const Place& to);
 // The same from a source already open (and read however its caller wants it read: the backup
 // reads it inside one snapshot).
-CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to);
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to);
 
 // A consistent copy of the bank at from, taken while others keep working on it, written as a new
 // program folder (its store file and Files/) at folder, which must not exist or be empty: on a
