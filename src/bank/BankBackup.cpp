@@ -14,6 +14,7 @@
 
 #include "bank/BankCommands.h"
 #include "platform/Progress.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ CopyCounts FromServer(const Place& from, const Place& copy, IProgress* progress)
     std::ostringstream quiet;
     Init(copy, quiet);
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<BankPictures> pictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> pictures = PicturesOf(from, *source);
     StoreConnection::Transaction snapshot(*source, StoreConnection::Transaction::Snapshot);
     return CopyInto(*source, *pictures, copy, progress);  // the snapshot is only read, then rolled back
 }
@@ -75,9 +76,9 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
 
     CopyCounts counts;
     StoreConnection copied(copy.storeFile);
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
-    std::unique_ptr<BankPictures> copiedPictures = PicturesOf(copy, copied);
-    std::vector<std::int32_t> keys;
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
+    std::vector<std::int32_t> keys, written;
     for (Recordset rs = copied.Query("select SOLIndex from Questions order by SOLIndex"); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
     const auto steps = static_cast<std::int64_t>(keys.size());
@@ -86,14 +87,15 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     for (std::int32_t key : keys) {
         const std::optional<std::string> bytes = sourcePictures->Read(key);
         if (bytes) {
-            copiedPictures->Write(key, *bytes);
+            copiedPictures->WriteUnflushed(key, *bytes);
+            written.push_back(key);
             ++counts.pictures;
         } else {
             ++counts.questionsWithoutPicture;
         }
         Progress::Step(progress, ++done, steps);
     }
-    copiedPictures->Flush();
+    copiedPictures->FlushWritten(written);
     counts.assessments = Count(copied, "Assessments");
     counts.topics = Count(copied, "Topics");
     counts.subtopics = Count(copied, "Subtopics");

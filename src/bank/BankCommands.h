@@ -36,7 +36,7 @@ struct CopyCounts {
 CopyCounts Copy(const Place& from, const Place& to, IProgress* progress = nullptr);
 // The same from a source already open (and read however its caller wants it read: the backup
 // reads it inside one snapshot).
-CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to,
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to,
                     IProgress* progress = nullptr);
 
 // A consistent copy of the bank at from, taken while others keep working on it, written as a new

@@ -6,6 +6,7 @@
 
 #include "bank/BankCommands.h"
 #include "platform/Progress.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
 
@@ -117,7 +118,7 @@ void AdvanceKeys(StoreConnection& target) {
     }
 }
 
-void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pictures) {
+void RefuseNonEmpty(const Place& to, StoreConnection& target, PictureStore& pictures) {
     for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"}) {
         if (const std::int64_t n = Count(target, table); n > 0)
             throw Failure("the bank at " + to.Describe() + " is not empty (" + std::to_string(n) + " rows in " + table +
@@ -134,11 +135,11 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pict
 CopyCounts Copy(const Place& from, const Place& to, IProgress* progress) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
     return CopyInto(*source, *sourcePictures, to, progress);
 }
 
-CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to, IProgress* progress) {
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to, IProgress* progress) {
     std::unique_ptr<StoreConnection> target = OpenBank(to);
     if (!to.server) {
         std::error_code ec;
@@ -147,9 +148,12 @@ CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const
         if (!fs::is_directory(fs::symlink_status(to.PictureFolder(), ec)))
             throw Failure("the picture folder " + to.PictureFolder().string() + " is not a folder");
     }
-    std::unique_ptr<BankPictures> targetPictures = PicturesOf(to, *target);
+    std::unique_ptr<PictureStore> targetPictures = PicturesOf(to, *target);
 
     CopyCounts counts;
+    // In a folder: written unflushed, all made durable before the rows are committed, and taken
+    // away again when the copy fails. On a server: rows of the target's transaction.
+    std::vector<std::int32_t> written;
     try {
         StoreConnection::Transaction tx(*target);
         RefuseNonEmpty(to, *target, *targetPictures);
@@ -169,20 +173,21 @@ CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const
         for (std::int32_t key : questionKeys) {
             std::optional<std::string> bytes = sourcePictures.Read(key);
             if (bytes) {
-                targetPictures->Write(key, *bytes);
+                targetPictures->WriteUnflushed(key, *bytes);
+                written.push_back(key);
                 ++counts.pictures;
             } else {
                 ++counts.questionsWithoutPicture;
             }
             Progress::Step(progress, ++done, steps);
         }
-        targetPictures->Flush();
+        targetPictures->FlushWritten(written);
         tx.Commit();
     } catch (const Failure&) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw;
     } catch (const std::exception& e) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw Failure("the copy to " + to.Describe() + " failed and changed nothing: " + OneLine(e.what()));
     }
     return counts;

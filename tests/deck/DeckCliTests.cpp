@@ -175,6 +175,21 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
     }
 }
 
+// A sheet named by a link to the deck's own name would be written over the deck: refused before
+// anything is drawn, even with --force, leaving the older file.
+TEST_F(DeckCliTest, DeckCliRefusesOneFileAsBothDeckAndSheet) {
+    { std::ofstream(Out("same.pptx")) << "older"; }
+    fs::create_symlink(Out("same.pptx"), Out("same.pdf"));
+    const Result r = Run("--assessment Math --count 2 --force --output '" + Out("same.pptx").string() + "' --pdf '" +
+                         Out("same.pdf").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(Out("same.pptx").string() + " cannot be both the presentation and the test sheet"),
+              std::string::npos)
+        << r.out;
+    std::ifstream in(Out("same.pptx"));
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "older") << "the older file was replaced";
+}
+
 TEST_F(DeckCliTest, DeckCliMissingPictureFails) {
     fs::remove(Paths::NewPictureFile(3));
     const Result r = Run("--assessment Math --topic Fractions --output '" + Out("m.pptx").string() + "'");
