@@ -7,6 +7,7 @@
 #include "bank/BankCommands.h"
 #include "bank/BankStatements.h"
 #include "platform/JpegProbe.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace Bank {
@@ -116,7 +117,7 @@ std::vector<std::string> Check(const Place& place) {
             }
         }
 
-        std::unique_ptr<BankPictures> pictures = PicturesOf(place, *store);
+        std::unique_ptr<PictureStore> pictures = PicturesOf(place, *store);
         for (std::int32_t sol : shown) {
             const std::optional<std::string> bytes = pictures->Read(sol);
             if (!bytes) {

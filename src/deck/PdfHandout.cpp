@@ -21,6 +21,7 @@
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "deck/pptx/TextFit.h"
@@ -245,13 +246,18 @@ Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, doubl
     return plan;
 }
 
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut,
+                   IProgress* progress) {
+    const auto steps = static_cast<std::int64_t>(2 * questions.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
     std::vector<Loaded> pictures;
     std::vector<std::pair<double, double>> sizes;
     pictures.reserve(questions.size());
     for (const Question& q : questions) {
         pictures.push_back(Load(q));
         sizes.emplace_back(pictures.back().Width, pictures.back().Height);
+        Progress::Step(progress, ++done, steps);
     }
     const QPageSize page(PaperId(options.PaperSize));
     // The page as the writer's media box has it: whole points.
@@ -290,6 +296,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
                     reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
                 if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
                 painter.drawImage(ToQt(placed.Picture), image);
+                Progress::Step(progress, ++done, steps);
             }
         }
         if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
@@ -321,7 +328,7 @@ std::string SheetSavedMessage(const std::filesystem::path& sheet) {
 }
 
 std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
-                                    bool announce) {
+                                    bool announce, IProgress* progress) {
     try {
         const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
         if (questions.empty()) return {};
@@ -331,7 +338,7 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;
-        const std::string bytes = Render(questions, pdf);
+        const std::string bytes = Render(questions, pdf, nullptr, progress);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem =
@@ -342,6 +349,8 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
         if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
         return path;
+    } catch (const WorkCancelled&) {
+        throw;
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
         else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");

@@ -24,6 +24,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
@@ -44,6 +45,7 @@ const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
     "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
     "                     --output FILE.pptx [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
+    "                     [--quiet]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -77,6 +79,8 @@ const char* const kHelp =
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
     "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
     "                     file type is refused; an existing file is replaced only with --force\n"
+    "  --quiet            no progress lines (on a terminal each deck and sheet shows how far it\n"
+    "                     has got; never when the error stream is not a terminal)\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
     "\n"
@@ -98,6 +102,7 @@ struct Arguments {
     bool notes = false;
     DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
     long long preferUnused = 0;
+    bool quiet = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -139,7 +144,7 @@ std::string WithExtension(const std::string& option, const std::string& name, co
 const std::vector<CommandLine::Option> kOptions = {
     {"assessment", true}, {"topic", true}, {"count", true},  {"no-topic"},        {"no-key"},
     {"versions", true},   {"seed", true},  {"home", true},   {"output", true},     {"force"},
-    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true},
+    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true}, {"quiet"},
 };
 
 // An option given more than once counts as given last; every value is checked.
@@ -159,6 +164,7 @@ Arguments Parse(const CommandLine::Arguments& given) {
     a.force = given.Has("force");
     a.pdf = given.Last("pdf").value_or("");
     a.notes = given.Has("notes");
+    a.quiet = given.Has("quiet");
     for (const std::string& name : given.Values("layout")) {
         if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
         else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
@@ -288,9 +294,10 @@ fs::path FolderOf(const fs::path& file) {
     return fs::weakly_canonical(folder, ec);
 }
 
-int Run(Arguments a, ConsoleDialogs& dialogs) {
-    Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
-    // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
+// The program folder (--home, or the one the program itself would use) and its store, or the
+// shared bank its settings (or QUIZLOOM_STORE) name.
+void OpenStore(const std::string& home) {
+    Paths::SetProgramFolder(home.empty() ? ResolveProgramFolder().folder : fs::path(home));
     std::string address;
     try {
         address = StoreAddress::Configured();
@@ -301,29 +308,42 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
                          StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
-    // The store and its pictures are refused under the very names given, before an extension
-    // makes another name of them.
+}
+
+// Every file the run writes, by version (empty lists for an output not asked for).
+struct Outputs {
+    std::vector<fs::path> decks, sheets;
+};
+
+// The names of every output of the run, with their extensions, checked before any work: decks
+// and sheets alike. The store and its pictures are refused under the very names given, before
+// an extension makes another name of them.
+Outputs PlanOutputs(Arguments& a) {
     for (const std::string* given : {&a.output, &a.pdf})
         if (!given->empty())
             if (const std::string refusal = Paths::OutputRefusal(*given, true); !refusal.empty()) throw BuildError(refusal);
     a.output = WithExtension("--output", a.output, ".pptx", "a presentation");
     a.pdf = WithExtension("--pdf", a.pdf, ".pdf", "a test sheet");
-    // Every output of the run, checked before any work: decks and sheets alike.
-    std::vector<fs::path> decks, sheets;
+    Outputs outputs;
     for (long long v = 1; v <= a.versions; ++v) {
-        if (!a.output.empty()) decks.push_back(VersionPath(a.output, v, a.versions));
-        if (!a.pdf.empty()) sheets.push_back(VersionPath(a.pdf, v, a.versions));
+        if (!a.output.empty()) outputs.decks.push_back(VersionPath(a.output, v, a.versions));
+        if (!a.pdf.empty()) outputs.sheets.push_back(VersionPath(a.pdf, v, a.versions));
     }
-    for (const auto* outputs : {&decks, &sheets})
-        for (const fs::path& output : *outputs) CheckOutput(output, a.force);
-    if (!decks.empty() && !sheets.empty())
-        for (std::size_t v = 0; v < decks.size(); ++v) {
+    for (const auto* files : {&outputs.decks, &outputs.sheets})
+        for (const fs::path& output : *files) CheckOutput(output, a.force);
+    if (!outputs.decks.empty() && !outputs.sheets.empty())
+        for (std::size_t v = 0; v < outputs.decks.size(); ++v) {
             std::error_code ec;
-            if (fs::weakly_canonical(fs::absolute(decks[v]), ec) == fs::weakly_canonical(fs::absolute(sheets[v]), ec))
-                throw BuildError(decks[v].string() + " cannot be both the presentation and the test sheet");
+            if (fs::weakly_canonical(fs::absolute(outputs.decks[v]), ec) ==
+                fs::weakly_canonical(fs::absolute(outputs.sheets[v]), ec))
+                throw BuildError(outputs.decks[v].string() + " cannot be both the presentation and the test sheet");
         }
-    ChooseAssessment(a.assessment);
-    if (dialogs.Messages()) return 1;
+    return outputs;
+}
+
+// Marks the chosen assessment's eligible questions and returns how many each draw takes,
+// refusing a count or a number of versions the eligible questions cannot give.
+long long EligibleDrawSize(const Arguments& a) {
     DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
     SelectedQuestionCount = 0;
     for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
@@ -335,94 +355,129 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
     if (DistinctDraws(SelectedQuestionCount, count, a.versions) < a.versions)
         throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
                          " different draws are possible, fewer than --versions " + std::to_string(a.versions));
+    return count;
+}
 
-    // This run writes in these folders from now on; what killed runs left there on the way to
-    // these very outputs goes first (never what a run still at work is writing).
+// This run writes in these folders from now on; what killed runs left there on the way to these
+// very outputs goes first (never what a run still at work is writing).
+std::vector<std::unique_ptr<SafeFile::WriterMark>> MarkOutputFolders(const Outputs& outputs) {
     std::map<fs::path, std::vector<std::string>> outputsByFolder;
-    for (const auto* outputs : {&decks, &sheets})
-        for (const fs::path& output : *outputs) outputsByFolder[FolderOf(output)].push_back(output.filename().string());
+    for (const auto* files : {&outputs.decks, &outputs.sheets})
+        for (const fs::path& output : *files) outputsByFolder[FolderOf(output)].push_back(output.filename().string());
     std::vector<std::unique_ptr<SafeFile::WriterMark>> marks;
     for (const auto& [folder, names] : outputsByFolder) marks.push_back(std::make_unique<SafeFile::WriterMark>(folder, names));
+    return marks;
+}
+
+// A draw of count questions that none of the earlier versions had. The preference narrows which
+// draws can come; after many repeats the plain draw, which can give every draw, makes sure the
+// versions still differ.
+void DrawAnother(std::set<std::vector<std::int32_t>>& drawn, long long count, long long preferUnused) {
+    long long tries = 0;
+    do {
+        DeckDraw::FormDraw();
+        DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(preferUnused) : 0);
+        DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+        ++tries;
+    } while (!drawn.insert(DrawnKeys()).second);
+}
+
+// The sheet of the draw, rendered before the deck is built so that a picture it cannot use stops
+// the run before anything is written.
+std::string RenderSheet(const Arguments& a) {
+    PdfHandout::Options sheet;
+    sheet.IncludeKey = a.includeKey;
+    sheet.Title = a.assessment;
+    try {
+        TerminalProgress progress("Making the test sheet", a.quiet);
+        return PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet, nullptr, &progress);
+    } catch (const PdfHandout::HandoutError& e) {
+        if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
+        throw BuildError(e.what());
+    }
+}
+
+// Builds the draw's deck into deck's temporary file with the create window's slide builder.
+// False when the builder said why it stopped (a missing picture: a deck cut short is no deck
+// to hand out).
+bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, ConsoleDialogs& dialogs) {
+    const std::string title = a.assessment;
+    DeckBuilder::SetApplicationFactory([&deck, title] {
+        return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
+            PresentationDocument titled = doc;
+            titled.Title = title;
+            deck.Write(titled);
+        });
+    });
+    DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
+    options.AnswersInNotes = a.notes;
+    options.Layout = a.layout;
+    const int shown = dialogs.Messages();
+    TerminalProgress progress("Building the presentation", a.quiet);
+    const bool built = DeckBuilder::CreatePresentation(options, &progress);
+    progress.Finish();
+    DeckBuilder::SetApplicationFactory(nullptr);
+    if (!built || dialogs.Messages() != shown) return false;
+    try {
+        deck.ThrowFailure();
+    } catch (const std::exception& e) {
+        throw BuildError(CannotSave("The presentation", target, e));
+    }
+    if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
+    return true;
+}
+
+// One version: its draw's deck and sheet written under temporary names first and put in place
+// only when all of it is whole, so that a failure leaves every file that was there as it was.
+// False when the deck builder stopped with a message of its own.
+bool WriteVersion(const Arguments& a, const fs::path& target, const fs::path& sheetPath, ConsoleDialogs& dialogs) {
+    const std::string sheetBytes = sheetPath.empty() ? std::string() : RenderSheet(a);
+    std::vector<PresentationFile::Finished> finished;
+    DeckTemp deck(target);
+    if (!target.empty()) {
+        if (!BuildDeck(a, deck, target, dialogs)) return false;
+        finished.push_back({deck.Path(), target});
+    }
+    std::optional<SafeFile::Staged> sheet;
+    if (!sheetPath.empty()) {
+        try {
+            sheet.emplace(sheetPath);
+            sheet->Write(sheetBytes);
+        } catch (const std::exception& e) {
+            throw BuildError(CannotSave("The test sheet", sheetPath, e));
+        }
+        finished.push_back({sheet->TempPath(), sheetPath});
+    }
+    fs::path taken;
+    try {
+        taken = PresentationFile::PlaceTogether(finished, a.force);
+    } catch (const PresentationFile::PlaceError& e) {
+        throw BuildError(CannotSave(e.Target == target ? "The presentation" : "The test sheet", e.Target, e));
+    }
+    deck.Placed();
+    if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
+    // The draw produced its outputs: it is in the history once, whatever they are.
+    DeckBuilder::RecordDraw();
+    for (const auto& f : finished) std::cout << f.Target.string() << "\n";
+    return true;
+}
+
+int Run(Arguments a, ConsoleDialogs& dialogs) {
+    OpenStore(a.home);
+    const Outputs outputs = PlanOutputs(a);
+    ChooseAssessment(a.assessment);
+    if (dialogs.Messages()) return 1;
+    const long long count = EligibleDrawSize(a);
+    const auto marks = MarkOutputFolders(outputs);
 
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
     std::set<std::vector<std::int32_t>> drawn;
-    for (long long v = 1; v <= a.versions; ++v) {
-        // The preference narrows which draws can come; after many repeats the plain draw, which
-        // can give every draw, makes sure the versions still differ.
-        long long tries = 0;
-        do {
-            DeckDraw::FormDraw();
-            DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(a.preferUnused) : 0);
-            DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
-            ++tries;
-        } while (!drawn.insert(DrawnKeys()).second);
-        // The sheet of this very draw, rendered before the deck is built so that a picture it
-        // cannot use stops the run before anything is written.
-        std::string sheetBytes;
-        if (!a.pdf.empty()) {
-            PdfHandout::Options sheet;
-            sheet.IncludeKey = a.includeKey;
-            sheet.Title = a.assessment;
-            try {
-                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
-            } catch (const PdfHandout::HandoutError& e) {
-                if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
-                throw BuildError(e.what());
-            }
-        }
-        // Everything is written under temporary names first and put in place only when all of
-        // it is whole: a failure leaves every file that was there as it was.
-        std::vector<PresentationFile::Finished> finished;
-        const fs::path target = a.output.empty() ? fs::path() : decks[static_cast<std::size_t>(v - 1)];
-        const fs::path sheetPath = a.pdf.empty() ? fs::path() : sheets[static_cast<std::size_t>(v - 1)];
-        DeckTemp deck(target);
-        if (!target.empty()) {
-            const std::string title = a.assessment;
-            DeckBuilder::SetApplicationFactory([&deck, title] {
-                return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
-                    PresentationDocument titled = doc;
-                    titled.Title = title;
-                    deck.Write(titled);
-                });
-            });
-            DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
-            options.AnswersInNotes = a.notes;
-            options.Layout = a.layout;
-            const int shown = dialogs.Messages();
-            const bool built = DeckBuilder::CreatePresentation(options);
-            DeckBuilder::SetApplicationFactory(nullptr);
-            // A deck cut short by a missing picture is no deck to hand out (its message is out).
-            if (!built || dialogs.Messages() != shown) return 1;
-            try {
-                deck.ThrowFailure();
-            } catch (const std::exception& e) {
-                throw BuildError(CannotSave("The presentation", target, e));
-            }
-            if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
-            finished.push_back({deck.Path(), target});
-        }
-        std::optional<SafeFile::Staged> sheet;
-        if (!sheetPath.empty()) {
-            try {
-                sheet.emplace(sheetPath);
-                sheet->Write(sheetBytes);
-            } catch (const std::exception& e) {
-                throw BuildError(CannotSave("The test sheet", sheetPath, e));
-            }
-            finished.push_back({sheet->TempPath(), sheetPath});
-        }
-        fs::path taken;
-        try {
-            taken = PresentationFile::PlaceTogether(finished, a.force);
-        } catch (const PresentationFile::PlaceError& e) {
-            throw BuildError(CannotSave(e.Target == target ? "The presentation" : "The test sheet", e.Target, e));
-        }
-        deck.Placed();
-        if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
-        // The draw produced its outputs: it is in the history once, whatever they are.
-        DeckBuilder::RecordDraw();
-        for (const auto& f : finished) std::cout << f.Target.string() << "\n";
+    for (std::size_t v = 0; v < static_cast<std::size_t>(a.versions); ++v) {
+        DrawAnother(drawn, count, a.preferUnused);
+        const fs::path target = outputs.decks.empty() ? fs::path() : outputs.decks[v];
+        const fs::path sheet = outputs.sheets.empty() ? fs::path() : outputs.sheets[v];
+        if (!WriteVersion(a, target, sheet, dialogs)) return 1;
     }
     return 0;
 }

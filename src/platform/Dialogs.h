@@ -5,10 +5,13 @@
 // The windows (and the engines whose messages are part of their work: the deck builder, the zip
 // packer) show here what went wrong; the store never does: it throws, and the window that asked
 // turns the failure into its message.
+#include <memory>
 #include <optional>
 #include <string>
 
+class IProgress;
 class QDialog;
+class QWidget;
 
 enum class MsgButtons { OK, YesNo };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
@@ -42,6 +45,10 @@ public:
     // Shows the dialog modally and returns when it has closed.
     virtual void ShowModal(QDialog& dialog) = 0;
     virtual void SetWaitCursor(bool on) = 0;
+    // A progress window with a Cancel button over the window at work (over), for work that may take
+    // more than a moment: it appears only once the work has lasted about a second, and goes when
+    // the object does. The default shows nothing and never cancels (programs without windows).
+    virtual std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over);
 };
 
 // The installed implementation. Installing nullptr is allowed only at shutdown.

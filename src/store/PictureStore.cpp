@@ -15,6 +15,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 
@@ -28,7 +29,7 @@ namespace {
 void KeepAside(const fs::path& file, std::int32_t num) {
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return;
-    const fs::path folder = Paths::PictureFolder() / kReplacedPictureFolder;
+    const fs::path folder = file.parent_path() / kReplacedPictureFolder;
     fs::create_directory(folder, ec);
     // Only into a real folder of the picture folder's: never through a link to somewhere else.
     if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
@@ -49,50 +50,62 @@ void KeepAside(const fs::path& file, std::int32_t num) {
     }
 }
 
-// One JPEG per question in Files/, "N.jpg" when written; found whatever the case of its name.
+// "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
+bool IsPictureName(const std::string& name) {
+    if (name.size() < 5) return false;
+    return AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg" &&
+           std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One JPEG per question in a Files/ folder, "N.jpg" when written; found whatever the case of its
+// name. The program's own follows the store file in use (Paths::PictureFolder at each call);
+// another place's keeps the folder it was made for.
 class FolderPictureStore final : public PictureStore {
 public:
-    bool Exists(std::int32_t num) override { return !Paths::FindPictureFile(num).empty(); }
+    FolderPictureStore() = default;
+    explicit FolderPictureStore(fs::path folder) : folder_(std::move(folder)) {}
+
+    bool Exists(std::int32_t num) override { return !Find(num).empty(); }
 
     std::optional<std::string> Read(std::int32_t num) override {
-        const fs::path file = Paths::FindPictureFile(num);
+        const fs::path file = Find(num);
         if (file.empty()) return std::nullopt;
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
         std::ostringstream bytes;
         bytes << in.rdbuf();
+        if (in.bad()) return std::nullopt;
         return std::move(bytes).str();
     }
 
-    fs::path Fetch(std::int32_t num, const fs::path&) override { return Paths::FindPictureFile(num); }
+    fs::path Fetch(std::int32_t num, const fs::path&) override { return Find(num); }
 
     void Write(std::int32_t num, std::string_view bytes) override {
         RemoveOtherSpellings(num);
-        KeepAside(Paths::NewPictureFile(num), num);
-        SafeFile::WriteAtomically(Paths::NewPictureFile(num), bytes);
+        KeepAside(NewFile(num), num);
+        SafeFile::WriteAtomically(NewFile(num), bytes);
     }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
         RemoveOtherSpellings(num);
-        KeepAside(Paths::NewPictureFile(num), num);
-        SafeFile::CopyAtomically(file, Paths::NewPictureFile(num));
+        KeepAside(NewFile(num), num);
+        SafeFile::CopyAtomically(file, NewFile(num));
     }
 
     void WriteUnflushed(std::int32_t num, std::string_view bytes) override {
-        KeepAside(Paths::NewPictureFile(num), num);
-        SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
+        KeepAside(NewFile(num), num);
+        SafeFile::WriteAtomicallyUnflushed(NewFile(num), bytes);
     }
 
     bool WritesFromAnyThread() const override { return true; }
 
     bool CanAdopt(const fs::path& folder) override {
         struct stat a {}, b {};
-        return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 &&
-               a.st_dev == b.st_dev;
+        return ::stat(folder.c_str(), &a) == 0 && ::stat(Folder().c_str(), &b) == 0 && a.st_dev == b.st_dev;
     }
 
     bool Adopt(std::int32_t num, const fs::path& file, const struct stat& checked) override {
-        const fs::path target = Paths::NewPictureFile(num);
+        const fs::path target = NewFile(num);
         KeepAside(target, num);
         if (::rename(file.c_str(), target.c_str()) != 0) {
             if (errno == EXDEV) return false;
@@ -114,13 +127,17 @@ public:
         constexpr std::size_t kFlushDiskFrom = 64;
         std::vector<fs::path> files;
         files.reserve(nums.size());
-        for (std::int32_t num : nums) files.push_back(Paths::NewPictureFile(num));
+        for (std::int32_t num : nums) files.push_back(NewFile(num));
         if (files.size() < kFlushDiskFrom) SafeFile::FlushFiles(files);
         else SafeFile::FlushFileSystems(files);
     }
 
+    void DiscardWritten(const std::vector<std::int32_t>& nums) noexcept override {
+        for (std::int32_t num : nums) Discard(num);
+    }
+
     fs::path StagingName(std::int32_t num) override {
-        const fs::path target = Paths::NewPictureFile(num);
+        const fs::path target = NewFile(num);
         RemoveLeftovers(target, num);
         const fs::path staged = SafeFile::ReserveTempBeside(target);
         fs::remove(staged);
@@ -128,16 +145,27 @@ public:
     }
 
     void Place(std::int32_t num, const fs::path& staged) override {
-        KeepAside(Paths::NewPictureFile(num), num);
-        SafeFile::RenameIntoPlace(staged, Paths::NewPictureFile(num));
+        KeepAside(NewFile(num), num);
+        SafeFile::RenameIntoPlace(staged, NewFile(num));
     }
 
-    void Discard(std::int32_t num) override {
+    void Discard(std::int32_t num) noexcept override {
         std::error_code ec;
-        fs::remove(Paths::NewPictureFile(num), ec);
+        fs::remove(NewFile(num), ec);
+    }
+
+    bool AnyPicture() override {
+        std::error_code ec;
+        for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec))
+            if (IsPictureName(it->path().filename().string())) return true;
+        return false;
     }
 
 private:
+    fs::path Folder() const { return folder_ ? *folder_ : Paths::PictureFolder(); }
+    fs::path NewFile(std::int32_t num) const { return Folder() / (std::to_string(num) + ".jpg"); }
+    fs::path Find(std::int32_t num) const { return Paths::FindPictureFile(Folder(), num); }
+
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
     // the picture's name ("1.JPG") are kept aside, so that only the new file answers to the key,
@@ -165,22 +193,28 @@ private:
     }
 
     // "7.JPG" left beside a new "7.jpg" would be found first by some readers.
-    static void RemoveOtherSpellings(std::int32_t num) {
+    void RemoveOtherSpellings(std::int32_t num) const {
         // Readers try "N.jpg" first, then "N.JPG", and list the folder only when neither is there;
         // so only "N.JPG" could hide the new "N.jpg" from a reader that stops early. No listing: a
         // save in a folder of many pictures stays as cheap as in an empty one.
-        const fs::path upper = Paths::PictureFolder() / (std::to_string(num) + ".JPG");
+        const fs::path upper = Folder() / (std::to_string(num) + ".JPG");
         std::error_code ec;
         KeepAside(upper, num);
         if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found) fs::remove(upper, ec);
     }
+
+    std::optional<fs::path> folder_;  // none: the program's, wherever its store file is
 };
 
-// The server's Pictures table, through the open store's engine.
+// The server's Pictures table, through a connection's engine: the open store's (whichever
+// connection that is at each call), or the one it was made for.
 class DatabasePictureStore final : public PictureStore {
 public:
-    bool Exists(std::int32_t num) override { return Store().Engine().HasPicture(num); }
-    std::optional<std::string> Read(std::int32_t num) override { return Store().Engine().ReadPicture(num); }
+    DatabasePictureStore() = default;
+    explicit DatabasePictureStore(StoreConnection& store) : store_(&store) {}
+
+    bool Exists(std::int32_t num) override { return Connection().Engine().HasPicture(num); }
+    std::optional<std::string> Read(std::int32_t num) override { return Connection().Engine().ReadPicture(num); }
 
     fs::path Fetch(std::int32_t num, const fs::path& scratch) override {
         std::optional<std::string> bytes = Read(num);
@@ -192,7 +226,7 @@ public:
         return file;
     }
 
-    void Write(std::int32_t num, std::string_view bytes) override { Store().Engine().WritePicture(num, bytes); }
+    void Write(std::int32_t num, std::string_view bytes) override { Connection().Engine().WritePicture(num, bytes); }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
         if (SafeFile::IsLink(file)) throw std::runtime_error("a picture file is a link: " + file.string());
@@ -223,10 +257,27 @@ public:
         WriteFile(num, staged);
     }
 
-    void Discard(std::int32_t num) override { Store().Engine().DiscardPicture(num); }
+    void Discard(std::int32_t num) override { Connection().Engine().DiscardPicture(num); }
+
+    bool AnyPicture() override {
+        return Connection().Query(Sql::CountPictures()).Fields("n").AsLong() > 0;
+    }
+
+private:
+    StoreConnection& Connection() const { return store_ ? *store_ : Store(); }
+
+    StoreConnection* store_ = nullptr;  // none: the open store
 };
 
 }  // namespace
+
+std::unique_ptr<PictureStore> PicturesInFolder(fs::path folder) {
+    return std::make_unique<FolderPictureStore>(std::move(folder));
+}
+
+std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store) {
+    return std::make_unique<DatabasePictureStore>(store);
+}
 
 PictureStore& FolderPictures() {
     static FolderPictureStore folder;

@@ -145,6 +145,8 @@ inline std::string LastUsed(std::int32_t n) {
 inline std::string DataVersion() { return "PRAGMA data_version"; }
 
 // ---- a server bank only ----
+// Its pictures, in the table Pictures.
+inline std::string CountPictures() { return "select count(*) as n from Pictures"; }
 // Roles and grants are catalogue rows of the whole server: two set-ups at once would update the
 // same rows. Every set-up of a bank on a server (quizloom-bank init, the record of changes added
 // at the owner's start, the tests' fixtures) takes this lock.
