@@ -433,12 +433,12 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
         {Colours::Cmyk, false}, {Colours::Ycck, false}, {Colours::Rgb, true}, {Colours::Grey, false}};
     int sol = 0;
     for (const auto& [colours, progressive] : forms) {
-        TestJpegs::Spec spec;
-        spec.width = 400;
-        spec.height = 100;
-        spec.colours = colours;
-        spec.progressive = progressive;
-        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << TestJpegs::Encode(spec);
+        TestJpegs::JpegFixture form;
+        form.width = 400;
+        form.height = 100;
+        form.colours = colours;
+        form.progressive = progressive;
+        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << TestJpegs::Encode(form);
         DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "answer " + std::to_string(sol)));
         DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
     }

@@ -637,20 +637,20 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     TopicList.Append({1, "T", "0", 0});
     SubtopicList.Append({1, 10, "S", true});
     using TestJpegs::Colours;
-    TestJpegs::Spec spec;
-    spec.width = 512;
-    spec.height = 256;
+    TestJpegs::JpegFixture form;
+    form.width = 512;
+    form.height = 256;
     std::vector<std::string> pictures;
     for (Colours colours : {Colours::Cmyk, Colours::Ycck}) {
-        spec.colours = colours;
-        pictures.push_back(TestJpegs::Encode(spec));
+        form.colours = colours;
+        pictures.push_back(TestJpegs::Encode(form));
     }
-    spec.colours = Colours::Rgb;
-    spec.progressive = true;
-    const std::string progressive = TestJpegs::Encode(spec);
+    form.colours = Colours::Rgb;
+    form.progressive = true;
+    const std::string progressive = TestJpegs::Encode(form);
     pictures.push_back(progressive.substr(0, progressive.size() - 2));
-    spec.progressive = false;
-    const std::string plain = TestJpegs::Encode(spec);
+    form.progressive = false;
+    const std::string plain = TestJpegs::Encode(form);
     pictures.push_back(plain.substr(0, plain.size() - 2) + std::string(2, '\0') + plain.substr(plain.size() - 2));
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const int sol = static_cast<int>(i) + 1;
