@@ -27,7 +27,6 @@
 #include "deck/pptx/TextFit.h"
 #include "store/ServerFailure.h"
 #include "store/StoreConnection.h"
-#include "store/modMain.h"
 
 namespace PdfHandout {
 
@@ -201,13 +200,13 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
 }
 }  // namespace
 
-std::vector<Question> ChosenQuestions(bool includeTopic) {
+std::vector<Question> ChosenQuestions(const DeckDraw::Deck& deck, bool includeTopic) {
     std::vector<Question> out;
-    for (const auto& q : modMain::DeckQuestionList) {
+    for (const auto& q : deck.Questions) {
         if (!q.Selected) continue;
         Question h;
         h.Number = static_cast<int>(out.size()) + 1;
-        if (includeTopic) h.Caption = modMain::TopicCaption(q);
+        if (includeTopic) h.Caption = deck.Caption(q);
         h.Answer = q.Answer;
         h.PicturePath = DeckBuilder::PicturePath(q.SOLIndex);
         h.PictureNum = q.SOLIndex;
@@ -327,14 +326,12 @@ std::string SheetSavedMessage(const std::filesystem::path& sheet) {
     return "The test sheet has been saved as " + sheet.string() + ".";
 }
 
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
-                                    bool announce, IProgress* progress) {
+std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
+                                    const std::string& deckStem, bool announce, IProgress* progress) {
     try {
-        const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
+        const std::vector<Question> questions = ChosenQuestions(deck, options.IncludeTopic);
         if (questions.empty()) return {};
-        std::string name;
-        for (const auto& a : modMain::AssessmentList)
-            if (a.AssessmentNum == modMain::CurrentAssessmentNum) name = a.AssessmentName;
+        const std::string& name = deck.AssessmentName;
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;

@@ -281,9 +281,9 @@ private:
     std::exception_ptr failure_;
 };
 
-std::vector<std::int32_t> DrawnKeys() {
+std::vector<std::int32_t> DrawnKeys(const OneBasedList<QuestionRec>& draw) {
     std::vector<std::int32_t> keys;
-    for (const auto& q : DeckQuestionList)
+    for (const auto& q : draw)
         if (q.Selected) keys.push_back(q.SOLIndex);
     return keys;
 }
@@ -341,21 +341,27 @@ Outputs PlanOutputs(Arguments& a) {
     return outputs;
 }
 
-// Marks the chosen assessment's eligible questions and returns how many each draw takes,
-// refusing a count or a number of versions the eligible questions cannot give.
-long long EligibleDrawSize(const Arguments& a) {
-    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
-    SelectedQuestionCount = 0;
-    for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
-    if (SelectedQuestionCount == 0) throw BuildError("no question is eligible under this choice of topics");
-    const long long count = a.count == -1 ? SelectedQuestionCount : a.count;
-    if (count > SelectedQuestionCount)
-        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(SelectedQuestionCount) +
+// How many questions are eligible, and how many each draw takes.
+struct DrawSize {
+    std::int32_t eligible = 0;
+    long long count = 0;
+};
+
+// Marks the chosen assessment's eligible questions and says how many each draw takes, refusing a
+// count or a number of versions the eligible questions cannot give.
+DrawSize EligibleDrawSize(const Arguments& a) {
+    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics), SubtopicList, QuestionList);
+    std::int32_t eligible = 0;
+    for (const auto& q : QuestionList) eligible += q.Selected ? 1 : 0;
+    if (eligible == 0) throw BuildError("no question is eligible under this choice of topics");
+    const long long count = a.count == -1 ? eligible : a.count;
+    if (count > eligible)
+        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(eligible) +
                          " eligible questions");
-    if (DistinctDraws(SelectedQuestionCount, count, a.versions) < a.versions)
-        throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
+    if (DistinctDraws(eligible, count, a.versions) < a.versions)
+        throw BuildError("only " + std::to_string(DistinctDraws(eligible, count, a.versions)) +
                          " different draws are possible, fewer than --versions " + std::to_string(a.versions));
-    return count;
+    return {eligible, count};
 }
 
 // This run writes in these folders from now on; what killed runs left there on the way to these
@@ -372,25 +378,27 @@ std::vector<std::unique_ptr<SafeFile::WriterMark>> MarkOutputFolders(const Outpu
 // A draw of count questions that none of the earlier versions had. The preference narrows which
 // draws can come; after many repeats the plain draw, which can give every draw, makes sure the
 // versions still differ.
-void DrawAnother(std::set<std::vector<std::int32_t>>& drawn, long long count, long long preferUnused) {
+void DrawAnother(OneBasedList<QuestionRec>& draw, const DrawSize& size, std::set<std::vector<std::int32_t>>& drawn,
+                 long long preferUnused) {
     long long tries = 0;
     do {
-        DeckDraw::FormDraw();
-        DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(preferUnused) : 0);
-        DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+        DeckDraw::FormDraw(QuestionList, draw);
+        DeckDraw::ShuffleForAssessment(draw, size.eligible, CurrentAssessmentNum,
+                                       tries < 1000 ? static_cast<int>(preferUnused) : 0);
+        DeckDraw::ChooseFirst(draw, static_cast<std::int32_t>(size.count));
         ++tries;
-    } while (!drawn.insert(DrawnKeys()).second);
+    } while (!drawn.insert(DrawnKeys(draw)).second);
 }
 
 // The sheet of the draw, rendered before the deck is built so that a picture it cannot use stops
 // the run before anything is written.
-std::string RenderSheet(const Arguments& a) {
+std::string RenderSheet(const Arguments& a, const DeckDraw::Deck& chosen) {
     PdfHandout::Options sheet;
     sheet.IncludeKey = a.includeKey;
     sheet.Title = a.assessment;
     try {
         TerminalProgress progress("Making the test sheet", a.quiet);
-        return PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet, nullptr, &progress);
+        return PdfHandout::Render(PdfHandout::ChosenQuestions(chosen, a.includeTopic), sheet, nullptr, &progress);
     } catch (const PdfHandout::HandoutError& e) {
         if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
         throw BuildError(e.what());
@@ -400,7 +408,8 @@ std::string RenderSheet(const Arguments& a) {
 // Builds the draw's deck into deck's temporary file with the create window's slide builder.
 // False when the builder said why it stopped (a missing picture: a deck cut short is no deck
 // to hand out).
-bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, ConsoleDialogs& dialogs) {
+bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck, const fs::path& target,
+               ConsoleDialogs& dialogs) {
     const std::string title = a.assessment;
     DeckBuilder::SetApplicationFactory([&deck, title] {
         return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
@@ -414,7 +423,7 @@ bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, Conso
     options.Layout = a.layout;
     const int shown = dialogs.Messages();
     TerminalProgress progress("Building the presentation", a.quiet);
-    const bool built = DeckBuilder::CreatePresentation(options, &progress);
+    const bool built = DeckBuilder::CreatePresentation(chosen, options, &progress);
     progress.Finish();
     DeckBuilder::SetApplicationFactory(nullptr);
     if (!built || dialogs.Messages() != shown) return false;
@@ -430,12 +439,13 @@ bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, Conso
 // One version: its draw's deck and sheet written under temporary names first and put in place
 // only when all of it is whole, so that a failure leaves every file that was there as it was.
 // False when the deck builder stopped with a message of its own.
-bool WriteVersion(const Arguments& a, const fs::path& target, const fs::path& sheetPath, ConsoleDialogs& dialogs) {
-    const std::string sheetBytes = sheetPath.empty() ? std::string() : RenderSheet(a);
+bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath,
+                  ConsoleDialogs& dialogs) {
+    const std::string sheetBytes = sheetPath.empty() ? std::string() : RenderSheet(a, chosen);
     std::vector<PresentationFile::Finished> finished;
     DeckTemp deck(target);
     if (!target.empty()) {
-        if (!BuildDeck(a, deck, target, dialogs)) return false;
+        if (!BuildDeck(a, chosen, deck, target, dialogs)) return false;
         finished.push_back({deck.Path(), target});
     }
     std::optional<SafeFile::Staged> sheet;
@@ -457,7 +467,7 @@ bool WriteVersion(const Arguments& a, const fs::path& target, const fs::path& sh
     deck.Placed();
     if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
     // The draw produced its outputs: it is in the history once, whatever they are.
-    DeckBuilder::RecordDraw();
+    DeckBuilder::RecordDraw(chosen);
     for (const auto& f : finished) std::cout << f.Target.string() << "\n";
     return true;
 }
@@ -467,17 +477,20 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
     const Outputs outputs = PlanOutputs(a);
     ChooseAssessment(a.assessment);
     if (dialogs.Messages()) return 1;
-    const long long count = EligibleDrawSize(a);
+    const DrawSize size = EligibleDrawSize(a);
     const auto marks = MarkOutputFolders(outputs);
 
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
+    // The run's own draw, handed to the builders with the loaded catalogue's captions.
+    OneBasedList<QuestionRec> draw;
+    const DeckDraw::Deck chosen{draw, TopicCaption, CurrentAssessmentNum, a.assessment};
     std::set<std::vector<std::int32_t>> drawn;
     for (std::size_t v = 0; v < static_cast<std::size_t>(a.versions); ++v) {
-        DrawAnother(drawn, count, a.preferUnused);
+        DrawAnother(draw, size, drawn, a.preferUnused);
         const fs::path target = outputs.decks.empty() ? fs::path() : outputs.decks[v];
         const fs::path sheet = outputs.sheets.empty() ? fs::path() : outputs.sheets[v];
-        if (!WriteVersion(a, target, sheet, dialogs)) return 1;
+        if (!WriteVersion(a, chosen, target, sheet, dialogs)) return 1;
     }
     return 0;
 }

@@ -114,6 +114,13 @@ int CountOf(const std::string& text, const std::string& needle) {
     return n;
 }
 
+DeckDraw::Deck CurrentDeck() {
+    std::string name;
+    for (const AssessmentRec& a : modMain::AssessmentList)
+        if (a.AssessmentNum == modMain::CurrentAssessmentNum) name = a.AssessmentName;
+    return {modMain::DeckQuestionList, modMain::TopicCaption, modMain::CurrentAssessmentNum, name};
+}
+
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer) {
     QuestionRec q;
     q.SOLIndex = solIndex;

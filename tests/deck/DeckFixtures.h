@@ -37,6 +37,10 @@ int CountOf(const std::string& text, const std::string& needle);
 
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer);
 
+// The draw as the create window hands it to the builders: DeckQuestionList, its captions from the
+// loaded topics and subtopics, the current assessment.
+DeckDraw::Deck CurrentDeck();
+
 // What is wrong with an Office Open XML package, one line per fault: a part without a content
 // type, an override naming no part, a part that is not well-formed XML, a relationship whose
 // target is missing or whose target has the wrong content type for its relationship type, a

@@ -197,7 +197,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
         ++sol;
         Add(sol, s[0], s[1], sol != 3 && sol != 6);  // the review left out 3 and 6
     }
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     ASSERT_EQ(questions.size(), 6u);
     const int picks[] = {1, 2, 4, 5, 7, 8};
     for (int i = 0; i < 6; ++i) {
@@ -249,7 +249,7 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     auto options = A4(false);
     options.PaperSize = PdfHandout::Paper::Letter;
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), options, &plan));
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
     EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
     ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
     std::string all;
@@ -362,7 +362,7 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
         const fs::path target = folder.Path() / "out" / "sheet.pdf";
         fs::create_directories(target.parent_path());
         try {
-            PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+            PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
             ADD_FAILURE() << "no error for picture " << broken;
         } catch (const PdfHandout::HandoutError& e) {
             EXPECT_TRUE(e.MissingPicture) << e.what();
@@ -375,7 +375,7 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
 // An existing file is never replaced unless asked; a link at the name is not followed.
 TEST_F(HandoutTest, HandoutNeverReplacesAnExistingFile) {
     Add(1, 50, 40);
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     const fs::path target = folder.Path() / "sheet.pdf";
     std::ofstream(target) << "the teacher's own file";
     EXPECT_FALSE(PdfHandout::Write(target, questions, A4(true), false));
@@ -402,8 +402,8 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     fs::path first, second;
     {
         ScriptedDialogs dialogs;
-        first = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
-        second = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
+        first = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+        second = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
         ASSERT_EQ(dialogs.Messages().size(), 2u);
         EXPECT_EQ(dialogs.Messages()[0].text, "The test sheet has been saved as " + first.string() + ".");
         EXPECT_EQ(dialogs.Messages()[0].title, "Test Sheet Saved");
@@ -415,7 +415,7 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     EXPECT_TRUE(fs::exists(first) && fs::exists(second));
     fs::remove(Paths::NewPictureFile(2));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, PdfHandout::kMissingPictureMessage);
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
@@ -443,7 +443,7 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
         DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
     }
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), A4(false), &plan));
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), A4(false), &plan));
     int checked = 0;
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());
@@ -481,7 +481,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     const fs::path target = folder.Path() / "out" / "sheet.pdf";
     fs::create_directories(target.parent_path());
     try {
-        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
         ADD_FAILURE() << "no error";
     } catch (const PdfHandout::HandoutError& e) {
         EXPECT_FALSE(e.MissingPicture);
@@ -490,7 +490,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     }
     EXPECT_TRUE(fs::is_empty(target.parent_path()));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
     EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

@@ -533,7 +533,7 @@ std::set<std::string> Drawn(const std::string& topicName, const std::string& sub
     }
     for (SubtopicRec& s : modMain::SubtopicList)
         s.Selected = s.TopicID == topic && (subtopicName.empty() || s.Subtopic == subtopicName);
-    DeckDraw::MarkEligibleQuestions(entries);
+    DeckDraw::MarkEligibleQuestions(entries, modMain::SubtopicList, modMain::QuestionList);
     std::set<std::string> drawn;
     for (const QuestionRec& q : modMain::QuestionList)
         if (q.Selected) drawn.insert(q.Answer);
