@@ -112,7 +112,9 @@ void ShuffleList(OneBasedList<QuestionRec>& list, std::int32_t n, RandomSource& 
 
 // The count and the draw agree when the draw was just formed; a count left by another window
 // must never send the draws past the end of the draw.
-std::int32_t DrawSize(const OneBasedList<QuestionRec>& draw, std::int32_t count) { return std::min(count, draw.UBound()); }
+std::int32_t DrawSize(const OneBasedList<QuestionRec>& draw, std::int32_t count) {
+    return std::min(count, draw.UBound());
+}
 }  // namespace
 
 void ShuffleDeck(OneBasedList<QuestionRec>& draw, std::int32_t count, RandomSource& random) {

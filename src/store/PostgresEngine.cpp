@@ -334,12 +334,12 @@ public:
         Send(Repeat::Never, [&] { return Pq().PQexec(conn_, sql.c_str()); });
     }
 
-    int ChangesDescriptor() noexcept override {
+    int ChangesDescriptor() override {
         if (Broken() || (!Listened() && !Listen())) return -1;
         return Pq().PQsocket(conn_);
     }
 
-    bool TakeChanges() noexcept override {
+    bool TakeChanges() override {
         if (Broken() || !Listened()) return false;
         // Nothing to read is no failure; a connection that broke is found by the next statement.
         if (!Pq().PQconsumeInput(conn_)) return false;
@@ -541,7 +541,7 @@ private:
     // LISTEN on the connection, only between statements (never inside a transaction, whose
     // rollback would undo it, nor while a result is on its way). A connection listened on before
     // this one went away: what happened meanwhile went unheard, which is news itself.
-    bool Listen() noexcept {
+    bool Listen() {
         if (Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
         const Result r(Pq().PQexec(conn_, (std::string("listen ") + kChangesChannel + "; select current_schema()").c_str()));
         if (!r || Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || Pq().PQntuples(r.get()) != 1) return false;

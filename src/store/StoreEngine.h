@@ -40,9 +40,9 @@ public:
     virtual void BackupTo(const std::filesystem::path& file) = 0;
     // Other sessions' changes to a server bank, as its triggers notify them (BankChanges.h): the
     // descriptor to watch, the connection listening from the first call on (-1 when there is
-    // nothing to watch now), and whether news arrived since the last look. Never throw.
-    virtual int ChangesDescriptor() noexcept { return -1; }
-    virtual bool TakeChanges() noexcept { return false; }
+    // nothing to watch now), and whether news arrived since the last look.
+    virtual int ChangesDescriptor() { return -1; }
+    virtual bool TakeChanges() { return false; }
     // Pictures kept in the database (a server bank); the program folder's store keeps them in
     // Files/ and refuses these.
     virtual bool HasPicture(std::int32_t pictureNum) = 0;

@@ -249,7 +249,8 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     auto options = A4(false);
     options.PaperSize = PdfHandout::Paper::Letter;
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
     EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
     ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
     std::string all;
@@ -443,7 +444,8 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
         DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
     }
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), A4(false), &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), A4(false), &plan));
     int checked = 0;
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());

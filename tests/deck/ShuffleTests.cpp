@@ -164,7 +164,8 @@ TEST(Shuffle, RecountMarkingMatchesTheRuleOnRandomCatalogues) {
         }
         DeckDraw::MarkEligibleQuestions(topics, SubtopicList, QuestionList);
         for (const auto& q : QuestionList)
-            ASSERT_EQ(q.Selected, DeckDraw::IsQuestionSelected(topics, SubtopicList, q.TopicID, q.SubtopicNum)) << round;
+            ASSERT_EQ(q.Selected, DeckDraw::IsQuestionSelected(topics, SubtopicList, q.TopicID, q.SubtopicNum))
+                << round;
     }
 }
 
