@@ -15,6 +15,7 @@
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/QuizloomConfig.h"
 #include "app/RunLock.h"
+#include "app/Translations.h"
 #include "app/frmAssessment.h"
 #include "store/CataloguePrefetch.h"
 #include "store/StoreAddress.h"
@@ -110,6 +111,8 @@ void SetUpApplication() {
     QApplication::setApplicationVersion(QUIZLOOM_VERSION);
     QApplication::setDesktopFileName("quizloom");
     QApplication::setWindowIcon(QIcon(":/quizloom.svg"));
+    // The windows speak the user's language where Quizloom has a translation for it.
+    LoadTranslations(QLocale::system());
 }
 
 int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
