@@ -19,6 +19,9 @@
 class Tr {
 public:
     Tr(const char* context, const char* source) : text_(QCoreApplication::translate(context, source)) {}
+    // A source text that means more than one thing (a key's letter) says which.
+    Tr(const char* context, const char* source, const char* disambiguation)
+        : text_(QCoreApplication::translate(context, source, disambiguation)) {}
     // The translation of a text marked elsewhere with QT_TRANSLATE_NOOP(context, source).
     static Tr Of(const char* context, const char* source) { return Tr(context, source); }
 

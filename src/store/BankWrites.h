@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include <QtGlobal>
+
 namespace BankWrites {
 
 // Inserts an available assessment; its key.
@@ -54,7 +56,8 @@ std::int32_t NewestQuestionKey(std::int32_t assessmentNum);
 bool WriteRefused(const std::exception& failure);
 
 // What a person is told when the store refuses a change.
-inline constexpr const char* RefusedMessage = "You may only read this question bank; the server refused the change.";
+inline constexpr const char* RefusedMessage =
+    QT_TRANSLATE_NOOP("BankWrites", "You may only read this question bank; the server refused the change.");
 
 // A window's failure path for a write: its own message (text and title), or RefusedMessage under
 // the same title when the store refused the write, since "there was an error" would send the

@@ -58,10 +58,12 @@ QSet<QString> Placeholders(const QString& text) {
     return found;
 }
 
-// Single "&"s: the mnemonics ("&&" is an ampersand shown as such).
+// The mnemonics: an "&" before a letter ("&&" is an ampersand shown as such, and one before
+// anything else is no mnemonic either).
 int Mnemonics(QString text) {
     text.replace("&&", "");
-    return static_cast<int>(text.count(u'&'));
+    static const QRegularExpression mnemonic("&\\w");
+    return static_cast<int>(text.count(mnemonic));
 }
 
 // Runs lupdate as the update target does, on a copy of the .ts file; returns the copy.

@@ -281,7 +281,7 @@ Texts TextsOf(QWidget* window, QMenuBar* menu) {
 // What of a text is English words: the bank's own names, and the few words German writes alike
 // (names of programs, file types and fonts), taken out.
 QString EnglishWords(QString text) {
-    static const QStringList same = {"Grade 5", "Fractions", "Halves", "Quizloom", "PowerPoint", "PDF",
+    static const QStringList same = {"Grade 5", "Fractions", "Halves", "Quizloom", "PowerPoint", "PDF", "OK",
                                      "Arial", "Calibri", "Courier New", "Courier", "MS Sans Serif",
                                      "Times New Roman", "Verdana"};
     text.remove(u'&');
