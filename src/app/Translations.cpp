@@ -19,16 +19,19 @@ QStringList Folders() {
             QStringLiteral(":/i18n")};
 }
 
-bool Install(const QString& name, const QStringList& folders) {
+// The language of the file installed ("de"), or an empty string when none was found. A name
+// "quizloom_de_AT" is looked for as itself, then as "quizloom_de" (QTranslator's search).
+QString Install(const QString& name, const QStringList& folders) {
     auto translator = std::make_unique<QTranslator>();
     for (const QString& folder : folders) {
         if (translator->load(name, folder) && !translator->isEmpty()) {
             QCoreApplication::installTranslator(translator.get());
+            const QString language = translator->language().section(u'_', 0, 0);
             Loaded().push_back(std::move(translator));
-            return true;
+            return language;
         }
     }
-    return false;
+    return {};
 }
 }  // namespace
 
@@ -42,16 +45,12 @@ QString LoadTranslations(const QLocale& locale) {
     for (QString language : locale.uiLanguages()) {
         language.replace(u'-', u'_');
         if (language == u"C" || language == u"POSIX" || language.startsWith(u"en")) return {};
-        // "de_DE" is looked for as itself, then as "de".
-        QStringList names{language};
-        if (const qsizetype cut = language.indexOf(u'_'); cut > 0) names << language.left(cut);
-        for (const QString& name : names) {
-            if (!Install("quizloom_" + name, Folders())) continue;
-            // Qt's own texts in the same language where they are installed; the program's are
-            // complete without them (Qt's buttons then stay English).
-            Install("qtbase_" + name, {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
-            return name;
-        }
+        const QString loaded = Install("quizloom_" + language, Folders());
+        if (loaded.isEmpty()) continue;
+        // Qt's own texts in the same language where they are installed; the program's are
+        // complete without them (Qt's buttons then stay English).
+        Install("qtbase_" + loaded, {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+        return loaded;
     }
     return {};
 }

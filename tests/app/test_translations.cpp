@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,8 +17,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScriptedDialogs.h"
 #include "TestFolder.h"
+#include "app/Startup.h"
 #include "app/Translations.h"
+#include "app/frmAssessment.h"
+#include "platform/Paths.h"
 #include "platform/Tr.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +154,41 @@ TEST(Translations, PlaceholdersAreFilledOnceInOrder) {
     EXPECT_EQ(Tr("Test", "%1 and %3")(1).S(), "1 and %3");
 }
 
+// A translation installed beside the program (share/quizloom/translations next to its bin
+// folder) is taken before the one built into it: a newer or another language needs no new build.
+TEST(Translations, AnInstalledTranslationComesBeforeTheBuiltInOne) {
+    TestFolder root(false);
+    const fs::path bin = root.Path() / "bin", installed = root.Path() / "share" / "quizloom" / "translations";
+    fs::create_directories(bin);
+    fs::create_directories(installed);
+    fs::copy_file(QUIZLOOM_TEST_DRIVER, bin / "quizloom");
+    const fs::path ts = root.Path() / "quizloom_de.ts";
+    std::ofstream(ts) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                         "<TS version=\"2.1\" language=\"de_DE\"><context><name>frmAssessment</name>\n"
+                         "<message><source>Error:  Database not found</source>"
+                         "<translation>Datenbank fehlt (installierte Fassung)</translation></message>\n"
+                         "</context></TS>\n";
+    QProcess lrelease;
+    lrelease.start(QUIZLOOM_LRELEASE, {QString::fromStdString(ts.string()), "-qm",
+                                       QString::fromStdString((installed / "quizloom_de.qm").string())});
+    ASSERT_TRUE(lrelease.waitForFinished(60000));
+    ASSERT_EQ(lrelease.exitCode(), 0) << lrelease.readAllStandardError().toStdString();
+
+    TestFolder home(false);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUIZLOOM_HOME", QString::fromStdString(home.Path().string()));
+    env.remove("LANGUAGE");
+    env.insert("LC_ALL", "de_DE.UTF-8");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QString::fromStdString((bin / "quizloom").string()), {});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    // The title is not in the installed file: the program's texts all come from that one file.
+    EXPECT_TRUE(said.split(u'\n').contains("quizloom: Error: Datenbank fehlt (installierte Fassung)")) << said.toStdString();
+}
+
 // A real run in a German locale: the program's message at a start on a folder without a store
 // is German, with Qt's locale read from the environment as on a desktop.
 TEST(Translations, TheProgramSpeaksTheLanguageOfItsEnvironment) {
@@ -170,4 +213,66 @@ TEST(Translations, TheProgramSpeaksTheLanguageOfItsEnvironment) {
         const QString said = QString::fromUtf8(run.readAllStandardError());
         EXPECT_TRUE(said.split(u'\n').contains(QString::fromUtf8(c.expected))) << said.toStdString();
     }
+}
+
+namespace {
+// What a program prints on its output for these arguments (unzip, pdftotext).
+QString Output(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+// A deck and test sheet made in the German window speak German too: slide titles, picture
+// descriptions, the key's heading and the message that names both files.
+TEST(Translations, TheDeckAndTheSheetOfAGermanWindowAreGerman) {
+    TestFolder folder(true, true);
+    ExecSql(folder.Store(), "INSERT INTO Assessments (AssessmentName, Available) VALUES ('Grade 5', 1);"
+                            "INSERT INTO Topics (Topic, AssessmentNum, Available) VALUES ('Fractions', 1, 1);"
+                            "INSERT INTO Subtopics (TopicID, Subtopic, AssessmentNum, Available) VALUES (1, 'Halves', 1, 1);"
+                            "INSERT INTO Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                            "VALUES (1, 1, 'one half', 1, 1)");
+    QImage picture(200, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Paths::NewPictureFile(1).string()), "JPG"));
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    struct Unload {
+        ~Unload() { UnloadTranslations(); }
+    } unload;
+
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    QWidget* create = frame->Child(ChildId::Main);
+    ASSERT_NE(create, nullptr);
+    create->findChild<QRadioButton*>("optSelectNo")->click();
+    auto* output = create->findChild<QComboBox*>("cboOutput");
+    output->setCurrentIndex(output->findText("beides"));
+    ASSERT_EQ(output->currentText(), "beides");
+    create->findChild<QPushButton*>("cmdCreate")->click();
+    frame->close();
+
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::PresentationFolder())) made.push_back(entry.path());
+    std::sort(made.begin(), made.end());
+    ASSERT_EQ(made.size(), 2u);
+    const std::filesystem::path sheet = made[0].extension() == ".pdf" ? made[0] : made[1];
+    const std::filesystem::path deck = made[0].extension() == ".pptx" ? made[0] : made[1];
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, "Präsentation gespeichert");
+    EXPECT_EQ(dialogs.Messages()[0].text, "Die Präsentation und der Testbogen wurden als " + deck.string() + " und " +
+                                              sheet.string() + " gespeichert.");
+
+    const QString slides = Output("unzip", {"-p", QString::fromStdString(deck.string()), "ppt/slides/slide*.xml"});
+    for (const char* german : {"Frage 1: Fractions - Halves", "Bild zu Frage 1 (Fractions - Halves)", "Lösungen",
+                               "1) one half"})
+        EXPECT_TRUE(slides.contains(QString::fromUtf8(german))) << german;
+    for (const char* english : {"Question 1", "Picture of question", "Answer Key"})
+        EXPECT_FALSE(slides.contains(QString::fromUtf8(english))) << english;
+    const QString page = Output("pdftotext", {QString::fromStdString(sheet.string()), "-"});
+    EXPECT_TRUE(page.contains(QString::fromUtf8("Lösungen"))) << page.toStdString();
+    EXPECT_FALSE(page.contains("Answer Key")) << page.toStdString();
 }

@@ -336,7 +336,7 @@ TEST(WindowTour, InGermanEveryWindowIsGermanWithMnemonicsAndNamedControls) {
         {"lblQuestionNum.text", "Anzahl der &Fragen:"},
         {"menu/mnuCreate.text", "&PowerPoints erstellen"},
         {"menu/mnuManageAssessments.text", "Prüfungen &verwalten"},
-        {"menu/mnuOptions/mnuPreferUnused.text", "&Zuletzt nicht verwendete Fragen bevorzugen ..."},
+        {"menu/mnuOptions/mnuPreferUnused.text", "&Zuletzt nicht verwendete Fragen bevorzugen..."},
     };
     for (const auto& [what, text] : expected) EXPECT_EQ(create.at(what), text) << what;
 }
