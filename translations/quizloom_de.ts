@@ -987,11 +987,11 @@ Copyright (C) 2026 %2. Alle Rechte vorbehalten.</translation>
     </message>
     <message>
         <source>New &amp;Topic and Subtopic</source>
-        <translation>&amp;Neues Thema und Unterthema</translation>
+        <translation>+ Thema u&amp;nd Unterthema</translation>
     </message>
     <message>
         <source>New Su&amp;btopic</source>
-        <translation>Neues Unterthe&amp;ma</translation>
+        <translation>+ Unterthe&amp;ma</translation>
     </message>
     <message>
         <source>&amp;Save</source>
@@ -1390,15 +1390,15 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>&amp;Select All</source>
-        <translation>Alle aus&amp;wählen</translation>
+        <translation>Alle &amp;wählen</translation>
     </message>
     <message>
         <source>&amp;Clear All</source>
-        <translation>Auswahl auf&amp;heben</translation>
+        <translation>&amp;Keine wählen</translation>
     </message>
     <message>
         <source>S&amp;elect All Subtopics</source>
-        <translation>Alle &amp;Unterthemen auswählen</translation>
+        <translation>Alle &amp;Unterthemen wählen</translation>
     </message>
     <message>
         <source>SubTopics</source>
@@ -1406,11 +1406,11 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Se&amp;lect All</source>
-        <translation>A&amp;lle auswählen</translation>
+        <translation>A&amp;lle wählen</translation>
     </message>
     <message>
         <source>Cle&amp;ar All</source>
-        <translation>&amp;Auswahl aufheben</translation>
+        <translation>Keine wä&amp;hlen</translation>
     </message>
     <message>
         <source>Select Questions</source>
@@ -1418,7 +1418,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Include Topic on Slides</source>
-        <translation>Thema auf den Folien zeigen</translation>
+        <translation>Thema auf den Folien</translation>
     </message>
     <message>
         <source>Include Answer Key</source>
@@ -1529,7 +1529,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Find answer or topic</source>
-        <translation>Antwort oder Thema suchen</translation>
+        <translation>Antwort oder Thema</translation>
     </message>
     <message>
         <source>Find a question of this assessment by its answer, topic or subtopic (Enter: next)</source>
@@ -1549,7 +1549,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>C&amp;reate New Topic</source>
-        <translation>Neues Th&amp;ema anlegen</translation>
+        <translation>Neues Th&amp;ema</translation>
     </message>
     <message>
         <source>De&amp;lete Topic</source>
@@ -1561,7 +1561,7 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Create New &amp;Subtopic</source>
-        <translation>Neues &amp;Unterthema anlegen</translation>
+        <translation>Neues &amp;Unterthema</translation>
     </message>
     <message>
         <source>Delete Subtopi&amp;c</source>
@@ -1806,11 +1806,11 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>New &amp;Topic:</source>
-        <translation>Neues &amp;Thema:</translation>
+        <translation>&amp;Thema:</translation>
     </message>
     <message>
         <source>New S&amp;ubtopic:</source>
-        <translation>Neues &amp;Unterthema:</translation>
+        <translation>&amp;Unterthema:</translation>
     </message>
     <message>
         <source>&amp;Save</source>

@@ -8,8 +8,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -22,6 +25,8 @@
 #include "app/Startup.h"
 #include "app/Translations.h"
 #include "app/frmAssessment.h"
+#include "deck/ui/frmMain.h"
+#include "deck/ui/frmSelect.h"
 #include "platform/Paths.h"
 #include "platform/Tr.h"
 
@@ -275,4 +280,46 @@ TEST(Translations, TheDeckAndTheSheetOfAGermanWindowAreGerman) {
     const QString page = Output("pdftotext", {QString::fromStdString(sheet.string()), "-"});
     EXPECT_TRUE(page.contains(QString::fromUtf8("Lösungen"))) << page.toStdString();
     EXPECT_FALSE(page.contains("Answer Key")) << page.toStdString();
+}
+
+// The German review's keys are its captions' letters: A takes the question on show in ("Aufnehmen"),
+// W leaves it out ("Weglassen"); I and E do nothing there.
+TEST(Translations, TheGermanReviewTakesItsOwnKeys) {
+    TestFolder folder(true, true);
+    ExecSql(folder.Store(), "INSERT INTO Assessments (AssessmentName, Available) VALUES ('Grade 5', 1);"
+                            "INSERT INTO Topics (Topic, AssessmentNum, Available) VALUES ('Fractions', 1, 1);"
+                            "INSERT INTO Subtopics (TopicID, Subtopic, AssessmentNum, Available) VALUES (1, 'Halves', 1, 1);");
+    for (int i = 1; i <= 4; ++i) {
+        ExecSql(folder.Store(), "INSERT INTO Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) "
+                                "VALUES (1, 1, 'one half', 1, 1)");
+        QImage picture(200, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(QString::fromStdString(Paths::NewPictureFile(i).string()), "JPG"));
+    }
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    struct Unload {
+        ~Unload() { UnloadTranslations(); }
+    } unload;
+    ScriptedDialogs dialogs;
+    auto frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    auto* create = dynamic_cast<frmMain*>(frame->Child(ChildId::Main));
+    ASSERT_NE(create, nullptr);
+    create->findChild<QPushButton*>("cmdCreate")->click();  // "Fragen auswählen" is Ja
+    QPointer<frmSelect> review = create->ReviewWindow();
+    ASSERT_TRUE(review);
+    QApplication::setActiveWindow(review);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(review));
+    QTest::keyClick(review, Qt::Key_I);
+    QTest::keyClick(review, Qt::Key_E);
+    EXPECT_EQ(review->ReviewIndex, 1);
+    QTest::keyClick(review, Qt::Key_A);
+    EXPECT_EQ(review->IncludedCount, 1);
+    EXPECT_EQ(review->ReviewIndex, 2);
+    QTest::keyClick(review, Qt::Key_W);
+    EXPECT_EQ(review->ReviewIndex, 3);
+    EXPECT_EQ(review->IncludedCount, 1);
+    EXPECT_EQ(review->findChild<QLabel*>("lblCount1")->text(), "Ausgewählte Fragen: 1");
+    review->close();
+    frame->close();
 }

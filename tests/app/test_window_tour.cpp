@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
@@ -132,6 +135,36 @@ std::vector<std::string> TabOrder(QWidget* window) {
     return order;
 }
 
+// The captions a window cuts: a button's or single-line caption's text (its mnemonic's "&" taking
+// no room) wider than the room the control gives it.
+std::vector<std::string> CutCaptions(QWidget* window) {
+    std::vector<std::string> problems;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!Counts(w) || !w->isVisibleTo(window)) continue;
+        QString text;
+        int room = w->contentsRect().width();
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            QStyleOptionButton option;
+            option.initFrom(b);
+            room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width() -
+                   2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b) / 2;
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText) {
+            text = l->text();
+        } else {
+            continue;
+        }
+        text.replace("&&", "\x01").remove(u'&').replace(u'\x01', u'&');
+        for (const QString& line : text.split(u'\n')) {
+            const int need = w->fontMetrics().horizontalAdvance(line);
+            if (need > room)
+                problems.push_back(w->objectName().toStdString() + " cuts \"" + line.toStdString() + "\" (" +
+                                   std::to_string(need) + " px in " + std::to_string(room) + ")");
+        }
+    }
+    return problems;
+}
+
 // Both checks for one window, named in the failure.
 void CheckWindow(QWidget* window, QMenuBar* menu, std::vector<std::string>& out) {
     QApplication::processEvents();
@@ -169,6 +202,7 @@ void CheckWindow(QWidget* window, QMenuBar* menu, std::vector<std::string>& out)
         out.push_back(name + ": tab order" + shown);
     }
     for (const auto& p : MnemonicProblems(window, menu)) out.push_back(name + ": " + p);
+    for (const auto& p : CutCaptions(window)) out.push_back(name + ": " + p);
     for (const auto& p : AccessibleProblems(window)) out.push_back(name + ": " + p);
 }
 
