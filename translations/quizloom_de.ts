@@ -53,6 +53,21 @@
         <source>You may only read this question bank; the server refused the change.</source>
         <translation>Sie dürfen diese Fragenbank nur lesen; der Server hat die Änderung abgelehnt.</translation>
     </message>
+    <message>
+        <source>Someone else changed this question after it was shown here, so your changes were not saved. Cancel to see the question as it is now, then make your changes again.</source>
+        <translation>Jemand anderes hat diese Frage geändert, nachdem sie hier angezeigt wurde; Ihre Änderungen wurden daher nicht gespeichert. Brechen Sie ab, um die Frage so zu sehen, wie sie jetzt ist, und nehmen Sie Ihre Änderungen dann noch einmal vor.</translation>
+    </message>
+    <message>
+        <source>Someone else deleted this question after it was shown here, so your changes were not saved.</source>
+        <translation>Jemand anderes hat diese Frage gelöscht, nachdem sie hier angezeigt wurde; Ihre Änderungen wurden daher nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeRecord</name>
+    <message>
+        <source>The bank keeps no record of changes.</source>
+        <translation>Die Fragenbank führt kein Änderungsprotokoll.</translation>
+    </message>
 </context>
 <context>
     <name>DeckBuilder</name>
@@ -416,6 +431,14 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
     <message>
         <source>cannot make a folder for pictures</source>
         <translation>es lässt sich kein Ordner für Bilder anlegen</translation>
+    </message>
+    <message>
+        <source>cannot keep the replaced picture %1: %2 is not a folder</source>
+        <translation>das ersetzte Bild %1 lässt sich nicht aufbewahren: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot keep the replaced picture %1</source>
+        <translation>das ersetzte Bild %1 lässt sich nicht aufbewahren</translation>
     </message>
 </context>
 <context>
@@ -1796,6 +1819,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Not Found</source>
         <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Added by %1 on %2</source>
+        <translation>Hinzugefügt von %1 am %2</translation>
+    </message>
+    <message>
+        <source>Changed by %1 on %2</source>
+        <translation>Geändert von %1 am %2</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ CopyCounts FromServer(const Place& from, const Place& copy) {
     std::ostringstream quiet;
     Init(copy, quiet);
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<BankPictures> pictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> pictures = PicturesOf(from, *source);
     StoreConnection::Transaction snapshot(*source, StoreConnection::Transaction::Snapshot);
     return CopyInto(*source, *pictures, copy);  // the snapshot is only read, then rolled back
 }
@@ -74,9 +75,9 @@ CopyCounts FromFile(const Place& from, const Place& copy) {
 
     CopyCounts counts;
     StoreConnection copied(copy.storeFile);
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
-    std::unique_ptr<BankPictures> copiedPictures = PicturesOf(copy, copied);
-    std::vector<std::int32_t> keys;
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
+    std::vector<std::int32_t> keys, written;
     for (Recordset rs = copied.Query("select SOLIndex from Questions order by SOLIndex"); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
     for (std::int32_t key : keys) {
@@ -85,10 +86,11 @@ CopyCounts FromFile(const Place& from, const Place& copy) {
             ++counts.questionsWithoutPicture;
             continue;
         }
-        copiedPictures->Write(key, *bytes);
+        copiedPictures->WriteUnflushed(key, *bytes);
+        written.push_back(key);
         ++counts.pictures;
     }
-    copiedPictures->Flush();
+    copiedPictures->FlushWritten(written);
     counts.assessments = Count(copied, "Assessments");
     counts.topics = Count(copied, "Topics");
     counts.subtopics = Count(copied, "Subtopics");

@@ -30,7 +30,7 @@ struct CopyCounts {
 CopyCounts Copy(const Place& from, const Place& to);
 // The same from a source already open (and read however its caller wants it read: the backup
 // reads it inside one snapshot).
-CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to);
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to);
 
 // A consistent copy of the bank at from, taken while others keep working on it, written as a new
 // program folder (its store file and Files/) at folder, which must not exist or be empty: on a
@@ -54,5 +54,15 @@ std::string Import(const Place& place, const std::filesystem::path& archive, con
 // (an Anki package) or "moodle" (a Moodle XML question file).
 void Export(const Place& place, const std::string& name, const std::filesystem::path& archive, bool force,
             const std::string& format = "zip");
+
+// The record of changes of a server bank, one line each, oldest first:
+//   2025-03-14T09:26:53Z anna changed question 57 (answer, subtopic)
+// from `since` on (ISO-8601, UTC unless it names its offset; "" for all) and by `role` ("" for
+// anyone). A program folder keeps no record: Failure.
+void History(const Place& place, const std::string& since, const std::string& role, std::ostream& out);
+
+// A --since value as the server is to read it (a day is its first moment, a time without an offset
+// is UTC); nothing when it is no ISO-8601 day or time.
+std::optional<std::string> HistoryMoment(const std::string& text);
 
 }  // namespace Bank

@@ -15,6 +15,7 @@
 #include "BankSchema.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
+#include "store/ChangeRecord.h"
 #include "store/LibPq.h"
 #include "store/StoreAddress.h"
 #include "store/StorePassword.h"
@@ -84,6 +85,16 @@ void InitServer(const Place& place, std::ostream& out) {
         "select string_agg(table_name, ', ' order by table_name) from information_schema.tables "
         "where table_schema = current_schema() and lower(table_name) in "
         "('assessments', 'topics', 'subtopics', 'questions', 'history', 'pictures')");
+    if (existing == "assessments, history, pictures, questions, subtopics, topics" &&
+        Run(conn, ChangeRecord::CompleteQuery()) != "t") {
+        // A bank made before the record of changes: it gets the record, and nothing else changes.
+        Run(conn, "set local client_min_messages = warning");
+        Run(conn, ChangeRecord::SchemaPart());
+        Run(conn, "commit");
+        out << "Added the record of changes to the bank at " << place.Describe() << " (schema " << schema
+            << "); its rows are as they were.\n";
+        return;
+    }
     if (!existing.empty())
         throw Failure("the bank at " + place.Describe() + " is already set up (schema " + schema + " has " + existing +
                       "); nothing was changed");

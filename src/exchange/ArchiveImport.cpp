@@ -22,6 +22,7 @@
 #include "exchange/ExchangeArchive.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -220,9 +221,7 @@ struct PictureJob {
 };
 
 unsigned WorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<unsigned>(std::clamp(usable, 1, 8));
 }
 

@@ -25,6 +25,7 @@
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "exchange/ZipDeflater.h"
 #include "platform/Tr.h"
@@ -329,9 +330,7 @@ std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
 
 // Threads for unpacking: the processors this process may run on, at most eight.
 std::size_t UnpackWorkers() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 

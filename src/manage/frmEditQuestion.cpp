@@ -52,9 +52,11 @@ void frmEditQuestion::Form_Load() {
     EditTopicID = manage_.TopicID.value_or(0);
     LoadTopicChoices();
     LoadSubtopicChoices();
-    if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound())
-    {
-        txtAnswer->setText(Q(DeckQuestionList[BrowsePosition].Answer));
+    shown_.reset();
+    if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound()) {
+        const QuestionRec& q = DeckQuestionList[BrowsePosition];
+        txtAnswer->setText(Q(q.Answer));
+        shown_ = BankWrites::ShownQuestion{q.TopicID, q.SubtopicNum, q.Answer};
         // A long answer is read from its start (setting the text leaves the cursor at its end),
         // and says itself whole as a tip.
         txtAnswer->setCursorPosition(0);
@@ -108,13 +110,23 @@ void frmEditQuestion::cmdSave_Click() {
                   Tr("frmEditQuestion", "Save?")))
         return;
     try {
-        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
+        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound() || !shown_)
             throw std::runtime_error("no question is being edited");
         const std::int32_t solIndex = DeckQuestionList[BrowsePosition].SOLIndex;
         const std::int32_t topicID = RequireKey(SelectedKey(cboTopics));
         const std::int32_t subtopicNum = RequireKey(SelectedKey(cboSubtopics));
         const std::string answer = Blanks::Trim(S(txtAnswer->text()));
-        BankWrites::UpdateQuestion(solIndex, topicID, subtopicNum, answer);
+        // Never over a change made since the question was shown: the teacher's edit stays in the
+        // dialog, and nothing is written.
+        switch (BankWrites::UpdateQuestionAsShown(solIndex, *shown_, topicID, subtopicNum, answer)) {
+        case BankWrites::EditOutcome::Saved: break;
+        case BankWrites::EditOutcome::ChangedMeanwhile:
+            MsgBox(Tr::Of("BankWrites", BankWrites::ChangedMeanwhileMessage), Tr("frmEditQuestion", "Save Error"));
+            return;
+        case BankWrites::EditOutcome::HiddenMeanwhile:
+            MsgBox(Tr::Of("BankWrites", BankWrites::HiddenMeanwhileMessage), Tr("frmEditQuestion", "Save Error"));
+            return;
+        }
         MsgBox(Tr("frmEditQuestion", "The question was saved successfully."), Tr("frmEditQuestion", "Question Saved"));
         QuestionSaved = true;
         accept();

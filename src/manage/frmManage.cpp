@@ -1,5 +1,6 @@
 #include "manage/frmManage.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
+#include <tuple>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegProbe.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
+#include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -129,7 +134,7 @@ void frmManage::CreateControls() {
     lblQuestions->setObjectName("lblQuestions");
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
-    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6900));
     fraQuestions->setAccessibleName(Tr("frmManage", "Questions"));  // a frame without a caption, read by its content
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
@@ -157,8 +162,16 @@ void frmManage::CreateControls() {
     lblLastUsed->setAlignment(Qt::AlignCenter);
     lblLastUsed->setGeometry(Twips::Rect(2250, 6030, 2460, 270));
     lblLastUsed->hide();
+    // Under the buttons, the whole width of the browser: who added and who changed the question.
+    for (auto [label, name, top] : {std::tuple{&lblAdded, "lblAdded", 6300}, std::tuple{&lblChanged, "lblChanged", 6570}}) {
+        *label = new QLabel(fraQuestions);
+        (*label)->setObjectName(name);
+        (*label)->setAlignment(Qt::AlignCenter);
+        (*label)->setGeometry(Twips::Rect(180, top, 6600, 270));
+        (*label)->hide();
+    }
 
-    const QRect all = Twips::Rect(0, 0, 16560, 6660);
+    const QRect all = Twips::Rect(0, 0, 16560, 7140);
     setMinimumSize(all.size());
 }
 
@@ -213,9 +226,11 @@ namespace {
 // The layout's places of what moves when the assessment box widens or the answer grows.
 const QRect kAssessmentsPlace = Twips::Rect(120, 120, 9240, 1380);
 const QRect kAssessmentBoxPlace = Twips::Rect(240, 390, 3960, 345);
-const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6420);
+const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6900);
 const QRect kAnswerPlace = Twips::Rect(2340, 5580, 2280, 420);
 const QRect kLastUsedPlace = Twips::Rect(2250, 6030, 2460, 270);
+const QRect kAddedPlace = Twips::Rect(180, 6300, 6600, 270);
+const QRect kChangedPlace = Twips::Rect(180, 6570, 6600, 270);
 constexpr int kEdge = 8;
 }  // namespace
 
@@ -268,6 +283,8 @@ void frmManage::FitAnswer() {
     const int grow = std::clamp(lines * spacing + frameExtra - kAnswerPlace.height(), 0, roomBelow);
     lblAnswer->setGeometry(kAnswerPlace.adjusted(0, 0, 0, grow));
     lblLastUsed->setGeometry(kLastUsedPlace.translated(0, grow));
+    lblAdded->setGeometry(kAddedPlace.translated(0, grow));
+    lblChanged->setGeometry(kChangedPlace.translated(0, grow));
     fraQuestions->resize(kQuestionsPlace.width(), kQuestionsPlace.height() + grow);
 }
 
@@ -301,9 +318,17 @@ void frmManage::Form_Load() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
         w->setEnabled(CurrentAssessmentNum >= 1);
     lblFound->clear();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
-void frmManage::Form_Unload() { SaveLastAssessment(); }
+void frmManage::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
+    SaveLastAssessment();
+}
 
 // ---- Filling the lists ----
 
@@ -452,8 +477,12 @@ void frmManage::cmdAddNewQuestion_Click() {
         return;
     }
     if (!AddQuestionOpener) return;
+    ++busy_;
     AddQuestionOpener(Selection());
+    --busy_;
     if (QuestionSaved || CatalogueChanged) cboAssessment_Click();
+    // Another teacher's change that came while the question was being made.
+    if (watch_) watch_->Check();
 }
 
 // ---- Topics ----
@@ -626,8 +655,29 @@ void frmManage::ShowLastUsed(std::int32_t position) {
     lblLastUsed->show();
 }
 
+void frmManage::ShowChanges(std::int32_t position) {
+    ChangeRecord::QuestionMarks marks;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) marks = ChangeRecord::OfQuestion(DeckQuestionList[position].SOLIndex);
+    // "Added by anna on 2026-03-01 14:05", the date as the language writes it.
+    const auto show = [](QLabel* label, const Tr& byOn, const std::optional<ChangeRecord::Mark>& mark) {
+        const QDateTime at = mark ? QDateTime::fromString(Q(mark->at), Qt::ISODate) : QDateTime();
+        if (!at.isValid()) {
+            label->hide();
+            label->clear();
+            return;
+        }
+        const QDateTime local = at.toLocalTime();
+        label->setText(byOn(mark->by, local.toString(Tr("frmManage", "yyyy-MM-dd HH:mm", "date and time format"))));
+        label->setToolTip(local.toString(Qt::ISODate));
+        label->show();
+    };
+    show(lblAdded, Tr("frmManage", "Added by %1 on %2"), marks.added);
+    show(lblChanged, Tr("frmManage", "Changed by %1 on %2"), marks.changed);
+}
+
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     ShowLastUsed(position);
+    ShowChanges(position);
     ShowQuestionAnswer(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
@@ -720,12 +770,18 @@ void frmManage::cmdDeleteQuestion_Click() {
 
 void frmManage::cmdEditQuestion_Click() {
     if (BrowsePosition <= 0) return;
-    frmEditQuestion dialog(Selection(), this);
-    Dialogs().ShowModal(dialog);
+    {
+        frmEditQuestion dialog(Selection(), this);
+        ++busy_;
+        Dialogs().ShowModal(dialog);
+        --busy_;
+    }
     if (QuestionSaved) {
         LoadQuestions();
         lstTopics_Click();
     }
+    // Another teacher's change that came while the question was being edited.
+    if (watch_) watch_->Check();
 }
 
 // ---- Finding questions ----
@@ -792,6 +848,76 @@ void frmManage::BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32
     const std::int32_t position = positionOf();
     if (position < 1 || position == BrowsePosition) return;
     BrowsePosition = position;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+bool frmManage::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmManage::QuietForRefresh() const {
+    return isVisible() && isEnabled() && busy_ == 0 && !typingAssessment_ && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void frmManage::RefreshFromBank() {
+    // What is on show, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    const bool assessmentChosen = cboAssessment->currentIndex() >= 0;
+    const auto topic = SelectedKey(lstTopics);
+    const auto subtopic = SelectedKey(lstSubtopics);
+    const bool browsing = fraQuestions->isVisible() && BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound();
+    const std::int32_t question = browsing ? DeckQuestionList[BrowsePosition].SOLIndex : 0;
+    const std::int32_t position = browsing ? BrowsePosition : 0;
+
+    LoadAssessmentList();
+    const AssessmentRec* shown = nullptr;
+    for (const auto& a : AssessmentList)
+        if (a.AssessmentNum == assessment) shown = &a;
+    if (!shown) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        CurrentAssessmentNum = 0;
+        Form_Load();
+        return;
+    }
+    {
+        const QSignalBlocker block(cboAssessment);
+        cboAssessment->clear();
+        for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+        FormFont::ShowWholeEntries(cboAssessment);
+        if (assessmentChosen) {
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        } else {
+            cboAssessment->setCurrentIndex(-1);
+            cboAssessment->setEditText(Q(shown->AssessmentName));
+        }
+    }
+    KeepAssessmentShown();
+    LoadTopics();
+    LoadSubtopics();
+    LoadQuestions();
+    FillTopicList();
+    const auto select = [](QListWidget* list, std::int32_t key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (KeyOf(list->item(i)) == key) {
+                const QSignalBlocker block(list);
+                list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                return true;
+            }
+        return false;
+    };
+    if (!topic || !select(lstTopics, *topic)) return;
+    lstTopics_Click();
+    if (!subtopic || !select(lstSubtopics, *subtopic)) return;
+    lstSubtopics_Click();
+    if (!browsing || DeckQuestionList.UBound() < 1) return;
+    // The same question where it still is; else the one now at its place.
+    std::int32_t at = std::min(position, DeckQuestionList.UBound());
+    for (std::int32_t p = 1; p <= DeckQuestionList.UBound(); ++p)
+        if (DeckQuestionList[p].SOLIndex == question) at = p;
+    if (at == BrowsePosition) return;
+    BrowsePosition = at;
     ShowQuestionPicture(BrowsePosition);
     ShowQuestionCounter();
     HandlePictureButtons();

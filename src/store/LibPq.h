@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #define QUIZLOOM_LIBPQ_FUNCTIONS(X) \
+    X(PQbackendPID) \
     X(PQcancel) \
     X(PQclear) \
     X(PQcmdStatus) \
@@ -28,6 +29,7 @@
     X(PQgetlength) \
     X(PQgetvalue) \
     X(PQnfields) \
+    X(PQnotifies) \
     X(PQntuples) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

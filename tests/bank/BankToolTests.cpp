@@ -970,7 +970,9 @@ int BusyRoundsIn(const std::string& address) {
         EXPECT_EQ(rs.Fields("a").AsString(), "W" + std::to_string(n));
         EXPECT_FALSE(rs.Fields("t").IsNull()) << "question W" << n << " without its topic";
         EXPECT_FALSE(rs.Fields("s").IsNull()) << "question W" << n << " without its subtopic";
-        if (!rs.Fields("t").IsNull()) EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+        if (!rs.Fields("t").IsNull()) {
+            EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+        }
     }
     return n;
 }

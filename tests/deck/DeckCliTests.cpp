@@ -149,7 +149,7 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         {"--assessment Art", 1, "no question is eligible"},
         {"--assessment Math --count 1 --topic Decimals --versions 5", 1, "only 4 different draws"},
         {"--assessment Math --count two", 2, "--count needs a whole number"},
-        {"--assessment Math --bogus", 2, "unknown argument"},
+        {"--assessment Math --bogus", 2, "unknown option \"--bogus\""},
         {"--assessment Math --prefer-unused -1", 2, "--prefer-unused must be between 0 and 1000"},
         {"--assessment Math --prefer-unused many", 2, "--prefer-unused needs a whole number"},
     };
@@ -159,6 +159,21 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_FALSE(fs::exists(Out("x.pptx"))) << c.args;
     }
+}
+
+// A sheet named by a link to the deck's own name would be written over the deck: refused before
+// anything is drawn, even with --force, leaving the older file.
+TEST_F(DeckCliTest, DeckCliRefusesOneFileAsBothDeckAndSheet) {
+    { std::ofstream(Out("same.pptx")) << "older"; }
+    fs::create_symlink(Out("same.pptx"), Out("same.pdf"));
+    const Result r = Run("--assessment Math --count 2 --force --output '" + Out("same.pptx").string() + "' --pdf '" +
+                         Out("same.pdf").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(Out("same.pptx").string() + " cannot be both the presentation and the test sheet"),
+              std::string::npos)
+        << r.out;
+    std::ifstream in(Out("same.pptx"));
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "older") << "the older file was replaced";
 }
 
 TEST_F(DeckCliTest, DeckCliMissingPictureFails) {

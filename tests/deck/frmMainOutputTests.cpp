@@ -419,9 +419,11 @@ protected:
     // Nothing of the failed build is left in the folder (besides what the test put there), and
     // the draw is not in the history.
     void ExpectNothingLeft(const std::set<std::string>& besides = {}) const {
-        if (fs::exists(Paths::PresentationFolder()))
-            for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
+        if (fs::exists(Paths::PresentationFolder())) {
+            for (const auto& e : fs::directory_iterator(Paths::PresentationFolder())) {
                 EXPECT_TRUE(besides.count(e.path().filename().string())) << e.path() << " was left";
+            }
+        }
         EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
     }
 };

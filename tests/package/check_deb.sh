@@ -37,7 +37,7 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libsqlite3-0 libz
 done
 has "$recommends" libpq5 || fail "Recommends lacks libpq5: $recommends"
 grep -q libpq <<<"$depends" && fail "libpq is a dependency, not only a recommendation: $depends"
-field Description | grep -q libpq5 || fail "the description does not say what libpq5 is for"
+grep -q libpq5 <<<"$(field Description)" || fail "the description does not say what libpq5 is for"
 
 root=$work/root
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
@@ -52,13 +52,13 @@ done
 for size in 16 24 32 48 64 128 256; do
   icon=usr/share/icons/hicolor/${size}x${size}/apps/quizloom.png
   [ -f "$root/$icon" ] || fail "the package lacks /$icon"
-  file "$root/$icon" | grep -q "PNG image data, $size x $size," || fail "/$icon is not a $size px PNG: $(file -b "$root/$icon")"
+  grep -q "PNG image data, $size x $size," <<<"$(file "$root/$icon")" || fail "/$icon is not a $size px PNG: $(file -b "$root/$icon")"
 done
-zcat "$root/usr/share/doc/quizloom/changelog.gz" | head -1 | grep -q "^quizloom ($version) " ||
+grep -q "^quizloom ($version) " <<<"$(zcat "$root/usr/share/doc/quizloom/changelog.gz" | head -1)" ||
   fail "the changelog's newest entry is not $version: $(zcat "$root/usr/share/doc/quizloom/changelog.gz" | head -1)"
 # A recommendation only holds if no program needs the library to start.
 for p in quizloom quizloom-deck quizloom-bank; do
-  readelf -d "$root/usr/bin/$p" | grep -q 'NEEDED.*libpq' && fail "$p is linked with libpq"
+  grep -q 'NEEDED.*libpq' <<<"$(readelf -d "$root/usr/bin/$p")" && fail "$p is linked with libpq"
 done
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
 
@@ -81,8 +81,8 @@ out=$("$bin/quizloom-deck" --assessment "$sample" --count 21 --seed 7 --output "
   fail "quizloom-deck: $out"
 slides=$(unzip -Z1 "$work/quiz.pptx" | grep -cE '^ppt/slides/slide[0-9]+\.xml$')
 [ "$slides" -gt 21 ] || fail "the deck has $slides slides, not 21 questions and the key"
-unzip -p "$work/quiz.pptx" 'ppt/slides/slide*.xml' | grep -q Canberra || fail "the deck's key lacks an answer of the sample bank"
-pdftotext "$work/quiz.pdf" - | grep -q Canberra || fail "the test sheet's key lacks an answer of the sample bank"
+grep -q Canberra <<<"$(unzip -p "$work/quiz.pptx" 'ppt/slides/slide*.xml')" || fail "the deck's key lacks an answer of the sample bank"
+grep -q Canberra <<<"$(pdftotext "$work/quiz.pdf" -)" || fail "the test sheet's key lacks an answer of the sample bank"
 out=$(QT_QPA_PLATFORM=offscreen QUIZLOOM_EXIT_WHEN_READY=1 QUIZLOOM_VIEWER=none timeout 60 "$bin/quizloom" 2>&1)
 grep -qx ready <<<"$out" || fail "the unpacked quizloom did not start: $out"
 

@@ -27,7 +27,7 @@ if [ -f "$metainfo" ]; then
   while read -r width height url; do
     shot=$source/resources/screenshots/$(basename "$url")
     if [ ! -f "$shot" ]; then fail "the screenshot $url is not in resources/screenshots"; continue; fi
-    file "$shot" | grep -q "PNG image data, $width x $height," || fail "$shot is not $width x $height: $(file -b "$shot")"
+    grep -q "PNG image data, $width x $height," <<<"$(file "$shot")" || fail "$shot is not $width x $height: $(file -b "$shot")"
   done < <(sed -n 's:.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\(.*\)</image>.*:\1 \2 \3:p' "$metainfo")
   images=$(grep -c '<image type="source" width="[0-9]*" height="[0-9]*">' "$metainfo")
   [ "$images" -eq "$shots" ] || fail "$metainfo: $shots screenshots, $images images with their sizes"

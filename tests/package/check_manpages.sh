@@ -29,7 +29,8 @@ for program in "$@"; do
     sed -E 's/^\.B[IR]? +"?//; s/\\f[BIR]//g' | awk '{print $1}' | sort -u)
   [ "$help_commands" = "$page_commands" ] ||
     fail "$name: --help names the commands $(echo $help_commands), its manual page $(echo $page_commands)"
-  head -1 "$page" | sed 's/\\-/-/g' | grep -q "^\.TH \"\?$(tr a-z A-Z <<<"$name")\"\? \"\?1\"\? " || fail "$page is not a section 1 page of $name"
+  th=$(head -1 "$page" | sed 's/\\-/-/g')
+  grep -q "^\.TH \"\?$(tr a-z A-Z <<<"$name")\"\? \"\?1\"\? " <<<"$th" || fail "$page is not a section 1 page of $name"
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about $page: $warnings"
 done

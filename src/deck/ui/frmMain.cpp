@@ -1,5 +1,6 @@
 #include "deck/ui/frmMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cfenv>
@@ -23,10 +25,13 @@
 #include <functional>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
 #include "platform/Tr.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
 #include "deck/PdfHandout.h"
 #include "deck/ui/PresentationViewer.h"
 #include "store/UserSettings.h"
@@ -294,6 +299,8 @@ void frmMain::BuildControls() {
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
     // Enter after typing the number builds, as the button does.
     connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
+    // Only the teacher's typing: the window's own setText is no edit.
+    connect(txtQuestions, &QLineEdit::textEdited, this, [this] { numberTyped_ = true; });
 
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
@@ -362,9 +369,15 @@ void frmMain::Form_Load() {
     if (const auto saved = CreateWindowSettings::Load()) choices = *saved;
     SetChoices(choices);
     prefetched_.reset();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
 void frmMain::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
     SaveLastAssessment();
@@ -504,6 +517,7 @@ void frmMain::RecountNow() {
     DeckDraw::MarkEligibleQuestions(TopicEntries());
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
+    numberTyped_ = false;
 }
 
 void frmMain::UpdateTopicCounts() {
@@ -712,3 +726,105 @@ void frmMain::BuildOutputs() {
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }
+
+bool frmMain::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmMain::QuietForRefresh() const {
+    // A review works on the draw made from the lists as they are; a popup or a dialog over the
+    // window is the teacher in the middle of something.
+    return isVisible() && isEnabled() && !(review_ && review_->isVisible()) && actionDepth_ == 0 && !inCode_ &&
+           !typingAssessment_ && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    ChildWindow::changeEvent(event);
+    // Enabled again: the review has closed, and news that waited for it may come now (once the
+    // review's own closing is over).
+    if (event->type() == QEvent::EnabledChange && isEnabled() && watch_)
+        QTimer::singleShot(0, this, [this] {
+            if (watch_) watch_->Check();
+        });
+}
+
+void frmMain::RefreshFromBank() {
+    // What the teacher chose, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    std::unordered_map<std::int32_t, bool> topicOn;
+    for (int i = 0; i < lstTopics->count(); ++i) topicOn[KeyOf(lstTopics->item(i))] = lstTopics->item(i)->isSelected();
+    std::int32_t focused = 0;
+    const bool hadFocus = FocusedTopicKey(focused);
+    std::unordered_map<std::int32_t, bool> subtopicOn;
+    for (const auto& sub : SubtopicList) subtopicOn[sub.SubtopicNum] = sub.Selected;
+    const QString typed = txtQuestions->text();
+    const bool countTyped = numberTyped_;
+
+    LoadAssessmentList();
+    bool listed = false;
+    for (const auto& a : AssessmentList) listed = listed || a.AssessmentNum == assessment;
+    if (!listed) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        {
+            InCode guard(inCode_);
+            cboAssessment->clear();
+        }
+        Action action(*this);
+        loadedAssessment_ = 0;
+        CurrentAssessmentNum = 0;
+        FillAssessmentList();
+        if (AssessmentList.Empty()) {
+            TopicList.Clear();
+            SubtopicList.Clear();
+            QuestionList.Clear();
+            InCode guard(inCode_);
+            lstTopics->clear();
+            lstSubtopics->clear();
+        } else if (loadedAssessment_ != CurrentAssessmentNum) {
+            LoadChosenAssessment();
+            FillTopicList();
+        }
+        RefreshSelection();
+        return;
+    }
+    {
+        Action action(*this);
+        {
+            InCode guard(inCode_);
+            const QString shown = cboAssessment->currentText();
+            cboAssessment->clear();
+            for (const auto& a : AssessmentList)
+                cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        }
+        LoadCurrentAssessment();
+        for (auto& sub : SubtopicList) {
+            const auto was = subtopicOn.find(sub.SubtopicNum);
+            if (was != subtopicOn.end()) sub.Selected = was->second;
+        }
+        int focusRow = -1;
+        {
+            InCode guard(inCode_);
+            UpdatesOff quiet(lstTopics);
+            lstTopics->clear();
+            for (const auto& t : TopicList) {
+                auto* item = NewEntry(t.Topic + " (" + std::to_string(t.SubtopicCount) + ")", t.TopicID);
+                lstTopics->addItem(item);
+                const auto was = topicOn.find(t.TopicID);
+                item->setSelected(was == topicOn.end() || was->second);
+                if (hadFocus && t.TopicID == focused) focusRow = lstTopics->count() - 1;
+            }
+        }
+        if (focusRow < 0 && lstTopics->count() > 0) focusRow = 0;
+        if (focusRow >= 0) FocusTopic(focusRow);
+        else {
+            InCode guard(inCode_);
+            lstSubtopics->clear();
+        }
+        RefreshSelection();
+    }
+    // A number the teacher typed stays; one the window wrote follows the new count.
+    if (countTyped) {
+        txtQuestions->setText(typed);
+        numberTyped_ = true;
+    }
+}
