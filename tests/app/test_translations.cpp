@@ -146,6 +146,9 @@ TEST(Translations, TheLocalesLanguageIsLoadedAndEnglishNeedsNone) {
         EXPECT_EQ(LoadTranslations(c.locale), c.loaded);
         const std::string title = Tr("frmMain", "No Questions");
         EXPECT_EQ(title, c.loaded.isEmpty() ? "No Questions" : "Keine Fragen");
+        // Qt's own texts (a message box's Yes) in the same language: Debian's Qt translations, which
+        // deps.sh installs.
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.loaded.isEmpty() ? "&Yes" : "&Ja");
     }
     UnloadTranslations();
     EXPECT_EQ(Tr("frmMain", "No Questions").S(), "No Questions");
