@@ -538,6 +538,13 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
     </message>
 </context>
 <context>
+    <name>ProgressWindow</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>RunLock</name>
     <message>
         <source>it changed at every attempt</source>
@@ -1329,6 +1336,14 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Confirm Save As</source>
         <translation>Speichern unter bestätigen</translation>
     </message>
+    <message>
+        <source>Packing the archive...</source>
+        <translation>Das Archiv wird gepackt...</translation>
+    </message>
+    <message>
+        <source>Writing the questions...</source>
+        <translation>Die Fragen werden geschrieben...</translation>
+    </message>
 </context>
 <context>
     <name>frmImport</name>
@@ -1391,6 +1406,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>This file does not appear to be a compatiable export file.  Import will be aborted.</source>
         <translation>Diese Datei scheint keine passende Exportdatei zu sein.  Der Import wird abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Importing the questions...</source>
+        <translation>Die Fragen werden importiert...</translation>
+    </message>
+    <message>
+        <source>Unpacking the archive...</source>
+        <translation>Das Archiv wird entpackt...</translation>
     </message>
 </context>
 <context>
@@ -1530,6 +1553,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Invalid number of questions.</source>
         <translation>Ungültige Anzahl von Fragen.</translation>
+    </message>
+    <message>
+        <source>Building the presentation...</source>
+        <translation>Die Präsentation wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Making the test sheet...</source>
+        <translation>Der Testbogen wird erstellt...</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "platform/Progress.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
@@ -131,14 +132,14 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, PictureStore& pict
 
 }  // namespace
 
-CopyCounts Copy(const Place& from, const Place& to) {
+CopyCounts Copy(const Place& from, const Place& to, IProgress* progress) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
     std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
-    return CopyInto(*source, *sourcePictures, to);
+    return CopyInto(*source, *sourcePictures, to, progress);
 }
 
-CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to) {
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to, IProgress* progress) {
     std::unique_ptr<StoreConnection> target = OpenBank(to);
     if (!to.server) {
         std::error_code ec;
@@ -166,15 +167,19 @@ CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);
+        const auto steps = static_cast<std::int64_t>(questionKeys.size());
+        std::int64_t done = 0;
+        Progress::Step(progress, done, steps);
         for (std::int32_t key : questionKeys) {
             std::optional<std::string> bytes = sourcePictures.Read(key);
-            if (!bytes) {
+            if (bytes) {
+                targetPictures->WriteUnflushed(key, *bytes);
+                written.push_back(key);
+                ++counts.pictures;
+            } else {
                 ++counts.questionsWithoutPicture;
-                continue;
             }
-            targetPictures->WriteUnflushed(key, *bytes);
-            written.push_back(key);
-            ++counts.pictures;
+            Progress::Step(progress, ++done, steps);
         }
         targetPictures->FlushWritten(written);
         tx.Commit();

@@ -17,6 +17,7 @@
 #include "platform/Blanks.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/QuizloomConfig.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/ProgramFolderResolver.h"
@@ -87,6 +88,8 @@ const char* const kHelp =
     "Passwords never go on the command line: the server's password comes from ~/.pgpass,\n"
     "PGPASSFILE or PGPASSWORD, or is asked for on the terminal when needed.\n"
     "\n"
+    "  --quiet    no progress line (one is shown on a terminal while copy, backup, import or\n"
+    "             export work; never when the error stream is not a terminal)\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "\n"
@@ -102,6 +105,7 @@ struct Arguments {
     std::vector<std::string> positional;
     std::optional<std::string> store, from, to, name, format, since, user;
     bool force = false;
+    bool quiet = false;
 };
 
 // The values of --format, and whether import reads them too. Another program's file type is one
@@ -126,7 +130,7 @@ void CheckFormat(const std::string& value, const std::string& command) {
 // --version come with every tool.
 const std::vector<CommandLine::Option> kOptions = {
     {"store", true}, {"from", true}, {"to", true}, {"name", true}, {"format", true}, {"force"},
-    {"since", true}, {"user", true},
+    {"since", true}, {"user", true}, {"quiet"},
 };
 
 // The commands: the options each takes, how many arguments it takes besides them, the options it
@@ -141,11 +145,11 @@ struct CommandShape {
 };
 const CommandShape kCommands[] = {
     {"init", {"store"}, 0, {}, "init [--store PLACE]"},
-    {"copy", {"from", "to"}, 0, {"from", "to"}, "copy --from PLACE --to PLACE"},
-    {"import", {"name", "format", "store"}, 1, {}, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]"},
-    {"export", {"format", "store", "force"}, 2, {}, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]"},
+    {"copy", {"from", "to", "quiet"}, 0, {"from", "to"}, "copy --from PLACE --to PLACE"},
+    {"import", {"name", "format", "store", "quiet"}, 1, {}, "import ARCHIVE [--name NAME] [--format zip|moodle] [--store PLACE]"},
+    {"export", {"format", "store", "force", "quiet"}, 2, {}, "export NAME ARCHIVE [--format zip|anki|moodle] [--store PLACE] [--force]"},
     {"check", {"store"}, 0, {}, "check [--store PLACE]"},
-    {"backup", {"to", "store"}, 0, {"to"}, "backup --to FOLDER [--store PLACE]"},
+    {"backup", {"to", "store", "quiet"}, 0, {"to"}, "backup --to FOLDER [--store PLACE]"},
     {"history", {"since", "user", "store"}, 0, {}, "history [--since DATE] [--user ROLE] [--store PLACE]"},
 };
 
@@ -198,6 +202,7 @@ Arguments Parse(const std::vector<std::string>& args, const CommandLine::Argumen
     a.name = given.Last("name");
     a.format = given.Last("format");
     a.force = given.Has("force");
+    a.quiet = given.Has("quiet");
     a.since = given.Last("since");
     a.user = given.Last("user");
     if (a.user && a.user->empty()) throw UsageError("--user needs a role name");
@@ -269,7 +274,9 @@ int Run(const Arguments& a) {
     }
     if (a.command == "copy") {
         const Place from = Bank::ParsePlace(*a.from), to = Bank::ParsePlace(*a.to);
-        const Bank::CopyCounts c = Bank::Copy(from, to);
+        TerminalProgress progress("Copying pictures", a.quiet);
+        const Bank::CopyCounts c = Bank::Copy(from, to, &progress);
+        progress.Finish();
         std::cout << "Copied " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
                   << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures to "
                   << to.Describe() << ".\n";
@@ -284,7 +291,9 @@ int Run(const Arguments& a) {
     if (a.command == "backup") {
         const Place from = PlaceOf(a.store);
         const fs::path folder = fs::absolute(*a.to).lexically_normal();
-        const Bank::CopyCounts c = Bank::Backup(from, folder);
+        TerminalProgress progress("Backing up pictures", a.quiet);
+        const Bank::CopyCounts c = Bank::Backup(from, folder, &progress);
+        progress.Finish();
         std::cout << "Backed up " << c.assessments << " assessments, " << c.topics << " topics, " << c.subtopics
                   << " subtopics, " << c.questions << " questions and " << c.pictures << " pictures of "
                   << from.Describe() << " to " << folder.string() << ".\n";
@@ -317,12 +326,17 @@ int Run(const Arguments& a) {
     if (a.command == "import") {
         const fs::path archive = fs::absolute(a.positional[0]);
         OpenForExchange(place);
-        std::cout << Bank::Import(place, archive, a.name.value_or(""), a.format.value_or("")) << "\n";
+        TerminalProgress progress("Importing", a.quiet);
+        const std::string done = Bank::Import(place, archive, a.name.value_or(""), a.format.value_or(""), &progress);
+        progress.Finish();
+        std::cout << done << "\n";
         return 0;
     }
     const fs::path archive = fs::absolute(a.positional[1]);
     OpenForExchange(place);
-    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"));
+    TerminalProgress progress("Exporting", a.quiet);
+    Bank::Export(place, a.positional[0], archive, a.force, a.format.value_or("zip"), &progress);
+    progress.Finish();
     std::cout << "Export was successful.\n";
     return 0;
 }

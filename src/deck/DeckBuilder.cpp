@@ -10,6 +10,7 @@
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
 #include "store/ServerFailure.h"
@@ -382,7 +383,7 @@ std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& h
 }
 }  // namespace
 
-bool BuildSlides(Application& app, const DeckOptions& options) {
+bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
@@ -390,8 +391,10 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         int q = 0;
         int chosen = 0;
         for (const auto& question : modMain::DeckQuestionList) chosen += question.Selected ? 1 : 0;
+        Progress::Step(progress, 0, chosen);
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
+            if (q > 0) Progress::Step(progress, q, chosen);  // the slide before is done
             ++q;
             pictureNum = question.PictureNum;
             const std::string path = PicturePath(question.PictureNum);
@@ -426,12 +429,15 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
                 PictureDescription(q, options.IncludeTopic ? &caption : nullptr));
             if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
         }
+        if (q > 0) Progress::Step(progress, q, chosen);
         if (options.IncludeKey) {
             if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);
             else AddAnswerKey(app);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const WorkCancelled&) {
+        throw;
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
@@ -444,7 +450,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
     }
 }
 
-bool CreatePresentation(const DeckOptions& options) {
+bool CreatePresentation(const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
@@ -452,7 +458,11 @@ bool CreatePresentation(const DeckOptions& options) {
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        complete = BuildSlides(*app, options);
+        complete = BuildSlides(*app, options, progress);
+    } catch (const WorkCancelled&) {
+        // Nothing was saved yet, and nothing is: the slides so far go with the application.
+        FetchedPictures().Clear();
+        throw;
     } catch (const StoreError& e) {
         // The bank failed under the draw: nothing of it is saved.
         MsgBox(ServerFailure::Describe(Tr("DeckBuilder", "The presentation could not be created."), e),

@@ -21,6 +21,7 @@
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "platform/Tr.h"
@@ -248,13 +249,18 @@ Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, doubl
     return plan;
 }
 
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut,
+                   IProgress* progress) {
+    const auto steps = static_cast<std::int64_t>(2 * questions.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
     std::vector<Loaded> pictures;
     std::vector<std::pair<double, double>> sizes;
     pictures.reserve(questions.size());
     for (const Question& q : questions) {
         pictures.push_back(Load(q));
         sizes.emplace_back(pictures.back().Width, pictures.back().Height);
+        Progress::Step(progress, ++done, steps);
     }
     const QPageSize page(PaperId(options.PaperSize));
     // The page as the writer's media box has it: whole points.
@@ -295,6 +301,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
                     throw HandoutError(
                         Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
                 painter.drawImage(ToQt(placed.Picture), image);
+                Progress::Step(progress, ++done, steps);
             }
         }
         if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
@@ -326,7 +333,7 @@ std::string SheetSavedMessage(const std::filesystem::path& sheet) {
 }
 
 std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
-                                    bool announce) {
+                                    bool announce, IProgress* progress) {
     try {
         const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
         if (questions.empty()) return {};
@@ -336,7 +343,7 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;
-        const std::string bytes = Render(questions, pdf);
+        const std::string bytes = Render(questions, pdf, nullptr, progress);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem =
@@ -347,6 +354,8 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
         if (announce) MsgBox(SheetSavedMessage(path), SheetSavedTitle());
         return path;
+    } catch (const WorkCancelled&) {
+        throw;
     } catch (const HandoutError& e) {
         if (e.MissingPicture)
             MsgBox(Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing"));

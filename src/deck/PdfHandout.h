@@ -11,6 +11,8 @@
 
 #include "deck/DeckBuilder.h"
 
+class IProgress;
+
 namespace PdfHandout {
 
 struct Question {
@@ -68,8 +70,10 @@ struct Plan {
 Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
                const std::vector<double>& headerHeights = {});
 
-// The whole PDF. Throws HandoutError.
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
+// The whole PDF. Throws HandoutError. With a progress: two steps per question (its picture read
+// and checked, then drawn); a Cancel there throws WorkCancelled.
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr,
+                   IProgress* progress = nullptr);
 
 // Renders and writes the PDF at path, which must not exist yet unless replace is set; written
 // through a temporary file beside it. Throws HandoutError (nothing is left at path then);
@@ -81,9 +85,10 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
 // returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
-// name, beside it); without announce, success is left for the caller to say.
+// name, beside it); without announce, success is left for the caller to say. A Cancel of the
+// progress writes nothing, says nothing and throws WorkCancelled.
 std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
-                                    bool announce = true);
+                                    bool announce = true, IProgress* progress = nullptr);
 // What a teacher is told when a test sheet was saved.
 std::string SheetSavedMessage(const std::filesystem::path& sheet);
 std::string SheetSavedTitle();

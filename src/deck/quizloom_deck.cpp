@@ -24,6 +24,7 @@
 #include "deck/DeckDraw.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
@@ -44,6 +45,7 @@ const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
     "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
     "                     --output FILE.pptx [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
+    "                     [--quiet]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -77,6 +79,8 @@ const char* const kHelp =
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
     "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
     "                     file type is refused; an existing file is replaced only with --force\n"
+    "  --quiet            no progress lines (on a terminal each deck and sheet shows how far it\n"
+    "                     has got; never when the error stream is not a terminal)\n"
     "  --help             this text\n"
     "  --version          the program's version\n"
     "\n"
@@ -98,6 +102,7 @@ struct Arguments {
     bool notes = false;
     DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
     long long preferUnused = 0;
+    bool quiet = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -140,7 +145,7 @@ std::string WithExtension(const std::string& option, const std::string& name, co
 const std::vector<CommandLine::Option> kOptions = {
     {"assessment", true}, {"topic", true}, {"count", true},  {"no-topic"},        {"no-key"},
     {"versions", true},   {"seed", true},  {"home", true},   {"output", true},     {"force"},
-    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true},
+    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true}, {"quiet"},
 };
 
 // An option given more than once counts as given last; every value is checked.
@@ -160,6 +165,7 @@ Arguments Parse(const CommandLine::Arguments& given) {
     a.force = given.Has("force");
     a.pdf = given.Last("pdf").value_or("");
     a.notes = given.Has("notes");
+    a.quiet = given.Has("quiet");
     for (const std::string& name : given.Values("layout")) {
         if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
         else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
@@ -384,7 +390,8 @@ std::string RenderSheet(const Arguments& a) {
     sheet.IncludeKey = a.includeKey;
     sheet.Title = a.assessment;
     try {
-        return PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
+        TerminalProgress progress("Making the test sheet", a.quiet);
+        return PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet, nullptr, &progress);
     } catch (const PdfHandout::HandoutError& e) {
         if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
         throw BuildError(e.what());
@@ -407,7 +414,9 @@ bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, Conso
     options.AnswersInNotes = a.notes;
     options.Layout = a.layout;
     const int shown = dialogs.Messages();
-    const bool built = DeckBuilder::CreatePresentation(options);
+    TerminalProgress progress("Building the presentation", a.quiet);
+    const bool built = DeckBuilder::CreatePresentation(options, &progress);
+    progress.Finish();
     DeckBuilder::SetApplicationFactory(nullptr);
     if (!built || dialogs.Messages() != shown) return false;
     try {

@@ -22,6 +22,7 @@
 #include "exchange/ExchangeArchive.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/BankWrites.h"
@@ -113,6 +114,7 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
         rec.NewTopicID = BankWrites::AddTopic(assessmentNum, rec.Topic);
         ImportTopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     TopicsImported = count;
 }
@@ -139,6 +141,7 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
         rec.NewSubtopicNum = BankWrites::AddSubtopic(rec.NewTopicID, assessmentNum, rec.Subtopic);
         ImportSubtopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     SubtopicsImported = count;
 }
@@ -463,7 +466,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             if (!checker.Places()) return;
             if (std::optional<std::string> error = checker.FirstFailure(handedOn)) throw std::runtime_error(*error);
         };
+        // As many steps as questions.txt has records that read.
+        const auto steps = static_cast<std::int64_t>(checker.Size());
         try {
+            Progress::Step(progress_, 0, steps);
             while (!reader.Eof()) {
                 cRecord in = reader.ReadRecord("NNTN");
                 ImportQuestionRec rec;
@@ -503,7 +509,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                 } else {
                     PlacePicture(checker, job, newSOLIndex);
                 }
+                Progress::Step(progress_, count, std::max<std::int64_t>(steps, count));
             }
+        } catch (const WorkCancelled&) {
+            throw;  // whatever the pictures handed on came to, none of them stays
         } catch (...) {
             earlierFirst();
             throw;
@@ -538,6 +547,8 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
         StoreConnection::Transaction batch(Store());
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back: the teacher asked for nothing of it
         } catch (const std::exception&) {
             if (!StoreOnServer()) batch.Commit();
             throw;
@@ -557,6 +568,8 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
         const std::int32_t assessmentNum = AddAssessment(name);
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back, the assessment with the rest: nothing of the import stays
         } catch (const std::exception&) {
             // The rows inserted so far stay, hidden with their assessment in the same write, so
             // the assessment is never seen half imported. If the hiding fails, nothing stays.

@@ -59,6 +59,20 @@ protected:
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
         return r;
     }
+    // The same on a pseudo-terminal of its own (util-linux script): what the terminal showed.
+    Result RunOnTerminal(const std::string& args) const {
+        const std::string command = "'" + std::string(QUIZLOOM_DECK_CLI) + "' --home '" + folder.Path().string() + "' " + args;
+        std::string quoted = "'";
+        for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        Result r;
+        FILE* p = ::popen(("script -qec " + quoted + "' /dev/null </dev/null").c_str(), "r");
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int rc = ::pclose(p);
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return r;
+    }
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
     // The pictures of a written deck in slide order ("3.jpg", "7.jpg", ...): the file of the
     // picture folder whose bytes each slide embeds.
@@ -796,4 +810,41 @@ TEST_F(DeckCliTest, DeckCliPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     EXPECT_EQ(sheet.status, 1);
     EXPECT_NE(sheet.out.find("quizloom-deck: The test sheet could not be made because " + why), std::string::npos) << sheet.out;
     EXPECT_FALSE(fs::exists(Out("m.pdf")));
+}
+
+// On a terminal the deck and the sheet each show how far they have got on a line of their own,
+// rewritten in place up to their total; --quiet silences it, and nothing of it reaches a pipe.
+TEST_F(DeckCliTest, DeckCliShowsProgressOnATerminalOnly) {
+    const std::string lines[] = {"Building the presentation: 5 of 5 (100%)", "Making the test sheet: 10 of 10 (100%)"};
+    int run = 0;
+    for (const std::string how : {"terminal", "quiet", "pipe"}) {
+        SCOPED_TRACE(how);
+        ++run;
+        const std::string args = "--assessment Math --count 5 --output '" + Out("p" + std::to_string(run) + ".pptx").string() +
+                                 "' --pdf '" + Out("p" + std::to_string(run) + ".pdf").string() + "'" +
+                                 (how == "quiet" ? " --quiet" : "");
+        const Result r = how == "pipe" ? Run(args) : RunOnTerminal(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& line : lines) {
+            const std::string name = line.substr(0, line.find(':') + 1);
+            if (how == "terminal") {
+                EXPECT_NE(r.out.find("\r" + line + "\r\n"), std::string::npos) << r.out;
+            } else {
+                EXPECT_EQ(r.out.find(name), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
+// A message said while the progress line is open starts on a line of its own.
+TEST_F(DeckCliTest, DeckCliMessageDuringProgressStandsOnItsOwnLine) {
+    fs::remove(Paths::NewPictureFile(3));
+    const Result r = RunOnTerminal("--assessment Math --topic Fractions --seed 7 --output '" + Out("m.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    const std::size_t message = r.out.find("quizloom-deck: File Missing");
+    ASSERT_NE(message, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\rBuilding the presentation: "), std::string::npos) << r.out;
+    ASSERT_GE(message, 2u);
+    EXPECT_EQ(r.out.substr(message - 2, 2), "\r\n") << r.out;
+    EXPECT_FALSE(fs::exists(Out("m.pptx")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs for tests: every message is recorded (text, title, buttons) and every answer comes from
 // a queue. A dialog the test did not expect fails the test.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -8,6 +9,16 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+
+// A progress window the program opened: what it said, over which window, and every step its work
+// reported (done, total), in order.
+struct RecordedProgress {
+    std::string text;
+    QWidget* over = nullptr;
+    std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+    bool cancelled = false;  // its Cancel was pressed
+    bool open = true;        // until the program closes it
+};
 
 struct RecordedMessage {
     std::string text;
@@ -36,6 +47,14 @@ public:
     void AnswerPassword(std::optional<std::string> password) { passwords_.push_back(std::move(password)); }
     // Acts inside the next modal window while it is shown; the window should be closed by it.
     void OnModal(std::function<void(QDialog&)> act) { modals_.push_back(std::move(act)); }
+    // The next progress window opened has its Cancel pressed once its work has reported step
+    // `done` (0: at its first report); LetProgressFinish lets the next one run to its end.
+    void CancelProgressAt(std::int64_t done) { progressCancels_.push_back(done); }
+    void LetProgressFinish() { progressCancels_.push_back(std::nullopt); }
+    // Runs at every step any progress window is told of, after it was recorded and before the
+    // pending events run: for looking at (and poking) the windows while the work goes on.
+    void OnProgressStep(std::function<void(const RecordedProgress&)> look) { progressLook_ = std::move(look); }
+    const std::vector<RecordedProgress>& Progresses() const { return progresses_; }
 
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     std::vector<std::string> MessageTexts() const;
@@ -62,6 +81,7 @@ public:
     std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
+    std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over) override;
 
     // What the last file dialog was opened with.
     std::string lastFileTitle, lastFileFolder, lastFilePreset, lastFileFilter;
@@ -79,6 +99,10 @@ private:
     std::deque<std::string> fileFilters_;
     std::string selectedSaveFilter_;
     std::deque<std::function<void(QDialog&)>> modals_;
+    std::deque<std::optional<std::int64_t>> progressCancels_;
+    std::function<void(const RecordedProgress&)> progressLook_;
+    std::vector<RecordedProgress> progresses_;
+    class Progress;
     int waitShown_ = 0;
     int waitDepth_ = 0;
 };

@@ -37,6 +37,7 @@
 #include "store/UserSettings.h"
 #include "deck/ui/frmSelect.h"
 #include "store/modMain.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
@@ -702,25 +703,46 @@ DeckBuilder::DeckOptions frmMain::Options() const {
 void frmMain::BuildOutputs() {
     const auto output = Choices().Deck;
     bool produced = false;
-    if (output == CreateWindowSettings::Output::Both) {
-        // One name for both files (the deck's, which may carry a number) and one message for both.
-        std::filesystem::path deck;
-        {
-            DeckBuilder::HeldOpening held;
-            produced = DeckBuilder::CreatePresentation(Options());
-            deck = held.Deck();
+    // Each build in a progress window over this window, which takes no second build meanwhile. A
+    // Cancel saves nothing of what was asked for, records no draw and says nothing.
+    try {
+        if (output == CreateWindowSettings::Output::Both) {
+            // One name for both files (the deck's, which may carry a number) and one message for both.
+            std::filesystem::path deck;
+            {
+                DeckBuilder::HeldOpening held;
+                BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
+                produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
+                deck = held.Deck();
+            }
+            std::filesystem::path sheet;
+            try {
+                BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
+                sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false,
+                                                  &busy.Progress());
+            } catch (const WorkCancelled&) {
+                // The deck, not shown to anyone yet, goes with the pair.
+                std::error_code ignored;
+                if (!deck.empty()) std::filesystem::remove(deck, ignored);
+                throw;
+            }
+            if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
+            else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
+            if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
+            return;
         }
-        const auto sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false);
-        if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
-        else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
-        else if (!sheet.empty())
-            MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
-        if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
+        if (output != CreateWindowSettings::Output::Pdf) {
+            BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
+            produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
+        }
+        if (output != CreateWindowSettings::Output::PowerPoint) {
+            BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
+            produced = !PdfHandout::CreateHandout(Options(), {}, true, &busy.Progress()).empty() || produced;
+        }
+    } catch (const WorkCancelled&) {
         return;
     }
-    if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
-    if (output != CreateWindowSettings::Output::PowerPoint)
-        produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
     // A printed test shows its questions as a deck does: the draw is in the history once.
     if (produced) DeckBuilder::RecordDraw();
 }

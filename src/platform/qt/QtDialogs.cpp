@@ -11,7 +11,14 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QPushButton>
+#include <QProgressDialog>
+#include <QPointer>
 #include <QWindow>
+#include <algorithm>
+#include <limits>
+
+#include "platform/Progress.h"
+#include "platform/Tr.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -26,7 +33,61 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// The progress window of long work. It shows itself when the work has lasted a second (sooner
+// when Qt reckons it will last longer than that), and is modal then: only its Cancel button takes
+// input. Until it shows, the events that run at each step are all but the person's input, so the
+// window keeps repainting while nothing can start a second action or close the window under the
+// work.
+class ProgressWindow : public IProgress {
+public:
+    static constexpr int kShowAfterMs = 1000;
+
+    ProgressWindow(const std::string& text, QWidget* over) : dialog_(new QProgressDialog(over)) {
+        dialog_->setObjectName("ProgressWindow");
+        dialog_->setWindowTitle(QStringLiteral("Quizloom"));
+        dialog_->setLabelText(Q(text));
+        dialog_->setCancelButtonText(Tr("ProgressWindow", "Cancel"));
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(kShowAfterMs);
+        dialog_->setRange(0, 0);
+        dialog_->setValue(0);  // starts the clock that shows the window
+    }
+    ~ProgressWindow() override {
+        if (dialog_) {
+            dialog_->hide();
+            delete dialog_.data();
+        }
+    }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    void SetProgress(std::int64_t done, std::int64_t total) override {
+        if (!dialog_) return;
+        // The bar counts in int: a longer count is scaled down.
+        const std::int64_t limit = std::numeric_limits<int>::max();
+        const std::int64_t scale = total > limit ? total / limit + 1 : 1;
+        const int maximum = static_cast<int>(std::max<std::int64_t>(total, 0) / scale);
+        if (dialog_->maximum() != maximum) dialog_->setMaximum(maximum);
+        const int value = static_cast<int>(std::clamp<std::int64_t>(done / scale, 0, maximum));
+        if (value != dialog_->value()) dialog_->setValue(value);
+    }
+    void ProcessPendingEvents() override {
+        if (dialog_ && dialog_->isVisible()) QCoreApplication::processEvents();
+        else QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool CancelRequested() const override { return !dialog_ || dialog_->wasCanceled(); }
+
+private:
+    QPointer<QProgressDialog> dialog_;  // goes with the window it is over
+};
 }  // namespace
+
+std::unique_ptr<IProgress> QtDialogs::OpenProgress(const std::string& text, QWidget* over) {
+    return std::make_unique<ProgressWindow>(text, over ? over : Asker());
+}
 
 QWidget* QtDialogs::Asker() const {
     // The modal window in front (Add New Question, a dialog of its own) asked, else the window

@@ -22,6 +22,8 @@ public:
     std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
+    // A QProgressDialog over the window at work, application-modal once it shows.
+    std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over) override;
 
 private:
     QWidget* Asker() const;
