@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -29,6 +30,8 @@
 #include "deck/ui/frmSelect.h"
 #include "platform/Paths.h"
 #include "platform/Tr.h"
+#include "platform/Progress.h"
+#include "platform/qt/QtDialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -325,4 +328,21 @@ TEST(Translations, TheGermanReviewTakesItsOwnKeys) {
     EXPECT_EQ(review->findChild<QLabel*>("lblCount1")->text(), "Ausgewählte Fragen: 1");
     review->close();
     frame->close();
+}
+
+// The progress window of long work, in German: its Cancel button and the work's text.
+TEST(Translations, TheProgressWindowIsGerman) {
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    struct Unload {
+        ~Unload() { UnloadTranslations(); }
+    } unload;
+    QWidget over;
+    QtDialogs dialogs;
+    auto progress = dialogs.OpenProgress(Tr("frmMain", "Building the presentation..."), &over);
+    auto* window = over.findChild<QProgressDialog*>("ProgressWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->labelText(), "Die Präsentation wird erstellt...");
+    auto* cancel = window->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Abbrechen");
 }
