@@ -24,15 +24,17 @@
 #include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
+#include "platform/Tr.h"
 #include "deck/pptx/TextFit.h"
 #include "store/ServerFailure.h"
 #include "store/StoreConnection.h"
 
 namespace PdfHandout {
 
-const char* const kMissingPictureMessage =
+const char* const kMissingPictureMessage = QT_TRANSLATE_NOOP(
+    "PdfHandout",
     "The test sheet could not be made because one of the questions selected is missing a picture file. "
-    "Please go to Manage Assessments and delete that question.";
+    "Please go to Manage Assessments and delete that question.");
 
 namespace {
 constexpr double kMargin = 40;         // around the page
@@ -71,19 +73,20 @@ struct Loaded {
 Loaded Load(const Question& q) {
     const std::string& path = q.PicturePath;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw HandoutError("The picture file cannot be opened: " + path, true);
+    if (!in) throw HandoutError(Tr("PdfHandout", "The picture file cannot be opened: %1")(path), true);
     auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
+    if (in.bad()) throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
     const auto info = ReadJpegInfo(*bytes);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
     // A picture that is there but over the size limit is not called missing.
     if (probe.tooLarge)
-        throw HandoutError("The test sheet could not be made because the picture of question " +
-                               std::to_string(q.PictureNum) + " is too large: " + probe.error +
-                               ". Please go to Manage Assessments and delete that question.",
+        throw HandoutError(Tr("PdfHandout",
+                              "The test sheet could not be made because the picture of question %1 "
+                              "is too large: %2. Please go to Manage Assessments and delete that "
+                              "question.")(q.PictureNum, probe.error),
                            false, true);
     if (!info || info->Width <= 0 || info->Height <= 0 || !probe.ok)
-        throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
+        throw HandoutError(Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(path), true);
     return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
 }
 
@@ -173,7 +176,7 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     const QFont heading = Font(kKeyHeadingSize, true), line = Font(kKeySize, false);
     painter.setFont(heading);
     const QFontMetricsF headingMetrics(heading, painter.device());
-    painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), "Answer Key");
+    painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), Tr("PdfHandout", "Answer Key"));
     y += headingMetrics.height() + 12;
     painter.setFont(line);
     const QFontMetricsF metrics(line, painter.device());
@@ -283,7 +286,7 @@ std::string Render(const std::vector<Question>& questions, const Options& option
         }
         plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
-        if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
+        if (!painter.begin(&writer)) throw HandoutError(Tr("PdfHandout", "The PDF writer cannot be started."), false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
             if (p > 0) writer.newPage();
@@ -293,13 +296,15 @@ std::string Render(const std::vector<Question>& questions, const Options& option
                 const Loaded& picture = pictures[static_cast<std::size_t>(placed.Question)];
                 const QImage image = QImage::fromData(
                     reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
-                if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+                if (image.isNull())
+                    throw HandoutError(
+                        Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
                 painter.drawImage(ToQt(placed.Picture), image);
                 Progress::Step(progress, ++done, steps);
             }
         }
         if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
-        if (!painter.end()) throw HandoutError("The PDF could not be completed.", false);
+        if (!painter.end()) throw HandoutError(Tr("PdfHandout", "The PDF could not be completed."), false);
     }
     if (planOut) *planOut = plan;
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -314,16 +319,16 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
         SafeFile::WriteAtomically(path, bytes);
         return true;
     } catch (const std::system_error& e) {
-        throw HandoutError("The file cannot be saved as " + path.string() + ": " + e.code().message(), false);
+        throw HandoutError(Tr("PdfHandout", "The file cannot be saved as %1: %2")(path, e.code().message()), false);
     } catch (const std::runtime_error& e) {
         throw HandoutError(e.what(), false);
     }
 }
 
-const char* const kSheetSavedTitle = "Test Sheet Saved";
+std::string SheetSavedTitle() { return Tr("PdfHandout", "Test Sheet Saved"); }
 
 std::string SheetSavedMessage(const std::filesystem::path& sheet) {
-    return "The test sheet has been saved as " + sheet.string() + ".";
+    return Tr("PdfHandout", "The test sheet has been saved as %1.")(sheet);
 }
 
 std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
@@ -344,19 +349,24 @@ std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilde
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
         const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
-        if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
+        if (announce) MsgBox(SheetSavedMessage(path), SheetSavedTitle());
         return path;
     } catch (const WorkCancelled&) {
         throw;
     } catch (const HandoutError& e) {
-        if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
-        else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");
-        else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+        if (e.MissingPicture)
+            MsgBox(Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing"));
+        else if (e.PictureTooLarge)
+            MsgBox(e.what(), Tr("PdfHandout", "Picture Too Large"));
+        else
+            MsgBox(Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()), Tr("PdfHandout", "Error"));
     } catch (const StoreError& e) {
         // The bank failed while the pictures were fetched: no sheet, and no missing picture.
-        MsgBox(ServerFailure::Describe("The test sheet could not be saved.", e), "Error");
+        MsgBox(ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
+               Tr("PdfHandout", "Error"));
     } catch (const std::exception& e) {
-        MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");
+        MsgBox(DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
+               Tr("PdfHandout", "Error"));
     }
     return {};
 }

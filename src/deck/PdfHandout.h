@@ -91,7 +91,7 @@ std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilde
                                     const std::string& stem = {}, bool announce = true, IProgress* progress = nullptr);
 // What a teacher is told when a test sheet was saved.
 std::string SheetSavedMessage(const std::filesystem::path& sheet);
-extern const char* const kSheetSavedTitle;
+std::string SheetSavedTitle();
 
 extern const char* const kMissingPictureMessage;
 

@@ -2,6 +2,7 @@
 
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace BankWrites {
 
@@ -61,7 +62,7 @@ bool WriteRefused(const std::exception& failure) {
 }
 
 std::string FailureMessage(const std::exception& failure, const std::string& message) {
-    return WriteRefused(failure) ? std::string(RefusedMessage) : message;
+    return WriteRefused(failure) ? Tr::Of("BankWrites", RefusedMessage).S() : message;
 }
 
 }  // namespace BankWrites

@@ -3,6 +3,7 @@
 #include "ChangeRecordSchema.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace ChangeRecord {
 
@@ -62,7 +63,7 @@ QuestionMarks OfQuestion(std::int32_t solIndex) {
 
 void List(StoreConnection& store, const std::string& since, const std::string& role,
           const std::function<void(const Entry&)>& each) {
-    if (!OnServer(store) || !Kept(store)) throw StoreError("The bank keeps no record of changes.");
+    if (!OnServer(store) || !Kept(store)) throw StoreError(Tr("ChangeRecord", "The bank keeps no record of changes."));
     StoreParams params;
     if (!since.empty()) params.emplace_back(since);
     if (!role.empty()) params.emplace_back(role);
