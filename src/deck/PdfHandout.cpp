@@ -1,5 +1,10 @@
 #include "deck/PdfHandout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,13 +16,13 @@
 #include <QTextOption>
 #include <QLocale>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "platform/Dialogs.h"
+#include "deck/PdfPictures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
@@ -62,30 +67,97 @@ QPageSize::PageSizeId PaperId(Paper paper) {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
 }
 
-struct Loaded {
-    std::shared_ptr<const std::string> Bytes;
+// All of a picture file's bytes (a link is followed, as the deck does), or why not.
+std::string ReadPicture(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw HandoutError("The picture file cannot be opened: " + path, true);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw HandoutError("The picture file cannot be read: " + path, true);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (true) {
+        if (done == bytes.size()) bytes.resize(done + 65536);  // grown since the size was read
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw HandoutError("The picture file cannot be read: " + path, true);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::uint32_t Crc(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+}  // namespace
+
+struct Sheet::Picture {
     double Width = 0, Height = 0;  // points
+    JpegProbe::Result Checked;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;  // of the bytes checked, to know them again when they are written
+    int StandIn = -1;       // the index of its stand-in when it goes in as it is; else drawn as pixels
 };
 
-// The picture's bytes and its own size, or the reason it cannot go on the sheet.
-Loaded Load(const Question& q) {
-    const std::string& path = q.PicturePath;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HandoutError("The picture file cannot be opened: " + path, true);
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HandoutError("The picture file cannot be read: " + path, true);
-    const auto info = ReadJpegInfo(*bytes);
-    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+// The picture's own size, what libjpeg reads of it, or the reason it cannot go on the sheet.
+Sheet::Picture Sheet::Load(const Question& q) {
+    const std::string bytes = ReadPicture(q.PicturePath);
+    const auto info = ReadJpegInfo(bytes);
+    Picture p;
+    JpegProbe::Result& checked = p.Checked;
+    checked = JpegProbe::ProbeBytes(bytes);
     // A picture that is there but over the size limit is not called missing.
-    if (probe.tooLarge)
+    if (checked.tooLarge)
         throw HandoutError("The test sheet could not be made because the picture of question " +
-                               std::to_string(q.PictureNum) + " is too large: " + probe.error +
+                               std::to_string(q.PictureNum) + " is too large: " + checked.error +
                                ". Please go to Manage Assessments and delete that question.",
                            false, true);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !probe.ok)
-        throw HandoutError("The picture file is not a readable JPEG picture: " + path, true);
-    return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
+    if (!info || info->Width <= 0 || info->Height <= 0 || !checked.ok)
+        throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+    p.Width = info->WidthPoints();
+    p.Height = info->HeightPoints();
+    p.Size = bytes.size();
+    p.Crc = Crc(bytes);
+    return p;
 }
+
+namespace {
+// A new file of the writer's own (created here, never over anything), written a piece at a time.
+class NewFile {
+public:
+    explicit NewFile(const std::filesystem::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+    }
+    ~NewFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    void Write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
 
 QRectF ToQt(const Rect& r) { return QRectF(r.Left, r.Top, r.Width, r.Height); }
 
@@ -196,59 +268,115 @@ Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, doubl
     return plan;
 }
 
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
-    std::vector<Loaded> pictures;
+Sheet::Sheet(std::vector<Question> questions, Options options)
+    : questions_(std::move(questions)), options_(std::move(options)) {
     std::vector<std::pair<double, double>> sizes;
-    pictures.reserve(questions.size());
-    for (const Question& q : questions) {
-        pictures.push_back(Load(q));
-        sizes.emplace_back(pictures.back().Width, pictures.back().Height);
+    pictures_.reserve(questions_.size());
+    int standIns = 0;
+    for (const Question& q : questions_) {
+        Picture& p = pictures_.emplace_back(Load(q));
+        if (PdfPictures::CanEmbed(p.Checked)) p.StandIn = standIns++;
+        sizes.emplace_back(p.Width, p.Height);
     }
-    const QPageSize page(PaperId(options.PaperSize));
     // The page as the writer's media box has it: whole points.
-    const QSize points = page.sizePoints();
-    const Plan plan = PlanPages(sizes, points.width(), points.height());
+    const QSize points = QPageSize(PaperId(options_.PaperSize)).sizePoints();
+    plan_ = PlanPages(sizes, points.width(), points.height());
+}
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+Sheet::~Sheet() = default;
+Sheet::Sheet(Sheet&&) noexcept = default;
+
+void Sheet::Write(const Sink& out) const {
+    // The text, with a one-bit stand-in where each picture that goes in as it is will be.
+    QByteArray document;
+    QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageSize(page);
+        writer.setPageSize(QPageSize(PaperId(options_.PaperSize)));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(72);  // one unit of the painter is one point
-        writer.setTitle(QString::fromStdString(options.Title));
+        writer.setTitle(QString::fromStdString(options_.Title));
         writer.setCreator("Quizloom");
         QPainter painter;
         if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        // The stand-ins stay one bit a pixel, so they are told apart from pictures drawn as pixels.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        for (std::size_t p = 0; p < plan_.Pages.size(); ++p) {
             if (p > 0) writer.newPage();
-            for (const Placed& placed : plan.Pages[p]) {
-                const Question& q = questions[static_cast<std::size_t>(placed.Question)];
+            for (const Placed& placed : plan_.Pages[p]) {
+                const Question& q = questions_[static_cast<std::size_t>(placed.Question)];
                 DrawHeader(painter, q, placed.Header);
-                const Loaded& picture = pictures[static_cast<std::size_t>(placed.Question)];
-                const QImage image = QImage::fromData(
-                    reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
+                const Picture& picture = pictures_[static_cast<std::size_t>(placed.Question)];
+                if (picture.StandIn >= 0) {
+                    const auto [w, h] = PdfPictures::StandInSize(static_cast<std::size_t>(picture.StandIn));
+                    QImage standIn(w, h, QImage::Format_Mono);
+                    standIn.fill(1);
+                    painter.drawImage(ToQt(placed.Picture), standIn);
+                    continue;
+                }
+                // A picture a PDF reader cannot take as it is (arithmetic codes): drawn as pixels.
+                const std::string bytes = ReadPicture(q.PicturePath);
+                if (Crc(bytes) != picture.Crc)
+                    throw HandoutError("The picture file changed while the test sheet was made: " + q.PicturePath, false);
+                const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPEG");
                 if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
-                painter.drawImage(ToQt(placed.Picture), image);
+                painter.drawImage(ToQt(placed.Picture), image.convertToFormat(QImage::Format_RGB32));
             }
         }
-        if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
+        if (options_.IncludeKey && !questions_.empty()) DrawKey(painter, writer, questions_, plan_.Content);
         if (!painter.end()) throw HandoutError("The PDF could not be completed.", false);
     }
-    if (planOut) *planOut = plan;
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+
+    // Then the pictures' own bytes, one file at a time.
+    std::vector<PdfPictures::Picture> embedded;
+    std::vector<std::size_t> questionOf;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        const Picture& p = pictures_[i];
+        if (p.StandIn < 0) continue;
+        embedded.push_back({p.Checked.width, p.Checked.height, p.Checked.colours, p.Size});
+        questionOf.push_back(i);
+    }
+    const auto bytesOf = [&](std::size_t i, const PdfPictures::Sink& to) {
+        const std::size_t question = questionOf[i];
+        const std::string& path = questions_[question].PicturePath;
+        const std::string bytes = ReadPicture(path);
+        if (bytes.size() != pictures_[question].Size || Crc(bytes) != pictures_[question].Crc)
+            throw HandoutError("The picture file changed while the test sheet was made: " + path, false);
+        to(bytes);
+    };
+    try {
+        PdfPictures::WriteWithPictures(std::string_view(document.constData(), static_cast<std::size_t>(document.size())),
+                                       embedded, bytesOf, out);
+    } catch (const PdfPictures::Unamendable& e) {
+        throw HandoutError(e.what(), false);
+    }
+}
+
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
+    const Sheet sheet(questions, options);
+    std::string bytes;
+    sheet.Write([&bytes](std::string_view piece) { bytes.append(piece); });
+    if (planOut) *planOut = sheet.Pages();
+    return bytes;
 }
 
 bool Write(const std::filesystem::path& path, const std::vector<Question>& questions, const Options& options, bool replace) {
     std::error_code ec;
     if (!replace && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
-    const std::string bytes = Render(questions, options);
+    const Sheet sheet(questions, options);
     try {
-        if (!replace) return PresentationFile::WriteIfAbsent(path, bytes);
-        SafeFile::WriteAtomically(path, bytes);
+        if (!replace)
+            return PresentationFile::WriteIfAbsentBy(path, [&sheet](SafeFile::Staged& staged) {
+                sheet.Write([&staged](std::string_view piece) { staged.Write(piece); });
+            });
+        SafeFile::Staged staged(path);
+        sheet.Write([&staged](std::string_view piece) { staged.Write(piece); });
+        staged.Commit();
         return true;
+    } catch (const HandoutError&) {
+        throw;
     } catch (const std::system_error& e) {
         throw HandoutError("The file cannot be saved as " + path.string() + ": " + e.code().message(), false);
     } catch (const std::runtime_error& e) {
@@ -266,14 +394,18 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;
-        const std::string bytes = Render(questions, pdf);
+        const Sheet sheet(questions, pdf);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
         // A Presentations folder that is a link into the picture folder takes no sheet.
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
-        const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
+        const auto path = PresentationFile::WriteNewBy(folder, stem, ".pdf", [&sheet](const std::filesystem::path& temp) {
+            NewFile file(temp);
+            sheet.Write([&file](std::string_view piece) { file.Write(piece); });
+            file.Close();
+        });
         MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
         return path;
     } catch (const HandoutError& e) {

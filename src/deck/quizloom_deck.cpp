@@ -319,25 +319,38 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
             ++tries;
         } while (!drawn.insert(DrawnKeys()).second);
-        // The sheet of this very draw, rendered before the deck is built so that a picture it
-        // cannot use stops the run before anything is written.
-        std::string sheetBytes;
-        if (!a.pdf.empty()) {
-            PdfHandout::Options sheet;
-            sheet.IncludeKey = a.includeKey;
-            sheet.Title = a.assessment;
-            try {
-                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
-            } catch (const PdfHandout::HandoutError& e) {
-                if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
-                throw BuildError(e.what());
-            }
-        }
         // Everything is written under temporary names first and put in place only when all of
         // it is whole: a failure leaves every file that was there as it was.
         std::vector<PresentationFile::Finished> finished;
         const fs::path target = a.output.empty() ? fs::path() : decks[static_cast<std::size_t>(v - 1)];
         const fs::path sheetPath = a.pdf.empty() ? fs::path() : sheets[static_cast<std::size_t>(v - 1)];
+        // The sheet of this very draw, checked and written before the deck is built (a picture it
+        // cannot use stops the run before anything is in place, and the deck's build does not
+        // keep the pictures a server's bank lent the sheet).
+        std::optional<SafeFile::Staged> sheet;
+        if (!sheetPath.empty()) {
+            PdfHandout::Options options;
+            options.IncludeKey = a.includeKey;
+            options.Title = a.assessment;
+            const auto madeBecause = [](const PdfHandout::HandoutError& e) {
+                if (e.MissingPicture) return BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
+                return BuildError(e.what());
+            };
+            std::optional<PdfHandout::Sheet> drawn;
+            try {
+                drawn.emplace(PdfHandout::ChosenQuestions(a.includeTopic), options);
+            } catch (const PdfHandout::HandoutError& e) {
+                throw madeBecause(e);
+            }
+            try {
+                sheet.emplace(sheetPath);
+                drawn->Write([&sheet](std::string_view piece) { sheet->Write(piece); });
+            } catch (const PdfHandout::HandoutError& e) {
+                throw madeBecause(e);
+            } catch (const std::exception& e) {
+                throw BuildError(CannotSave("The test sheet", sheetPath, e));
+            }
+        }
         DeckTemp deck(target);
         if (!target.empty()) {
             const std::string title = a.assessment;
@@ -364,16 +377,7 @@ int Run(const Arguments& a, ConsoleDialogs& dialogs) {
             if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
             finished.push_back({deck.Path(), target});
         }
-        std::optional<SafeFile::Staged> sheet;
-        if (!sheetPath.empty()) {
-            try {
-                sheet.emplace(sheetPath);
-                sheet->Write(sheetBytes);
-            } catch (const std::exception& e) {
-                throw BuildError(CannotSave("The test sheet", sheetPath, e));
-            }
-            finished.push_back({sheet->TempPath(), sheetPath});
-        }
+        if (sheet) finished.push_back({sheet->TempPath(), sheetPath});
         fs::path taken;
         try {
             taken = PresentationFile::PlaceTogether(finished, a.force);

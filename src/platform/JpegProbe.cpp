@@ -102,10 +102,17 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     }
     // Grey, colour and CMYK are what the slides' programs and Qt draw; other channel counts are
     // no picture anyone can be shown.
-    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN) {
+    switch (d.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: r.colours = Result::Colours::Grey; break;
+    case JCS_YCbCr: r.colours = Result::Colours::YCbCr; break;
+    case JCS_RGB: r.colours = Result::Colours::Rgb; break;
+    case JCS_CMYK: r.colours = Result::Colours::Cmyk; break;
+    case JCS_YCCK: r.colours = Result::Colours::Ycck; break;
+    default:
         r.error = std::to_string(d.cinfo.num_components) + " colour channels, neither grey (1), colour (3) nor CMYK (4)";
         return r;
     }
+    r.arithmetic = d.cinfo.arith_code;
     // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
     // every block (AC ones included, to find where the next block starts), so truncated or
     // corrupt coded data raise the same warnings and errors; only the inverse transform, the

@@ -21,6 +21,11 @@ struct Result {
     int width = 0, height = 0;  // the picture's own size
     std::string error;          // why it was refused, for the record
     bool tooLarge = false;      // refused for its size alone (over kMaxPixels); error is TooLargeReason
+    // How the picture's data are coded, as libjpeg reads its header: for a writer that embeds the
+    // bytes as they are and must say how to show them.
+    enum class Colours { Unknown, Grey, YCbCr, Rgb, Cmyk, Ycck };
+    Colours colours = Colours::Unknown;
+    bool arithmetic = false;  // arithmetic codes instead of Huffman codes
 };
 
 // The most pixels a question picture may have, wherever one comes in or is used: the import, the
