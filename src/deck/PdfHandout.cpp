@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QBuffer>
 #include <QFont>
@@ -26,6 +25,7 @@
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "deck/pptx/TextFit.h"
@@ -91,10 +91,7 @@ std::string ReadPicture(const std::string& path) {
     return bytes;
 }
 
-std::uint32_t Crc(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
+std::uint32_t Crc(std::string_view bytes) { return PictureMark::Of(bytes).crc; }
 }  // namespace
 
 struct Sheet::Picture {
@@ -111,7 +108,7 @@ Sheet::Picture Sheet::Load(const Question& q) {
     const auto info = ReadJpegInfo(bytes);
     Picture p;
     JpegProbe::Result& checked = p.Checked;
-    checked = JpegProbe::ProbeBytes(bytes);
+    checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
     // A picture that is there but over the size limit is not called missing.
     if (checked.tooLarge)
         throw HandoutError("The test sheet could not be made because the picture of question " +

@@ -14,6 +14,8 @@
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 #include <jerror.h>
 
+#include "platform/PictureMark.h"
+
 namespace JpegProbe {
 namespace {
 
@@ -78,7 +80,8 @@ struct Decoder {
     std::vector<JSAMPLE> row;
 };
 
-Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
+// The whole picture decoded, or only its header read when headerOnly.
+Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size, bool headerOnly) {
     Result r;
     if (setjmp(d.err.jump)) {
         r.ok = false;
@@ -113,6 +116,12 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
         return r;
     }
     r.arithmetic = d.cinfo.arith_code;
+    if (headerOnly) {
+        r.ok = true;
+        r.width = static_cast<int>(d.cinfo.image_width);
+        r.height = static_cast<int>(d.cinfo.image_height);
+        return r;
+    }
     // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
     // every block (AC ones included, to find where the next block starts), so truncated or
     // corrupt coded data raise the same warnings and errors; only the inverse transform, the
@@ -145,9 +154,7 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
-}  // namespace
-
-Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
+Result Read(const std::uint8_t* data, std::size_t size, bool headerOnly) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, "not a JPEG file"};
     Decoder d;
     std::memset(d.err.message, 0, sizeof d.err.message);
@@ -156,14 +163,26 @@ Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
     d.err.mgr.error_exit = OnError;
     d.err.mgr.emit_message = OnMessage;
     jpeg_create_decompress(&d.cinfo);
-    Result r = Decode(d, data, size);
+    Result r = Decode(d, data, size, headerOnly);
     jpeg_destroy_decompress(&d.cinfo);
     if (!r.ok && r.error.empty()) r.error = "decoding failed";
     return r;
 }
 
+}  // namespace
+
+Result ProbeBytes(const std::uint8_t* data, std::size_t size) { return Read(data, size, false); }
+
 Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // What was checked in full once is the same bytes still: its header (the size, the limit,
+    // the colours) is all there is to read.
+    if (PictureMark::Matches(file, bytes)) return Read(data, bytes.size(), true);
+    return Read(data, bytes.size(), false);
 }
 
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {

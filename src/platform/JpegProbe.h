@@ -48,6 +48,11 @@ inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
+// For the readers that put a picture on a slide or a sheet, given the file's bytes: the full
+// check, or only the header when the file carries the mark of an earlier full check of these very
+// bytes (PictureMark), which decoded them whole already. The limit is kept either way.
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
+
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
 // bytes read go to *bytes when asked for.
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);

@@ -97,6 +97,10 @@ public:
         SafeFile::RenameIntoPlace(staged, Paths::NewPictureFile(num));
     }
 
+    void NoteChecked(std::int32_t num, const PictureMark::Mark& mark) noexcept override {
+        PictureMark::Set(Paths::NewPictureFile(num), mark);
+    }
+
     void Discard(std::int32_t num) override {
         std::error_code ec;
         fs::remove(Paths::NewPictureFile(num), ec);

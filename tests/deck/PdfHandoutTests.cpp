@@ -13,6 +13,7 @@
 
 #include "DeckFixtures.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "deck/PdfHandout.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -284,6 +285,32 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
             EXPECT_NE(std::string(e.what()).find("Files/" + std::to_string(broken) + "."), std::string::npos) << e.what();
         }
         EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    }
+}
+
+// A picture marked as decoding whole when it came in and written over since (the mark stays on
+// the file, naming other bytes) is checked in full and fails the sheet as a missing one does; the
+// same picture whole again, with its mark, makes the sheet.
+TEST_F(HandoutTest, HandoutChecksAPictureWrittenOverSinceItsMarkInFull) {
+    Add(1, 120, 80);
+    const fs::path file = Paths::NewPictureFile(1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    PictureMark::Set(file, PictureMark::Of(good));
+    ASSERT_TRUE(PictureMark::Matches(file, good));
+    EXPECT_NO_THROW(PdfHandout::Render(PdfHandout::ChosenQuestions(true), A4(true)));
+    std::string garbled = good;
+    const std::size_t scan = garbled.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    for (std::size_t i = scan + 20; i < garbled.size() - 2; i += 7) garbled[i] = static_cast<char>(0xFF);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << garbled;
+    ASSERT_TRUE(PictureMark::Get(file).has_value());
+    try {
+        PdfHandout::Render(PdfHandout::ChosenQuestions(true), A4(true));
+        ADD_FAILURE() << "the garbled picture went on the sheet";
+    } catch (const PdfHandout::HandoutError& e) {
+        EXPECT_TRUE(e.MissingPicture) << e.what();
     }
 }
 
