@@ -12,7 +12,10 @@ bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
     } catch (const std::exception&) {
         return false;  // a bank that cannot be read gets its own messages from the windows
     }
-    if (!AskYesNo(kSampleBankOffer, kSampleBankOfferTitle)) {
+    const MsgResult answer = Dialogs().MsgBox(kSampleBankOffer, MsgButtons::YesNo, kSampleBankOfferTitle, MsgIcon::Question);
+    if (answer != MsgResult::Yes) {
+        // Only an explicit No is for good; Escape or the close button leave the offer for next time.
+        if (answer != MsgResult::No) return false;
         try {
             UserSettings::SetSampleBankDeclined(true);
         } catch (const std::exception&) {

@@ -17,6 +17,8 @@
 #include "app/RunLock.h"
 #include "app/frmAssessment.h"
 #include "store/CataloguePrefetch.h"
+#include "store/ChangeRecord.h"
+#include "store/StoreConnection.h"
 #include "store/StoreAddress.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +96,8 @@ std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleA
     auto frame = std::make_unique<frmAssessment>();
     RegisterChildWindows(*frame);
     if (!frame->Form_Load()) return nullptr;
+    // A shared bank made before the record of changes gets it when its owner starts the program.
+    ChangeRecord::AddIfOwner(Store());
     frame->show();
     // An empty bank: the sample is offered before the start-up window loads, so that it opens
     // on the sample when the teacher takes it.

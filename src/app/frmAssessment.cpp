@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
@@ -24,12 +26,12 @@ struct MenuEntry {
 };
 // Menu order as the teacher sees it.
 constexpr MenuEntry kMenu[] = {
-    {ChildId::Main, "mnuCreate", "Create PowerPoints"},
-    {ChildId::Manage, "mnuManageAssessments", "Manage Assessments"},
-    {ChildId::Export, "mnuExport", "Export Assessment"},
-    {ChildId::Import, "mnuImport", "Import Assessment"},
-    {ChildId::Tutorial, "mnuTutorial", "Tutorial Videos"},
-    {ChildId::About, "mnAbout", "About"},
+    {ChildId::Main, "mnuCreate", "Create &PowerPoints"},
+    {ChildId::Manage, "mnuManageAssessments", "&Manage Assessments"},
+    {ChildId::Export, "mnuExport", "E&xport Assessment"},
+    {ChildId::Import, "mnuImport", "&Import Assessment"},
+    {ChildId::Tutorial, "mnuTutorial", "T&utorial Videos"},
+    {ChildId::About, "mnAbout", "A&bout"},
 };
 // The order in which a menu command unloads the open windows.
 constexpr ChildId kUnloadOrder[] = {ChildId::Manage, ChildId::Main,  ChildId::Export,
@@ -53,14 +55,44 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         SlotOf(id).action = action;
     }
     // Choices a teacher makes only when wanted, after the six commands.
-    QMenu* options = menuBar()->addMenu("Options");
+    QMenu* options = menuBar()->addMenu("&Options");
     options->menuAction()->setObjectName("mnuOptions");
-    QAction* preferUnused = options->addAction("Prefer Questions Not Used Recently...");
+    QAction* preferUnused = options->addAction("&Prefer Questions Not Used Recently...");
     preferUnused->setObjectName("mnuPreferUnused");
     connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
-    // As large as the working windows were laid out for, but never beyond the screen (a small
-    // screen, or a large scale factor, leaves fewer pixels).
-    resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
+    FitToScreen();
+}
+
+namespace {
+// The window's frame as the platform knows it, or what a title bar and borders usually take.
+QMargins FrameOf(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    return QMargins(4, 36, 4, 4);
+}
+}  // namespace
+
+void frmAssessment::FitToScreen() {
+    // As large as the working windows were laid out for, but never beyond the screen's free area,
+    // title bar and borders included (a small screen, or a large scale factor, leaves fewer pixels).
+    const QRect available = screen()->availableGeometry();
+    frameUsed_ = FrameOf(*this);
+    resize(QSize(1100, 780).boundedTo(available.size().shrunkBy(frameUsed_)));
+    const QSize outer = size().grownBy(frameUsed_);
+    QRect placed(frameGeometry().topLeft(), outer);
+    if (!available.contains(placed)) {
+        placed.moveCenter(available.center());
+        placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()), std::max(placed.top(), available.top())));
+        move(placed.topLeft());  // a window's position is its frame's
+    }
+}
+
+void frmAssessment::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame the desktop really gives the window is known once it is shown.
+    if (FrameOf(*this) != frameUsed_) FitToScreen();
 }
 
 frmAssessment::~frmAssessment() { Form_Unload(); }
@@ -148,18 +180,24 @@ void frmAssessment::CloseChildWindows() {
 }
 
 void frmAssessment::mnuPreferUnused_Click() {
-    const std::string typed = Dialogs().InputBox(
-        "Draw first the questions that were in none of the assessment's last how many decks? "
-        "0 draws every question alike.",
-        "Recent Decks", std::to_string(UserSettings::PreferUnusedDecks()));
-    const std::string text = Blanks::Trim(typed);
-    if (text.empty()) return;  // cancelled
+    // The box is called as the menu entry is; a wrong entry is said and asked for again, showing
+    // what was typed, until a number or Cancel.
+    const std::string title = "Prefer Questions Not Used Recently";
+    std::string preset = std::to_string(UserSettings::PreferUnusedDecks());
     int decks = -1;
-    if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
-    if (decks < 0 || decks > UserSettings::kMaxPreferUnusedDecks) {
+    for (;;) {
+        const std::string typed = Dialogs().InputBox(
+            "Prefer questions not used in how many of the assessment's most recent decks? "
+            "0 draws every question alike.",
+            title, preset);
+        const std::string text = Blanks::Trim(typed);
+        if (text.empty()) return;  // cancelled
+        decks = -1;
+        if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
+        if (decks >= 0 && decks <= UserSettings::kMaxPreferUnusedDecks) break;
         MsgBox("Please enter a whole number from 0 to " + std::to_string(UserSettings::kMaxPreferUnusedDecks) + ".",
-               "Error");
-        return;
+               title);
+        preset = typed;
     }
     try {
         UserSettings::SetPreferUnusedDecks(decks);

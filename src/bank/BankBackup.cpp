@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "platform/Progress.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
@@ -36,19 +38,19 @@ std::int64_t Count(StoreConnection& store, const char* table) {
 
 // A server bank: every row and every picture read inside one snapshot, so the copy is the bank
 // as one moment left it, whatever others commit meanwhile.
-CopyCounts FromServer(const Place& from, const Place& copy) {
+CopyCounts FromServer(const Place& from, const Place& copy, IProgress* progress) {
     std::ostringstream quiet;
     Init(copy, quiet);
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<BankPictures> pictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> pictures = PicturesOf(from, *source);
     StoreConnection::Transaction snapshot(*source, StoreConnection::Transaction::Snapshot);
-    return CopyInto(*source, *pictures, copy);  // the snapshot is only read, then rolled back
+    return CopyInto(*source, *pictures, copy, progress);  // the snapshot is only read, then rolled back
 }
 
 // A store file: SQLite's online backup copies it page by page in one read, then the pictures of
 // every question it holds come from Files/ (a question is committed only after its picture is
 // there, and pictures are never taken away, so each one is found).
-CopyCounts FromFile(const Place& from, const Place& copy) {
+CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     std::unique_ptr<StoreConnection> source = OpenBank(from);
     {
         sqlite3* target = nullptr;
@@ -74,21 +76,26 @@ CopyCounts FromFile(const Place& from, const Place& copy) {
 
     CopyCounts counts;
     StoreConnection copied(copy.storeFile);
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
-    std::unique_ptr<BankPictures> copiedPictures = PicturesOf(copy, copied);
-    std::vector<std::int32_t> keys;
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
+    std::vector<std::int32_t> keys, written;
     for (Recordset rs = copied.Query("select SOLIndex from Questions order by SOLIndex"); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
+    const auto steps = static_cast<std::int64_t>(keys.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
     for (std::int32_t key : keys) {
         const std::optional<std::string> bytes = sourcePictures->Read(key);
-        if (!bytes) {
+        if (bytes) {
+            copiedPictures->WriteUnflushed(key, *bytes);
+            written.push_back(key);
+            ++counts.pictures;
+        } else {
             ++counts.questionsWithoutPicture;
-            continue;
         }
-        copiedPictures->Write(key, *bytes);
-        ++counts.pictures;
+        Progress::Step(progress, ++done, steps);
     }
-    copiedPictures->Flush();
+    copiedPictures->FlushWritten(written);
     counts.assessments = Count(copied, "Assessments");
     counts.topics = Count(copied, "Topics");
     counts.subtopics = Count(copied, "Subtopics");
@@ -98,7 +105,7 @@ CopyCounts FromFile(const Place& from, const Place& copy) {
 
 }  // namespace
 
-CopyCounts Backup(const Place& from, const fs::path& folder) {
+CopyCounts Backup(const Place& from, const fs::path& folder, IProgress* progress) {
     const fs::path target = fs::absolute(folder).lexically_normal();
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
@@ -126,7 +133,7 @@ CopyCounts Backup(const Place& from, const fs::path& folder) {
     copy.storeFile = stage / "Quizloom.mdb";
     CopyCounts counts;
     try {
-        counts = from.server ? FromServer(from, copy) : FromFile(from, copy);
+        counts = from.server ? FromServer(from, copy, progress) : FromFile(from, copy, progress);
         SyncFolder(copy.PictureFolder());
         SyncFolder(stage);
     } catch (const Failure&) {

@@ -6,6 +6,7 @@
 
 #include "bank/BankCommands.h"
 #include "platform/JpegProbe.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace Bank {
@@ -117,7 +118,7 @@ std::vector<std::string> Check(const Place& place) {
             }
         }
 
-        std::unique_ptr<BankPictures> pictures = PicturesOf(place, *store);
+        std::unique_ptr<PictureStore> pictures = PicturesOf(place, *store);
         for (std::int32_t sol : shown) {
             const std::optional<std::string> bytes = pictures->Read(sol);
             if (!bytes) {

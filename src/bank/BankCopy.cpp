@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "platform/Progress.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
 
@@ -116,7 +118,7 @@ void AdvanceKeys(StoreConnection& target) {
     }
 }
 
-void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pictures) {
+void RefuseNonEmpty(const Place& to, StoreConnection& target, PictureStore& pictures) {
     for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"}) {
         if (const std::int64_t n = Count(target, table); n > 0)
             throw Failure("the bank at " + to.Describe() + " is not empty (" + std::to_string(n) + " rows in " + table +
@@ -130,14 +132,14 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pict
 
 }  // namespace
 
-CopyCounts Copy(const Place& from, const Place& to) {
+CopyCounts Copy(const Place& from, const Place& to, IProgress* progress) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
-    return CopyInto(*source, *sourcePictures, to);
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    return CopyInto(*source, *sourcePictures, to, progress);
 }
 
-CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const Place& to) {
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to, IProgress* progress) {
     std::unique_ptr<StoreConnection> target = OpenBank(to);
     if (!to.server) {
         std::error_code ec;
@@ -146,9 +148,12 @@ CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const
         if (!fs::is_directory(fs::symlink_status(to.PictureFolder(), ec)))
             throw Failure("the picture folder " + to.PictureFolder().string() + " is not a folder");
     }
-    std::unique_ptr<BankPictures> targetPictures = PicturesOf(to, *target);
+    std::unique_ptr<PictureStore> targetPictures = PicturesOf(to, *target);
 
     CopyCounts counts;
+    // In a folder: written unflushed, all made durable before the rows are committed, and taken
+    // away again when the copy fails. On a server: rows of the target's transaction.
+    std::vector<std::int32_t> written;
     try {
         StoreConnection::Transaction tx(*target);
         RefuseNonEmpty(to, *target, *targetPictures);
@@ -162,22 +167,27 @@ CopyCounts CopyInto(StoreConnection& source, BankPictures& sourcePictures, const
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);
+        const auto steps = static_cast<std::int64_t>(questionKeys.size());
+        std::int64_t done = 0;
+        Progress::Step(progress, done, steps);
         for (std::int32_t key : questionKeys) {
             std::optional<std::string> bytes = sourcePictures.Read(key);
-            if (!bytes) {
+            if (bytes) {
+                targetPictures->WriteUnflushed(key, *bytes);
+                written.push_back(key);
+                ++counts.pictures;
+            } else {
                 ++counts.questionsWithoutPicture;
-                continue;
             }
-            targetPictures->Write(key, *bytes);
-            ++counts.pictures;
+            Progress::Step(progress, ++done, steps);
         }
-        targetPictures->Flush();
+        targetPictures->FlushWritten(written);
         tx.Commit();
     } catch (const Failure&) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw;
     } catch (const std::exception& e) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw Failure("the copy to " + to.Describe() + " failed and changed nothing: " + OneLine(e.what()));
     }
     return counts;

@@ -37,13 +37,22 @@ std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
 }
 
-// No progress display on a terminal: scripts read the result, not a bar.
+// The packing's steps, for the tool's own progress (if any): no labels to draw.
 class NoProgress : public IZipProgress {
 public:
+    explicit NoProgress(IProgress* to = nullptr) : to_(to) {}
     double BackWidth() const override { return 0; }
     void SetFaceWidth(double) override {}
     void SetFaceCaption(const std::string&) override {}
-    void ProcessPendingEvents() override {}
+    void SetProgress(std::int64_t done, std::int64_t total) override {
+        if (to_) to_->SetProgress(done, total);
+    }
+    void ProcessPendingEvents() override {
+        if (to_) to_->ProcessPendingEvents();
+    }
+
+private:
+    IProgress* to_;
 };
 
 // An archive is never written over the store or into the picture folder, however it is spelled.
@@ -102,11 +111,11 @@ void ImportToServer(cArchiveImport& import, const std::string& name, const fs::p
 }  // namespace
 
 std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName,
-                   const std::string& format) {
+                   const std::string& format, IProgress* progress) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
     if (format == "moodle" || (format.empty() && cMoodleImport::LooksLikeXml(archive)))
-        return ImportMoodle(archive, requestedName);
+        return ImportMoodle(archive, requestedName, progress);
     constexpr const char* kWorkTag = "import";
     cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
     std::optional<cWorkFolder> work;
@@ -115,6 +124,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         cZip zip;
         zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(progress);
         if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
@@ -135,6 +145,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
                       "(--name); \"" + name + "\" is taken.");
     cArchiveImport import;
+    import.ReportProgressTo(progress);
     try {
         if (place.server) ImportToServer(import, name, work->Path());
         else import.ImportAssessment(name, work->Path());
@@ -148,7 +159,8 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     return done + "\nAssessment: " + name;
 }
 
-void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format) {
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format,
+            IProgress* toolProgress) {
     CheckArchivePath(archive, force);
     // The loaders report their own failures through the dialogs; what they read is then short.
     auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
@@ -159,14 +171,14 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
-    if (format == "moodle") return ExportMoodle(name, archive);
+    if (format == "moodle") return ExportMoodle(name, archive, toolProgress);
 
     std::optional<Exchange::PrivateFolder> work;
     try {
         work.emplace(Paths::ProgramFolder());
         const fs::path folder = work->Path();
         if (format == "anki") {
-            NoProgress progress;
+            NoProgress progress(toolProgress);
             // cZip shows its own failure message.
             if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
                 throw Failure("");
@@ -194,7 +206,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             files.Append(copy);
         }
         if (!exactTexts.empty()) files.Append(exactTexts);  // after the pictures, as the window packs it
-        NoProgress progress;
+        NoProgress progress(toolProgress);
         cZip zip;
         zip.ZipFileName(archive);
         zip.PackFolder(folder);

@@ -15,6 +15,8 @@
 #include "BankSchema.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
+#include "store/ChangeRecord.h"
+#include "store/LibPq.h"
 #include "store/StoreAddress.h"
 #include "store/StorePassword.h"
 
@@ -30,40 +32,44 @@ constexpr const char* kSetupLock = "select pg_advisory_xact_lock(7001)";
 
 struct PgConn {
     PGconn* c = nullptr;
-    ~PgConn() { PQfinish(c); }
+    ~PgConn() {
+        if (c) Pq().PQfinish(c);
+    }
 };
 
 struct PgResult {
     PGresult* r;
-    ~PgResult() { PQclear(r); }
+    ~PgResult() { Pq().PQclear(r); }
 };
 
 // Asks for the password as the program does: when the server wants one nobody gave, and again
 // (three tries in all) when it did not take the one typed.
 void Connect(PgConn& conn, const std::string& url) {
+    const LibPq& pq = Pq();
     const char* keys[] = {"dbname", "application_name", nullptr, nullptr};
     const char* values[] = {url.c_str(), "quizloom-bank", nullptr, nullptr};
-    conn.c = PQconnectdbParams(keys, values, 1);
-    for (int attempt = 1; attempt <= StorePassword::kTries && conn.c && PQstatus(conn.c) != CONNECTION_OK; ++attempt) {
-        if (!PQconnectionNeedsPassword(conn.c) && !PQconnectionUsedPassword(conn.c)) break;
+    conn.c = pq.PQconnectdbParams(keys, values, 1);
+    for (int attempt = 1; attempt <= StorePassword::kTries && conn.c && pq.PQstatus(conn.c) != CONNECTION_OK; ++attempt) {
+        if (!pq.PQconnectionNeedsPassword(conn.c) && !pq.PQconnectionUsedPassword(conn.c)) break;
         const std::optional<std::string> password = StorePassword::Ask(StoreAddress::Masked(url), attempt);
         if (!password) break;
-        PQfinish(conn.c);
+        pq.PQfinish(conn.c);
         keys[2] = "password";
         values[2] = password->c_str();
-        conn.c = PQconnectdbParams(keys, values, 1);
+        conn.c = pq.PQconnectdbParams(keys, values, 1);
     }
-    if (!conn.c || PQstatus(conn.c) != CONNECTION_OK)
-        throw Failure("cannot connect to " + StoreAddress::Masked(url) + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));
+    if (!conn.c || pq.PQstatus(conn.c) != CONNECTION_OK)
+        throw Failure("cannot connect to " + StoreAddress::Masked(url) + ": " + OneLine(conn.c ? pq.PQerrorMessage(conn.c) : "out of memory"));
 }
 
 // Runs statements; the first value of the first row ("" for none).
 std::string Run(PgConn& conn, const std::string& sql) {
-    PgResult res{PQexec(conn.c, sql.c_str())};
-    const ExecStatusType status = PQresultStatus(res.r);
+    const LibPq& pq = Pq();
+    PgResult res{pq.PQexec(conn.c, sql.c_str())};
+    const ExecStatusType status = pq.PQresultStatus(res.r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw Failure(OneLine(PQresultErrorMessage(res.r)));
-    if (status == PGRES_TUPLES_OK && PQntuples(res.r) > 0 && !PQgetisnull(res.r, 0, 0)) return PQgetvalue(res.r, 0, 0);
+        throw Failure(OneLine(pq.PQresultErrorMessage(res.r)));
+    if (status == PGRES_TUPLES_OK && pq.PQntuples(res.r) > 0 && !pq.PQgetisnull(res.r, 0, 0)) return pq.PQgetvalue(res.r, 0, 0);
     return {};
 }
 
@@ -79,6 +85,16 @@ void InitServer(const Place& place, std::ostream& out) {
         "select string_agg(table_name, ', ' order by table_name) from information_schema.tables "
         "where table_schema = current_schema() and lower(table_name) in "
         "('assessments', 'topics', 'subtopics', 'questions', 'history', 'pictures')");
+    if (existing == "assessments, history, pictures, questions, subtopics, topics" &&
+        Run(conn, ChangeRecord::CompleteQuery()) != "t") {
+        // A bank made before the record of changes: it gets the record, and nothing else changes.
+        Run(conn, "set local client_min_messages = warning");
+        Run(conn, ChangeRecord::SchemaPart());
+        Run(conn, "commit");
+        out << "Added the record of changes to the bank at " << place.Describe() << " (schema " << schema
+            << "); its rows are as they were.\n";
+        return;
+    }
     if (!existing.empty())
         throw Failure("the bank at " + place.Describe() + " is already set up (schema " + schema + " has " + existing +
                       "); nothing was changed");

@@ -21,7 +21,7 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 constexpr const char* kImportError = "Import Error: There was an error importing the file.";
 }  // namespace
 
-std::string ImportMoodle(const fs::path& file, const std::string& requestedName) {
+std::string ImportMoodle(const fs::path& file, const std::string& requestedName, IProgress* progress) {
     std::string suggested;
     try {
         suggested = cMoodleImport::SuggestedName(file);
@@ -42,6 +42,7 @@ std::string ImportMoodle(const fs::path& file, const std::string& requestedName)
         throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
                       "(--name); \"" + name + "\" is taken.");
     cMoodleImport import;
+    import.ReportProgressTo(progress);
     try {
         import.ImportAssessment(name, file);
     } catch (const std::exception& e) {
@@ -54,9 +55,9 @@ std::string ImportMoodle(const fs::path& file, const std::string& requestedName)
            (notImported.empty() ? std::string() : "\n" + notImported) + "\nAssessment: " + name;
 }
 
-void ExportMoodle(const std::string& name, const fs::path& file) {
+void ExportMoodle(const std::string& name, const fs::path& file, IProgress* progress) {
     try {
-        Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList);
+        Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList, progress);
     } catch (const Moodle::PictureMissing& e) {
         throw Failure(WithReason("File Missing: Export was aborted because one of the questions is missing a picture "
                                  "file.  Please go to Manage Assessments and delete that question.",

@@ -1,14 +1,8 @@
 #include "bank/BankPlace.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
-#include <unordered_map>
 
-#include "platform/SafeFile.h"
+#include "store/PictureStore.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
@@ -23,91 +17,6 @@ std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-
-// "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
-bool IsPictureName(const std::string& name) {
-    const std::string lower = Lower(name);
-    if (lower.size() < 5 || lower.compare(lower.size() - 4, 4, ".jpg") != 0) return false;
-    return std::all_of(lower.begin(), lower.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-class FolderBankPictures final : public BankPictures {
-public:
-    explicit FolderBankPictures(fs::path folder) : folder_(std::move(folder)) {}
-
-    std::optional<std::string> Read(std::int32_t num) override {
-        const fs::path file = Find(num);
-        if (file.empty()) return std::nullopt;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        return std::move(bytes).str();
-    }
-
-    void Write(std::int32_t num, std::string_view bytes) override {
-        const fs::path target = folder_ / (std::to_string(num) + ".jpg");
-        SafeFile::WriteAtomicallyUnflushed(target, bytes);
-        written_.push_back(target);
-    }
-
-    void Flush() override { SafeFile::FlushFiles(written_); }
-
-    void Undo() noexcept override {
-        for (const fs::path& p : written_) ::unlink(p.c_str());
-        written_.clear();
-    }
-
-    bool AnyPicture() override {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
-            if (IsPictureName(it->path().filename().string())) return true;
-        return false;
-    }
-
-private:
-    // The usual spellings first; a folder listing, made once, for odd ones.
-    fs::path Find(std::int32_t num) {
-        const std::string stem = std::to_string(num);
-        std::error_code ec;
-        for (const char* ext : {".jpg", ".JPG"}) {
-            fs::path candidate = folder_ / (stem + ext);
-            if (fs::is_regular_file(candidate, ec)) return candidate;
-        }
-        if (!listed_) {
-            listed_ = true;
-            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                if (IsPictureName(name)) byLowerName_.emplace(Lower(name), it->path());
-            }
-        }
-        const auto found = byLowerName_.find(stem + ".jpg");
-        if (found == byLowerName_.end() || !fs::is_regular_file(found->second, ec)) return {};
-        return found->second;
-    }
-
-    fs::path folder_;
-    std::vector<fs::path> written_;
-    bool listed_ = false;
-    std::unordered_map<std::string, fs::path> byLowerName_;
-};
-
-class ServerBankPictures final : public BankPictures {
-public:
-    explicit ServerBankPictures(StoreConnection& store) : store_(store) {}
-    std::optional<std::string> Read(std::int32_t num) override { return store_.Engine().ReadPicture(num); }
-    void Write(std::int32_t num, std::string_view bytes) override { store_.Engine().WritePicture(num, bytes); }
-    void Flush() override {}
-    void Undo() noexcept override {}  // the target's rollback takes them
-    bool AnyPicture() override {
-        Recordset rs = store_.Query("select count(*) as n from Pictures");
-        return rs.Fields("n").AsLong() > 0;
-    }
-
-private:
-    StoreConnection& store_;
-};
 
 }  // namespace
 
@@ -174,9 +83,9 @@ std::unique_ptr<StoreConnection> OpenBank(const Place& place) {
     }
 }
 
-std::unique_ptr<BankPictures> PicturesOf(const Place& place, StoreConnection& store) {
-    if (place.server) return std::make_unique<ServerBankPictures>(store);
-    return std::make_unique<FolderBankPictures>(place.PictureFolder());
+std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store) {
+    if (place.server) return PicturesOnServer(store);
+    return PicturesInFolder(place.PictureFolder());
 }
 
 }  // namespace Bank

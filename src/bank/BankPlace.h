@@ -2,15 +2,12 @@
 // Where a bank is, as the bank tool is told: a program folder (its Quizloom.mdb and Files/), the
 // path of a store file (its pictures in Files/ beside it), or a PostgreSQL URL (pictures in the
 // server's Pictures table). The configured store is the default.
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
 
+class PictureStore;
 class StoreConnection;
 
 namespace Bank {
@@ -47,22 +44,8 @@ Place ConfiguredPlace();
 // Opens an existing bank (never creates one). Throws Failure with the engine's reason.
 std::unique_ptr<StoreConnection> OpenBank(const Place& place);
 
-// The pictures of one bank, by number: its Files/ folder or its server's table. Reads and
-// writes one picture at a time.
-class BankPictures {
-public:
-    virtual ~BankPictures() = default;
-    virtual std::optional<std::string> Read(std::int32_t num) = 0;
-    // A picture written for a copy: part of the target's transaction on a server; in a folder
-    // written unflushed under its final name and remembered, so that Flush puts all of them on
-    // disk before the rows are committed and Undo takes them away again.
-    virtual void Write(std::int32_t num, std::string_view bytes) = 0;
-    virtual void Flush() = 0;
-    virtual void Undo() noexcept = 0;
-    // True when the bank holds a picture that a question of it could name ("N.jpg" in Files/).
-    virtual bool AnyPicture() = 0;
-};
-std::unique_ptr<BankPictures> PicturesOf(const Place& place, StoreConnection& store);
+// The pictures of one bank, by number: its Files/ folder or its server's table (store).
+std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store);
 
 // Joins the lines of an engine's message into one.
 std::string OneLine(std::string message);

@@ -41,22 +41,24 @@ void frmPictureText::BuildControls() {
     optVerdana = MakeControl<QRadioButton>(fraFont, "optVerdana", "Verdana", 240, 2400, 1935, 495);
 
     fraFontStyle = MakeControl<QGroupBox>(this, "fraFontStyle", "Font Style", 3000, 240, 2415, 3135);
-    chkBold = MakeControl<QCheckBox>(fraFontStyle, "chkBold", "Bold", 240, 360, 1575, 375);
-    chkItalic = MakeControl<QCheckBox>(fraFontStyle, "chkItalic", "Italic", 240, 720, 1575, 495);
-    chkUnderline = MakeControl<QCheckBox>(fraFontStyle, "chkUnderline", "Underline", 240, 1200, 1575, 375);
+    chkBold = MakeControl<QCheckBox>(fraFontStyle, "chkBold", "&Bold", 240, 360, 1575, 375);
+    chkItalic = MakeControl<QCheckBox>(fraFontStyle, "chkItalic", "&Italic", 240, 720, 1575, 495);
+    chkUnderline = MakeControl<QCheckBox>(fraFontStyle, "chkUnderline", "&Underline", 240, 1200, 1575, 375);
 
     fraFontSize = MakeControl<QGroupBox>(this, "fraFontSize", "Font Size", 5760, 240, 2415, 3135);
     lstFontSize = new QListWidget(fraFontSize);
     lstFontSize->setObjectName("lstFontSize");
+    lstFontSize->setAccessibleName("Font Size");
     Place(lstFontSize, 120, 360, 2175, 2595);
     for (int size = 6; size <= 40; size += 2) lstFontSize->addItem(QString::number(size));
 
-    cmdAddText = Controls::MakeButton(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
-    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
-    lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
+    cmdAddText = Controls::MakeButton(this, "cmdAddText", "&Add Text", 9120, 1080, 2055, 975);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", "&Cancel", 9120, 2400, 2055, 975);
+    lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "&Text to Add:", 480, 3960, 2055, 255);
     txtText = new QLineEdit(this);
     txtText->setObjectName("txtText");
     Place(txtText, 1440, 3840, 9855, 405);
+    lblTextToAdd->setBuddy(txtText);
     lblSample = MakeControl<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
     FormFont::SeparateStacked(
         {optArial, optCalibri, optCourier, optCourierNew, optMSSansSerif, optTimesNewRoman, optVerdana});

@@ -10,6 +10,7 @@
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
 #include "store/ServerFailure.h"
@@ -54,6 +55,29 @@ Slide& AddSlide(Application& app) {
     return slide;
 }
 
+// What a screen reader says of a question slide and of its picture: the question's number, and
+// its topic when the slide shows it; never its answer. The titles of the key slides differ from
+// one another, so that each can be told apart in a list of the slides.
+std::string SpokenCaption(const std::string* caption) {
+    if (!caption) return {};
+    std::string spoken = TextFit::OneLine(*caption);
+    spoken.erase(0, spoken.find_first_not_of(' '));
+    spoken.erase(spoken.find_last_not_of(' ') + 1);
+    return spoken;
+}
+std::string QuestionTitle(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return "Question " + std::to_string(q) + (topic.empty() ? "" : ": " + topic);
+}
+std::string PictureDescription(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return "Picture of question " + std::to_string(q) + (topic.empty() ? "" : " (" + topic + ")");
+}
+std::string KeyTitle(int keySlide) { return keySlide == 1 ? "Answer Key" : "Answer Key (" + std::to_string(keySlide) + ")"; }
+
+// The next slide of the answer key, with its title.
+void AddKeySlide(Application& app, int& keySlides) { AddSlide(app).SetTitle(KeyTitle(++keySlides)); }
+
 void AddTextbox(Application& app, float left, float top, float width, float height) {
     app.SelectionShapes().AddTextbox(msoTextOrientationHorizontal, left, top, width, height);
 }
@@ -85,6 +109,19 @@ void SetOneLineText(Application& app, int shape, const std::string& text, float 
     else if (fontSize > 0) box.SetFontSize(fontSize);
 }
 
+// The classic slide's caption box starts at the slide's top-left corner, the number box 40 points
+// below it. A caption too wide for one line at the default 18 points is first set a little
+// smaller, then goes onto a second line, 4/3 of the size below the first as in the answer key:
+// at 15 points the second line's tallest glyphs (1.3 em, from the box's top inset) still end
+// above the number's. What two such lines cannot hold is cut.
+constexpr float kClassicCaptionTwoLineSize = 15;
+
+// A caption of the classic slide as its lines: the first in the caption box, the others below.
+TextFit::FittedLines ClassicCaption(const std::string& caption) {
+    return TextFit::FitLines(TextFit::OneLine(caption), kSlideWidth - 2 * kTextInset, TextFit::kDefaultFontSize,
+                             kClassicCaptionTwoLineSize, kClassicCaptionTwoLineSize, 2);
+}
+
 // A picture keeps its own size when it fits between its top-left corner and the slide's right
 // and bottom edges; a larger one is scaled down, keeping its proportions, until it fits.
 void ScalePicture(Application& app, int shape, float left, float top) {
@@ -100,13 +137,14 @@ void ScalePicture(Application& app, int shape, float left, float top) {
     app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
 }
 
-// One line of the answer key: a box that never wraps, at the given size.
-void AddKeyLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
+// One line of a caption or of the answer key: a box that never wraps, at the given size (0: the
+// default size).
+void AddLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
     AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
     SetShapeText(app, shape, text);
     Shape& added = app.SelectionShapes().Item(shape);
     added.SetWordWrap(msoFalse);
-    added.SetFontSize(fontSize);
+    if (fontSize > 0) added.SetFontSize(fontSize);
 }
 
 // An answer of the key as it is shown, whole and at the key's size: "a) answer" on one line of
@@ -130,7 +168,8 @@ KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSi
 // is one line; an answer that does not fit in the rest of a slide starts the next one.
 void AddAnswerKey(Application& app) {
     constexpr int kLinesPerSlide = 25;
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, 0, 0, 300, 100);
     SetShapeText(app, 1, "Answer Key");
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
@@ -142,16 +181,16 @@ void AddAnswerKey(Application& app) {
         const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
         const int count = static_cast<int>(shown.Lines.size());
         if (line + count > last && count <= kLinesPerSlide) {
-            AddSlide(app);
+            AddKeySlide(app, keySlides);
             line = 0;
             last = kLinesPerSlide;
         }
         for (int i = 0; i < count; ++i) {
             ++line;
             const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
-            AddKeyLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
+            AddLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
             if (line == last) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 line = 0;
                 last = kLinesPerSlide;
             }
@@ -181,19 +220,24 @@ void FitPicture(Application& app, int shape, const FitGeometry::Area& area) {
 Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, const std::string* caption, int q,
                            int lastNumber, bool& trapArmed) {
     Slide& slide = AddSlide(app);
+    slide.SetTitle(QuestionTitle(q, caption));
     const FitGeometry::Band band = FitGeometry::QuestionBand(lastNumber);
-    int k = 0;
+    int k = 0;  // the caption's lines, before the number in the shape order
+    FitGeometry::Caption shown;
     if (caption) {
-        AddTextbox(app, band.Caption.Left, band.Caption.Top, band.Caption.Width, band.Caption.Height);
-        SetOneLineText(app, 1, *caption, FitGeometry::kCaptionFontSize, band.Caption.Width);
-        k = 1;
+        shown = FitGeometry::FitCaption(*caption, band);
+        for (const std::string& line : shown.Lines) {
+            AddLine(app, k + 1, shown.Line(static_cast<std::size_t>(k)), line, shown.FontSize);
+            ++k;
+        }
     }
     AddTextbox(app, band.Number.Left, band.Number.Top, band.Number.Width, band.Number.Height);
     trapArmed = true;
-    const FitGeometry::Area free = FitGeometry::PictureArea();
+    const FitGeometry::Area free = FitGeometry::PictureArea(caption ? &shown : nullptr);
     app.SelectionShapes().AddPicture(picturePath, msoFalse, msoTrue, free.Left, free.Top, -1, -1);
     SetOneLineText(app, k + 1, "#" + std::to_string(q), FitGeometry::kNumberFontSize, band.Number.Width);
     FitPicture(app, k + 2, free);
+    app.SelectionShapes().Item(k + 2).SetAlternativeText(PictureDescription(q, caption));
     return slide;
 }
 
@@ -210,7 +254,8 @@ void AddFitAnswerKey(Application& app) {
             answers.push_back(&q.Answer);
         }
     const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
     SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
@@ -222,7 +267,7 @@ void AddFitAnswerKey(Application& app) {
         if (row > 0 && row + count > key.Rows && count <= key.Rows) cell += key.Rows - row;
         for (int l = 0; l < count; ++l) {
             if (cell == key.PerSlide()) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 shape = 0;
                 cell = 0;
             }
@@ -231,7 +276,7 @@ void AddFitAnswerKey(Application& app) {
                 box.Left += shown.Indent;
                 box.Width -= shown.Indent;
             }
-            AddKeyLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
+            AddLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
         }
     }
 }
@@ -263,6 +308,20 @@ void RecordDraw() {
 
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
+
+namespace {
+HeldOpening*& Held() {
+    static HeldOpening* held = nullptr;
+    return held;
+}
+}  // namespace
+
+HeldOpening::HeldOpening() : outer_(Held()) { Held() = this; }
+HeldOpening::~HeldOpening() { Held() = outer_; }
+
+void OpenSaved(const std::filesystem::path& deck) {
+    if (Opener()) Opener()(deck);
+}
 
 namespace {
 // Pictures of a server's bank, fetched one at a time into files of this run's own; the files of
@@ -298,7 +357,8 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
         titled.Title = assessmentName;
         const auto path = PresentationFile::WriteNewBy(
             folder, stem, ".pptx", [&titled](const std::filesystem::path& temp) { Pptx::WritePackageFile(titled, temp); });
-        if (Opener()) Opener()(path);
+        if (Held()) Held()->Saved(path);
+        else OpenSaved(path);
     });
 }
 
@@ -317,7 +377,7 @@ std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& h
 }
 }  // namespace
 
-bool BuildSlides(Application& app, const DeckOptions& options) {
+bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
@@ -325,8 +385,10 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
         int q = 0;
         int chosen = 0;
         for (const auto& question : modMain::DeckQuestionList) chosen += question.Selected ? 1 : 0;
+        Progress::Step(progress, 0, chosen);
         for (const auto& question : modMain::DeckQuestionList) {
             if (!question.Selected) continue;
+            if (q > 0) Progress::Step(progress, q, chosen);  // the slide before is done
             ++q;
             pictureNum = question.PictureNum;
             const std::string path = PicturePath(question.PictureNum);
@@ -337,26 +399,39 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
                 continue;
             }
             Slide& slide = AddSlide(app);
-            int k = 0;
+            const std::string caption = modMain::TopicCaption(question);
+            slide.SetTitle(QuestionTitle(q, options.IncludeTopic ? &caption : nullptr));
+            int k = 0;  // 1 with a caption: it moves the number and the picture down
+            int lines = 0;  // the caption's lines, before the number in the shape order
             if (options.IncludeTopic) {
-                AddTextbox(app, 0, 0, 1000, 100);
-                SetOneLineText(app, 1, modMain::TopicCaption(question));
+                const TextFit::FittedLines shown = ClassicCaption(caption);
+                const float size = shown.FontSize == TextFit::kDefaultFontSize ? 0 : shown.FontSize;
+                for (const std::string& line : shown.Lines) {
+                    const float top = static_cast<float>(lines) * shown.FontSize * 4 / 3;
+                    AddLine(app, lines + 1, {0, top, 1000, 100}, line, size);
+                    ++lines;
+                }
                 k = 1;
             }
             AddTextbox(app, 0, static_cast<float>(40 * k), 100, 100);
             trapArmed = true;
             const float pictureTop = static_cast<float>(50 + 20 * k);
             app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
-            SetShapeText(app, k + 1, "#" + std::to_string(q));
-            ScalePicture(app, k + 2, 2, pictureTop);
-            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, modMain::TopicCaption(question)));
+            SetShapeText(app, lines + 1, "#" + std::to_string(q));
+            ScalePicture(app, lines + 2, 2, pictureTop);
+            app.SelectionShapes().Item(lines + 2).SetAlternativeText(
+                PictureDescription(q, options.IncludeTopic ? &caption : nullptr));
+            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
         }
+        if (q > 0) Progress::Step(progress, q, chosen);
         if (options.IncludeKey) {
             if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);
             else AddAnswerKey(app);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const WorkCancelled&) {
+        throw;
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
@@ -369,7 +444,7 @@ bool BuildSlides(Application& app, const DeckOptions& options) {
     }
 }
 
-bool CreatePresentation(const DeckOptions& options) {
+bool CreatePresentation(const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
@@ -377,7 +452,11 @@ bool CreatePresentation(const DeckOptions& options) {
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        complete = BuildSlides(*app, options);
+        complete = BuildSlides(*app, options, progress);
+    } catch (const WorkCancelled&) {
+        // Nothing was saved yet, and nothing is: the slides so far go with the application.
+        FetchedPictures().Clear();
+        throw;
     } catch (const StoreError& e) {
         // The bank failed under the draw: nothing of it is saved.
         MsgBox(ServerFailure::Describe("The presentation could not be created.", e), "Error");

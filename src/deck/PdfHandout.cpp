@@ -26,6 +26,7 @@
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
 #include "platform/PictureMark.h"
+#include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
 #include "deck/pptx/TextFit.h"
@@ -92,39 +93,7 @@ std::string ReadPicture(const std::string& path) {
 }
 
 std::uint32_t Crc(std::string_view bytes) { return PictureMark::Of(bytes).crc; }
-}  // namespace
 
-struct Sheet::Picture {
-    double Width = 0, Height = 0;  // points
-    JpegProbe::Result Checked;
-    std::uint64_t Size = 0;
-    std::uint32_t Crc = 0;  // of the bytes checked, to know them again when they are written
-    int StandIn = -1;       // the index of its stand-in when it goes in as it is; else drawn as pixels
-};
-
-// The picture's own size, what libjpeg reads of it, or the reason it cannot go on the sheet.
-Sheet::Picture Sheet::Load(const Question& q) {
-    const std::string bytes = ReadPicture(q.PicturePath);
-    const auto info = ReadJpegInfo(bytes);
-    Picture p;
-    JpegProbe::Result& checked = p.Checked;
-    checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
-    // A picture that is there but over the size limit is not called missing.
-    if (checked.tooLarge)
-        throw HandoutError("The test sheet could not be made because the picture of question " +
-                               std::to_string(q.PictureNum) + " is too large: " + checked.error +
-                               ". Please go to Manage Assessments and delete that question.",
-                           false, true);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !checked.ok)
-        throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
-    p.Width = info->WidthPoints();
-    p.Height = info->HeightPoints();
-    p.Size = bytes.size();
-    p.Crc = Crc(bytes);
-    return p;
-}
-
-namespace {
 // A new file of the writer's own (created here, never over anything), written a piece at a time.
 class NewFile {
 public:
@@ -158,21 +127,79 @@ private:
 
 QRectF ToQt(const Rect& r) { return QRectF(r.Left, r.Top, r.Width, r.Height); }
 
-void DrawHeader(QPainter& painter, const Question& q, const Rect& header) {
-    const QFont number = Font(kNumberSize, true), caption = Font(kCaptionSize, false);
-    const QString label = QString("#%1").arg(q.Number);
-    painter.setFont(number);
-    const QFontMetricsF metrics(number, painter.device());
-    const double baseline = header.Top + (header.Height + metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(header.Left, baseline), label);
-    if (q.Caption.empty()) return;
-    const double left = header.Left + metrics.horizontalAdvance(label) + 12;
-    const QFontMetricsF captionMetrics(caption, painter.device());
-    const QString text = captionMetrics.elidedText(QString::fromStdString(TextFit::OneLine(q.Caption)), Qt::ElideRight,
-                                                   header.Right() - left);
-    painter.setFont(caption);
-    painter.drawText(QPointF(left, baseline), text);
+// A text laid out in lines `width` points wide as the sheet sets every longer text, the answers
+// of the key and the captions alike: broken at blanks, inside a word only where it is wider than
+// a line; the lines after the first start `indent` points further right. Returns the height.
+double WrapText(QTextLayout& layout, double width, double indent) {
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        const double x = l.lineNumber() == 0 ? 0 : indent;
+        l.setLineWidth(width - x);
+        l.setPosition(QPointF(x, height));
+        height += l.height();
+    }
+    layout.endLayout();
+    return height;
 }
+
+// The number of a question and, beside it, its caption, whole, on as many lines as it needs
+// below the first (on the number's baseline), up to a quarter of the page's content; a caption
+// longer than that ends its last line with an ellipsis.
+class Header {
+public:
+    Header(const Question& q, double width, double mostHeight, QPaintDevice* device)
+        : label_(QString("#%1").arg(q.Number)), number_(Font(kNumberSize, true)), caption_(Font(kCaptionSize, false)) {
+        const QFontMetricsF metrics(number_, device);
+        baseline_ = (kHeaderHeight + metrics.ascent() - metrics.descent()) / 2;
+        height_ = kHeaderHeight;
+        if (q.Caption.empty()) return;
+        captionLeft_ = metrics.horizontalAdvance(label_) + 12;
+        const double captionWidth = width - captionLeft_;
+        layout_ = std::make_unique<QTextLayout>(QString::fromStdString(TextFit::OneLine(q.Caption)), caption_, device);
+        WrapText(*layout_, captionWidth, 0);
+        const double top = baseline_ - layout_->lineAt(0).ascent();
+        // Whole lines only, as many as the room allows; the first is always shown.
+        double bottom = top;
+        for (int i = 0; i < layout_->lineCount(); ++i) {
+            const QTextLine l = layout_->lineAt(i);
+            if (i > 0 && top + l.y() + l.height() > mostHeight) break;
+            shownLines_ = i + 1;
+            bottom = top + l.y() + l.height();
+        }
+        if (shownLines_ < layout_->lineCount()) {
+            const QTextLine last = layout_->lineAt(shownLines_ - 1);
+            const QFontMetricsF captionMetrics(caption_, device);
+            lastLine_ = captionMetrics.elidedText(layout_->text().mid(last.textStart()), Qt::ElideRight, captionWidth);
+        }
+        captionTop_ = top;
+        height_ = std::max<double>(kHeaderHeight, bottom);
+    }
+    double Height() const { return height_; }
+    void Draw(QPainter& painter, const Rect& header) const {
+        painter.setFont(number_);
+        painter.drawText(QPointF(header.Left, header.Top + baseline_), label_);
+        if (!layout_) return;
+        painter.setFont(caption_);
+        const QPointF origin(header.Left + captionLeft_, header.Top + captionTop_);
+        for (int i = 0; i < shownLines_; ++i) {
+            const QTextLine l = layout_->lineAt(i);
+            if (i + 1 == shownLines_ && !lastLine_.isEmpty()) painter.drawText(origin + QPointF(l.x(), l.y() + l.ascent()), lastLine_);
+            else l.draw(&painter, origin);
+        }
+    }
+
+private:
+    QString label_;
+    QFont number_, caption_;
+    double baseline_ = 0, height_ = 0, captionLeft_ = 0, captionTop_ = 0;
+    std::unique_ptr<QTextLayout> layout_;
+    int shownLines_ = 0;
+    QString lastLine_;  // the last line shown, cut, when the caption is longer than its room
+};
 
 // The answers one below the other, each whole on as many lines as it needs: broken at blanks,
 // inside a word only where it is wider than the page, the lines after the first starting under
@@ -188,22 +215,11 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     y += headingMetrics.height() + 12;
     painter.setFont(line);
     const QFontMetricsF metrics(line, painter.device());
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const Question& q : questions) {
         const QString label = QString("%1) ").arg(q.Number);
         const double indent = metrics.horizontalAdvance(label);
         QTextLayout layout(label + QString::fromStdString(TextFit::OneLine(q.Answer)), line, painter.device());
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        double height = 0;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            const double x = l.lineNumber() == 0 ? 0 : indent;
-            l.setLineWidth(content.Width - x);
-            l.setPosition(QPointF(x, height));
-            height += l.height();
-        }
-        layout.endLayout();
+        const double height = WrapText(layout, content.Width, indent);
         if (y + height > content.Bottom() && y > content.Top) {
             writer.newPage();
             y = content.Top;
@@ -222,6 +238,35 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
 }
 }  // namespace
 
+struct Sheet::Picture {
+    double Width = 0, Height = 0;  // points
+    JpegProbe::Result Checked;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;  // of the bytes checked, to know them again when they are written
+    int StandIn = -1;       // the index of its stand-in when it goes in as it is; else drawn as pixels
+};
+
+// The picture's own size, what libjpeg reads of it, or the reason it cannot go on the sheet.
+Sheet::Picture Sheet::Load(const Question& q) {
+    const std::string bytes = ReadPicture(q.PicturePath);
+    const auto info = ReadJpegInfo(bytes);
+    Picture p;
+    p.Checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
+    // A picture that is there but over the size limit is not called missing.
+    if (p.Checked.tooLarge)
+        throw HandoutError("The test sheet could not be made because the picture of question " +
+                               std::to_string(q.PictureNum) + " is too large: " + p.Checked.error +
+                               ". Please go to Manage Assessments and delete that question.",
+                           false, true);
+    if (!info || info->Width <= 0 || info->Height <= 0 || !p.Checked.ok)
+        throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+    p.Width = info->WidthPoints();
+    p.Height = info->HeightPoints();
+    p.Size = bytes.size();
+    p.Crc = Crc(bytes);
+    return p;
+}
+
 std::vector<Question> ChosenQuestions(bool includeTopic) {
     std::vector<Question> out;
     for (const auto& q : modMain::DeckQuestionList) {
@@ -237,92 +282,113 @@ std::vector<Question> ChosenQuestions(bool includeTopic) {
     return out;
 }
 
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight) {
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights) {
     Plan plan;
     plan.PageWidth = pageWidth;
     plan.PageHeight = pageHeight;
     plan.Content = {kMargin, kMargin, pageWidth - 2 * kMargin, pageHeight - 2 * kMargin};
     const Rect& c = plan.Content;
-    // The tallest a picture may be so that two questions share every page.
-    const double tallest = (c.Height - kQuestionGap) / 2 - kHeaderHeight - kHeaderGap;
     double y = c.Top;
     for (std::size_t i = 0; i < pictureSizes.size(); ++i) {
+        const double header = i < headerHeights.size() ? std::max(kHeaderHeight, headerHeights[i]) : kHeaderHeight;
+        // The tallest a picture may be so that two questions share every page.
+        const double tallest = (c.Height - kQuestionGap) / 2 - header - kHeaderGap;
         const auto [w, h] = pictureSizes[i];
         const double scale = std::min(c.Width / w, tallest / h);
         const double pw = w * scale, ph = h * scale;
-        const double block = kHeaderHeight + kHeaderGap + ph;
+        const double block = header + kHeaderGap + ph;
         if (plan.Pages.empty() || (y + block > c.Bottom() + 1e-9 && !plan.Pages.back().empty())) {
             plan.Pages.emplace_back();
             y = c.Top;
         }
         Placed p;
         p.Question = static_cast<int>(i);
-        p.Header = {c.Left, y, c.Width, kHeaderHeight};
-        p.Picture = {c.Left + (c.Width - pw) / 2, y + kHeaderHeight + kHeaderGap, pw, ph};
+        p.Header = {c.Left, y, c.Width, header};
+        p.Picture = {c.Left + (c.Width - pw) / 2, y + header + kHeaderGap, pw, ph};
         plan.Pages.back().push_back(p);
         y += block + kQuestionGap;
     }
     return plan;
 }
 
-Sheet::Sheet(std::vector<Question> questions, Options options)
+Sheet::Sheet(std::vector<Question> questions, Options options, IProgress* progress)
     : questions_(std::move(questions)), options_(std::move(options)) {
-    std::vector<std::pair<double, double>> sizes;
+    const auto steps = static_cast<std::int64_t>(2 * questions_.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
     pictures_.reserve(questions_.size());
     int standIns = 0;
     for (const Question& q : questions_) {
         Picture& p = pictures_.emplace_back(Load(q));
         if (PdfPictures::CanEmbed(p.Checked)) p.StandIn = standIns++;
-        sizes.emplace_back(p.Width, p.Height);
+        Progress::Step(progress, ++done, steps);
     }
-    // The page as the writer's media box has it: whole points.
-    const QSize points = QPageSize(PaperId(options_.PaperSize)).sizePoints();
-    plan_ = PlanPages(sizes, points.width(), points.height());
 }
 
 Sheet::~Sheet() = default;
 Sheet::Sheet(Sheet&&) noexcept = default;
 
-void Sheet::Write(const Sink& out) const {
+Plan Sheet::Write(const Sink& out, IProgress* progress) const {
+    const auto steps = static_cast<std::int64_t>(2 * questions_.size());
+    std::int64_t done = static_cast<std::int64_t>(questions_.size());
+    std::vector<std::pair<double, double>> sizes;
+    for (const Picture& p : pictures_) sizes.emplace_back(p.Width, p.Height);
+    const QPageSize page(PaperId(options_.PaperSize));
+    // The page as the writer's media box has it: whole points.
+    const QSize points = page.sizePoints();
+    Plan plan;
+
     // The text, with a one-bit stand-in where each picture that goes in as it is will be.
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(PaperId(options_.PaperSize)));
+        writer.setPageSize(page);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(72);  // one unit of the painter is one point
         writer.setTitle(QString::fromStdString(options_.Title));
         writer.setCreator("Quizloom");
+        // The headers measured as the writer sets them: the plan makes room for every line.
+        const double contentWidth = points.width() - 2 * kMargin, contentHeight = points.height() - 2 * kMargin;
+        std::vector<std::unique_ptr<Header>> headers;
+        std::vector<double> headerHeights;
+        for (const Question& q : questions_) {
+            headers.push_back(std::make_unique<Header>(q, contentWidth, contentHeight / 4, &writer));
+            headerHeights.push_back(headers.back()->Height());
+        }
+        plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
         if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The stand-ins stay one bit a pixel, so they are told apart from pictures drawn as pixels.
         painter.setRenderHint(QPainter::LosslessImageRendering);
-        for (std::size_t p = 0; p < plan_.Pages.size(); ++p) {
+        for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
             if (p > 0) writer.newPage();
-            for (const Placed& placed : plan_.Pages[p]) {
+            for (const Placed& placed : plan.Pages[p]) {
                 const Question& q = questions_[static_cast<std::size_t>(placed.Question)];
-                DrawHeader(painter, q, placed.Header);
+                headers[static_cast<std::size_t>(placed.Question)]->Draw(painter, placed.Header);
                 const Picture& picture = pictures_[static_cast<std::size_t>(placed.Question)];
                 if (picture.StandIn >= 0) {
                     const auto [w, h] = PdfPictures::StandInSize(static_cast<std::size_t>(picture.StandIn));
                     QImage standIn(w, h, QImage::Format_Mono);
                     standIn.fill(1);
                     painter.drawImage(ToQt(placed.Picture), standIn);
-                    continue;
+                } else {
+                    // A picture a PDF reader need not take as it is (arithmetic codes): drawn as pixels.
+                    const std::string bytes = ReadPicture(q.PicturePath);
+                    if (Crc(bytes) != picture.Crc)
+                        throw HandoutError("The picture file changed while the test sheet was made: " + q.PicturePath, false);
+                    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                                          static_cast<int>(bytes.size()), "JPEG");
+                    if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+                    painter.drawImage(ToQt(placed.Picture), image.convertToFormat(QImage::Format_RGB32));
                 }
-                // A picture a PDF reader cannot take as it is (arithmetic codes): drawn as pixels.
-                const std::string bytes = ReadPicture(q.PicturePath);
-                if (Crc(bytes) != picture.Crc)
-                    throw HandoutError("The picture file changed while the test sheet was made: " + q.PicturePath, false);
-                const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPEG");
-                if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
-                painter.drawImage(ToQt(placed.Picture), image.convertToFormat(QImage::Format_RGB32));
+                Progress::Step(progress, ++done, steps);
             }
         }
-        if (options_.IncludeKey && !questions_.empty()) DrawKey(painter, writer, questions_, plan_.Content);
+        if (options_.IncludeKey && !questions_.empty()) DrawKey(painter, writer, questions_, plan.Content);
         if (!painter.end()) throw HandoutError("The PDF could not be completed.", false);
     }
 
@@ -349,13 +415,15 @@ void Sheet::Write(const Sink& out) const {
     } catch (const PdfPictures::Unamendable& e) {
         throw HandoutError(e.what(), false);
     }
+    return plan;
 }
 
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut) {
-    const Sheet sheet(questions, options);
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut,
+                   IProgress* progress) {
+    const Sheet sheet(questions, options, progress);
     std::string bytes;
-    sheet.Write([&bytes](std::string_view piece) { bytes.append(piece); });
-    if (planOut) *planOut = sheet.Pages();
+    const Plan plan = sheet.Write([&bytes](std::string_view piece) { bytes.append(piece); }, progress);
+    if (planOut) *planOut = plan;
     return bytes;
 }
 
@@ -381,7 +449,14 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
     }
 }
 
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
+const char* const kSheetSavedTitle = "Test Sheet Saved";
+
+std::string SheetSavedMessage(const std::filesystem::path& sheet) {
+    return "The test sheet has been saved as " + sheet.string() + ".";
+}
+
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
+                                    bool announce, IProgress* progress) {
     try {
         const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
         if (questions.empty()) return {};
@@ -391,20 +466,23 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options) {
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;
-        const Sheet sheet(questions, pdf);
+        const Sheet sheet(questions, pdf, progress);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
-        const std::string stem = PresentationFile::SafeStem(name, std::chrono::system_clock::now());
+        const std::string stem =
+            deckStem.empty() ? PresentationFile::SafeStem(name, std::chrono::system_clock::now()) : deckStem;
         // A Presentations folder that is a link into the picture folder takes no sheet.
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
-        const auto path = PresentationFile::WriteNewBy(folder, stem, ".pdf", [&sheet](const std::filesystem::path& temp) {
+        const auto path = PresentationFile::WriteNewBy(folder, stem, ".pdf", [&](const std::filesystem::path& temp) {
             NewFile file(temp);
-            sheet.Write([&file](std::string_view piece) { file.Write(piece); });
+            sheet.Write([&file](std::string_view piece) { file.Write(piece); }, progress);
             file.Close();
         });
-        MsgBox("The test sheet has been saved as " + path.string() + ".", "Test Sheet Saved");
+        if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
         return path;
+    } catch (const WorkCancelled&) {
+        throw;
     } catch (const HandoutError& e) {
         if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
         else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");

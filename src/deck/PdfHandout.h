@@ -13,6 +13,8 @@
 
 #include "deck/DeckBuilder.h"
 
+class IProgress;
+
 namespace PdfHandout {
 
 struct Question {
@@ -65,23 +67,26 @@ struct Plan {
 // The question pages for pictures of these sizes (points): each picture scaled, keeping its
 // proportions, to the content width or to the height that lets two questions share a page,
 // whichever is smaller; questions follow one another down the page and go on to the next page
-// when the next one does not fit.
-Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight);
+// when the next one does not fit. headerHeights: how tall each question's number and caption
+// are (a caption on several lines); missing or smaller ones take one line's height.
+Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
+               const std::vector<double>& headerHeights = {});
 
 using Sink = std::function<void(std::string_view)>;
 
-// A sheet whose pictures are read and checked and whose pages are planned: whatever is wrong with
-// a picture is found here, before anything is written. Throws HandoutError.
+// A sheet whose pictures are read and checked: whatever is wrong with a picture is found here,
+// before anything is written. Throws HandoutError. With a progress: the first of two steps per
+// question (its picture read and checked); a Cancel there throws WorkCancelled.
 class Sheet {
 public:
-    Sheet(std::vector<Question> questions, Options options);
+    Sheet(std::vector<Question> questions, Options options, IProgress* progress = nullptr);
     ~Sheet();
     Sheet(Sheet&&) noexcept;
-    const Plan& Pages() const { return plan_; }
-    // The whole PDF through out, a piece at a time. Each picture is read once more as its bytes go
-    // out, so memory stays bounded whatever the number of questions; a picture no longer the one
-    // checked fails the sheet. Throws HandoutError; what out throws passes through.
-    void Write(const Sink& out) const;
+    // The whole PDF through out, a piece at a time, and the plan its pages follow. Each picture is
+    // read once more as its bytes go out, so memory stays bounded whatever the number of
+    // questions; a picture no longer the one checked fails the sheet. With the progress: the
+    // second step per question (drawn). Throws HandoutError; what out throws passes through.
+    Plan Write(const Sink& out, IProgress* progress = nullptr) const;
 
 private:
     struct Picture;
@@ -89,11 +94,12 @@ private:
     std::vector<Question> questions_;
     Options options_;
     std::vector<Picture> pictures_;
-    Plan plan_;
 };
 
-// The whole PDF in memory (a small sheet). Throws HandoutError.
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr);
+// The whole PDF in memory (a small sheet). Throws HandoutError. With a progress: two steps per
+// question (its picture read and checked, then drawn); a Cancel there throws WorkCancelled.
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr,
+                   IProgress* progress = nullptr);
 
 // Renders and writes the PDF at path, which must not exist yet unless replace is set; written
 // through a temporary file beside it. Throws HandoutError (nothing is left at path then);
@@ -104,8 +110,14 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
 // the options of the deck), saved in the Presentations folder under a new name made from the
 // assessment's name and the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options);
+// returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
+// name, beside it); without announce, success is left for the caller to say. A Cancel of the
+// progress writes nothing, says nothing and throws WorkCancelled.
+std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
+                                    bool announce = true, IProgress* progress = nullptr);
+// What a teacher is told when a test sheet was saved.
+std::string SheetSavedMessage(const std::filesystem::path& sheet);
+extern const char* const kSheetSavedTitle;
 
 extern const char* const kMissingPictureMessage;
 

@@ -23,6 +23,8 @@
 #include "platform/JpegProbe.h"
 #include "platform/PictureMark.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -111,6 +113,7 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
         rec.NewTopicID = BankWrites::AddTopic(assessmentNum, rec.Topic);
         ImportTopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     TopicsImported = count;
 }
@@ -137,6 +140,7 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
         rec.NewSubtopicNum = BankWrites::AddSubtopic(rec.NewTopicID, assessmentNum, rec.Subtopic);
         ImportSubtopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     SubtopicsImported = count;
 }
@@ -211,9 +215,7 @@ struct PictureJob {
 };
 
 unsigned WorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<unsigned>(std::clamp(usable, 1, 8));
 }
 
@@ -459,7 +461,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             if (!checker.Places()) return;
             if (std::optional<std::string> error = checker.FirstFailure(handedOn)) throw std::runtime_error(*error);
         };
+        // As many steps as questions.txt has records that read.
+        const auto steps = static_cast<std::int64_t>(checker.Size());
         try {
+            Progress::Step(progress_, 0, steps);
             while (!reader.Eof()) {
                 cRecord in = reader.ReadRecord("NNTN");
                 ImportQuestionRec rec;
@@ -499,7 +504,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                 } else {
                     PlacePicture(checker, job, newSOLIndex);
                 }
+                Progress::Step(progress_, count, std::max<std::int64_t>(steps, count));
             }
+        } catch (const WorkCancelled&) {
+            throw;  // whatever the pictures handed on came to, none of them stays
         } catch (...) {
             earlierFirst();
             throw;
@@ -534,6 +542,8 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
         StoreConnection::Transaction batch(Store());
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back: the teacher asked for nothing of it
         } catch (const std::exception&) {
             if (!StoreOnServer()) batch.Commit();
             throw;
@@ -553,6 +563,8 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
         const std::int32_t assessmentNum = AddAssessment(name);
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back, the assessment with the rest: nothing of the import stays
         } catch (const std::exception&) {
             // The rows inserted so far stay, hidden with their assessment in the same write, so
             // the assessment is never seen half imported. If the hiding fails, nothing stays.

@@ -16,6 +16,7 @@
 #include "platform/PictureMark.h"
 #include "store/OneBasedList.h"
 
+class IProgress;
 class PictureStore;
 struct stat;
 
@@ -133,6 +134,11 @@ public:
     std::int32_t TextsWithNul() const { return nulTopics_ + nulSubtopics_ + nulAnswers_; }
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
+    // Where the loaders report: one step per question record, pending events at every record.
+    // A Cancel there ends ImportAssessment and LoadImportFiles with WorkCancelled, as a failure
+    // would, except that nothing of the import stays at all (the rows inserted so far are rolled
+    // back instead of hidden). Null: no reports.
+    void ReportProgressTo(IProgress* progress) { progress_ = progress; }
     // The numbers of the pictures the last import wrote (and that are still there).
     const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
 
@@ -165,6 +171,7 @@ private:
     void FlushPictures();
 
     Limits limits_;
+    IProgress* progress_ = nullptr;
     std::int32_t madeIn_ = 0;        // the assessment of the two below
     std::int32_t unfiledTopic_ = 0;  // 0 until made
     std::unordered_map<std::int32_t, std::int32_t> madeSubtopics_;  // topic -> its made subtopic

@@ -11,6 +11,7 @@
 
 #include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleXml.h"
+#include "platform/Progress.h"
 #include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +175,7 @@ std::string PictureText(std::int32_t solIndex, const std::string& topic, const s
 }
 
 void WriteQuiz(const fs::path& file, const std::string& assessmentName, const OneBasedList<TopicRec>& topics,
-               const OneBasedList<SubtopicRec>& subtopics, const OneBasedList<QuestionRec>& questions) {
+               const OneBasedList<SubtopicRec>& subtopics, const OneBasedList<QuestionRec>& questions, IProgress* progress) {
     CheckText(assessmentName, "The assessment's name");
     std::unordered_map<std::int32_t, const TopicRec*> topicOf;
     for (const TopicRec& t : topics) topicOf.emplace(t.TopicID, &t);
@@ -209,6 +210,9 @@ void WriteQuiz(const fs::path& file, const std::string& assessmentName, const On
     xml.writeStartDocument();
     xml.writeStartElement("quiz");
     std::optional<std::pair<std::int32_t, std::int32_t>> category;
+    const auto steps = static_cast<std::int64_t>(order.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
     for (const QuestionRec* q : order) {
         const std::string topic = topicName(*q), subtopic = subtopicName(*q);
         const std::string question = "question " + std::to_string(q->SOLIndex);
@@ -222,6 +226,7 @@ void WriteQuiz(const fs::path& file, const std::string& assessmentName, const On
         }
         WriteQuestion(xml, *q, topic, subtopic, picture);
         device.Flush();  // one picture in memory at a time, also in the writer's buffer
+        Progress::Step(progress, ++done, steps);
     }
     xml.writeEndDocument();
     device.Flush();

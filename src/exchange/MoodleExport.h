@@ -13,6 +13,8 @@
 #include "store/OneBasedList.h"
 #include "store/modMain.h"
 
+class IProgress;
+
 namespace Moodle {
 
 // A question whose picture is missing, does not decode whole, is too large or is a link in Files/
@@ -34,9 +36,10 @@ std::string PictureText(std::int32_t solIndex, const std::string& topic, const s
 // Writes the questions (with their topics and subtopics, as the catalogue lists them) into file,
 // reading each picture from the bank's pictures. Throws PictureMissing; std::system_error when
 // the file cannot be written; std::runtime_error for a text that XML cannot carry (a control
-// character) and for a failure of the bank. The target is left as it was on every failure.
+// character) and for a failure of the bank. The target is left as it was on every failure. With
+// a progress: one step per question; a Cancel there throws WorkCancelled.
 void WriteQuiz(const std::filesystem::path& file, const std::string& assessmentName,
                const OneBasedList<TopicRec>& topics, const OneBasedList<SubtopicRec>& subtopics,
-               const OneBasedList<QuestionRec>& questions);
+               const OneBasedList<QuestionRec>& questions, IProgress* progress = nullptr);
 
 }  // namespace Moodle

@@ -22,6 +22,7 @@
 #include "exchange/WorkFolder.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
@@ -431,7 +432,10 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
     const std::int64_t pictureText = static_cast<std::int64_t>(limits_.maxPictureBytes / 3 * 4 + 1024);  // in base64
     Reader reader(&f);
     reader.Root();
+    const std::int64_t bytes = f.size();
+    Progress::Step(progress_, 0, bytes);
     while (reader.NextChild()) {
+        Progress::Step(progress_, f.pos(), bytes);  // the question before is in
         if (reader.Name() != u"question") {
             reader.Skip();
             continue;
@@ -507,6 +511,7 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
         WritePicture(key, picture);
         ++QuestionsImported;
     }
+    Progress::Step(progress_, bytes, bytes);
     TopicsImported = static_cast<std::int32_t>(topics.size());
     SubtopicsImported = static_cast<std::int32_t>(subtopics.size());
     if (QuestionsImported == 0)
@@ -526,6 +531,8 @@ std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::
         const std::int32_t assessmentNum = BankWrites::AddAssessment(name);
         try {
             ReadQuiz(file, assessmentNum, name);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back: nothing of the import stays
         } catch (const std::exception&) {
             // As for an archive: the rows inserted so far stay, hidden with their assessment, so
             // that it is never seen half imported; on a server the whole import is rolled back.

@@ -30,6 +30,8 @@
 
 #include "platform/JpegProbe.h"
 
+class IProgress;
+
 // A file that is not a Moodle XML question file, or not one Quizloom can read.
 class MoodleFormatError : public std::runtime_error {
 public:
@@ -78,6 +80,9 @@ public:
     void SetLimits(const Limits& limits) { limits_ = limits; }
     // The numbers of the pictures the last import wrote (and that are still there).
     const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
+    // Where ImportAssessment reports: a step after each question, counted in the file's bytes read.
+    // A Cancel ends it with WorkCancelled: rolled back whole, its pictures removed. Null: no reports.
+    void ReportProgressTo(IProgress* progress) { progress_ = progress; }
 
 private:
     class Reader;
@@ -91,6 +96,7 @@ private:
     void RemovePicturesWritten() noexcept;
 
     Limits limits_;
+    IProgress* progress_ = nullptr;
     std::vector<std::int32_t> picturesWritten_;
     std::uint64_t writeBudget_ = 0;
 };

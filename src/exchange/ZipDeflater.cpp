@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Processors.h"
+
 cZipDeflater::cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetBytes)
     : paths_(std::move(paths)), results_(paths_.size()), done_(paths_.size(), false), budget_(budgetBytes) {
     // A file in flight holds its content and its deflated copy, which is about as large for a
@@ -18,7 +20,7 @@ cZipDeflater::cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetB
         const std::uint64_t size = ::stat(path.c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size) : 0;
         sizes_.push_back(2 * std::max<std::uint64_t>(size, 4096));
     }
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hw = static_cast<unsigned>(Processors::Usable());
     const unsigned threads = std::min<unsigned>({hw, 8u, static_cast<unsigned>(std::max<std::size_t>(1, paths_.size()))});
     window_ = 4u * threads;
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });

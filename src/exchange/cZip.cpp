@@ -25,6 +25,7 @@
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "exchange/ZipDeflater.h"
 
@@ -322,9 +323,7 @@ std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
 
 // Threads for unpacking: the processors this process may run on, at most eight.
 std::size_t UnpackWorkers() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
@@ -339,6 +338,11 @@ struct Candidate {
 bool cZip::Fail(std::string why) {
     lastError_ = std::move(why);
     return false;
+}
+
+bool cZip::Cancel() {
+    cancelled_ = true;
+    return Fail("cancelled");
 }
 
 bool cZip::CreateEmptyZip(const fs::path& path, int& errorNumber) {
@@ -364,11 +368,12 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
     if (ProgressRange <= 0) return;
     progress.SetFaceWidth(static_cast<double>(ProgressFullWidth) * ProgressPos / ProgressRange);
     progress.SetFaceCaption(std::to_string(static_cast<std::int64_t>(ProgressPos) * 100 / ProgressRange) + "%");
-    progress.ProcessPendingEvents();
+    Progress::Step(&progress, ProgressPos, ProgressRange);
 }
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
     lastError_.clear();
+    cancelled_ = false;
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
@@ -431,9 +436,12 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
     std::vector<std::string> paths;
     for (const fs::path& file : files) paths.push_back(file.string());
     bool callbackFailed = false;
+    bool cancelled = false;
     auto onDone = [&](std::int32_t i) {
         try {
             StepProgress(i, progress);
+        } catch (const WorkCancelled&) {
+            cancelled = true;
         } catch (...) {
             callbackFailed = true;
         }
@@ -459,7 +467,11 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
             return Fail(zip_strerror(za.get()));
         }
     }
+    // A Cancel stops the writing before the next entry; what was written is thrown away.
+    zip_register_cancel_callback_with_state(
+        za.get(), [](zip_t*, void* stop) { return *static_cast<const bool*>(stop) ? 1 : 0; }, nullptr, &cancelled);
     if (zip_close(za.get()) != 0) {
+        if (cancelled) return Cancel();
         zip_error_t* e = zip_get_error(za.get());
         const std::string why = zip_error_strerror(e);
         const int sys = zip_error_code_system(e);
@@ -468,6 +480,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
         return Fail(why);
     }
     za.release();
+    if (cancelled) return Cancel();  // at the last entry: the archive is whole, but not wanted
     if (callbackFailed) {
         ShowPackingProblem();
         return Fail("progress display failed");
@@ -477,6 +490,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
 
 bool cZip::UnzipToFolder(const fs::path& folder) {
     lastError_.clear();
+    cancelled_ = false;
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
@@ -547,6 +561,8 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> unpacked{0};
+    bool cancelled = false;  // by the calling thread's progress
     std::mutex failureMutex;
     std::string failure;
     std::vector<fs::path> written(plan.size());  // what each entry left in the folder, if anything
@@ -612,9 +628,25 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 fail(entry.name + ": " + why);
                 return;
             }
+            ++unpacked;
+            // Only the calling thread reports: there the window may repaint and be cancelled.
+            if (archive == za.get() && unpackProgress_) {
+                try {
+                    Progress::Step(unpackProgress_, static_cast<std::int64_t>(unpacked), static_cast<std::int64_t>(plan.size()));
+                } catch (const WorkCancelled&) {
+                    cancelled = true;
+                    fail("cancelled");
+                    return;
+                }
+            }
         }
     };
 
+    try {
+        Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));
+    } catch (const WorkCancelled&) {
+        return Cancel();  // nothing written yet
+    }
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
     std::vector<std::unique_ptr<zip_t, ZipCloser>> handles;
     for (std::size_t t = 1; t < threads; ++t) {
@@ -626,10 +658,19 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (auto& h : handles) workers.emplace_back(unpack, h.get());
     unpack(za.get());
     for (std::thread& t : workers) t.join();
+    if (!failed && unpackProgress_) {
+        try {  // the entries the workers finished after the calling thread's last
+            Progress::Step(unpackProgress_, static_cast<std::int64_t>(plan.size()), static_cast<std::int64_t>(plan.size()));
+        } catch (const WorkCancelled&) {
+            cancelled = true;
+            failed = true;
+        }
+    }
     if (failed) {
         std::error_code ec;
         for (const fs::path& p : written)
             if (!p.empty()) fs::remove(p, ec);
+        if (cancelled) return Cancel();
         return Fail(failure);
     }
     return true;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExactTexts.h"
 #include "exchange/AnkiPackage.h"
@@ -50,11 +51,12 @@ protected:
 
 fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
 
-// The progress labels as cZip drives them. Each step lets pending events run, and one of them may
-// close the window (another menu command): the labels are then left alone.
+// The progress labels as cZip drives them, and the progress window over the window, which has
+// the steps, runs the pending events and has the Cancel button. Should the window go meanwhile,
+// the labels are left alone.
 class LabelProgress : public IZipProgress {
 public:
-    LabelProgress(QLabel* back, QLabel* face) : back_(back), face_(face) {}
+    LabelProgress(QLabel* back, QLabel* face, IProgress& window) : back_(back), face_(face), window_(window) {}
     double BackWidth() const override { return back_ ? back_->width() : 0; }
     void SetFaceWidth(double width) override {
         if (face_) face_->resize(static_cast<int>(width + 0.5), face_->height());
@@ -62,24 +64,28 @@ public:
     void SetFaceCaption(const std::string& caption) override {
         if (face_) face_->setText(QString::fromStdString(caption));
     }
-    void ProcessPendingEvents() override { QApplication::processEvents(); }
+    void SetProgress(std::int64_t done, std::int64_t total) override { window_.SetProgress(done, total); }
+    void ProcessPendingEvents() override { window_.ProcessPendingEvents(); }
+    bool CancelRequested() const override { return window_.CancelRequested(); }
 
 private:
     QPointer<QLabel> back_;
     QPointer<QLabel> face_;
+    IProgress& window_;
 };
 }  // namespace
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
-    lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
+    lblAssessment = MakeLabel(this, "lblAssessment", "&Assessment to Export:", {24, 24, 360, 20});
     cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
     cboAssessment->setGeometry(24, 48, 360, 26);
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
-    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
+    lblAssessment->setBuddy(cboAssessment);
+    cmdExport = MakeButton(this, "cmdExport", "&Export", {400, 47, 100, 28});
     lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -163,10 +169,10 @@ void frmExport::cmdExport_Click() {
         const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
-            WaitCursor wait;
+            // No second export from inside the first; a Cancel is a failure without a message.
+            BusyWindow busy(*this, "Packing the archive...");
             ShowProgress(true);
-            cmdExport->setEnabled(false);  // no second export from inside the first
-            LabelProgress progress(lblBack, lblFace);
+            LabelProgress progress(lblBack, lblFace, busy.Progress());
             if (chosenType_ == Anki::Extension) {
                 // The package is made of its own entries, in a folder of its own beside the staging.
                 const fs::path folder = work->Path() / "anki";

@@ -6,13 +6,16 @@
 #include "exchange/MoodleExport.h"
 #include "exchange/frmExport.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "store/modMain.h"
 
 void frmExport::WriteMoodleFile(const std::string& file) {
     try {
-        WaitCursor wait;
+        BusyWindow busy(*this, "Writing the questions...");
         Moodle::WriteQuiz(file, cboAssessment->currentText().toStdString(), modMain::TopicList, modMain::SubtopicList,
-                          modMain::QuestionList);
+                          modMain::QuestionList, &busy.Progress());
+    } catch (const WorkCancelled&) {
+        return;  // nothing written, nothing said
     } catch (const Moodle::PictureMissing& e) {
         // As the archive's staging says it: the message, then why on a line of its own.
         std::string why = e.what();

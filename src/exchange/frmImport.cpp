@@ -8,6 +8,7 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleImport.h"
@@ -38,7 +39,7 @@ void ShowImportError(const std::exception& failure) {
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
+    cmdImport = Controls::MakeButton(this, "cmdImport", "Impo&rt", {24, 24, 100, 28});
     lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
@@ -65,30 +66,49 @@ void frmImport::cmdImport_Click() {
     try {
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         name = UnpackAndName(archive, work->Path());
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const std::exception& e) {
         ShowImportError(e);
         return;
     }
     if (name.empty()) return;
 
-    // AddAssessment and the three loaders; a failure in the records hides the new assessment.
+    // AddAssessment and the three loaders; a failure in the records hides the new assessment, a
+    // Cancel leaves nothing of it and shows nothing.
     try {
-        import_.ImportAssessment(name, work->Path());
+        {
+            BusyWindow busy(*this, "Importing the questions...");
+            import_.ReportProgressTo(&busy.Progress());
+            struct Unhook {
+                cArchiveImport& import;
+                ~Unhook() { import.ReportProgressTo(nullptr); }
+            } unhook{import_};
+            import_.ImportAssessment(name, work->Path());
+        }
         std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
                            "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
                            "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
         // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
         for (const std::string& note : import_.Notes()) done += "\r\n" + note;
         MsgBox(done, "Import Complete");
+    } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         ShowImportError(e);
     }
 }
 
 std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& folder) {
-    cZip zip;
-    zip.ZipFileName(archive);
-    if (!zip.UnzipToFolder(folder)) throw std::runtime_error(zip.LastError());
+    {
+        BusyWindow busy(*this, "Unpacking the archive...");
+        cZip zip;
+        zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(&busy.Progress());
+        if (!zip.UnzipToFolder(folder)) {
+            if (zip.Cancelled()) throw WorkCancelled();
+            throw std::runtime_error(zip.LastError());
+        }
+    }
 
     const std::string archiveName =
         GetAssessmentInfo(cArchiveImport::ArchiveFile(folder, Exchange::AssessmentInfoFile));
@@ -132,8 +152,11 @@ void frmImport::ImportMoodleFile(const fs::path& file) {
     if (name.empty()) return;
     cMoodleImport import;
     try {
-        WaitCursor wait;
+        BusyWindow busy(*this, "Importing the questions...");
+        import.ReportProgressTo(&busy.Progress());
         import.ImportAssessment(name, file);
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const std::exception& e) {
         ShowImportError(e);
         return;

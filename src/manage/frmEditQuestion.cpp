@@ -29,16 +29,19 @@ frmEditQuestion::frmEditQuestion(const ManageSelection& manage, QWidget* parent)
 }
 
 void frmEditQuestion::CreateControls() {
-    lblTopic = MakeLabel(this, "lblTopic", "Topic:", Twips::Rect(240, 240, 1200, 315));
+    lblTopic = MakeLabel(this, "lblTopic", "&Topic:", Twips::Rect(240, 240, 1200, 315));
     cboTopics = MakeCombo(this, "cboTopics", Twips::Rect(1440, 210, 4560, 345));
-    lblSubTopic = MakeLabel(this, "lblSubTopic", "Subtopic:", Twips::Rect(240, 750, 1200, 315));
+    lblSubTopic = MakeLabel(this, "lblSubTopic", "S&ubtopic:", Twips::Rect(240, 750, 1200, 315));
     cboSubtopics = MakeCombo(this, "cboSubtopics", Twips::Rect(1440, 720, 4560, 345));
-    lblAnswer = MakeLabel(this, "lblAnswer", "Answer:", Twips::Rect(240, 1260, 1200, 315));
+    lblAnswer = MakeLabel(this, "lblAnswer", "&Answer:", Twips::Rect(240, 1260, 1200, 315));
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     txtAnswer->setGeometry(Twips::Rect(1440, 1230, 4560, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1860, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1860, 1635, 450));
+    cmdSave = MakeButton(this, "cmdSave", "&Save", Twips::Rect(2400, 1860, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "&Cancel", Twips::Rect(4365, 1860, 1635, 450));
+    lblTopic->setBuddy(cboTopics);
+    lblSubTopic->setBuddy(cboSubtopics);
+    lblAnswer->setBuddy(txtAnswer);
     setFixedSize(Twips::Rect(0, 0, 6360, 2580).size());
     UseFormFont(*this);
 }
@@ -48,8 +51,16 @@ void frmEditQuestion::Form_Load() {
     EditTopicID = manage_.TopicID.value_or(0);
     LoadTopicChoices();
     LoadSubtopicChoices();
-    if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound())
-        txtAnswer->setText(Q(DeckQuestionList[BrowsePosition].Answer));
+    shown_.reset();
+    if (BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound()) {
+        const QuestionRec& q = DeckQuestionList[BrowsePosition];
+        txtAnswer->setText(Q(q.Answer));
+        shown_ = BankWrites::ShownQuestion{q.TopicID, q.SubtopicNum, q.Answer};
+        // A long answer is read from its start (setting the text leaves the cursor at its end),
+        // and says itself whole as a tip.
+        txtAnswer->setCursorPosition(0);
+        txtAnswer->setToolTip(txtAnswer->text());
+    }
 }
 
 void frmEditQuestion::LoadTopicChoices() {
@@ -95,13 +106,23 @@ void frmEditQuestion::cmdSave_Click() {
     }
     if (!AskYesNo("Are you sure you want to save these changes to this question?", "Save?")) return;
     try {
-        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
+        if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound() || !shown_)
             throw std::runtime_error("no question is being edited");
         const std::int32_t solIndex = DeckQuestionList[BrowsePosition].SOLIndex;
         const std::int32_t topicID = RequireKey(SelectedKey(cboTopics));
         const std::int32_t subtopicNum = RequireKey(SelectedKey(cboSubtopics));
         const std::string answer = Blanks::Trim(S(txtAnswer->text()));
-        BankWrites::UpdateQuestion(solIndex, topicID, subtopicNum, answer);
+        // Never over a change made since the question was shown: the teacher's edit stays in the
+        // dialog, and nothing is written.
+        switch (BankWrites::UpdateQuestionAsShown(solIndex, *shown_, topicID, subtopicNum, answer)) {
+        case BankWrites::EditOutcome::Saved: break;
+        case BankWrites::EditOutcome::ChangedMeanwhile:
+            MsgBox(BankWrites::ChangedMeanwhileMessage, "Save Error");
+            return;
+        case BankWrites::EditOutcome::HiddenMeanwhile:
+            MsgBox(BankWrites::HiddenMeanwhileMessage, "Save Error");
+            return;
+        }
         MsgBox("The question was saved successfully.", "Question Saved");
         QuestionSaved = true;
         accept();

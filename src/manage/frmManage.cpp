@@ -1,5 +1,6 @@
 #include "manage/frmManage.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -14,12 +15,17 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
+#include <tuple>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegProbe.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
+#include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
@@ -87,11 +93,11 @@ void frmManage::CreateControls() {
     fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
     cboAssessment = Controls::AssessmentBox(fraAssessments, typingAssessment_);
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
-    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
+    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New &Assessment",
                                   Twips::Rect(4380, 330, 2400, 450));
-    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
+    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "&Delete Assessment",
                                      Twips::Rect(6900, 330, 2160, 450));
-    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
+    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add &New Question",
                                    Twips::Rect(4380, 840, 4680, 450));
     // The search, in the free room under the assessment box.
     txtSearch = MakeTextBox(fraAssessments, "txtSearch", Twips::Rect(240, 892, 2100, 345));
@@ -107,33 +113,37 @@ void frmManage::CreateControls() {
 
     fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
     lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips::Rect(2310, 3570, 2070, 450));
+    lstTopics->setAccessibleName("Topics");
+    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "C&reate New Topic", Twips::Rect(180, 3570, 2070, 450));
+    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "De&lete Topic", Twips::Rect(2310, 3570, 2070, 450));
 
     fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips::Rect(4800, 1620, 4560, 4200));
     lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
+    lstSubtopics->setAccessibleName("Subtopics");
+    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New &Subtopic",
                                 Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
+    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopi&c",
                                    Twips::Rect(2310, 3570, 2070, 450));
 
     lblQuestions = new QLabel(this);
     lblQuestions->setObjectName("lblQuestions");
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
-    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6900));
+    fraQuestions->setAccessibleName("Questions");  // a frame without a caption, read by its content
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName("Question picture");
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
     imgQuestion->setGeometry(Twips::Rect(180, 240, 6600, 4800));
     lblQuestionCount = new QLabel(fraQuestions);
     lblQuestionCount->setObjectName("lblQuestionCount");
     lblQuestionCount->setAlignment(Qt::AlignCenter);
     lblQuestionCount->setGeometry(Twips::Rect(2340, 5235, 2280, 300));
-    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips::Rect(180, 5160, 2040, 450));
-    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips::Rect(4740, 5160, 2040, 450));
-    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
-    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
+    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Pre&vious Questions", Twips::Rect(180, 5160, 2040, 450));
+    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next &Question", Twips::Rect(4740, 5160, 2040, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "&Edit Question", Twips::Rect(180, 5760, 2040, 450));
+    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Dele&te Question",
                                    Twips::Rect(4740, 5760, 2040, 450));
     // The answer, between the edit and delete buttons, under the counter.
     lblAnswer = new WrappedElidedLabel(fraQuestions);
@@ -144,8 +154,16 @@ void frmManage::CreateControls() {
     lblLastUsed->setAlignment(Qt::AlignCenter);
     lblLastUsed->setGeometry(Twips::Rect(2250, 6030, 2460, 270));
     lblLastUsed->hide();
+    // Under the buttons, the whole width of the browser: who added and who changed the question.
+    for (auto [label, name, top] : {std::tuple{&lblAdded, "lblAdded", 6300}, std::tuple{&lblChanged, "lblChanged", 6570}}) {
+        *label = new QLabel(fraQuestions);
+        (*label)->setObjectName(name);
+        (*label)->setAlignment(Qt::AlignCenter);
+        (*label)->setGeometry(Twips::Rect(180, top, 6600, 270));
+        (*label)->hide();
+    }
 
-    const QRect all = Twips::Rect(0, 0, 16560, 6660);
+    const QRect all = Twips::Rect(0, 0, 16560, 7140);
     setMinimumSize(all.size());
 }
 
@@ -190,6 +208,76 @@ void frmManage::ConnectHandlers() {
     connect(cmdFindPrevious, &QPushButton::clicked, this, [this] { cmdFindPrevious_Click(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdFindNext_Click(); });
     connect(txtSearch, &QLineEdit::textEdited, this, [this] { lblFound->clear(); });
+    // A name longer than the box can show says itself as a tip.
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
+    connect(cboAssessment, &QComboBox::currentTextChanged, this, [this] { FitAssessmentRow(); });
+    fraQuestions->installEventFilter(this);
+}
+
+namespace {
+// The layout's places of what moves when the assessment box widens or the answer grows.
+const QRect kAssessmentsPlace = Twips::Rect(120, 120, 9240, 1380);
+const QRect kAssessmentBoxPlace = Twips::Rect(240, 390, 3960, 345);
+const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6900);
+const QRect kAnswerPlace = Twips::Rect(2340, 5580, 2280, 420);
+const QRect kLastUsedPlace = Twips::Rect(2250, 6030, 2460, 270);
+const QRect kAddedPlace = Twips::Rect(180, 6300, 6600, 270);
+const QRect kChangedPlace = Twips::Rect(180, 6570, 6600, 270);
+constexpr int kEdge = 8;
+}  // namespace
+
+void frmManage::resizeEvent(QResizeEvent* event) {
+    ChildWindow::resizeEvent(event);
+    FitAssessmentRow();
+    FitAnswer();
+}
+
+bool frmManage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fraQuestions && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        FitAssessmentRow();
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void frmManage::FitAssessmentRow() {
+    int extra = 0;
+    if (fraQuestions->isHidden()) {
+        const QFontMetrics metrics(cboAssessment->font());
+        // The name, the field's margins and the arrow button.
+        const int wanted = metrics.horizontalAdvance(cboAssessment->currentText()) + 4 +
+                           (cboAssessment->width() - cboAssessment->lineEdit()->width());
+        extra = std::clamp(wanted - kAssessmentBoxPlace.width(), 0,
+                           std::max(0, width() - kEdge - kAssessmentsPlace.right() - 1));
+    }
+    const int shift = extra - (cboAssessment->width() - kAssessmentBoxPlace.width());
+    if (shift == 0) return;
+    fraAssessments->resize(kAssessmentsPlace.width() + extra, kAssessmentsPlace.height());
+    cboAssessment->resize(kAssessmentBoxPlace.width() + extra, kAssessmentBoxPlace.height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdAddAssessment), static_cast<QWidget*>(cmdDeleteAssessment),
+                       static_cast<QWidget*>(cmdAddNewQuestion)})
+        w->move(w->x() + shift, w->y());
+    cboAssessment->lineEdit()->setCursorPosition(0);
+}
+
+void frmManage::FitAnswer() {
+    const QRect room = lblAnswer->contentsRect();
+    QTextLayout layout(lblAnswer->text(), lblAnswer->font());
+    layout.setTextOption(QTextOption(Qt::AlignHCenter));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        ++lines;
+    }
+    layout.endLayout();
+    const int spacing = QFontMetrics(lblAnswer->font()).lineSpacing();
+    const int frameExtra = lblAnswer->height() - room.height();
+    const int roomBelow = std::max(0, height() - kEdge - kQuestionsPlace.bottom() - 1);
+    const int grow = std::clamp(lines * spacing + frameExtra - kAnswerPlace.height(), 0, roomBelow);
+    lblAnswer->setGeometry(kAnswerPlace.adjusted(0, 0, 0, grow));
+    lblLastUsed->setGeometry(kLastUsedPlace.translated(0, grow));
+    lblAdded->setGeometry(kAddedPlace.translated(0, grow));
+    lblChanged->setGeometry(kChangedPlace.translated(0, grow));
+    fraQuestions->resize(kQuestionsPlace.width(), kQuestionsPlace.height() + grow);
 }
 
 // ---- Opening and closing ----
@@ -222,9 +310,17 @@ void frmManage::Form_Load() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
         w->setEnabled(CurrentAssessmentNum >= 1);
     lblFound->clear();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
-void frmManage::Form_Unload() { SaveLastAssessment(); }
+void frmManage::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
+    SaveLastAssessment();
+}
 
 // ---- Filling the lists ----
 
@@ -258,6 +354,8 @@ void frmManage::FillAssessmentList() {
 void frmManage::KeepAssessmentShown() {
     shownAssessmentIndex_ = cboAssessment->currentIndex();
     shownAssessmentText_ = cboAssessment->currentText();
+    cboAssessment->setToolTip(shownAssessmentText_);
+    FitAssessmentRow();
     ShowStartOfAssessmentName();
 }
 
@@ -367,8 +465,12 @@ void frmManage::cmdAddNewQuestion_Click() {
         return;
     }
     if (!AddQuestionOpener) return;
+    ++busy_;
     AddQuestionOpener(Selection());
+    --busy_;
     if (QuestionSaved || CatalogueChanged) cboAssessment_Click();
+    // Another teacher's change that came while the question was being made.
+    if (watch_) watch_->Check();
 }
 
 // ---- Topics ----
@@ -529,8 +631,28 @@ void frmManage::ShowLastUsed(std::int32_t position) {
     lblLastUsed->show();
 }
 
+void frmManage::ShowChanges(std::int32_t position) {
+    ChangeRecord::QuestionMarks marks;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) marks = ChangeRecord::OfQuestion(DeckQuestionList[position].SOLIndex);
+    const auto show = [](QLabel* label, const char* what, const std::optional<ChangeRecord::Mark>& mark) {
+        const QDateTime at = mark ? QDateTime::fromString(Q(mark->at), Qt::ISODate) : QDateTime();
+        if (!at.isValid()) {
+            label->hide();
+            label->clear();
+            return;
+        }
+        const QDateTime local = at.toLocalTime();
+        label->setText(QString(what) + " by " + Q(mark->by) + " on " + local.toString("yyyy-MM-dd HH:mm"));
+        label->setToolTip(local.toString(Qt::ISODate));
+        label->show();
+    };
+    show(lblAdded, "Added", marks.added);
+    show(lblChanged, "Changed", marks.changed);
+}
+
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     ShowLastUsed(position);
+    ShowChanges(position);
     ShowQuestionAnswer(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
@@ -574,6 +696,7 @@ void frmManage::ShowQuestionAnswer(std::int32_t position) {
         label->SetWholeText("Answer: " + Q(DeckQuestionList[position].Answer));
     else
         label->SetWholeText(QString());
+    FitAnswer();
 }
 
 void frmManage::ShowQuestionCounter() {
@@ -617,12 +740,18 @@ void frmManage::cmdDeleteQuestion_Click() {
 
 void frmManage::cmdEditQuestion_Click() {
     if (BrowsePosition <= 0) return;
-    frmEditQuestion dialog(Selection(), this);
-    Dialogs().ShowModal(dialog);
+    {
+        frmEditQuestion dialog(Selection(), this);
+        ++busy_;
+        Dialogs().ShowModal(dialog);
+        --busy_;
+    }
     if (QuestionSaved) {
         LoadQuestions();
         lstTopics_Click();
     }
+    // Another teacher's change that came while the question was being edited.
+    if (watch_) watch_->Check();
 }
 
 // ---- Finding questions ----
@@ -689,6 +818,76 @@ void frmManage::BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32
     const std::int32_t position = positionOf();
     if (position < 1 || position == BrowsePosition) return;
     BrowsePosition = position;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+bool frmManage::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmManage::QuietForRefresh() const {
+    return isVisible() && isEnabled() && busy_ == 0 && !typingAssessment_ && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void frmManage::RefreshFromBank() {
+    // What is on show, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    const bool assessmentChosen = cboAssessment->currentIndex() >= 0;
+    const auto topic = SelectedKey(lstTopics);
+    const auto subtopic = SelectedKey(lstSubtopics);
+    const bool browsing = fraQuestions->isVisible() && BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound();
+    const std::int32_t question = browsing ? DeckQuestionList[BrowsePosition].SOLIndex : 0;
+    const std::int32_t position = browsing ? BrowsePosition : 0;
+
+    LoadAssessmentList();
+    const AssessmentRec* shown = nullptr;
+    for (const auto& a : AssessmentList)
+        if (a.AssessmentNum == assessment) shown = &a;
+    if (!shown) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        CurrentAssessmentNum = 0;
+        Form_Load();
+        return;
+    }
+    {
+        const QSignalBlocker block(cboAssessment);
+        cboAssessment->clear();
+        for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+        FormFont::ShowWholeEntries(cboAssessment);
+        if (assessmentChosen) {
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        } else {
+            cboAssessment->setCurrentIndex(-1);
+            cboAssessment->setEditText(Q(shown->AssessmentName));
+        }
+    }
+    KeepAssessmentShown();
+    LoadTopics();
+    LoadSubtopics();
+    LoadQuestions();
+    FillTopicList();
+    const auto select = [](QListWidget* list, std::int32_t key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (KeyOf(list->item(i)) == key) {
+                const QSignalBlocker block(list);
+                list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                return true;
+            }
+        return false;
+    };
+    if (!topic || !select(lstTopics, *topic)) return;
+    lstTopics_Click();
+    if (!subtopic || !select(lstSubtopics, *subtopic)) return;
+    lstSubtopics_Click();
+    if (!browsing || DeckQuestionList.UBound() < 1) return;
+    // The same question where it still is; else the one now at its place.
+    std::int32_t at = std::min(position, DeckQuestionList.UBound());
+    for (std::int32_t p = 1; p <= DeckQuestionList.UBound(); ++p)
+        if (DeckQuestionList[p].SOLIndex == question) at = p;
+    if (at == BrowsePosition) return;
+    BrowsePosition = at;
     ShowQuestionPicture(BrowsePosition);
     ShowQuestionCounter();
     HandlePictureButtons();

@@ -32,12 +32,14 @@ frmNewInfo::frmNewInfo(const QComboBox* addQuestionTopics, QWidget* parent)
 }
 
 void frmNewInfo::CreateControls() {
-    lblNewTopic = MakeLabel(this, "lblNewTopic", "New Topic:", Twips::Rect(240, 270, 1440, 315));
+    lblNewTopic = MakeLabel(this, "lblNewTopic", "New &Topic:", Twips::Rect(240, 270, 1440, 315));
     txtNewTopic = MakeTextBox(this, "txtNewTopic", Twips::Rect(1680, 240, 4320, 345));
-    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New Subtopic:", Twips::Rect(240, 780, 1440, 315));
+    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New S&ubtopic:", Twips::Rect(240, 780, 1440, 315));
     txtNewSubtopic = MakeTextBox(this, "txtNewSubtopic", Twips::Rect(1680, 750, 4320, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1380, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1380, 1635, 450));
+    cmdSave = MakeButton(this, "cmdSave", "&Save", Twips::Rect(2400, 1380, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", "&Cancel", Twips::Rect(4365, 1380, 1635, 450));
+    lblNewTopic->setBuddy(txtNewTopic);
+    lblNewSubtopic->setBuddy(txtNewSubtopic);
     setFixedSize(Twips::Rect(0, 0, 6360, 2100).size());
     UseFormFont(*this);
 }

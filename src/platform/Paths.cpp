@@ -57,15 +57,17 @@ fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
     return {};
 }
 
-fs::path FindPictureFile(std::int32_t solIndex) {
+fs::path FindPictureFile(std::int32_t solIndex) { return FindPictureFile(PictureFolder(), solIndex); }
+
+fs::path FindPictureFile(const fs::path& folder, std::int32_t solIndex) {
     // The two usual spellings first, so that a large folder is listed only for odd ones.
     const std::string stem = std::to_string(solIndex);
     std::error_code ec;
     for (const char* ext : {".jpg", ".JPG"}) {
-        fs::path candidate = PictureFolder() / (stem + ext);
+        fs::path candidate = folder / (stem + ext);
         if (fs::is_regular_file(candidate, ec)) return candidate;
     }
-    return FindFileNoCase(PictureFolder(), stem + ".jpg");
+    return FindFileNoCase(folder, stem + ".jpg");
 }
 
 namespace {

@@ -25,6 +25,8 @@ std::filesystem::path NewPictureFile(std::int32_t solIndex);
 // The existing picture of a question, whatever the letter case of its name ("57.JPG", "57.jpg",
 // "57.Jpg"); empty when there is none.
 std::filesystem::path FindPictureFile(std::int32_t solIndex);
+// The same in a picture folder of another store.
+std::filesystem::path FindPictureFile(const std::filesystem::path& folder, std::int32_t solIndex);
 // The same rule for any folder.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, const std::string& name);
 

@@ -32,6 +32,19 @@ void UpdateQuestion(std::int32_t solIndex, std::int32_t topicID, std::int32_t su
     Store().Execute(Sql::UpdateQuestion(solIndex, topicID, subtopicNum), {StoreValue(answer)});
 }
 
+EditOutcome UpdateQuestionAsShown(std::int32_t solIndex, const ShownQuestion& shown, std::int32_t topicID,
+                                  std::int32_t subtopicNum, const std::string& answer) {
+    const std::string n = Sql::Num(solIndex);
+    Recordset saved = Store().Query(
+        Sql::UpdateQuestion(solIndex, topicID, subtopicNum) + " and Available = true and TopicID = " +
+            Sql::Num(shown.TopicID) + " and SubtopicNum = " + Sql::Num(shown.SubtopicNum) +
+            " and Answer = ? returning SOLIndex",
+        {StoreValue(answer), StoreValue(shown.Answer)});
+    if (saved.RecordCount() == 1) return EditOutcome::Saved;
+    Recordset now = Store().Query("Select Available from Questions where SOLIndex = " + n);
+    return !now.Eof() && now.Fields("Available").AsBool() ? EditOutcome::ChangedMeanwhile : EditOutcome::HiddenMeanwhile;
+}
+
 bool AssessmentNameFree(const std::string& name) {
     Recordset rs = Store().Query(Sql::AssessmentsNamed(), {StoreValue(name)});
     const bool free = rs.RecordCount() == 0;

@@ -39,6 +39,26 @@ void HideQuestion(std::int32_t solIndex);
 // Moves a question to a topic and subtopic and sets its answer; its picture stays.
 void UpdateQuestion(std::int32_t solIndex, std::int32_t topicID, std::int32_t subtopicNum, const std::string& answer);
 
+// A question's row as a window showed it.
+struct ShownQuestion {
+    std::int32_t TopicID = 0;
+    std::int32_t SubtopicNum = 0;
+    std::string Answer;
+};
+// What became of a save that must not overwrite another writer's change.
+enum class EditOutcome { Saved, ChangedMeanwhile, HiddenMeanwhile };
+// UpdateQuestion, only while the row is still available and as it was shown: in one statement,
+// so that no other writer's change (another teacher, another copy of the program) can come
+// between the look and the write. Anything else changes nothing and says why.
+EditOutcome UpdateQuestionAsShown(std::int32_t solIndex, const ShownQuestion& shown, std::int32_t topicID,
+                                  std::int32_t subtopicNum, const std::string& answer);
+// What a person is told when the row changed since it was shown.
+inline constexpr const char* ChangedMeanwhileMessage =
+    "Someone else changed this question after it was shown here, so your changes were not saved. "
+    "Cancel to see the question as it is now, then make your changes again.";
+inline constexpr const char* HiddenMeanwhileMessage =
+    "Someone else deleted this question after it was shown here, so your changes were not saved.";
+
 // True when no available assessment has this name (the import's check, by the store's own text
 // comparison).
 bool AssessmentNameFree(const std::string& name);

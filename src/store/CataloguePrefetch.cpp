@@ -7,7 +7,6 @@
 #include <memory>
 #include <thread>
 
-#include "platform/Processors.h"
 #include "store/StoreConnection.h"
 #include "store/StoreSession.h"
 
@@ -100,7 +99,7 @@ void Start(const std::filesystem::path& storeFile) noexcept {
     try {
         auto w = std::make_unique<Worker>();
         w->file = storeFile;
-        w->thread = Processors::StartBeside([raw = w.get()] { raw->Read(); });
+        w->thread = std::thread([raw = w.get()] { raw->Read(); });
         current = std::move(w);
     } catch (...) {
         // No thread to read with: the window loads itself.

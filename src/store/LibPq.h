@@ -1,10 +1,11 @@
 #pragma once
 // libpq, loaded when a server bank is first used, not with the program: most runs use the program
 // folder's store, and the library with the twenty it brings along (TLS, Kerberos, LDAP) cost
-// every start about 10 ms of loading before main(). For the store's own files only.
+// every start about 10 ms of loading before main(). For the store's own files and the bank tool's set-up.
 #include <libpq-fe.h>
 
 #define QUIZLOOM_LIBPQ_FUNCTIONS(X) \
+    X(PQbackendPID) \
     X(PQcancel) \
     X(PQclear) \
     X(PQcmdStatus) \
@@ -28,6 +29,7 @@
     X(PQgetlength) \
     X(PQgetvalue) \
     X(PQnfields) \
+    X(PQnotifies) \
     X(PQntuples) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

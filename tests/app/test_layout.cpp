@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "LayoutCheck.h"
+#include "WidgetFit.h"
 #include "ScriptedDialogs.h"
 #include "app/Startup.h"
 #include "TestFolder.h"
@@ -41,6 +42,8 @@ TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
     const QRect screen = frame->screen()->availableGeometry();
     EXPECT_LE(frame->width(), screen.width());
     EXPECT_LE(frame->height(), screen.height());
+    // Title bar and borders included.
+    EXPECT_TRUE(WidgetFit::OnScreen(*frame));
 
     QWidget* create = frame->Child(ChildId::Main);
     ASSERT_NE(create, nullptr);
@@ -59,4 +62,11 @@ TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
               std::vector<std::string>{});
     EXPECT_GE(LayoutCheck::DigitsShown(create->findChild<QLineEdit*>("txtQuestions")), 4);
     frame->close();
+}
+
+TEST(LayoutOnEveryScreen, AtEachScaleAndScreenSize) {
+    for (const auto& c : WidgetFit::CommonScreens()) {
+        const auto run = WidgetFit::RunOnScreen("Layout.*", c);
+        EXPECT_EQ(run.exitCode, 0) << c.screen << " at " << c.scale << ":\n" << run.output;
+    }
 }

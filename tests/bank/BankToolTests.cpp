@@ -939,6 +939,21 @@ private:
     std::thread thread_;
 };
 
+// The tool run on a pseudo-terminal of its own (util-linux script): what the terminal showed, the
+// error stream and the output together, with the terminal's line ends.
+ToolRun ToolOnTerminal(const std::vector<std::string>& args) {
+    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    ToolRun r;
+    FILE* p = ::popen(("script -qec " + ShellQuote(command) + " /dev/null </dev/null").c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
 // A bank of one assessment with 200 questions whose pictures are large enough that reading them
 // takes a while.
 void FillBusyBank(StoreConnection& store, const fs::path& pictureFolder) {
@@ -970,7 +985,9 @@ int BusyRoundsIn(const std::string& address) {
         EXPECT_EQ(rs.Fields("a").AsString(), "W" + std::to_string(n));
         EXPECT_FALSE(rs.Fields("t").IsNull()) << "question W" << n << " without its topic";
         EXPECT_FALSE(rs.Fields("s").IsNull()) << "question W" << n << " without its subtopic";
-        if (!rs.Fields("t").IsNull()) EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+        if (!rs.Fields("t").IsNull()) {
+            EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+        }
     }
     return n;
 }
@@ -1057,4 +1074,49 @@ TEST_P(BankToolBackup, ACopyTakenWhileTeachersWorkIsConsistentCheckFindsItCleanA
     const ToolRun again = Tool({"backup", "--to", backup.string(), "--store", place});
     EXPECT_EQ(again.status, 1) << again.err;
     EXPECT_EQ(ReadAll(backup / "Quizloom.mdb"), kept);
+}
+
+// Long work of the tool shows how far it has got on a terminal, as one line rewritten in place
+// that ends at the total; --quiet silences it, and nothing of it reaches a pipe or a file.
+TEST(BankToolProgress, ALineOnATerminalNoneWithQuietOrThroughAPipe) {
+    TestFolder scratch(false);
+    struct Command {
+        const char* label;
+        std::vector<std::string> args;  // {} in a path: a fresh name for each run
+        std::string line;               // the last state of the progress line
+    };
+    const fs::path bank = scratch.Path() / "bank";
+    ASSERT_EQ(Tool({"init", "--store", bank.string()}).status, 0);
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", bank.string()}).status, 0);
+    int run = 0;
+    const auto fresh = [&](const std::string& stem) { return (scratch.Path() / (stem + std::to_string(++run))).string(); };
+    for (const std::string how : {"terminal", "quiet", "pipe"}) {
+        SCOPED_TRACE(how);
+        const std::string copy = fresh("copy");
+        ASSERT_EQ(Tool({"init", "--store", copy}).status, 0);
+        const Command commands[] = {
+            {"import", {"import", kSample.string(), "--name", "Sample " + how, "--store", bank.string()},
+             "Importing: 21 of 21 (100%)"},
+            {"export", {"export", "Sample", fresh("sample") + ".zip", "--store", bank.string()}, "Exporting: 25 of 25 (100%)"},
+            {"copy", {"copy", "--from", bank.string(), "--to", copy}, "Copying pictures: 42 of 42 (100%)"},
+            {"backup", {"backup", "--to", fresh("backup"), "--store", bank.string()}, "Backing up pictures: 42 of 42 (100%)"},
+        };
+        for (Command c : commands) {
+            SCOPED_TRACE(c.label);
+            if (how == "quiet") c.args.push_back("--quiet");
+            const ToolRun r = how == "pipe" ? Tool(c.args) : ToolOnTerminal(c.args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const std::string shown = r.out + r.err;
+            const std::string name = c.line.substr(0, c.line.find(':') + 1);
+            if (how != "terminal") {
+                EXPECT_EQ(shown.find(name), std::string::npos) << shown;
+                EXPECT_EQ(shown.find('\r' + std::string(name)), std::string::npos);
+                continue;
+            }
+            // Rewritten in place from its start, ended by a line end before anything else is said.
+            const std::size_t last = shown.find("\r" + c.line + "\r\n");
+            EXPECT_NE(last, std::string::npos) << shown;
+            EXPECT_EQ(shown.find(name), shown.find("\r" + name) + 1) << shown;
+        }
+    }
 }

@@ -44,7 +44,9 @@ protected:
 std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string& pic, const std::string* caption) {
     std::vector<std::string> c = {"Slides.Count -> " + std::to_string(slide - 1),
                                   "Slides.Add(" + std::to_string(slide) + ", 12)",
-                                  "Slide(" + std::to_string(slide) + ").Select"};
+                                  "Slide(" + std::to_string(slide) + ").Select",
+                                  "Slide(" + std::to_string(slide) + ").Shapes.Title.TextFrame.TextRange.Text = \"Question " +
+                                      std::to_string(q) + (caption ? ": " + *caption : std::string()) + "\""};
     const int k = caption ? 1 : 0;
     if (caption) {
         c.push_back("Shapes.AddTextbox(1, 0, 0, 1000, 100)");
@@ -59,6 +61,8 @@ std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string&
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").Height -> 22.5");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleHeight(1, -1, 0)");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleWidth(1, -1, 0)");
+    c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").AlternativeText = \"Picture of question " + std::to_string(q) +
+                (caption ? " (" + *caption + ")" : std::string()) + "\"");
     return c;
 }
 
@@ -76,6 +80,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), &cap1));
     Append(expected, QuestionSlideCalls(2, 2, Pic(2), &cap2));
     Append(expected, {"Slides.Count -> 2", "Slides.Add(3, 12)", "Slide(3).Select",
+                      "Slide(3).Shapes.Title.TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.AddTextbox(1, 0, 0, 300, 100)", "Shapes.Item(1).TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.Item(1).TextFrame.TextRange.Font.Size = 15",
                       "Shapes.AddTextbox(1, 0, 20, 100, 100)", "Shapes.Item(2).TextFrame.TextRange.Text = \"1) answer 1\"",
@@ -264,11 +269,91 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
     }
 }
 
+// The classic slide's caption stays above the number box where the layout puts it (Top 40): one
+// line at the default 18 pt, or a little smaller; a caption too wide for that goes onto a second
+// line, at 15 pt, the largest size at which two lines 4/3 of the size apart stay above the
+// number's text, instead of being shrunk further; only what two such lines cannot hold is cut
+// at a word's end with an ellipsis.
+TEST_F(DeckBuilderTest, DeckClassicLongCaptionGoesOntoASecondLineAboveTheNumber) {
+    std::string words;
+    while (words.size() < 500) words += "Ratios and proportional relationships ";
+    struct Case {
+        std::string topic;
+        std::size_t lines;
+        float smallest, largest;  // the size it is shown at lies between these (0: the default 18)
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Short", 1, 0, 0, true},
+        {words.substr(0, 120), 1, 15, 17.5f, true},  // a little too wide for 18 pt
+        {words.substr(0, 150), 2, 15, 15, true},
+        {words.substr(0, 230), 2, 15, 15, true},
+        {words.substr(0, 480), 2, 15, 15, false},
+    };
+    TopicList.Append({1, "unused", "0", 0});
+    int sol = 0;
+    for (const Case& c : cases) {
+        ++sol;
+        TopicList.Append({sol + 1, c.topic, "0", 0});
+        DeckQuestionList.Append(MakeQuestion(sol, sol + 1, 999, "a"));
+        DeckQuestionList[sol].Selected = true;
+        WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
+    }
+    ScriptedDialogs dialogs;
+    DeckBuilder::CreatePresentation({true, false});
+    ASSERT_TRUE(dialogs.Messages().empty());
+    const auto& slides = Doc().Slides;
+    ASSERT_EQ(slides.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.topic.size()) + " characters");
+        const auto& shapes = slides[i].Shapes;
+        ASSERT_EQ(shapes.size(), c.lines + 2);
+        const SlideShape &first = shapes[0], &number = shapes[c.lines], &picture = shapes[c.lines + 1];
+        EXPECT_EQ(number.Text, "#" + std::to_string(i + 1));
+        EXPECT_EQ(first.Left, 0);
+        EXPECT_EQ(first.Top, 0);
+        EXPECT_EQ(first.Width, 1000);
+        EXPECT_EQ(number.Top, 40);
+        EXPECT_EQ(picture.Top, 70);
+        const float size = first.FontSize > 0 ? first.FontSize : 18;
+        if (c.largest == 0) {
+            EXPECT_EQ(first.FontSize, 0);
+        } else {
+            EXPECT_GE(size, c.smallest);
+            EXPECT_LE(size, c.largest);
+        }
+        std::string shown;
+        for (std::size_t l = 0; l < c.lines; ++l) {
+            const SlideShape& line = shapes[l];
+            EXPECT_EQ(line.FontSize, first.FontSize);
+            EXPECT_FALSE(line.WordWrap);
+            EXPECT_EQ(line.Left, 0);
+            EXPECT_LE(TextFit::EstimatedWidth(line.Text, size), 960 - 2 * 7.2) << line.Text;
+            if (l > 0) {
+                EXPECT_GE(line.Top - shapes[l - 1].Top, 1.3 * size);
+            }
+            // Its tallest glyphs (1.3 em from the box's 3.6 pt inset) end above the number's.
+            EXPECT_LE(line.Top + 3.6 + 1.3 * size, number.Top + 3.6) << line.Text;
+            shown += (shown.empty() ? "" : " ") + line.Text;
+        }
+        if (c.whole) {
+            EXPECT_EQ(shown, c.topic.substr(0, c.topic.find_last_not_of(' ') + 1));
+        } else {
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            const std::string start = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(c.topic.rfind(start, 0), 0u) << shown;
+            EXPECT_GT(start.size(), 200u);
+        }
+    }
+}
+
 // The caption and each line of the key never reach past the slide's right edge: a long caption
-// or answer is set smaller, a very long answer goes on further lines; line breaks become blanks.
-TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
+// goes onto a second line, a very long answer onto further lines; line breaks become blanks.
+TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
     std::string longTopic, longAnswer, veryLong;
-    while (longTopic.size() < 130) longTopic += "Proportional relationships ";
+    while (longTopic.size() < 170) longTopic += "Proportional relationships ";
     while (longAnswer.size() < 160) longAnswer += "Proportional relationships ";
     while (veryLong.size() < 1000) veryLong += "Wellington Mountain ";
     TopicList.Append({1, longTopic, "0", 0});
@@ -291,11 +376,9 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
         EXPECT_LE(TextFit::EstimatedWidth(box.Text, size), usable) << box.Text;
         EXPECT_EQ(box.Text.find_first_of("\r\n\t"), std::string::npos) << box.Text;
     };
-    const SlideShape& caption = slides[0].Shapes[0];
-    fits(caption, 18);
-    EXPECT_EQ(caption.Text, longTopic);  // whole, only smaller
-    EXPECT_GE(caption.FontSize, 10);
-    EXPECT_LT(caption.FontSize, 18);
+    ASSERT_EQ(slides[0].Shapes.size(), 4u);  // the caption on two lines, the number, the picture
+    for (int line = 0; line < 2; ++line) fits(slides[0].Shapes[line], 18);
+    EXPECT_EQ(slides[0].Shapes[0].Text + " " + slides[0].Shapes[1].Text + " ", longTopic);  // whole
     EXPECT_EQ(slides[1].Shapes[0].FontSize, 0);  // "Short" keeps the default size
     EXPECT_FALSE(slides[1].Shapes[0].WordWrap);
 

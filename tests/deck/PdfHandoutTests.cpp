@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "DeckFixtures.h"
+#include "KeyPages.h"
 #include "platform/Paths.h"
 #include "platform/PictureMark.h"
 #include "deck/PdfHandout.h"
@@ -263,6 +264,97 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     for (int p = 1; p <= PageCount(pdf); ++p) all += PageText(pdf, p);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(HasWord(all, "#" + std::to_string(i))) << all;
     for (const char* absent : {"Fractions", "Decimals", "Answer Key", "answer"}) EXPECT_EQ(all.find(absent), std::string::npos) << absent;
+}
+
+// A caption too long for the line beside its number goes on below, at its own size, as many
+// lines as it needs, instead of being cut: every caption is on its page whole, without an
+// ellipsis, never smaller than 12 pt, and the picture starts below it; two questions still share
+// every page.
+TEST_F(HandoutTest, HandoutLongCaptionsWrapWholeAboveTheirPictures) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    const std::vector<std::string> captions = {
+        "Fractions - Adding",
+        LongAnswer(300, 1) + " - " + LongAnswer(60, 2),
+        LongWord(150) + " - Links",
+        "Z\xC3\xBCrich \xE2\x80\x93 Gen\xC3\xA8ve, \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1, \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA"
+        "\xD0\xB2\xD0\xB0 " + LongAnswer(160, 3),
+        LongAnswer(520, 4),
+    };
+    std::vector<PdfHandout::Question> questions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        PdfHandout::Question q;
+        q.Number = static_cast<int>(i) + 1;
+        q.Caption = captions[i];
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(q.Number) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, i % 2 ? 1920 : 833, i % 2 ? 1080 : 569, 0, 1, 1, q.Number);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    for (std::size_t p = 0; p + 1 < plan.Pages.size(); ++p) EXPECT_GE(plan.Pages[p].size(), 2u) << "page " << p + 1;
+    double numberHeight = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const int page = static_cast<int>(p) + 1;
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::vector<PdfLine> lines = PdfPageLines(pdf, page);
+        const std::string shown = PdfTextWithoutBlanks(pdf, page, page);
+        EXPECT_EQ(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+        for (const PdfHandout::Placed& placed : plan.Pages[p]) {
+            const PdfHandout::Question& q = questions[static_cast<std::size_t>(placed.Question)];
+            EXPECT_NE(shown.find(WithoutBlanks("#" + std::to_string(q.Number) + q.Caption)), std::string::npos)
+                << "#" << q.Number << " is not whole: " << shown;
+            for (const PdfLine& line : lines) {
+                for (const PdfWord& w : line.words)
+                    if (w.text == "#" + std::to_string(q.Number)) numberHeight = w.yMax - w.yMin;
+                EXPECT_FALSE(line.xMin < placed.Picture.Right() && placed.Picture.Left < line.xMax &&
+                             line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax)
+                    << "\"" << line.Text() << "\" lies over the picture of #" << q.Number;
+            }
+        }
+        ASSERT_GT(numberHeight, 0);
+        // The number is 16 pt: no caption word is smaller than 12 pt.
+        for (const PdfLine& line : lines)
+            for (const PdfWord& w : line.words) EXPECT_GE((w.yMax - w.yMin) / numberHeight * 16, 12 - 0.3) << w.text;
+    }
+    // The long captions took more lines than the header's one.
+    const auto& second = plan.Pages.front()[1];
+    EXPECT_GT(second.Header.Height, 3 * 12);
+}
+
+// A caption longer than a quarter of the page can hold stops there, its last line cut with an
+// ellipsis, so that its picture and the next question still share the page.
+TEST_F(HandoutTest, HandoutCaptionLongerThanAQuarterPageIsCut) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    std::vector<PdfHandout::Question> questions;
+    for (int n = 1; n <= 2; ++n) {
+        PdfHandout::Question q;
+        q.Number = n;
+        q.Caption = LongAnswer(4000, n);
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(n) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, 833, 569, 0, 1, 1, n);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(plan.Pages.size(), 1u);
+    ASSERT_EQ(plan.Pages[0].size(), 2u);
+    const Rendering r = RenderPage(pdf, 1, folder.Path());
+    for (const auto& placed : plan.Pages[0]) {
+        EXPECT_LE(placed.Header.Height, plan.Content.Height / 4 + 1e-6);
+        EXPECT_GT(placed.Picture.Height, 100);
+        EXPECT_LT(r.WhiteShare(placed.Picture, 2), 0.02) << "picture #" << placed.Question + 1 << " does not show";
+    }
+    const std::string shown = PdfTextWithoutBlanks(pdf, 1, 1);
+    EXPECT_EQ(CountOf(shown, "\xE2\x80\xA6"), 2) << shown;
+    for (const PdfLine& line : PdfPageLines(pdf, 1))
+        for (const auto& placed : plan.Pages[0])
+            EXPECT_FALSE(line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax) << line.Text();
+    const std::string first = shown.substr(0, shown.find("\xE2\x80\xA6"));
+    EXPECT_EQ(WithoutBlanks("#1" + questions[0].Caption).rfind(first, 0), 0u) << first;
+    EXPECT_GT(first.size(), 800u);
 }
 
 // A picture that cannot be read fails the sheet; nothing is written, no temporary is left.

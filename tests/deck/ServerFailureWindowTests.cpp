@@ -113,9 +113,10 @@ TEST_F(ServerWindows, AfterARestartTheNextDeckIsBuiltAndWithTheServerDownNothing
     OpenCreate("both");
     server->Restart();
     Build(false);
-    ASSERT_EQ(dialogs->Messages().size(), 2u);
+    // Deck and sheet under one name, in one message.
+    ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].title, "Presentation Saved") << dialogs->Messages()[0].text;
-    EXPECT_EQ(dialogs->Messages()[1].title, "Test Sheet Saved") << dialogs->Messages()[1].text;
+    EXPECT_NE(dialogs->Messages()[0].text.find("the test sheet"), std::string::npos) << dialogs->Messages()[0].text;
     ASSERT_EQ(Saved(".pptx").size(), 1u);
     EXPECT_EQ(Slides(Saved(".pptx").front()), 4);  // three questions and the key
     ASSERT_EQ(Saved(".pdf").size(), 1u);

@@ -346,3 +346,24 @@ TEST_F(frmSelectBackTest, NoBackWhenThePictureWasMissingAtTheOpening) {
     EXPECT_FALSE(BackEnabled());
     Press("cmdCancel");
 }
+
+// The review goes by keyboard: I or Alt+I includes, E or Alt+E excludes the question on show.
+TEST_F(frmSelectTest, frmSelectKeysIncludeAndExclude) {
+    StartReview(3);
+    QApplication::setActiveWindow(review);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(review));
+    QTest::keyClick(review, Qt::Key_I);
+    EXPECT_EQ(review->IncludedCount, 1);
+    EXPECT_EQ(review->ReviewIndex, 2);
+    QTest::keyClick(review, Qt::Key_E);
+    EXPECT_EQ(review->ReviewIndex, 3);
+    // A mnemonic presses its button as a click does, shown pressed for a moment first.
+    QTest::keyClick(review, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return review->IncludedCount == 2; }));
+    QTest::keyClick(review, Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return review->ReviewIndex == 5; }));
+    EXPECT_EQ(review->IncludedCount, 2);
+    EXPECT_TRUE(DeckQuestionList[1].Selected && !DeckQuestionList[2].Selected && DeckQuestionList[3].Selected &&
+                !DeckQuestionList[4].Selected);
+    Press("cmdCancel");
+}

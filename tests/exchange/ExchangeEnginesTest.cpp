@@ -154,6 +154,28 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     EXPECT_EQ(PicturesKept(), 3u);
 }
 
+// A Cancel at a step of the import is a failure that leaves nothing: on a server, as on a store
+// file, every row and picture of the import goes, and nothing is said of it.
+TEST_P(ExchangeOn, ACancelledImportLeavesNoRowAndNoPicture) {
+    for (const std::int64_t step : {1, 20, 40}) {
+        SCOPED_TRACE("Cancel at step " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.LetProgressFinish();  // the unpacking
+        dialogs.CancelProgressAt(step);
+        Import(Write(Archive(40)), "Cancelled");
+        EXPECT_TRUE(Shown().empty());
+        for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"})
+            EXPECT_EQ(Scalar(std::string("select count(*) from ") + table), "0") << table;
+        EXPECT_EQ(PicturesKept(), 0u);
+        EXPECT_FALSE(Store().InTransaction());
+    }
+    dialogs.ClearMessages();
+    Import(Write(Archive(3)), "Whole");
+    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{{Completion(2, 3, 3), "Import Complete"}}));
+    ExpectEachQuestionHasItsPicture();
+    EXPECT_EQ(PicturesKept(), 3u);
+}
+
 // Pictures are checked and placed on several threads at once; a failed import still names the
 // failure of the first record that has one, and leaves no picture behind.
 TEST_P(ExchangeOn, AFailedImportNamesTheFirstFailingRecord) {

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPushButton>
 
 #include "ExchangeFixture.h"
 #include "TestJpegs.h"
@@ -829,6 +830,132 @@ TEST_F(ImportWindow, TheValidBaseOfTheHostileArchivesImports) {
     dialogs.AnswerInput("Base");
     Import(Write(Small()));
     EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+}
+
+// ---- progress and Cancel ----
+
+class ImportProgress : public ImportWindow {
+protected:
+    // Six questions over the two topics of Small(), each with a picture of its own.
+    static ArchiveSpec Six() {
+        ArchiveSpec a;
+        a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
+        a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n";
+        for (int k = 0; k < 6; ++k) {
+            const int sub = 70 + k % 3;
+            a.questions += std::to_string(900 + k) + "," + (sub == 72 ? "41" : "40") + ",\"a" + std::to_string(k) +
+                           "\"," + std::to_string(sub) + "\r\n";
+            a.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k + 1);
+        }
+        a.info = "\"Grade 5\"\r\n";
+        return a;
+    }
+    // Every row of the four tables, hidden ones too.
+    int AllRows() const {
+        return Count("select (select count(*) from Assessments) + (select count(*) from Topics) + "
+                     "(select count(*) from Subtopics) + (select count(*) from Questions)");
+    }
+    // The last progress window of the rows.
+    const RecordedProgress* RowsProgress() const {
+        const RecordedProgress* found = nullptr;
+        for (const RecordedProgress& p : dialogs.Progresses())
+            if (p.text == "Importing the questions...") found = &p;
+        return found;
+    }
+};
+
+// A Cancel at any step of the rows, the first and the last included, leaves nothing of the import
+// in the bank, in Files/ or in the program folder, says nothing more, and the window imports the
+// same archive whole afterwards.
+TEST_F(ImportProgress, CancelAtAnyStepLeavesNothingAndTheWindowImportsAfterwards) {
+    const fs::path archive = Write(Six());
+    for (const std::int64_t step : {0, 1, 3, 6}) {
+        SCOPED_TRACE("Cancel at step " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.AnswerInput("Grade 5");
+        dialogs.LetProgressFinish();  // the unpacking
+        dialogs.CancelProgressAt(step);
+        Import(archive);
+        // The name prompt, and nothing after it.
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{kFirstPrompt}));
+        EXPECT_EQ(AllRows(), 0);
+        EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+        EXPECT_TRUE(Leftovers().empty());
+        const RecordedProgress* rows = RowsProgress();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_TRUE(rows->cancelled);
+        EXPECT_FALSE(rows->open);
+        EXPECT_EQ(rows->over, &window);
+        EXPECT_TRUE(window.isEnabled());
+        EXPECT_FALSE(dialogs.WaitCursorOn());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerInput("Grade 5");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 6u);
+    EXPECT_EQ(Count("select count(*) from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
+                    "where a.Available = 1 and a.AssessmentName = 'Grade 5'"), 6);
+}
+
+// The archive is unpacked in a progress window of its own, before the name is asked: a Cancel
+// there, at its first file or its last, asks nothing, changes nothing and leaves no folder.
+TEST_F(ImportProgress, ACancelWhileUnpackingAsksNothingAndLeavesNothing) {
+    const fs::path archive = Write(Six());
+    // Four record files and six pictures.
+    for (const std::int64_t step : {0, 1, 10}) {
+        SCOPED_TRACE("Cancel at file " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.CancelProgressAt(step);
+        Import(archive);
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+        EXPECT_EQ(AllRows(), 0);
+        EXPECT_TRUE(Leftovers().empty());
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        const RecordedProgress& unpacking = dialogs.Progresses().back();
+        EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+        EXPECT_TRUE(unpacking.cancelled);
+        EXPECT_EQ(unpacking.over, &window);
+        EXPECT_TRUE(window.isEnabled());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerInput("Grade 5");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    ASSERT_EQ(dialogs.Progresses().size(), 5u);  // three cancelled, then the unpacking and the rows
+    const RecordedProgress& unpacking = dialogs.Progresses()[3];
+    EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+    ASSERT_FALSE(unpacking.steps.empty());
+    for (std::size_t i = 1; i < unpacking.steps.size(); ++i)
+        EXPECT_GE(unpacking.steps[i].first, unpacking.steps[i - 1].first);
+    EXPECT_EQ(unpacking.steps.back(), (std::pair<std::int64_t, std::int64_t>{10, 10}));
+}
+
+// The rows' progress counts the questions up to their number, never back; meanwhile the window is
+// disabled, so that a press of Import starts no second import, and it takes its controls back after.
+TEST_F(ImportProgress, CountsUpToTheQuestionsWhileTheWindowTakesNoSecondImport) {
+    int looks = 0;
+    dialogs.OnProgressStep([&](const RecordedProgress&) {
+        ++looks;
+        EXPECT_FALSE(window.isEnabled());
+        EXPECT_TRUE(dialogs.WaitCursorOn());
+        window.cmdImport->click();  // would ask for a second archive
+    });
+    dialogs.AnswerInput("Grade 5");
+    Import(Write(Six()));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    const RecordedProgress* rows = RowsProgress();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->cancelled);
+    EXPECT_GT(looks, 0);
+    std::int64_t last = -1;
+    for (const auto& [done, total] : rows->steps) {
+        EXPECT_GE(done, last);
+        EXPECT_EQ(total, 6);
+        last = done;
+    }
+    EXPECT_EQ(rows->steps.back(), (std::pair<std::int64_t, std::int64_t>{6, 6}));
+    EXPECT_TRUE(window.isEnabled());
 }
 
 }  // namespace

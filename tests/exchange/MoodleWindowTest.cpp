@@ -77,6 +77,30 @@ TEST_F(MoodleWindows, TheExportDialogOffersMoodleXmlAfterZipAndWritesIt) {
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
 }
 
+// The Moodle file is written question by question in a progress window; a Cancel at any of them
+// writes no file (nor a temporary one), leaves an older one as it was and says nothing.
+TEST_F(MoodleWindows, AMoodleExportCountsItsQuestionsAndACancelWritesNothing) {
+    MakeBank();
+    WriteFileBytes(archives / "grade5.xml", "older");
+    for (const std::int64_t step : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}}) {
+        SCOPED_TRACE("Cancel at question " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.CancelProgressAt(step);
+        ExportAs((archives / "grade5.xml").string());
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+        EXPECT_TRUE(ReadFileBytes(archives / "grade5.xml") == "older");
+        EXPECT_EQ(TreeOf(archives), (std::vector<std::string>{"grade5.xml"}));
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        EXPECT_TRUE(dialogs.Progresses().back().cancelled);
+    }
+    dialogs.ClearMessages();
+    ExportAs((archives / "grade5.xml").string());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+    ExpectMoodleFile(archives / "grade5.xml");
+    EXPECT_EQ(dialogs.Progresses().back().steps.back(), (std::pair<std::int64_t, std::int64_t>{2, 2}));
+}
+
 TEST_F(MoodleWindows, TheChosenTypeGivesANameWithoutExtensionItsOwn) {
     MakeBank();
     ExportAs((archives / "chosen").string(), "Moodle XML (*.xml)");
@@ -138,6 +162,50 @@ TEST_F(MoodleWindows, TheImportWindowReadsAMoodleFileAndSaysWhatDidNotComeIn) {
     importWindow.cmdImport_Click();
     EXPECT_EQ(dialogs.lastInputPreset, "Measures");
     EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(5, 5, 6), "Import Complete"}));
+}
+
+// The import of a Moodle file counts its bytes as it reads them, up to the file's size; a Cancel at
+// its start or midway leaves no row, no picture and no folder of its own, and says nothing more.
+TEST_F(MoodleWindows, AMoodleImportCountsItsBytesAndACancelLeavesNothing) {
+    const fs::path file = Paths::ImportFolder() / "biology.xml";
+    fs::create_directories(Paths::ImportFolder());
+    fs::copy_file(kFixtures / "biology-course.xml", file);
+    const auto size = static_cast<std::int64_t>(fs::file_size(file));
+    for (const std::int64_t step : {std::int64_t{0}, size / 2}) {
+        SCOPED_TRACE("Cancel at byte " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.AnswerFile(file.string());
+        dialogs.AnswerInput("Biology");
+        dialogs.CancelProgressAt(step);
+        importWindow.cmdImport_Click();
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{"What do you want to call the import assessment?"}));
+        for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"})
+            EXPECT_EQ(Count(std::string("select count(*) from ") + table), 0) << table;
+        EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+        for (const auto& e : fs::directory_iterator(tf.Path())) {  // no working folder left
+            const std::string n = e.path().filename().string();
+            EXPECT_TRUE(n == "Files" || n == "Import" || n == "archives" || n.rfind("Quizloom.mdb", 0) == 0) << n;
+        }
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        EXPECT_TRUE(dialogs.Progresses().back().cancelled);
+        EXPECT_TRUE(importWindow.isEnabled());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerFile(file.string());
+    dialogs.AnswerInput("Biology");
+    importWindow.cmdImport_Click();
+    EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+    EXPECT_EQ(Count("select count(*) from Questions where Available = true"), 4);
+    const RecordedProgress& read = dialogs.Progresses().back();
+    EXPECT_FALSE(read.cancelled);
+    ASSERT_FALSE(read.steps.empty());
+    std::int64_t last = -1;
+    for (const auto& [done, total] : read.steps) {
+        EXPECT_GE(done, last);
+        EXPECT_EQ(total, size);
+        last = done;
+    }
+    EXPECT_EQ(read.steps.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
 }
 
 TEST_F(MoodleWindows, ARefusedFileGivesTheImportErrorWithItsReason) {

@@ -23,6 +23,8 @@ class Engines : public ::testing::TestWithParam<std::string> {};
 
 std::int32_t Count(const std::string& sql) { return Store().Query(sql).RecordCount(); }
 
+bool TreeIsEmpty(const std::filesystem::path& folder) { return std::filesystem::is_empty(folder); }
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Store, Engines, ::testing::ValuesIn(EngineNames()),
@@ -301,6 +303,57 @@ TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
     if (bank.OnServer()) {
         EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
     }
+}
+
+// The pictures of a place other than the open store (the bank tool's source and target): written
+// unflushed, made durable together, found whatever the case of their name, taken away again after
+// a failure, and never seen through the program's own pictures.
+TEST_P(Engines, PicturesMadeForAPlaceStayInThatPlace) {
+    namespace fs = std::filesystem;
+    EngineBank other(GetParam(), false);
+    EngineBank bank(GetParam());
+    std::unique_ptr<StoreConnection> store = StoreConnection::Open(other.Address());
+    std::unique_ptr<PictureStore> there =
+        bank.OnServer() ? PicturesOnServer(*store) : PicturesInFolder(other.Folder().Files());
+    EXPECT_FALSE(there->AnyPicture());
+    {
+        StoreConnection::Transaction tx(*store);
+        there->WriteUnflushed(4, "four");
+        there->WriteUnflushed(5, "five");
+        there->FlushWritten({4, 5});
+        tx.Commit();
+    }
+    EXPECT_TRUE(there->AnyPicture());
+    EXPECT_EQ(there->Read(4).value_or("none"), "four");
+    EXPECT_EQ(there->Read(5).value_or("none"), "five");
+    EXPECT_FALSE(Pictures().Exists(4));
+    EXPECT_FALSE(Pictures().AnyPicture()) << "the open store's pictures are another place's";
+    if (bank.OnServer()) {
+        EXPECT_EQ(other.Scalar("select count(*) from Pictures"), "2");
+        EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
+        // A failed copy's pictures go with its transaction.
+        {
+            StoreConnection::Transaction tx(*store);
+            there->WriteUnflushed(6, "six");
+        }
+        there->DiscardWritten({6});
+        EXPECT_FALSE(there->Read(6));
+        EXPECT_EQ(there->Read(4).value_or("none"), "four");
+        return;
+    }
+    EXPECT_TRUE(fs::exists(other.Folder().Files() / "4.jpg"));
+    EXPECT_TRUE(TreeIsEmpty(bank.Folder().Files()));
+    // An old spelling is found, and counts as a picture; a name that is not a number's does not.
+    fs::rename(other.Folder().Files() / "5.jpg", other.Folder().Files() / "5.jPg");
+    EXPECT_EQ(there->Read(5).value_or("none"), "five");
+    there->DiscardWritten({4});
+    EXPECT_FALSE(there->Exists(4));
+    fs::remove(other.Folder().Files() / "5.jPg");
+    std::ofstream(other.Folder().Files() / "notes.jpg") << "not a question's";
+    EXPECT_FALSE(there->AnyPicture());
+    std::ofstream(other.Folder().Files() / "12.JPG") << "twelve";
+    EXPECT_TRUE(there->AnyPicture());
+    EXPECT_EQ(there->Read(12).value_or("none"), "twelve");
 }
 
 // Taking a finished file in whole: Files/ renames it into place (over a link, never through

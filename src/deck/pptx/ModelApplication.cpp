@@ -109,6 +109,10 @@ struct ModelApplication::ShapeObj final : Shape {
         app.Note(Name() + ".Top = " + FormatNumber(points));
         Data().Top = points;
     }
+    void SetAlternativeText(const std::string& text) override {
+        app.Note(Name() + ".AlternativeText = " + Quoted(text));
+        Data().Description = text;
+    }
     static double Base(const SlideShape& s, MsoTriState relative, double own, double current) {
         if (relative == msoFalse) return current;
         if (s.kind != SlideShape::Kind::Picture)
@@ -168,6 +172,7 @@ struct ModelApplication::SlideObj final : Slide {
     SlideObj(PresentationObj& o, int n) : owner(o), number(n) {}
     void Select() override;
     void SetNotesText(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
 };
 
 struct ModelApplication::SlidesObj final : Slides {
@@ -201,6 +206,11 @@ void ModelApplication::SlideObj::SetNotesText(const std::string& text) {
     owner.app.Note("Slide(" + std::to_string(number) + ").NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = " +
                    Quoted(text));
     owner.contents[static_cast<std::size_t>(number - 1)].Notes = text;
+}
+
+void ModelApplication::SlideObj::SetTitle(const std::string& text) {
+    owner.app.Note("Slide(" + std::to_string(number) + ").Shapes.Title.TextFrame.TextRange.Text = " + Quoted(text));
+    owner.contents[static_cast<std::size_t>(number - 1)].Title = text;
 }
 
 int ModelApplication::SlidesObj::Count() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "deck/DeckBuilder.h"
+#include "deck/PdfHandout.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -66,6 +67,18 @@ void OpenPresentation(const std::filesystem::path& file) {
         opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));  // a sandbox's portal, or the desktop's own
     }
     if (!opened) ShowNotOpened(file);
+}
+
+void OpenPresentationWithSheet(const std::filesystem::path& deck, const std::filesystem::path& sheet) {
+    const char* viewer = std::getenv("QUIZLOOM_VIEWER");
+    if (viewer && std::string(viewer) == "none") {
+        MsgBox("The presentation and the test sheet have been saved as " + deck.string() + " and " + sheet.string() +
+                   ".",
+               kSavedTitle);
+        return;
+    }
+    OpenPresentation(deck);
+    MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::kSheetSavedTitle);
 }
 
 void InstallPresentationViewer() { DeckBuilder::SetPresentationOpener(OpenPresentation); }

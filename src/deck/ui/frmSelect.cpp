@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -87,10 +85,7 @@ frmSelect::frmSelect(frmMain& owner) : QWidget(nullptr, Qt::Window), owner_(&own
     BuildControls();
 }
 
-frmSelect::~frmSelect() {
-    // Deleted directly (its create window went away): the frame's window holding it goes too.
-    if (sub_) sub_->deleteLater();
-}
+frmSelect::~frmSelect() = default;
 
 namespace {
 // A rectangle of the given size centred on `over`, moved inside `bounds` as far as it fits.
@@ -103,53 +98,45 @@ QRect CentredWithin(QSize size, const QRect& over, const QRect& bounds) {
     return placed;
 }
 
-// The frame's window that holds a widget, if the widget is inside a frame.
-QMdiSubWindow* FrameWindowOf(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea()) return sub;
-    return nullptr;
-}
 }  // namespace
 
 void frmSelect::ShowOverOwner() {
     if (!owner_) return;
     QWidget* owner = owner_.data();
-    if (QMdiSubWindow* ownerSub = FrameWindowOf(owner)) {
-        QMdiArea* area = ownerSub->mdiArea();
-        // One of the frame's windows, kept above the create window even when that is clicked.
-        sub_ = area->addSubWindow(this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-        sub_->setAttribute(Qt::WA_DeleteOnClose);
-        QWidget* viewport = area->viewport();
-        const QRect bounds = viewport->rect();
-        const QRect over = QRect(owner->mapTo(viewport, QPoint(0, 0)), owner->size()) & bounds;
-        sub_->setGeometry(CentredWithin(sub_->sizeHint().expandedTo(sub_->minimumSizeHint()), over, bounds));
-        sub_->show();
-        area->setActiveSubWindow(sub_);
-        // A click on the disabled create window hands the keyboard back to the review.
-        connect(area, &QMdiArea::subWindowActivated, this, [this, ownerSub](QMdiSubWindow* active) {
-            if (active && active == ownerSub && sub_ && !sub_->isHidden())
-                QTimer::singleShot(0, sub_, [sub = sub_] {
-                    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-                });
-        });
-        return;
+    QWidget* frame = owner->window();
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (frame != owner) {
+        // A window of its own that the frame owns: the desktop keeps it above the frame and gives
+        // it no taskbar entry, and a small frame clips nothing of it. The create window, which is
+        // disabled meanwhile, is not its parent, so it stays usable.
+        setParent(frame, flags);
+        winId();
+    } else {
+        // Outside a frame: owned through the window system only, as a child widget would be
+        // disabled with the create window.
+        setWindowFlags(flags);
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
     }
-    // A dialog window that the desktop keeps in front of the create window's window. Owned through
-    // the window system only: a child widget would be disabled with the create window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    winId();
-    windowHandle()->setTransientParent(owner->window()->windowHandle());
     const QRect bounds = owner->screen()->availableGeometry();
     const QRect over = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()) & bounds;
-    setGeometry(CentredWithin(sizeHint().expandedTo(minimumSizeHint()), over, bounds));
+    // Until the desktop has framed the window, a title bar and borders as they usually are.
+    QMargins frameMargins(4, 36, 4, 4);
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) frameMargins = windowHandle()->frameMargins();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint()).grownBy(frameMargins);
+    const QRect outer = CentredWithin(wanted, over, bounds);
+    resize(outer.size().shrunkBy(frameMargins));
+    move(outer.topLeft());  // a window's position is its frame's
     show();
+    raise();
+    activateWindow();
 }
 
 void frmSelect::BuildControls() {
     auto* column = new QVBoxLayout(this);
     imgQuestion = new PictureArea(this);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName("Question picture");
     column->addWidget(imgQuestion, 1);
     column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false, true));
     column->addWidget(lblAnswer = Label(this, "lblAnswer", false, true));
@@ -158,12 +145,21 @@ void frmSelect::BuildControls() {
     counts->addWidget(lblCount2 = Label(this, "lblCount2", true, false));
     column->addLayout(counts);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "Include"));
-    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "Exclude"));
-    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "Create"));
-    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "Cancel"));
+    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "&Include"));
+    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "&Exclude"));
+    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "C&reate"));
+    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "&Cancel"));
     // Last in the row, so the four buttons keep their order and their places from the left.
-    buttons->addWidget(cmdBack = Button(this, "cmdBack", "Back"));
+    buttons->addWidget(cmdBack = Button(this, "cmdBack", "&Back"));
+    // A long review goes faster with one key per question: I includes, E excludes.
+    cmdInclude->setToolTip("Include this question (I)");
+    cmdExclude->setToolTip("Leave this question out (E)");
+    for (auto [key, button] : {std::pair{Qt::Key_I, cmdInclude}, std::pair{Qt::Key_E, cmdExclude}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button, [b = button] {
+            if (b->isEnabled()) b->click();
+        });
+    }
     cmdBack->setToolTip("Take back the last Include or Exclude (Ctrl+Z)");
     cmdBack->setEnabled(false);
     column->addLayout(buttons);
@@ -284,6 +280,4 @@ void frmSelect::cmdCancel_Click() { close(); }
 void frmSelect::closeEvent(QCloseEvent* event) {
     if (owner_) owner_->setEnabled(true);
     event->accept();
-    // Closed by one of its buttons: the frame's window holding it closes with it.
-    if (sub_) sub_->close();
 }
