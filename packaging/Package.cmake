@@ -33,8 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # draws the window's SVG icon.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 # libpq is loaded only when a bank on a server is opened or set up; the fonts stand in for the
-# ones question pictures, decks and test sheets name.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5, fonts-crosextra-carlito, fonts-liberation, fonts-dejavu-core")
+# ones question pictures, decks and test sheets name; Qt's own translations give its standard
+# buttons and file dialogs the language of Quizloom's windows.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libpq5, fonts-crosextra-carlito, fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-impress")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "question bank and slide builder for teachers")
 set(CPACK_PACKAGE_DESCRIPTION [=[Quizloom keeps a bank of test questions, each a picture (usually a

@@ -27,6 +27,7 @@
 #include "manage/frmManage.h"
 #include "manage/frmNewInfo.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using Twips::Place;
 using Controls::MakeControl;
@@ -68,7 +69,7 @@ QImage PictureFromMime(const QMimeData* data) {
 frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
     : QDialog(parent), manage_(manage) {
     setObjectName("frmAddNewQuestion");
-    setWindowTitle("Add New Question");
+    setWindowTitle(Tr("frmAddNewQuestion", "Add New Question"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     UseFormFont(*this);
     BuildControls();
@@ -80,36 +81,39 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
 }
 
 void frmAddNewQuestion::BuildControls() {
-    lblTopic = MakeControl<QLabel>(this, "lblTopic", "T&opic:", 240, 915, 735, 375);
+    lblTopic = MakeControl<QLabel>(this, "lblTopic", Tr("frmAddNewQuestion", "T&opic:"), 240, 915, 735, 375);
     cboTopics = new QComboBox(this);
     cboTopics->setObjectName("cboTopics");
     Place(cboTopics, 960, 840, 4095, 315);
-    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", "Subtop&ic:", 240, 1470, 735, 375);
+    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", Tr("frmAddNewQuestion", "Subtop&ic:"), 240, 1470, 735, 375);
     cboSubtopics = new QComboBox(this);
     cboSubtopics->setObjectName("cboSubtopics");
     Place(cboSubtopics, 960, 1395, 4095, 315);
-    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", "&Answer:", 240, 1995, 735, 375);
+    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", Tr("frmAddNewQuestion", "&Answer:"), 240, 1995, 735, 375);
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
     lblTopic->setBuddy(cboTopics);
     lblSubTopic->setBuddy(cboSubtopics);
     lblAnswer->setBuddy(txtAnswer);
-    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", "New &Topic and Subtopic", 960, 240, 2295, 375);
-    cmdNewSubtopic = Controls::MakeButton(this, "cmdNewSubtopic", "New Su&btopic", 3360, 240, 1455, 375);
-    cmdSave = Controls::MakeButton(this, "cmdSave", "&Save", 1200, 2640, 1455, 735);
-    cmdCancel = Controls::MakeButton(this, "cmdCancel", "&Cancel", 3000, 2640, 1455, 735);
+    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", Tr("frmAddNewQuestion", "New &Topic and Subtopic"), 960,
+                                       240, 2295, 375);
+    cmdNewSubtopic =
+        Controls::MakeButton(this, "cmdNewSubtopic", Tr("frmAddNewQuestion", "New Su&btopic"), 3360, 240, 1455, 375);
+    cmdSave = Controls::MakeButton(this, "cmdSave", Tr("frmAddNewQuestion", "&Save"), 1200, 2640, 1455, 735);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", Tr("frmAddNewQuestion", "&Cancel"), 3000, 2640, 1455, 735);
 
-    fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
+    fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", Tr("frmAddNewQuestion", "Picture Controls"),
+                                                120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
-    cmdCrop = Controls::MakeButton(g, "cmdCrop", "C&rop", 240, 360, 1455, 735);
-    cmdErase = Controls::MakeButton(g, "cmdErase", "&Erase", 1800, 360, 1455, 735);
-    cmdText = Controls::MakeButton(g, "cmdText", "Enter Te&xt", 3360, 360, 1455, 735);
-    cmdUp = Controls::MakeButton(g, "cmdUp", "Move &Up", 1680, 1560, 1455, 735);
-    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", "Move &Left", 240, 2520, 1455, 735);
-    cmdCenter = Controls::MakeButton(g, "cmdCenter", "Ce&nter", 1920, 2640, 1095, 495);
-    cmdRight = Controls::MakeButton(g, "cmdRight", "Move Ri&ght", 3240, 2520, 1455, 735);
-    cmdDown = Controls::MakeButton(g, "cmdDown", "Move &Down", 1680, 3600, 1455, 735);
+    cmdCrop = Controls::MakeButton(g, "cmdCrop", Tr("frmAddNewQuestion", "C&rop"), 240, 360, 1455, 735);
+    cmdErase = Controls::MakeButton(g, "cmdErase", Tr("frmAddNewQuestion", "&Erase"), 1800, 360, 1455, 735);
+    cmdText = Controls::MakeButton(g, "cmdText", Tr("frmAddNewQuestion", "Enter Te&xt"), 3360, 360, 1455, 735);
+    cmdUp = Controls::MakeButton(g, "cmdUp", Tr("frmAddNewQuestion", "Move &Up"), 1680, 1560, 1455, 735);
+    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", Tr("frmAddNewQuestion", "Move &Left"), 240, 2520, 1455, 735);
+    cmdCenter = Controls::MakeButton(g, "cmdCenter", Tr("frmAddNewQuestion", "Ce&nter"), 1920, 2640, 1095, 495);
+    cmdRight = Controls::MakeButton(g, "cmdRight", Tr("frmAddNewQuestion", "Move Ri&ght"), 3240, 2520, 1455, 735);
+    cmdDown = Controls::MakeButton(g, "cmdDown", Tr("frmAddNewQuestion", "Move &Down"), 1680, 3600, 1455, 735);
     fraPictureControls->hide();
 
     picCropped = new PictureBox(this);
@@ -124,15 +128,18 @@ void frmAddNewQuestion::BuildControls() {
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
     // Read by what they show: the two picture areas are pictures to a screen reader.
-    picCropped->setAccessibleName("Question picture area");
-    picQuestion->setAccessibleName("Question picture");
-    VScroll->setAccessibleName("Scroll the picture up and down");
-    HScroll->setAccessibleName("Scroll the picture left and right");
-    cmdPaste = Controls::MakeButton(this, "cmdPaste", "&Paste Screenshot", 3480, 8640, 1455, 735);
-    lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
-                                  9120, 4335, 375);
-    lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
-                           9120, 5055, 375);
+    picCropped->setAccessibleName(Tr("frmAddNewQuestion", "Question picture area"));
+    picQuestion->setAccessibleName(Tr("frmAddNewQuestion", "Question picture"));
+    VScroll->setAccessibleName(Tr("frmAddNewQuestion", "Scroll the picture up and down"));
+    HScroll->setAccessibleName(Tr("frmAddNewQuestion", "Scroll the picture left and right"));
+    cmdPaste =
+        Controls::MakeButton(this, "cmdPaste", Tr("frmAddNewQuestion", "&Paste Screenshot"), 3480, 8640, 1455, 735);
+    lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen",
+                                         Tr("frmAddNewQuestion", "Type PrintScreen on keyboard for screen capture"),
+                                         5160, 9120, 4335, 375);
+    lblHelp = MakeControl<QLabel>(this, "lblHelp",
+                                  Tr("frmAddNewQuestion", "Click and hold to draw frames around what you want to edit"),
+                                  11160, 9120, 5055, 375);
     // Captions that the desktop's font or the screen's scale makes wider than their places get
     // the room they need; everything else stays where the layout puts it.
     FormFont::FitLabelsBeside({lblTopic, lblSubTopic, lblAnswer}, {cboTopics, cboSubtopics, txtAnswer});
@@ -417,8 +424,9 @@ void frmAddNewQuestion::closeEvent(QCloseEvent* e) {
     // The close box, unlike Cancel, is easily hit by mistake: a pasted picture or a typed answer
     // goes only when the teacher says so.
     const bool unsaved = picQuestion->HasPicture() || !txtAnswer->text().isEmpty();
-    if (unsaved && !AskYesNo("This question has not been saved. Close the window and discard it?",
-                             "Discard Question?")) {
+    if (unsaved &&
+        !AskYesNo(Tr("frmAddNewQuestion", "This question has not been saved. Close the window and discard it?"),
+                  Tr("frmAddNewQuestion", "Discard Question?"))) {
         e->ignore();
         return;
     }
@@ -441,7 +449,8 @@ void frmAddNewQuestion::cmdPaste_Click() {
     Drawing = false;
     const QImage pasted = PictureFromMime(QApplication::clipboard()->mimeData());
     if (pasted.isNull()) {
-        MsgBox("A question needs to be copied before it can be pasted.", "Paste Error");
+        MsgBox(Tr("frmAddNewQuestion", "A question needs to be copied before it can be pasted."),
+               Tr("frmAddNewQuestion", "Paste Error"));
         return;
     }
     PastePicture(pasted);

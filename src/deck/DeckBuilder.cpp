@@ -21,14 +21,16 @@
 #include "deck/pptx/FitGeometry.h"
 #include "deck/pptx/TextFit.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using namespace ppt;
 
 namespace DeckBuilder {
 
-const char* const kMissingPictureMessage =
+const char* const kMissingPictureMessage = QT_TRANSLATE_NOOP(
+    "DeckBuilder",
     "The creation of the powerpoint has been aborted because one of the questions selected is missing a "
-    "picture file. Please go to Manage Assessments and delete that questions.";
+    "picture file. Please go to Manage Assessments and delete that questions.");
 
 std::shared_ptr<ppt::Application> PowerPointApp;
 
@@ -67,13 +69,16 @@ std::string SpokenCaption(const std::string* caption) {
 }
 std::string QuestionTitle(int q, const std::string* caption) {
     const std::string topic = SpokenCaption(caption);
-    return "Question " + std::to_string(q) + (topic.empty() ? "" : ": " + topic);
+    return topic.empty() ? Tr("DeckBuilder", "Question %1")(q) : Tr("DeckBuilder", "Question %1: %2")(q, topic);
 }
 std::string PictureDescription(int q, const std::string* caption) {
     const std::string topic = SpokenCaption(caption);
-    return "Picture of question " + std::to_string(q) + (topic.empty() ? "" : " (" + topic + ")");
+    return topic.empty() ? Tr("DeckBuilder", "Picture of question %1")(q)
+                         : Tr("DeckBuilder", "Picture of question %1 (%2)")(q, topic);
 }
-std::string KeyTitle(int keySlide) { return keySlide == 1 ? "Answer Key" : "Answer Key (" + std::to_string(keySlide) + ")"; }
+std::string KeyTitle(int keySlide) {
+    return keySlide == 1 ? Tr("DeckBuilder", "Answer Key") : Tr("DeckBuilder", "Answer Key (%1)")(keySlide);
+}
 
 // The next slide of the answer key, with its title.
 void AddKeySlide(Application& app, int& keySlides) { AddSlide(app).SetTitle(KeyTitle(++keySlides)); }
@@ -171,7 +176,7 @@ void AddAnswerKey(Application& app) {
     int keySlides = 0;
     AddKeySlide(app, keySlides);
     AddTextbox(app, 0, 0, 300, 100);
-    SetShapeText(app, 1, "Answer Key");
+    SetShapeText(app, 1, Tr("DeckBuilder", "Answer Key"));
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
     int a = 0;
     int line = 1;
@@ -257,7 +262,7 @@ void AddFitAnswerKey(Application& app) {
     int keySlides = 0;
     AddKeySlide(app, keySlides);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
-    SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
+    SetOneLineText(app, 1, Tr("DeckBuilder", "Answer Key"), FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
     int cell = 0;  // on this slide
     for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -287,7 +292,7 @@ bool Finish(const std::shared_ptr<Application>& app) {
         app->BuildFinished();
         return true;
     } catch (const std::exception& e) {
-        MsgBox(SaveFailure("The presentation could not be saved.", e), "Error");
+        MsgBox(SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e), Tr("DeckBuilder", "Error"));
         return false;
     }
 }
@@ -295,7 +300,8 @@ bool Finish(const std::shared_ptr<Application>& app) {
 
 std::string SaveFailure(const std::string& what, const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
-    if (system && SafeFile::IsWriteError(system->code())) return what + " " + SafeFile::kCannotWriteReason;
+    if (system && SafeFile::IsWriteError(system->code()))
+        return what + " " + Tr::Of("SafeFile", SafeFile::kCannotWriteReason).S();
     return what + " " + error.what();
 }
 
@@ -363,7 +369,7 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
 }
 
 std::string NotesText(const std::string& answer, const std::string& caption) {
-    std::string text = "Answer: " + answer;
+    std::string text = Tr("DeckBuilder", "Answer: %1")(answer);
     if (!caption.empty()) text += "\n" + caption;
     return text;
 }
@@ -371,9 +377,9 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
 namespace {
 // A picture that is there but over the size limit is not called missing.
 std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& howLarge) {
-    return "The creation of the powerpoint has been aborted because the picture of question " +
-           std::to_string(pictureNum) + " is too large: " + howLarge +
-           ". Please go to Manage Assessments and delete that question.";
+    return Tr("DeckBuilder",
+              "The creation of the powerpoint has been aborted because the picture of question %1 "
+              "is too large: %2. Please go to Manage Assessments and delete that question.")(pictureNum, howLarge);
 }
 }  // namespace
 
@@ -435,11 +441,11 @@ bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progre
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
-        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), "Picture Too Large");
+        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large"));
         return false;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
-        MsgBox(kMissingPictureMessage, "File Missing");
+        MsgBox(Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing"));
         return false;
     }
 }
@@ -459,16 +465,18 @@ bool CreatePresentation(const DeckOptions& options, IProgress* progress) {
         throw;
     } catch (const StoreError& e) {
         // The bank failed under the draw: nothing of it is saved.
-        MsgBox(ServerFailure::Describe("The presentation could not be created.", e), "Error");
+        MsgBox(ServerFailure::Describe(Tr("DeckBuilder", "The presentation could not be created."), e),
+               Tr("DeckBuilder", "Error"));
         FetchedPictures().Clear();
         return false;
     } catch (const std::system_error& e) {
         // A Presentations folder that cannot take the deck is said as a save that failed.
-        MsgBox(SafeFile::IsWriteError(e.code()) ? SaveFailure("The presentation could not be saved.", e)
-                                                : std::string("The presentation could not be created. ") + e.what(),
-               "Error");
+        MsgBox(SafeFile::IsWriteError(e.code())
+                   ? SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e)
+                   : Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()).S(),
+               Tr("DeckBuilder", "Error"));
     } catch (const std::exception& e) {
-        MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
+        MsgBox(Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()), Tr("DeckBuilder", "Error"));
     }
     const bool finished = Finish(app);
     FetchedPictures().Clear();

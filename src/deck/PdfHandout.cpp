@@ -29,6 +29,7 @@
 #include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
+#include "platform/Tr.h"
 #include "deck/pptx/TextFit.h"
 #include "store/ServerFailure.h"
 #include "store/StoreConnection.h"
@@ -36,9 +37,10 @@
 
 namespace PdfHandout {
 
-const char* const kMissingPictureMessage =
+const char* const kMissingPictureMessage = QT_TRANSLATE_NOOP(
+    "PdfHandout",
     "The test sheet could not be made because one of the questions selected is missing a picture file. "
-    "Please go to Manage Assessments and delete that question.";
+    "Please go to Manage Assessments and delete that question.");
 
 namespace {
 constexpr double kMargin = 40;         // around the page
@@ -71,20 +73,21 @@ QPageSize::PageSizeId PaperId(Paper paper) {
 // All of a picture file's bytes (a link is followed, as the deck does), or why not.
 std::string ReadPicture(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw HandoutError("The picture file cannot be opened: " + path, true);
+    if (fd < 0) throw HandoutError(Tr("PdfHandout", "The picture file cannot be opened: %1")(path), true);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw HandoutError("The picture file cannot be read: " + path, true);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (true) {
         if (done == bytes.size()) bytes.resize(done + 65536);  // grown since the size was read
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw HandoutError("The picture file cannot be read: " + path, true);
+        if (n < 0) throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -94,12 +97,17 @@ std::string ReadPicture(const std::string& path) {
 
 std::uint32_t Crc(std::string_view bytes) { return PictureMark::Of(bytes).crc; }
 
+// A picture that is no longer the one checked when its bytes go on the sheet.
+HandoutError PictureChanged(const std::string& path) {
+    return HandoutError(Tr("PdfHandout", "The picture file changed while the test sheet was made: %1")(path), false);
+}
+
 // A new file of the writer's own (created here, never over anything), written a piece at a time.
 class NewFile {
 public:
     explicit NewFile(const std::filesystem::path& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+        if (fd_ < 0) Fail(errno);
     }
     ~NewFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -110,17 +118,20 @@ public:
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+            if (n < 0) Fail(errno);
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
     void Close() {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
+        if (::close(fd) != 0) Fail(errno);
     }
 
 private:
+    [[noreturn]] void Fail(int error) const {
+        throw std::system_error(error, std::generic_category(), Tr("PresentationFile", "The file cannot be saved as %1")(path_));
+    }
     std::filesystem::path path_;
     int fd_ = -1;
 };
@@ -211,7 +222,7 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
     const QFont heading = Font(kKeyHeadingSize, true), line = Font(kKeySize, false);
     painter.setFont(heading);
     const QFontMetricsF headingMetrics(heading, painter.device());
-    painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), "Answer Key");
+    painter.drawText(QPointF(content.Left, y + headingMetrics.ascent()), Tr("PdfHandout", "Answer Key"));
     y += headingMetrics.height() + 12;
     painter.setFont(line);
     const QFontMetricsF metrics(line, painter.device());
@@ -254,12 +265,13 @@ Sheet::Picture Sheet::Load(const Question& q) {
     p.Checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
     // A picture that is there but over the size limit is not called missing.
     if (p.Checked.tooLarge)
-        throw HandoutError("The test sheet could not be made because the picture of question " +
-                               std::to_string(q.PictureNum) + " is too large: " + p.Checked.error +
-                               ". Please go to Manage Assessments and delete that question.",
+        throw HandoutError(Tr("PdfHandout",
+                              "The test sheet could not be made because the picture of question %1 "
+                              "is too large: %2. Please go to Manage Assessments and delete that "
+                              "question.")(q.PictureNum, p.Checked.error),
                            false, true);
     if (!info || info->Width <= 0 || info->Height <= 0 || !p.Checked.ok)
-        throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+        throw HandoutError(Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
     p.Width = info->WidthPoints();
     p.Height = info->HeightPoints();
     p.Size = bytes.size();
@@ -360,7 +372,7 @@ Plan Sheet::Write(const Sink& out, IProgress* progress) const {
         }
         plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
-        if (!painter.begin(&writer)) throw HandoutError("The PDF writer cannot be started.", false);
+        if (!painter.begin(&writer)) throw HandoutError(Tr("PdfHandout", "The PDF writer cannot be started."), false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The stand-ins stay one bit a pixel, so they are told apart from pictures drawn as pixels.
         painter.setRenderHint(QPainter::LosslessImageRendering);
@@ -378,18 +390,19 @@ Plan Sheet::Write(const Sink& out, IProgress* progress) const {
                 } else {
                     // A picture a PDF reader need not take as it is (arithmetic codes): drawn as pixels.
                     const std::string bytes = ReadPicture(q.PicturePath);
-                    if (Crc(bytes) != picture.Crc)
-                        throw HandoutError("The picture file changed while the test sheet was made: " + q.PicturePath, false);
+                    if (Crc(bytes) != picture.Crc) throw PictureChanged(q.PicturePath);
                     const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
                                                           static_cast<int>(bytes.size()), "JPEG");
-                    if (image.isNull()) throw HandoutError("The picture file is not a readable JPEG picture: " + q.PicturePath, true);
+                    if (image.isNull())
+                        throw HandoutError(
+                            Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
                     painter.drawImage(ToQt(placed.Picture), image.convertToFormat(QImage::Format_RGB32));
                 }
                 Progress::Step(progress, ++done, steps);
             }
         }
         if (options_.IncludeKey && !questions_.empty()) DrawKey(painter, writer, questions_, plan.Content);
-        if (!painter.end()) throw HandoutError("The PDF could not be completed.", false);
+        if (!painter.end()) throw HandoutError(Tr("PdfHandout", "The PDF could not be completed."), false);
     }
 
     // Then the pictures' own bytes, one file at a time.
@@ -405,15 +418,14 @@ Plan Sheet::Write(const Sink& out, IProgress* progress) const {
         const std::size_t question = questionOf[i];
         const std::string& path = questions_[question].PicturePath;
         const std::string bytes = ReadPicture(path);
-        if (bytes.size() != pictures_[question].Size || Crc(bytes) != pictures_[question].Crc)
-            throw HandoutError("The picture file changed while the test sheet was made: " + path, false);
+        if (bytes.size() != pictures_[question].Size || Crc(bytes) != pictures_[question].Crc) throw PictureChanged(path);
         to(bytes);
     };
     try {
         PdfPictures::WriteWithPictures(std::string_view(document.constData(), static_cast<std::size_t>(document.size())),
                                        embedded, bytesOf, out);
-    } catch (const PdfPictures::Unamendable& e) {
-        throw HandoutError(e.what(), false);
+    } catch (const PdfPictures::Unamendable&) {
+        throw HandoutError(Tr("PdfHandout", "The PDF could not be completed."), false);
     }
     return plan;
 }
@@ -443,16 +455,16 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
     } catch (const HandoutError&) {
         throw;
     } catch (const std::system_error& e) {
-        throw HandoutError("The file cannot be saved as " + path.string() + ": " + e.code().message(), false);
+        throw HandoutError(Tr("PdfHandout", "The file cannot be saved as %1: %2")(path, e.code().message()), false);
     } catch (const std::runtime_error& e) {
         throw HandoutError(e.what(), false);
     }
 }
 
-const char* const kSheetSavedTitle = "Test Sheet Saved";
+std::string SheetSavedTitle() { return Tr("PdfHandout", "Test Sheet Saved"); }
 
 std::string SheetSavedMessage(const std::filesystem::path& sheet) {
-    return "The test sheet has been saved as " + sheet.string() + ".";
+    return Tr("PdfHandout", "The test sheet has been saved as %1.")(sheet);
 }
 
 std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
@@ -479,19 +491,24 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
             sheet.Write([&file](std::string_view piece) { file.Write(piece); }, progress);
             file.Close();
         });
-        if (announce) MsgBox(SheetSavedMessage(path), kSheetSavedTitle);
+        if (announce) MsgBox(SheetSavedMessage(path), SheetSavedTitle());
         return path;
     } catch (const WorkCancelled&) {
         throw;
     } catch (const HandoutError& e) {
-        if (e.MissingPicture) MsgBox(kMissingPictureMessage, "File Missing");
-        else if (e.PictureTooLarge) MsgBox(e.what(), "Picture Too Large");
-        else MsgBox(std::string("The test sheet could not be saved. ") + e.what(), "Error");
+        if (e.MissingPicture)
+            MsgBox(Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing"));
+        else if (e.PictureTooLarge)
+            MsgBox(e.what(), Tr("PdfHandout", "Picture Too Large"));
+        else
+            MsgBox(Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()), Tr("PdfHandout", "Error"));
     } catch (const StoreError& e) {
         // The bank failed while the pictures were fetched: no sheet, and no missing picture.
-        MsgBox(ServerFailure::Describe("The test sheet could not be saved.", e), "Error");
+        MsgBox(ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
+               Tr("PdfHandout", "Error"));
     } catch (const std::exception& e) {
-        MsgBox(DeckBuilder::SaveFailure("The test sheet could not be saved.", e), "Error");
+        MsgBox(DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
+               Tr("PdfHandout", "Error"));
     }
     return {};
 }

@@ -117,7 +117,7 @@ std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, con
                                     bool announce = true, IProgress* progress = nullptr);
 // What a teacher is told when a test sheet was saved.
 std::string SheetSavedMessage(const std::filesystem::path& sheet);
-extern const char* const kSheetSavedTitle;
+std::string SheetSavedTitle();
 
 extern const char* const kMissingPictureMessage;
 

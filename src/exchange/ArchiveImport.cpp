@@ -30,6 +30,7 @@
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ void cArchiveImport::StartMadeRows(std::int32_t assessmentNum) {
 
 std::int32_t cArchiveImport::UnfiledTopicID(std::int32_t assessmentNum) {
     if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
-    if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, UnfiledTopic);
+    if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, Tr::Of("cArchiveImport", UnfiledTopic));
     return unfiledTopic_;
 }
 
@@ -93,8 +94,9 @@ std::int32_t cArchiveImport::MadeSubtopic(std::int32_t topicID, std::int32_t ass
     if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
     std::int32_t& made = madeSubtopics_[topicID];
     if (made == 0)
-        made = BankWrites::AddSubtopic(topicID, assessmentNum,
-                                       topicID == unfiledTopic_ ? TopicMissingSubtopic : SubtopicMissingSubtopic);
+        made = BankWrites::AddSubtopic(
+            topicID, assessmentNum,
+            Tr::Of("cArchiveImport", topicID == unfiledTopic_ ? TopicMissingSubtopic : SubtopicMissingSubtopic));
     return made;
 }
 
@@ -168,8 +170,11 @@ std::unordered_map<std::string, fs::path> FilesByFoldedName(const fs::path& fold
 // minSpare) free.
 std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
     struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot read the free space of " + folder.string());
+    if (::statvfs(folder.c_str(), &vfs) != 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(),
+                                Tr("cArchiveImport", "cannot read the free space of %1")(folder));
+    }
     const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
     const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
@@ -180,21 +185,24 @@ std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
 // to *st.
 std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    if (fd < 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(), Tr("cArchiveImport", "cannot open %1")(file));
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
-        throw std::runtime_error(file.filename().string() + " is not a plain file");
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is not a plain file")(file.filename()));
     if (static_cast<std::uint64_t>(st->st_size) > maxBytes)
-        throw std::runtime_error(file.filename().string() + " is too large for a picture");
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is too large for a picture")(file.filename()));
     std::string bytes(static_cast<std::size_t>(st->st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error("cannot read " + file.string());
+        if (n <= 0) throw std::runtime_error(Tr("cArchiveImport", "cannot read %1")(file));
         done += static_cast<std::size_t>(n);
     }
     return bytes;
@@ -204,8 +212,10 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct sta
 std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     std::string bytes = ReadPicture(file, maxBytes, st);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
-    if (probe.tooLarge) throw std::runtime_error(file.filename().string() + " is too large: " + probe.error);
-    if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
+    if (probe.tooLarge)
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is too large: %2")(file.filename(), probe.error));
+    if (!probe.ok)
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is not a JPEG picture: %2")(file.filename(), probe.error));
     return bytes;
 }
 
@@ -402,7 +412,8 @@ void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source
     const std::string bytes = kept ? std::move(*kept) : CheckedPicture(source, limits_.maxPictureBytes, &again);
     {
         std::lock_guard<std::mutex> lock(writtenMutex_);
-        if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
+        if (bytes.size() > writeBudget_)
+            throw std::runtime_error(Tr("cArchiveImport", "not enough space left for the pictures"));
         writeBudget_ -= bytes.size();
     }
     // In the picture folder: replaces a link or a stale file, never writes through it, flushed
@@ -497,7 +508,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                 const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
                 const std::size_t job = static_cast<std::size_t>(count - 1);
                 if (job >= checker.Size() || checker.JobAt(job).source.empty())
-                    throw std::runtime_error("Picture missing: " + entry);
+                    throw std::runtime_error(Tr("cArchiveImport", "Picture missing: %1")(entry));
                 if (checker.Places()) {
                     checker.Assign(job, newSOLIndex);
                     handedOn = job + 1;
@@ -611,15 +622,23 @@ std::int32_t cArchiveImport::GetNewSubTopicID(std::int32_t oldSubtopicNum) const
 
 std::vector<std::string> cArchiveImport::Notes() const {
     std::vector<std::string> notes;
-    const std::string unfiled = std::string(" (now in the topic \"") + UnfiledTopic + "\")";
+    const Tr unfiled = Tr::Of("cArchiveImport", UnfiledTopic);
     if (SubtopicsWithoutTopic > 0)
-        notes.push_back("Subtopics whose topic is not in the archive: " + std::to_string(SubtopicsWithoutTopic) + unfiled);
+        notes.push_back(
+            Tr("cArchiveImport", "Subtopics whose topic is not in the archive: %1 (now in the topic \"%2\")")(
+                SubtopicsWithoutTopic, unfiled));
     if (QuestionsWithoutTopic > 0)
-        notes.push_back("Questions whose topic is not in the archive: " + std::to_string(QuestionsWithoutTopic) + unfiled);
+        notes.push_back(
+            Tr("cArchiveImport", "Questions whose topic is not in the archive: %1 (now in the topic \"%2\")")(
+                QuestionsWithoutTopic, unfiled));
     if (QuestionsWithoutSubtopic > 0)
-        notes.push_back("Questions whose subtopic is not in the archive: " + std::to_string(QuestionsWithoutSubtopic) +
-                        " (now in the subtopic \"" + SubtopicMissingSubtopic + "\" of their topic)");
-    if (TextsWithNul() > 0) notes.push_back("Texts from which NUL characters were removed: " + std::to_string(TextsWithNul()));
-    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns) notes.push_back(Exchange::StandInTextsNote);
+        notes.push_back(
+            Tr("cArchiveImport",
+               "Questions whose subtopic is not in the archive: %1 (now in the subtopic "
+               "\"%2\" of their topic)")(QuestionsWithoutSubtopic, Tr::Of("cArchiveImport", SubtopicMissingSubtopic)));
+    if (TextsWithNul() > 0)
+        notes.push_back(Tr("cArchiveImport", "Texts from which NUL characters were removed: %1")(TextsWithNul()));
+    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns)
+        notes.push_back(Tr::Of("Exchange", Exchange::StandInTextsNote));
     return notes;
 }

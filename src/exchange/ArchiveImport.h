@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "exchange/ArchiveText.h"
 #include "exchange/ExactTexts.h"
 #include "platform/JpegProbe.h"
@@ -59,9 +61,12 @@ public:
     // - a question whose topic came but whose subtopic is not one of that topic's, in a subtopic
     //   SubtopicMissingSubtopic of its own topic (its topic is what the slides show with it).
     // Each is made at its first use only.
-    static constexpr const char* UnfiledTopic = "Unfiled questions";
-    static constexpr const char* TopicMissingSubtopic = "Topic missing from the archive";
-    static constexpr const char* SubtopicMissingSubtopic = "Subtopic missing from the archive";
+    // The names in English; the bank gets them in the program's language.
+    static constexpr const char* UnfiledTopic = QT_TRANSLATE_NOOP("cArchiveImport", "Unfiled questions");
+    static constexpr const char* TopicMissingSubtopic =
+        QT_TRANSLATE_NOOP("cArchiveImport", "Topic missing from the archive");
+    static constexpr const char* SubtopicMissingSubtopic =
+        QT_TRANSLATE_NOOP("cArchiveImport", "Subtopic missing from the archive");
 
     // The assessment name in AssessmentInfo.txt, without the NUL characters no bank keeps (so the
     // name offered is the name stored); nullopt when the file is missing or unreadable. The exact

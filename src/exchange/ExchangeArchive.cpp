@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -61,19 +62,19 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
 
 PictureToPack ReadPictureToPack(std::int32_t solIndex) {
     PictureToPack picture;
-    const std::string which = "the picture of question " + std::to_string(solIndex);
+
     JpegProbe::Result probe;
     if (&Pictures() == &FolderPictures()) {
         const fs::path file = Paths::FindPictureFile(solIndex);
         if (file.empty()) {
-            picture.problem = which + " is missing";
+            picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;
         }
         probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, &picture.bytes);
     } else {
         std::optional<std::string> bytes = Pictures().Read(solIndex);
         if (!bytes) {
-            picture.problem = which + " is missing";
+            picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;
         }
         picture.bytes = std::move(*bytes);
@@ -81,7 +82,7 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex) {
     }
     if (!probe.ok) {
         picture.bytes.clear();
-        picture.problem = which + " is not usable: " + probe.error;
+        picture.problem = Tr("Exchange", "the picture of question %1 is not usable: %2")(solIndex, probe.error);
     }
     return picture;
 }

@@ -13,6 +13,7 @@
 #include "exchange/MoodleXml.h"
 #include "platform/Progress.h"
 #include "platform/SafeFile.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +111,7 @@ std::string CheckedPicture(std::int32_t num) {
 
 void CheckText(const std::string& text, const std::string& what) {
     if (const std::string why = XmlRefusal(text); !why.empty())
-        throw std::runtime_error(what + " cannot be written as Moodle XML: " + why);
+        throw std::runtime_error(Tr("Moodle", "%1 cannot be written as Moodle XML: %2")(what, why));
 }
 
 void WriteCategory(QXmlStreamWriter& xml, const std::vector<std::string>& path) {
@@ -176,7 +177,7 @@ std::string PictureText(std::int32_t solIndex, const std::string& topic, const s
 
 void WriteQuiz(const fs::path& file, const std::string& assessmentName, const OneBasedList<TopicRec>& topics,
                const OneBasedList<SubtopicRec>& subtopics, const OneBasedList<QuestionRec>& questions, IProgress* progress) {
-    CheckText(assessmentName, "The assessment's name");
+    CheckText(assessmentName, Tr("Moodle", "The assessment's name"));
     std::unordered_map<std::int32_t, const TopicRec*> topicOf;
     for (const TopicRec& t : topics) topicOf.emplace(t.TopicID, &t);
     std::unordered_map<std::int32_t, const SubtopicRec*> subtopicOf;
@@ -215,10 +216,9 @@ void WriteQuiz(const fs::path& file, const std::string& assessmentName, const On
     Progress::Step(progress, done, steps);
     for (const QuestionRec* q : order) {
         const std::string topic = topicName(*q), subtopic = subtopicName(*q);
-        const std::string question = "question " + std::to_string(q->SOLIndex);
-        CheckText(topic, "The topic of " + question);
-        CheckText(subtopic, "The subtopic of " + question);
-        CheckText(q->Answer, "The answer of " + question);
+        CheckText(topic, Tr("Moodle", "The topic of question %1")(q->SOLIndex));
+        CheckText(subtopic, Tr("Moodle", "The subtopic of question %1")(q->SOLIndex));
+        CheckText(q->Answer, Tr("Moodle", "The answer of question %1")(q->SOLIndex));
         const std::string picture = CheckedPicture(q->SOLIndex);
         if (category != std::make_pair(q->TopicID, q->SubtopicNum)) {
             WriteCategory(xml, {"$course$", "top", assessmentName, topic, subtopic});
@@ -230,7 +230,7 @@ void WriteQuiz(const fs::path& file, const std::string& assessmentName, const On
     }
     xml.writeEndDocument();
     device.Flush();
-    if (xml.hasError()) throw std::runtime_error("the Moodle XML file could not be written");
+    if (xml.hasError()) throw std::runtime_error(Tr("Moodle", "the Moodle XML file could not be written"));
     staged.Commit();
 }
 

@@ -27,6 +27,7 @@
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreSession.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,11 @@ constexpr int kMaxDepth = 64;
 // minSpare) free.
 std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
     struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot read the free space of " + folder.string());
+    if (::statvfs(folder.c_str(), &vfs) != 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(),
+                                Tr("cMoodleImport", "cannot read the free space of %1")(folder));
+    }
     const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
     const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
@@ -122,15 +126,18 @@ public:
             const QXmlStreamReader::TokenType token = xml_.readNext();
             switch (token) {
             case QXmlStreamReader::DTD:
-                throw MoodleFormatError(
-                    "the file declares a document type (<!DOCTYPE>), which Quizloom does not read: nothing in it "
-                    "is fetched or expanded");
+                throw MoodleFormatError(Tr("cMoodleImport",
+                                           "the file declares a document type (<!DOCTYPE>), which Quizloom does not "
+                                           "read: nothing in it is fetched or expanded"));
             case QXmlStreamReader::EntityReference:
-                throw MoodleFormatError(Where() + "the file refers to the entity &" + S(xml_.name().toString()) +
-                                        "; which Quizloom does not expand");
+                throw MoodleFormatError(Where() + Tr("cMoodleImport",
+                                                     "the file refers to the entity &%1; which "
+                                                     "Quizloom does not expand")(xml_.name().toString())
+                                                      .S());
             case QXmlStreamReader::Invalid: throw MoodleFormatError(Where() + S(xml_.errorString()));
             case QXmlStreamReader::StartElement:
-                if (++depth_ > kMaxDepth) throw MoodleFormatError(Where() + "elements are nested too deeply");
+                if (++depth_ > kMaxDepth)
+                    throw MoodleFormatError(Where() + Tr("cMoodleImport", "elements are nested too deeply").S());
                 return token;
             case QXmlStreamReader::EndElement: --depth_; return token;
             case QXmlStreamReader::Characters:
@@ -172,7 +179,8 @@ public:
                 text += xml_.text();
                 if (static_cast<std::uint64_t>(text.size()) > limit) throw TooLong(what);
                 break;
-            default: throw MoodleFormatError("the file ends inside an element");
+            default:
+                throw MoodleFormatError(Tr("cMoodleImport", "the file ends inside an element"));
             }
         }
         return text;
@@ -194,7 +202,8 @@ public:
                     data = QByteArray();
                 }
                 break;
-            default: throw MoodleFormatError("the file ends inside an element");
+            default:
+                throw MoodleFormatError(Tr("cMoodleImport", "the file ends inside an element"));
             }
         }
         return data;
@@ -221,7 +230,8 @@ public:
                     if (static_cast<std::uint64_t>(own.size()) > limit) throw TooLong(what);
                 }
                 break;
-            default: throw MoodleFormatError("the file ends inside an element");
+            default:
+                throw MoodleFormatError(Tr("cMoodleImport", "the file ends inside an element"));
             }
         }
         return hasChild ? child : own;
@@ -233,16 +243,18 @@ public:
             case QXmlStreamReader::StartElement: ++depth; break;
             case QXmlStreamReader::EndElement: --depth; break;
             case QXmlStreamReader::Characters: break;
-            default: throw MoodleFormatError("the file ends inside an element");
+            default:
+                throw MoodleFormatError(Tr("cMoodleImport", "the file ends inside an element"));
             }
         }
     }
 
-    std::string Where() const { return "line " + std::to_string(xml_.lineNumber()) + ": "; }
+    std::string Where() const { return Tr("cMoodleImport", "line %1: ")(xml_.lineNumber()); }
 
 private:
     MoodleFormatError TooLong(const char* what) const {
-        return MoodleFormatError(Where() + std::string(what) + " is longer than Quizloom takes");
+        return MoodleFormatError(
+            Where() + Tr("cMoodleImport", "%1 is longer than Quizloom takes")(Tr::Of("cMoodleImport", what)).S());
     }
 
     QXmlStreamReader xml_;
@@ -291,7 +303,8 @@ bool cMoodleImport::LooksLikeXml(const fs::path& file) {
 
 std::string cMoodleImport::SuggestedName(const fs::path& file) {
     QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly)) throw MoodleFormatError("the file cannot be read: " + S(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw MoodleFormatError(Tr("cMoodleImport", "the file cannot be read: %1")(f.errorString()));
     Reader reader(&f);
     reader.Root();
     while (reader.NextChild()) {
@@ -302,7 +315,8 @@ std::string cMoodleImport::SuggestedName(const fs::path& file) {
         if (reader.Attribute("type") != "category") return {};  // a question before any category
         QString path;
         while (reader.NextChild()) {
-            if (reader.Name() == u"category") path = reader.TextChild(kShortTextBytes, "a category");
+            if (reader.Name() == u"category")
+                path = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a category"));
             else reader.Skip();
         }
         const std::vector<std::string> names = CategoryNames(S(path));
@@ -319,10 +333,10 @@ std::int32_t cMoodleImport::NotImportedCount() const {
 
 std::string cMoodleImport::NotImportedLine() const {
     if (NotImported.empty()) return {};
-    std::string line = "Questions Not Imported: " + std::to_string(NotImportedCount()) + " (";
+    std::string kinds;
     for (std::size_t i = 0; i < NotImported.size(); ++i)
-        line += (i ? ", " : "") + NotImported[i].first + " " + std::to_string(NotImported[i].second);
-    return line + ")";
+        kinds += (i ? ", " : "") + NotImported[i].first + " " + std::to_string(NotImported[i].second);
+    return Tr("cMoodleImport", "Questions Not Imported: %1 (%2)")(NotImportedCount(), kinds);
 }
 
 void cMoodleImport::NoteNotImported(const std::string& reason) {
@@ -335,7 +349,8 @@ void cMoodleImport::NoteNotImported(const std::string& reason) {
 }
 
 void cMoodleImport::WritePicture(std::int32_t pictureNum, const std::string& bytes) {
-    if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
+    if (bytes.size() > writeBudget_)
+        throw std::runtime_error(Tr("cMoodleImport", "not enough space left for the pictures"));
     writeBudget_ -= bytes.size();
     // In the picture folder: flushed all at once before the rows that name them are committed.
     // On a server: a row of the import's transaction.
@@ -384,7 +399,7 @@ std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::
         return Moodle::EncodeJpeg(drawn, scratch());
     }
     if (tooLarge || bytes->size() > limits_.maxPictureBytes) {
-        NoteNotImported(S(q.type) + " whose picture is too large");
+        NoteNotImported(Tr("cMoodleImport", "%1 whose picture is too large")(q.type));
         return {};
     }
     switch (Moodle::KindOf(*bytes)) {
@@ -397,23 +412,24 @@ std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::
         const QImage image = Moodle::DecodePicture(*bytes, Moodle::KindOf(*bytes), &tooManyPixels);
         if (!image.isNull()) return Moodle::EncodeJpeg(image, scratch());
         if (tooManyPixels) {
-            NoteNotImported(S(q.type) + " whose picture is too large");
+            NoteNotImported(Tr("cMoodleImport", "%1 whose picture is too large")(q.type));
             return {};
         }
         break;
     }
     case Moodle::PictureKind::Other:
         if (bytes->empty()) break;  // named, but its data is no base64
-        NoteNotImported(S(q.type) + " whose picture is not JPEG, PNG or GIF");
+        NoteNotImported(Tr("cMoodleImport", "%1 whose picture is not JPEG, PNG or GIF")(q.type));
         return {};
     }
-    NoteNotImported(S(q.type) + " whose picture does not decode");
+    NoteNotImported(Tr("cMoodleImport", "%1 whose picture does not decode")(q.type));
     return {};
 }
 
 void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, const std::string& name) {
     QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly)) throw MoodleFormatError("the file cannot be read: " + S(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw MoodleFormatError(Tr("cMoodleImport", "the file cannot be read: %1")(f.errorString()));
     // Our encoder writes into a file: a folder of this run's own for them.
     std::optional<cWorkFolder> scratchFolder;
     std::int32_t scratchCount = 0;
@@ -445,13 +461,16 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
         std::int64_t kept = 0;  // bytes of the question's files
         while (reader.NextChild()) {
             const QStringView element = reader.Name();
-            if (element == u"category") q.category = reader.TextChild(kShortTextBytes, "a category");
-            else if (element == u"name") q.name = reader.TextChild(kShortTextBytes, "a question's name");
+            if (element == u"category")
+                q.category = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a category"));
+            else if (element == u"name")
+                q.name = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's name"));
             else if (element == u"questiontext") {
                 q.format = FormatNamed(reader.Attribute("format"));
                 while (reader.NextChild()) {
                     if (reader.Name() == u"text") {
-                        q.text = reader.Text(limits_.maxTextBytes, "a question's text");
+                        q.text =
+                            reader.Text(limits_.maxTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's text"));
                     } else if (reader.Name() == u"file" && reader.Attribute("encoding").trimmed() == "base64") {
                         QString path = reader.Attribute("path").trimmed();
                         if (!path.startsWith('/')) path.prepend('/');
@@ -468,7 +487,7 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
                 }
             } else if (element == u"answer" && !q.answer) {
                 const bool correct = FullyCorrect(reader.Attribute("fraction"));
-                const QString text = reader.TextChild(kShortTextBytes, "an answer");
+                const QString text = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "an answer"));
                 if (correct) q.answer = text;
             } else {
                 reader.Skip();  // feedback, hints, options, other answers ...
@@ -490,11 +509,11 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
             continue;
         }
         if (q.type != "shortanswer" && q.type != "numerical") {
-            NoteNotImported(q.type.isEmpty() ? std::string("question without a type") : S(q.type));
+            NoteNotImported(q.type.isEmpty() ? Tr("cMoodleImport", "question without a type").S() : S(q.type));
             continue;
         }
         if (!q.answer) {
-            NoteNotImported(S(q.type) + " without a fully correct answer");
+            NoteNotImported(Tr("cMoodleImport", "%1 without a fully correct answer")(q.type));
             continue;
         }
         q.name = QString::fromStdString(Moodle::TrimText(S(q.name)));
@@ -515,8 +534,11 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
     TopicsImported = static_cast<std::int32_t>(topics.size());
     SubtopicsImported = static_cast<std::int32_t>(subtopics.size());
     if (QuestionsImported == 0)
-        throw MoodleFormatError("none of the file's questions has a single short answer" +
-                                (NotImported.empty() ? std::string() : " (" + NotImportedLine() + ")"));
+        throw MoodleFormatError(
+            NotImported.empty()
+                ? Tr("cMoodleImport", "none of the file's questions has a single short answer").S()
+                : Tr("cMoodleImport", "none of the file's questions has a single short answer (%1)")(NotImportedLine())
+                      .S());
 }
 
 std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::path& file) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Utf8.h"
+#include "platform/Tr.h"
 
 namespace Moodle {
 
@@ -58,7 +59,7 @@ std::string TrimText(std::string_view text) {
 std::string XmlRefusal(std::string_view utf8) {
     char32_t cp = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        if (!Utf8::NextCodePoint(utf8, pos, cp)) return "it is not valid UTF-8";
+        if (!Utf8::NextCodePoint(utf8, pos, cp)) return Tr("Moodle", "it is not valid UTF-8");
         // XML 1.0's characters: tab, line feed, carriage return, and from U+0020 on, without
         // the surrogates and U+FFFE, U+FFFF.
         const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
@@ -66,7 +67,7 @@ std::string XmlRefusal(std::string_view utf8) {
         if (!allowed) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-            return std::string("it holds the control character ") + code + ", which XML cannot carry";
+            return Tr("Moodle", "it holds the control character %1, which XML cannot carry")(code);
         }
     }
     return {};

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace Moodle {
 
 // The file type in the export's save dialog and the import's open dialog, and its extension.
-inline constexpr const char* kFileType = "Moodle XML (*.xml)";
+inline constexpr const char* kFileType = QT_TRANSLATE_NOOP("Moodle", "Moodle XML (*.xml)");
 inline constexpr const char* kExtension = ".xml";
 
 // A category path as Moodle writes one: "/" separates the names, and a "/" inside a name is

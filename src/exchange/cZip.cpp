@@ -28,6 +28,7 @@
 #include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "exchange/ZipDeflater.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -133,16 +134,22 @@ bool IsReadableFile(const fs::path& file) {
     return fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
 }
 
+std::string WriteFailed(int error) {
+    const std::string reason = std::strerror(error);
+    return Tr("cZip", "write failed: %1")(reason);
+}
+
 void ShowPackingProblem() {
-    MsgBox("There is a problem creating this export file.  Please try again.", "Export Error");
+    MsgBox(Tr("cZip", "There is a problem creating this export file.  Please try again."), Tr("cZip", "Export Error"));
 }
 
 void ShowErrorInAddFiles(int number, const std::string& description) {
-    MsgBox("Error " + std::to_string(number) + " (" + description +
-           ") in procedure AddFilesToZip of Modulo di classe clsZip");
+    MsgBox(Tr("cZip", "Error %1 (%2) in procedure AddFilesToZip of Modulo di classe clsZip")(number, description));
 }
 
-void ShowWriteProblem(const std::error_code&) { MsgBox(Exchange::CannotWriteMessage, "Export Error"); }
+void ShowWriteProblem(const std::error_code&) {
+    MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error"));
+}
 
 // The archive being built, inside the pack folder; libzip writes its own temporary files beside
 // it, so they stay in that folder too.
@@ -379,13 +386,13 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
     if (placeError != 0) {
         if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
         else ShowErrorInAddFiles(placeError, std::strerror(placeError));
-        return Fail("cannot write " + zipFileName_.string());
+        return Fail(Tr("cZip", "cannot write %1")(zipFileName_));
     }
     // Every file must be there before any work starts.
     for (const fs::path& file : files)
         if (!IsReadableFile(file)) {
             ShowPackingProblem();
-            return Fail("cannot read " + file.string());
+            return Fail(Tr("cZip", "cannot read %1")(file));
         }
 
     std::optional<Exchange::PrivateFolder> own;
@@ -406,7 +413,7 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         if (placed) {
             RemoveBuilt(folder);
             ShowWriteProblem(placed);
-            return Fail("cannot put the archive in place: " + placed.message());
+            return Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()));
         }
         return true;
     }
@@ -419,7 +426,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
     if (!CreateEmptyZip(built, errorNumber)) {
         if (Exchange::IsWriteError(errorNumber)) ShowWriteProblem(std::error_code(errorNumber, std::generic_category()));
         else ShowErrorInAddFiles(errorNumber, std::strerror(errorNumber));
-        return Fail("cannot create " + built.string());
+        return Fail(Tr("cZip", "cannot create %1")(built));
     }
     InitProgress(1, files.UBound(), progress);
 
@@ -430,7 +437,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
         zip_error_init_with_code(&e, zerr);
         ShowErrorInAddFiles(zerr, zip_error_strerror(&e));
         zip_error_fini(&e);
-        return Fail("cannot open the new archive");
+        return Fail(Tr("cZip", "cannot open the new archive"));
     }
 
     std::vector<std::string> paths;
@@ -483,7 +490,7 @@ bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, con
     if (cancelled) return Cancel();  // at the last entry: the archive is whole, but not wanted
     if (callbackFailed) {
         ShowPackingProblem();
-        return Fail("progress display failed");
+        return Fail(Tr("cZip", "progress display failed"));
     }
     return true;
 }
@@ -496,13 +503,13 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);
-        std::string why = std::string("not a readable zip archive: ") + zip_error_strerror(&e);
+        std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
         zip_error_fini(&e);
         return Fail(why);
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
-        return Fail("too many entries");
+        return Fail(Tr("cZip", "too many entries"));
 
     // Look at every entry before writing anything.
     std::vector<Candidate> candidates;
@@ -510,24 +517,24 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return Fail("unreadable entry");
+            return Fail(Tr("cZip", "unreadable entry"));
         const std::string name = st.name;
-        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail("refused entry name: " + name);
+        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail(Tr("cZip", "refused entry name: %1")(name));
         const EntryKind kind = KindOf(za.get(), i, name);
-        if (kind == EntryKind::Other) return Fail("refused link or special file: " + name);
+        if (kind == EntryKind::Other) return Fail(Tr("cZip", "refused link or special file: %1")(name));
         if (kind == EntryKind::Directory) continue;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return Fail("refused encrypted entry: " + name);
+            return Fail(Tr("cZip", "refused encrypted entry: %1")(name));
         if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
             (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-            return Fail("refused compression method of " + name);
+            return Fail(Tr("cZip", "refused compression method of %1")(name));
         if (name.rfind("__MACOSX/", 0) == 0) continue;
         const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
         if (declared > limits_.maxEntryBytes || declaredTotal > limits_.maxTotalBytes)
-            return Fail("too large: " + name);
+            return Fail(Tr("cZip", "too large: %1")(name));
         candidates.push_back({i, name, declared});
     }
 
@@ -547,14 +554,14 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (const Candidate& c : candidates) {
         const std::string rest = c.name.substr(prefix.size());
         if (rest.find('/') != std::string::npos) continue;  // deeper folders are not ours
-        if (!seen.insert(LowerAscii(rest)).second) return Fail("duplicate entry name: " + rest);
+        if (!seen.insert(LowerAscii(rest)).second) return Fail(Tr("cZip", "duplicate entry name: %1")(rest));
         plan.emplace_back(c, rest);
     }
 
     const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
     std::uint64_t planned = 0;
     for (const auto& step : plan) planned += step.first.declaredSize;
-    if (planned > budget) return Fail("not enough space to unpack");
+    if (planned > budget) return Fail(Tr("cZip", "not enough space to unpack"));
 
     // The entries are inflated and written on worker threads, each reading the archive through
     // its own handle (a libzip handle serves one thread); the total is counted across them.
@@ -592,7 +599,8 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 }
             }
             if (fd < 0) {
-                fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+                const std::string reason = std::strerror(errno);
+                fail(Tr("cZip", "cannot create a file in %1: %2")(folder, reason));
                 return;
             }
             std::string why;
@@ -608,18 +616,20 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 if (n == 0) break;
                 size += static_cast<std::uint64_t>(n);
                 const std::uint64_t sum = total += static_cast<std::uint64_t>(n);
-                if (size > limits_.maxEntryBytes || sum > budget) why = "too large";
-                else if (size > entry.declaredSize) why = "larger than declared";
+                if (size > limits_.maxEntryBytes || sum > budget)
+                    why = Tr("cZip", "too large").S();
+                else if (size > entry.declaredSize)
+                    why = Tr("cZip", "larger than declared").S();
                 else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
-                    why = std::string("write failed: ") + std::strerror(errno);
+                    why = WriteFailed(errno);
             }
-            if (failed) why = "stopped";
-            if (why.empty() && size != entry.declaredSize) why = "shorter than declared";
-            if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = "damaged entry";
+            if (failed) why = Tr("cZip", "stopped").S();
+            if (why.empty() && size != entry.declaredSize) why = Tr("cZip", "shorter than declared").S();
+            if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = Tr("cZip", "damaged entry").S();
             // The disk starts writing it now, while the caller reads and checks it: the flush that
             // must come before the files are relied on then finds little left to do.
             if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            if (::close(fd) != 0 && why.empty()) why = std::string("write failed: ") + std::strerror(errno);
+            if (::close(fd) != 0 && why.empty()) why = WriteFailed(errno);
             if (why.empty() && !part.empty()) {
                 if (::rename(part.c_str(), target.c_str()) == 0) written[k] = target;
                 else why = std::strerror(errno);

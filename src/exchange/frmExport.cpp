@@ -24,6 +24,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SafeName.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -77,7 +78,7 @@ private:
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
-    lblAssessment = MakeLabel(this, "lblAssessment", "&Assessment to Export:", {24, 24, 360, 20});
+    lblAssessment = MakeLabel(this, "lblAssessment", Tr("frmExport", "&Assessment to Export:"), {24, 24, 360, 20});
     cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
@@ -85,8 +86,9 @@ frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
     lblAssessment->setBuddy(cboAssessment);
-    cmdExport = MakeButton(this, "cmdExport", "&Export", {400, 47, 100, 28});
-    lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
+    cmdExport = MakeButton(this, "cmdExport", Tr("frmExport", "&Export"), {400, 47, 100, 28});
+    lblMessage =
+        MakeLabel(this, "lblMessage", Tr("frmExport", "Exporting may take a couple of minutes."), {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblBack->setStyleSheet("background-color: white;");
@@ -158,7 +160,7 @@ void frmExport::cmdExport_Click() {
         }
         // The dialog asked about replacing; the store and the picture folder are never the archive.
         if (const std::string refusal = Paths::OutputRefusal(archive, true); !refusal.empty()) {
-            MsgBox(refusal, "Export Error");
+            MsgBox(refusal, Tr("frmExport", "Export Error"));
             ShowProgress(false);
             return;
         }
@@ -170,7 +172,7 @@ void frmExport::cmdExport_Click() {
         bool packed = false;
         {
             // No second export from inside the first; a Cancel is a failure without a message.
-            BusyWindow busy(*this, "Packing the archive...");
+            BusyWindow busy(*this, Tr("frmExport", "Packing the archive..."));
             ShowProgress(true);
             LabelProgress progress(lblBack, lblFace, busy.Progress());
             if (chosenType_ == Anki::Extension) {
@@ -187,16 +189,17 @@ void frmExport::cmdExport_Click() {
                 packed = zip.AddFilesToZip(files, progress);
             }
         }
-        if (packed) MsgBox("Export was successful.", "Export Complete");
+        if (packed) MsgBox(Tr("frmExport", "Export was successful."), Tr("frmExport", "Export Complete"));
         if (alive) {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
     } catch (const Anki::UnusablePicture&) {
         // Found while the package was made: what the archive's staging says of a missing picture.
-        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-               "Please go to Manage Assessments and delete that question.",
-               "File Missing");
+        MsgBox(Tr("frmExport",
+                  "Export was aborted because one of the questions is missing a picture file.  "
+                  "Please go to Manage Assessments and delete that question."),
+               Tr("frmExport", "File Missing"));
         ExportAborted = true;
         if (alive) UnloadMe();
     } catch (const std::system_error& e) {
@@ -215,8 +218,10 @@ void frmExport::cmdExport_Click() {
 }
 
 void frmExport::ShowStagingFailure(bool writeFailed) {
-    if (writeFailed) MsgBox(Exchange::CannotWriteMessage, "Export Error");
-    else MsgBox("There was an error creating this export file.", "Export Error");
+    if (writeFailed)
+        MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("frmExport", "Export Error"));
+    else
+        MsgBox(Tr("frmExport", "There was an error creating this export file."), Tr("frmExport", "Export Error"));
 }
 
 void frmExport::WriteTopicsFile(const std::string& folderName) {
@@ -244,9 +249,10 @@ void frmExport::CopyPictureFiles(const std::string& folderName) {
         Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
         if (!picture.problem.empty()) {
             picture.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture.problem[0])));
-            MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-                   "Please go to Manage Assessments and delete that question.\n" + picture.problem + ".",
-                   "File Missing");
+            MsgBox(Tr("frmExport",
+                      "Export was aborted because one of the questions is missing a picture file.  "
+                      "Please go to Manage Assessments and delete that question.\n%1.")(picture.problem),
+                   Tr("frmExport", "File Missing"));
             ExportAborted = true;
             return;
         }
@@ -265,25 +271,30 @@ std::string frmExport::AskArchivePath() {
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
     // Further types of other programs' files follow the archive, the default.
-    std::string path = Dialogs().GetSaveFileName(
-        "Save As", Paths::ExportFolder().string(), preset,
-        std::string("Zip Files (*.zip);;") + Anki::FileFilter + ";;" + Moodle::kFileType);
+    // The types as the dialog shows them, in the program's language; the one chosen is told by them.
+    const std::string zipType = Tr("frmExport", "Zip Files (*.zip)");
+    const std::string ankiType = Tr::Of("Anki", Anki::FileFilter);
+    const std::string moodleType = Tr::Of("Moodle", Moodle::kFileType);
+    std::string path = Dialogs().GetSaveFileName(Tr("frmExport", "Save As"), Paths::ExportFolder().string(), preset,
+                                                 zipType + ";;" + ankiType + ";;" + moodleType);
     if (path.empty()) return path;
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // What is written: the type the name's extension says, or else the type chosen in the dialog.
     const std::string chosen = Dialogs().SelectedSaveFilter();
     if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;
-    else if (ext != ".zip" && chosen == Anki::FileFilter) chosenType_ = Anki::Extension;
-    else if (ext != ".zip" && chosen == Moodle::kFileType) chosenType_ = Moodle::kExtension;
+    else if (ext != ".zip" && chosen == ankiType)
+        chosenType_ = Anki::Extension;
+    else if (ext != ".zip" && chosen == moodleType)
+        chosenType_ = Moodle::kExtension;
     else chosenType_ = ".zip";
     if (ext == chosenType_) return path;
     // The dialog asked about the name as typed; the name with the extension may be another file.
     path += chosenType_;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",
-                  "Confirm Save As"))
+        !AskYesNo(Tr("frmExport", "%1 already exists.\nDo you want to replace it?")(fs::path(path).filename()),
+                  Tr("frmExport", "Confirm Save As")))
         return std::string();
     return path;
 }

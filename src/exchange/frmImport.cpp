@@ -17,30 +17,40 @@
 #include "store/BankWrites.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kNameTitle = "Assessment Name";
+constexpr const char* kNameTitle = QT_TRANSLATE_NOOP("frmImport", "Assessment Name");
 constexpr const char* kWorkTag = "import";
 
 // The window's own message, then why the import gave up on a line of its own (one line: a
 // server's message may run over several), as the command line says it.
+std::string ImportCounts(std::int32_t topics, std::int32_t subtopics, std::int32_t questions) {
+    return Tr("frmImport", "Import was successful.").S() + "\r\n\r\n" +
+           Tr("frmImport", "Topics Imported: %1")(topics).S() + "\r\n" +
+           Tr("frmImport", "Subtopics Imported: %1")(subtopics).S() + "\r\n" +
+           Tr("frmImport", "Questions Imported: %1")(questions).S();
+}
+
 void ShowImportError(const std::exception& failure) {
     std::string why = failure.what();
     for (char& c : why)
         if (c == '\r' || c == '\n') c = ' ';
     why = Blanks::Trim(why);
-    BankWrites::ShowFailure(failure,
-                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
-                            "Import Error");
+    BankWrites::ShowFailure(
+        failure,
+        Tr("frmImport", "There was an error importing the file.").S() + (why.empty() ? std::string() : "\r\n" + why),
+        Tr("frmImport", "Import Error"));
 }
 }  // namespace
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = Controls::MakeButton(this, "cmdImport", "Impo&rt", {24, 24, 100, 28});
-    lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
+    cmdImport = Controls::MakeButton(this, "cmdImport", Tr("frmImport", "Impo&rt"), {24, 24, 100, 28});
+    lblMessage = Controls::MakeLabel(this, "lblMessage", Tr("frmImport", "Importing may take a couple of minutes."),
+                                     {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
 
@@ -49,8 +59,9 @@ void frmImport::cmdImport_Click() {
     std::error_code ec;
     fs::create_directories(Paths::ImportFolder(), ec);
     // Further types of other programs' files follow the archive, the default.
-    const std::string archive = Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(),
-                                                          std::string("Zip Files (*.zip);;") + Moodle::kFileType);
+    const std::string archive = Dialogs().GetOpenFileName(
+        Tr("frmImport", "Open"), Paths::ImportFolder().string(),
+        Tr("frmImport", "Zip Files (*.zip)").S() + ";;" + Tr::Of("Moodle", Moodle::kFileType).S());
     if (archive.empty()) return;
     // What the file holds decides, whatever its name or the type chosen says.
     if (cMoodleImport::LooksLikeXml(archive)) {
@@ -78,7 +89,7 @@ void frmImport::cmdImport_Click() {
     // Cancel leaves nothing of it and shows nothing.
     try {
         {
-            BusyWindow busy(*this, "Importing the questions...");
+            BusyWindow busy(*this, Tr("frmImport", "Importing the questions..."));
             import_.ReportProgressTo(&busy.Progress());
             struct Unhook {
                 cArchiveImport& import;
@@ -86,12 +97,10 @@ void frmImport::cmdImport_Click() {
             } unhook{import_};
             import_.ImportAssessment(name, work->Path());
         }
-        std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
-                           "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
-                           "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
+        std::string done = ImportCounts(import_.TopicsImported, import_.SubtopicsImported, import_.QuestionsImported);
         // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
         for (const std::string& note : import_.Notes()) done += "\r\n" + note;
-        MsgBox(done, "Import Complete");
+        MsgBox(done, Tr("frmImport", "Import Complete"));
     } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         ShowImportError(e);
@@ -100,7 +109,7 @@ void frmImport::cmdImport_Click() {
 
 std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& folder) {
     {
-        BusyWindow busy(*this, "Unpacking the archive...");
+        BusyWindow busy(*this, Tr("frmImport", "Unpacking the archive..."));
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(&busy.Progress());
@@ -117,11 +126,12 @@ std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& fo
 }
 
 std::string frmImport::AskAssessmentName(const std::string& preset) {
-    std::string name =
-        Blanks::Trim(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
+    std::string name = Blanks::Trim(Dialogs().InputBox(
+        Tr("frmImport", "What do you want to call the import assessment?"), Tr::Of("frmImport", kNameTitle), preset));
     while (!name.empty() && !CheckAssessmentName(name)) {
         name = Blanks::Trim(Dialogs().InputBox(
-            "That assessment name already exists.  Please enter another assessment name.", kNameTitle, name));
+            Tr("frmImport", "That assessment name already exists.  Please enter another assessment name."),
+            Tr::Of("frmImport", kNameTitle), name));
     }
     return name;
 }
@@ -129,8 +139,8 @@ std::string frmImport::AskAssessmentName(const std::string& preset) {
 std::string frmImport::GetAssessmentInfo(const fs::path& file) {
     std::optional<std::string> name = cArchiveImport::ReadAssessmentInfo(file);
     if (!name) {
-        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.",
-               "Import Error");
+        MsgBox(Tr("frmImport", "This file does not appear to be a compatiable export file.  Import will be aborted."),
+               Tr("frmImport", "Import Error"));
         return std::string();
     }
     return *name;
@@ -141,7 +151,8 @@ void frmImport::ImportMoodleFile(const fs::path& file) {
     try {
         preset = cMoodleImport::SuggestedName(file);
     } catch (const MoodleNotAQuizError&) {
-        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.", "Import Error");
+        MsgBox(Tr("frmImport", "This file does not appear to be a compatiable export file.  Import will be aborted."),
+               Tr("frmImport", "Import Error"));
         return;
     } catch (const std::exception& e) {
         ShowImportError(e);
@@ -152,7 +163,7 @@ void frmImport::ImportMoodleFile(const fs::path& file) {
     if (name.empty()) return;
     cMoodleImport import;
     try {
-        BusyWindow busy(*this, "Importing the questions...");
+        BusyWindow busy(*this, Tr("frmImport", "Importing the questions..."));
         import.ReportProgressTo(&busy.Progress());
         import.ImportAssessment(name, file);
     } catch (const WorkCancelled&) {
@@ -162,9 +173,7 @@ void frmImport::ImportMoodleFile(const fs::path& file) {
         return;
     }
     const std::string notImported = import.NotImportedLine();
-    MsgBox("Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import.TopicsImported) +
-               "\r\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
-               "\r\nQuestions Imported: " + std::to_string(import.QuestionsImported) +
+    MsgBox(ImportCounts(import.TopicsImported, import.SubtopicsImported, import.QuestionsImported) +
                (notImported.empty() ? std::string() : "\r\n" + notImported),
-           "Import Complete");
+           Tr("frmImport", "Import Complete"));
 }

@@ -6,13 +6,15 @@
 // about what lies around a whole picture (bytes between segments, an end marker that is missing
 // after complete data, unusual header numbers) do not: Qt and LibreOffice show those pictures
 // whole. A progressive picture whose data end before its last scans lacks detail and is refused.
-// Plain C++, usable by every subsystem that takes a picture it did not write itself (the import,
-// the export, the deck builder, the bank's check).
+// Plain C++ (of Qt only Core's translation of its reasons), usable by every subsystem that takes a
+// picture it did not write itself (the import, the export, the deck builder, the bank's check).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/Tr.h"
 
 namespace JpegProbe {
 
@@ -41,8 +43,8 @@ inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
 inline bool TooLarge(std::uint64_t width, std::uint64_t height) { return width * height > kMaxPixels; }
 // "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"
 inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
-           std::to_string(kMaxPixels) + " (" + std::to_string(kMaxPixels >> 20) + " megapixels) a picture may have";
+    return Tr("JpegProbe", "%1 x %2 pixels, more than the %3 (%4 megapixels) a picture may have")(
+        width, height, kMaxPixels, kMaxPixels >> 20);
 }
 
 // Safe to call from several threads at once.

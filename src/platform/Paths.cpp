@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace Paths {
@@ -116,7 +118,7 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(output, ec);
     const std::string name = absolute.filename().string();
-    if (ec || name.empty() || name == "." || name == "..") return output.string() + " is not a file name";
+    if (ec || name.empty() || name == "." || name == "..") return Tr("Paths", "%1 is not a file name")(output);
     // The folder resolved, and the name itself resolved too when it is a link.
     const fs::path inFolder = fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename();
     const fs::path resolved = fs::weakly_canonical(absolute, ec);
@@ -135,8 +137,9 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
             }
             return false;
         };
-        if (refused(parts.store)) return output.string() + " is the question store; it is never overwritten";
-        if (refused(parts.journals)) return output.string() + " belongs to the question store; it is never overwritten";
+        if (refused(parts.store)) return Tr("Paths", "%1 is the question store; it is never overwritten")(output);
+        if (refused(parts.journals))
+            return Tr("Paths", "%1 belongs to the question store; it is never overwritten")(output);
         const std::optional<Identity> pictures = IdentityOf(parts.pictures);
         bool inPictures = IsWithin(inFolder, parts.pictures) || IsWithin(resolved, parts.pictures);
         // The picture folder by another way in (a mount of it elsewhere), or a picture by another
@@ -152,10 +155,10 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
                 for (fs::directory_iterator it(parts.pictures, ec), end; !ec && it != end && !inPictures; it.increment(ec))
                     if (IdentityOf(it->path()) == outputIs) inPictures = true;
         }
-        if (inPictures) return output.string() + " is in the picture folder; nothing is written there";
+        if (inPictures) return Tr("Paths", "%1 is in the picture folder; nothing is written there")(output);
     }
     if (!replace && fs::exists(fs::symlink_status(absolute, ec)))
-        return output.string() + " already exists; use --force to replace it";
+        return Tr("Paths", "%1 already exists; use --force to replace it")(output);
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace BankWrites {
 
@@ -65,7 +66,7 @@ bool WriteRefused(const std::exception& failure) {
 }
 
 void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title) {
-    MsgBox(WriteRefused(failure) ? std::string(RefusedMessage) : message, title);
+    MsgBox(WriteRefused(failure) ? Tr::Of("BankWrites", RefusedMessage).S() : message, title);
 }
 
 }  // namespace BankWrites

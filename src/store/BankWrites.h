@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include <QtGlobal>
+
 namespace BankWrites {
 
 // Inserts an available assessment; its key.
@@ -53,11 +55,12 @@ enum class EditOutcome { Saved, ChangedMeanwhile, HiddenMeanwhile };
 EditOutcome UpdateQuestionAsShown(std::int32_t solIndex, const ShownQuestion& shown, std::int32_t topicID,
                                   std::int32_t subtopicNum, const std::string& answer);
 // What a person is told when the row changed since it was shown.
-inline constexpr const char* ChangedMeanwhileMessage =
+inline constexpr const char* ChangedMeanwhileMessage = QT_TRANSLATE_NOOP(
+    "BankWrites",
     "Someone else changed this question after it was shown here, so your changes were not saved. "
-    "Cancel to see the question as it is now, then make your changes again.";
-inline constexpr const char* HiddenMeanwhileMessage =
-    "Someone else deleted this question after it was shown here, so your changes were not saved.";
+    "Cancel to see the question as it is now, then make your changes again.");
+inline constexpr const char* HiddenMeanwhileMessage = QT_TRANSLATE_NOOP(
+    "BankWrites", "Someone else deleted this question after it was shown here, so your changes were not saved.");
 
 // True when no available assessment has this name (the import's check, by the store's own text
 // comparison).
@@ -74,7 +77,8 @@ std::int32_t NewestQuestionKey(std::int32_t assessmentNum);
 bool WriteRefused(const std::exception& failure);
 
 // What a person is told when the store refuses a change.
-inline constexpr const char* RefusedMessage = "You may only read this question bank; the server refused the change.";
+inline constexpr const char* RefusedMessage =
+    QT_TRANSLATE_NOOP("BankWrites", "You may only read this question bank; the server refused the change.");
 
 // A window's failure path for a write: its own message (text and title), or RefusedMessage under
 // the same title when the store refused the write, since "there was an error" would send the

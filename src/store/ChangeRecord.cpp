@@ -5,6 +5,7 @@
 
 #include "ChangeRecordSchema.h"
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace ChangeRecord {
 
@@ -149,7 +150,7 @@ QuestionMarks OfQuestion(std::int32_t solIndex) {
 
 void List(StoreConnection& store, const std::string& since, const std::string& role,
           const std::function<void(const Entry&)>& each) {
-    if (!OnServer(store) || !Kept(store)) throw StoreError("The bank keeps no record of changes.");
+    if (!OnServer(store) || !Kept(store)) throw StoreError(Tr("ChangeRecord", "The bank keeps no record of changes."));
     std::string sql = std::string("select ") + kIsoAt +
                       " as at, ChangedBy, TableName, RowKey, Action, coalesce(Columns, '') as cols from ChangeHistory";
     StoreParams params;

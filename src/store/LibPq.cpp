@@ -5,13 +5,14 @@
 #include <string>
 
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace {
 
 LibPq LoadLibPq() {
     // The library's name of every release since 8.3.
     void* handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw StoreError(std::string("The PostgreSQL client library cannot be loaded: ") + ::dlerror());
+    if (!handle) throw StoreError(Tr("LibPq", "The PostgreSQL client library cannot be loaded: %1")(::dlerror()));
     LibPq lib;
 #define QUIZLOOM_LIBPQ_FIND(name)                                                            \
     lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                \

@@ -17,6 +17,7 @@
 #include "platform/SafeFile.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +33,8 @@ void KeepAside(const fs::path& file, std::int32_t num) {
     fs::create_directory(folder, ec);
     // Only into a real folder of the picture folder's: never through a link to somewhere else.
     if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
-        throw std::runtime_error("cannot keep the replaced picture " + file.string() + ": " + folder.string() +
-                                 " is not a folder");
+        throw std::runtime_error(
+            Tr("PictureStore", "cannot keep the replaced picture %1: %2 is not a folder")(file, folder));
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -45,7 +46,9 @@ void KeepAside(const fs::path& file, std::int32_t num) {
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return;
         if (errno == EEXIST) continue;
         if (errno == ENOENT) return;  // gone meanwhile: nothing to keep
-        throw std::system_error(errno, std::generic_category(), "cannot keep the replaced picture " + file.string());
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(),
+                                Tr("PictureStore", "cannot keep the replaced picture %1")(file));
     }
 }
 
@@ -109,7 +112,8 @@ public:
         KeepAside(target, num);
         if (::rename(file.c_str(), target.c_str()) != 0) {
             if (errno == EXDEV) return false;
-            throw std::system_error(errno, std::generic_category(), "cannot move " + file.string());
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(), Tr("PictureStore", "cannot move %1")(file));
         }
         // rename took whatever the name held by then: it must still be the file checked.
         struct stat placed {};
@@ -117,7 +121,7 @@ public:
             placed.st_ino != checked.st_ino) {
             std::error_code ec;
             fs::remove(target, ec);  // the key is the caller's new one: nothing else had it
-            throw std::runtime_error(file.filename().string() + " changed while it was imported");
+            throw std::runtime_error(Tr("PictureStore", "%1 changed while it was imported")(file.filename()));
         }
         return true;
     }
@@ -239,9 +243,9 @@ public:
     void Write(std::int32_t num, std::string_view bytes) override { Connection().Engine().WritePicture(num, bytes); }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
-        if (SafeFile::IsLink(file)) throw std::runtime_error("a picture file is a link: " + file.string());
+        if (SafeFile::IsLink(file)) throw std::runtime_error(Tr("PictureStore", "a picture file is a link: %1")(file));
         std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read " + file.string());
+        if (!in) throw std::runtime_error(Tr("PictureStore", "cannot read %1")(file));
         std::ostringstream bytes;
         bytes << in.rdbuf();
         Write(num, bytes.view());
@@ -250,7 +254,11 @@ public:
     fs::path StagingName(std::int32_t num) override {
         std::string name = (fs::temp_directory_path() / ("quizloom-picture-" + std::to_string(num) + "-XXXXXX")).string();
         const int fd = ::mkstemp(name.data());
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot make a temporary picture file");
+        if (fd < 0) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(),
+                                    Tr("PictureStore", "cannot make a temporary picture file"));
+        }
         ::close(fd);
         fs::remove(name);
         return name;
@@ -310,8 +318,11 @@ PictureScratch::~PictureScratch() {
 const fs::path& PictureScratch::Path() {
     if (path_.empty()) {
         std::string name = (fs::temp_directory_path() / "quizloom-pictures-XXXXXX").string();
-        if (!::mkdtemp(name.data()))
-            throw std::system_error(errno, std::generic_category(), "cannot make a folder for pictures");
+        if (!::mkdtemp(name.data())) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(),
+                                    Tr("PictureStore", "cannot make a folder for pictures"));
+        }
         path_ = name;
     }
     return path_;

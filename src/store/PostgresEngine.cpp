@@ -12,6 +12,7 @@
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StorePassword.h"
+#include "platform/Tr.h"
 
 using namespace StoreConvert;
 
@@ -207,8 +208,8 @@ private:
 
 // What a failed operation says when the connection was lost inside a transaction: the server
 // has rolled the transaction back, so nothing more of it can run.
-constexpr const char* kLostInTransaction =
-    "The session ended while a change was under way; the server rolled the change back.";
+constexpr const char* kLostInTransaction = QT_TRANSLATE_NOOP(
+    "PostgresEngine", "The session ended while a change was under way; the server rolled the change back.");
 
 // Notices (and the reason an idle connection is about to be closed, which libpq hands on as one)
 // are nobody's business on the terminal: what matters reaches the caller as a failure.
@@ -290,7 +291,8 @@ public:
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                            std::string_view keyColumn) override {
         Result r = Run(insertSql + " returning " + std::string(keyColumn), params, Repeat::Never);
-        if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
+        if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0))
+            throw StoreError(Tr("PostgresEngine", "The store gave the new row no key."));
         return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
@@ -417,7 +419,7 @@ private:
             }
             if (!Broken()) return;
         }
-        if (inTransaction_) throw StoreError(kLostInTransaction, kConnectionLost);
+        if (inTransaction_) throw StoreError(Tr::Of("PostgresEngine", kLostInTransaction), kConnectionLost);
         Pq().PQfinish(conn_);
         conn_ = nullptr;
         Connect();
@@ -493,10 +495,11 @@ private:
                 const Col* key = find(t.table, t.key);
                 const bool mustBeAssigned = std::strcmp(t.table, "pictures") != 0;
                 if (!key || (mustBeAssigned && !key->assigned))
-                    throw StoreError(std::string("Key column missing or not assigned by the server: ") + t.table);
+                    throw StoreError(
+                        Tr("PostgresEngine", "Key column missing or not assigned by the server: %1")(t.table));
             }
             for (const char* c : t.columns)
-                if (!find(t.table, c)) throw StoreError(std::string("Column missing: ") + t.table + "." + c);
+                if (!find(t.table, c)) throw StoreError(Tr("PostgresEngine", "Column missing: %1.%2")(t.table, c));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "store/ServerFailure.h"
 
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace ServerFailure {
 
@@ -15,7 +16,8 @@ std::string Describe(const std::string& message, const std::exception& failure) 
     const auto& store = static_cast<const StoreError&>(failure);
     // 08001: no connection could be made; the other codes of the kind: one was lost.
     if (store.ConnectionFailed())
-        text += std::string(text.empty() ? "" : " ") + (store.SqlState() == "08001" ? kUnreachable : kConnectionLost);
+        text += std::string(text.empty() ? "" : " ") +
+                Tr::Of("ServerFailure", store.SqlState() == "08001" ? kUnreachable : kConnectionLost).S();
     // The reason on one line of its own, however many libpq gave it.
     std::string reason;
     for (char c : std::string(failure.what())) {

@@ -5,12 +5,16 @@
 #include <exception>
 #include <string>
 
+#include <QtGlobal>
+
 namespace ServerFailure {
 
 // What a person reads when the server cannot be reached (a new connection failed), and when the
 // connection was lost under an operation that may not be repeated by itself.
-inline constexpr const char* kUnreachable = "The question bank's server could not be reached.";
-inline constexpr const char* kConnectionLost = "The connection to the question bank's server was lost.";
+inline constexpr const char* kUnreachable =
+    QT_TRANSLATE_NOOP("ServerFailure", "The question bank's server could not be reached.");
+inline constexpr const char* kConnectionLost =
+    QT_TRANSLATE_NOOP("ServerFailure", "The connection to the question bank's server was lost.");
 
 // True when the failure is one the server reported (a statement it failed, or the connection to
 // it that failed): a StoreError carrying an SQLSTATE, which only a server gives.

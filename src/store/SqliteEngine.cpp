@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/StoreEngine.h"
+#include "platform/Tr.h"
 
 using namespace StoreConvert;
 
@@ -261,7 +262,8 @@ public:
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW) Fail(db_);
         sqlite3_value* value = sqlite3_column_value(stmt.get(), 0);
-        if (sqlite3_value_type(value) != SQLITE_INTEGER) throw StoreError("The store gave the new row no key.");
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            throw StoreError(Tr("SqliteEngine", "The store gave the new row no key."));
         const std::int32_t key = ToLong(static_cast<std::int64_t>(sqlite3_value_int64(value)));
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         }
@@ -285,7 +287,7 @@ public:
 
 private:
     [[noreturn]] static void NoPictures() {
-        throw StoreError("The program folder's store keeps its pictures in the picture folder.");
+        throw StoreError(Tr("SqliteEngine", "The program folder's store keeps its pictures in the picture folder."));
     }
 
     // The tables and the columns the program's statements use; the first column of each is its
@@ -309,7 +311,7 @@ private:
             const std::string table = need.table;
             Recordset found = Query(
                 "Select name from sqlite_master where type = 'table' and name = ? collate nocase", {StoreValue(table)});
-            if (found.RecordCount() != 1) throw StoreError("Table missing: " + table);
+            if (found.RecordCount() != 1) throw StoreError(Tr("SqliteEngine", "Table missing: %1")(table));
             const std::string name = found.Fields("name").AsString();
 
             std::vector<std::string> columns, keyColumns;
@@ -325,9 +327,10 @@ private:
                 return std::any_of(columns.begin(), columns.end(),
                                    [&](const std::string& c) { return EqualNoCase(c, column); });
             };
-            if (need.key && !has(need.key)) throw StoreError(table + " has no column " + need.key);
+            if (need.key && !has(need.key))
+                throw StoreError(Tr("SqliteEngine", "%1 has no column %2")(table, need.key));
             for (const char* column : need.columns)
-                if (!has(column)) throw StoreError(table + " has no column " + column);
+                if (!has(column)) throw StoreError(Tr("SqliteEngine", "%1 has no column %2")(table, column));
             if (!need.key) continue;
             // The key must be the table's rowid under another name (INTEGER PRIMARY KEY, with or
             // without AUTOINCREMENT): only then does an insert that leaves it out get a fresh key.
@@ -337,7 +340,7 @@ private:
                 Query("Select name from pragma_index_list(?) where origin = 'pk'", {StoreValue(name)});
             if (keyColumns.size() != 1 || !EqualNoCase(keyColumns.front(), need.key) ||
                 !EqualNoCase(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
-                throw StoreError(table + "." + need.key + " is not a key the store assigns");
+                throw StoreError(Tr("SqliteEngine", "%1.%2 is not a key the store assigns")(table, need.key));
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "store/LibPq.h"
+#include "platform/Tr.h"
 
 namespace StoreAddress {
 
@@ -197,11 +198,12 @@ std::string Problem(const std::string& address) {
     if (!IsServer(address)) return {};
     try {
         const Reading reading(address);
-        if (!reading.Read()) return "The store address cannot be read: " + reading.Error() + ".";
+        if (!reading.Read()) return Tr("StoreAddress", "The store address cannot be read: %1.")(reading.Error());
     } catch (const std::exception& e) {
         return e.what();
     }
-    if (HoldsPassword(address)) return "The store address holds a password. Put the password in ~/.pgpass instead.";
+    if (HoldsPassword(address))
+        return Tr("StoreAddress", "The store address holds a password. Put the password in ~/.pgpass instead.");
     return {};
 }
 
@@ -211,7 +213,7 @@ std::string Masked(const std::string& address) {
         const Reading reading(address);
         if (!reading.Read()) {
             // Only what cannot hold a password: the URL's scheme and hosts without the user's.
-            if (!IsUrl(address)) return "(a connection string libpq cannot read)";
+            if (!IsUrl(address)) return Tr("StoreAddress", "(a connection string libpq cannot read)");
             std::size_t end = 0;
             std::string shown = MaskedAuthority(address, end);
             if (end < address.size()) shown += "/...";
@@ -224,7 +226,7 @@ std::string Masked(const std::string& address) {
         }
         return Rebuilt(reading);
     } catch (const std::exception&) {
-        return "(a server address)";
+        return Tr("StoreAddress", "(a server address)");
     }
 }
 

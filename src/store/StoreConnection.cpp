@@ -9,6 +9,7 @@
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
+#include "platform/Tr.h"
 
 namespace StoreConvert {
 
@@ -238,6 +239,6 @@ bool StoreIsOpen() { return theStore != nullptr; }
 bool StoreOnServer() { return theStore && theStore->Kind() == StoreKind::Server; }
 
 StoreConnection& Store() {
-    if (!theStore) throw StoreError("The question store is not open.");
+    if (!theStore) throw StoreError(Tr("StoreConnection", "The question store is not open."));
     return *theStore;
 }

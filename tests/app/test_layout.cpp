@@ -13,6 +13,7 @@
 #include "ScriptedDialogs.h"
 #include "app/Startup.h"
 #include "TestFolder.h"
+#include "app/Translations.h"
 #include "app/frmAssessment.h"
 
 namespace {
@@ -29,9 +30,9 @@ void MakeLongNames(const std::filesystem::path& store) {
                    "(1, 'Adding and Subtracting With Regrouping Across Several Place Values', 1, 1),"
                    "(2, 'Comparing Ratios Given in Words, in Tables and on Double Number Lines', 1, 1);");
 }
-}  // namespace
 
-TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
+
+void CheckFrameAndCreateWindow() {
     ASSERT_EQ(kLongAssessment.size(), 169u);
     TestFolder folder(true);
     MakeLongNames(folder.Store());
@@ -62,6 +63,16 @@ TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
               std::vector<std::string>{});
     EXPECT_GE(LayoutCheck::DigitsShown(create->findChild<QLineEdit*>("txtQuestions")), 4);
     frame->close();
+}
+}  // namespace
+
+TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) { CheckFrameAndCreateWindow(); }
+
+// The same in German, whose captions are longer.
+TEST(Layout, InGermanTheFrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    CheckFrameAndCreateWindow();
+    UnloadTranslations();
 }
 
 TEST(LayoutOnEveryScreen, AtEachScaleAndScreenSize) {

@@ -12,9 +12,15 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -23,6 +29,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "app/Startup.h"
+#include "app/Translations.h"
 #include "app/frmAssessment.h"
 #include "capture/frmAddNewQuestion.h"
 #include "capture/frmPictureText.h"
@@ -128,6 +135,36 @@ std::vector<std::string> TabOrder(QWidget* window) {
     return order;
 }
 
+// The captions a window cuts: a button's or single-line caption's text (its mnemonic's "&" taking
+// no room) wider than the room the control gives it.
+std::vector<std::string> CutCaptions(QWidget* window) {
+    std::vector<std::string> problems;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!Counts(w) || !w->isVisibleTo(window)) continue;
+        QString text;
+        int room = w->contentsRect().width();
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            QStyleOptionButton option;
+            option.initFrom(b);
+            room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width() -
+                   2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b) / 2;
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText) {
+            text = l->text();
+        } else {
+            continue;
+        }
+        text.replace("&&", "\x01").remove(u'&').replace(u'\x01', u'&');
+        for (const QString& line : text.split(u'\n')) {
+            const int need = w->fontMetrics().horizontalAdvance(line);
+            if (need > room)
+                problems.push_back(w->objectName().toStdString() + " cuts \"" + line.toStdString() + "\" (" +
+                                   std::to_string(need) + " px in " + std::to_string(room) + ")");
+        }
+    }
+    return problems;
+}
+
 // Both checks for one window, named in the failure.
 void CheckWindow(QWidget* window, QMenuBar* menu, std::vector<std::string>& out) {
     QApplication::processEvents();
@@ -165,33 +202,32 @@ void CheckWindow(QWidget* window, QMenuBar* menu, std::vector<std::string>& out)
         out.push_back(name + ": tab order" + shown);
     }
     for (const auto& p : MnemonicProblems(window, menu)) out.push_back(name + ": " + p);
+    for (const auto& p : CutCaptions(window)) out.push_back(name + ": " + p);
     for (const auto& p : AccessibleProblems(window)) out.push_back(name + ": " + p);
 }
 
-}  // namespace
-
-TEST(WindowTour, EveryWindowHasMnemonicsAndNamedControls) {
-    QAccessible::setActive(true);
+// Every window of the program, opened as the teacher opens them, each handed to visit (with the
+// frame's menu for the windows inside the frame).
+void Tour(const std::function<void(QWidget*, QMenuBar*)>& visit) {
     TestFolder folder(true, true);
     MakeBank(folder.Store());
     ScriptedDialogs dialogs;
     auto frame = StartProgram();
     ASSERT_NE(frame, nullptr);
     QMenuBar* menu = frame->menuBar();
-    std::vector<std::string> problems;
 
     // The windows inside the frame, each with the frame's menu.
     auto* create = dynamic_cast<frmMain*>(frame->Child(ChildId::Main));
     ASSERT_NE(create, nullptr);
-    CheckWindow(create, menu, problems);
+    visit(create, menu);
     create->findChild<QAbstractButton*>("cmdCreate")->click();  // "Select Questions" is Yes
     QPointer<frmSelect> review = create->ReviewWindow();
     ASSERT_TRUE(review);
-    CheckWindow(review, nullptr, problems);
+    visit(review, nullptr);
     review->close();
     for (ChildId id : {ChildId::Export, ChildId::Import, ChildId::Tutorial, ChildId::About}) {
         frame->LoadChild(id);
-        CheckWindow(frame->Child(id), menu, problems);
+        visit(frame->Child(id), menu);
     }
     frame->LoadChild(ChildId::Manage);
     auto* manage = dynamic_cast<frmManage*>(frame->Child(ChildId::Manage));
@@ -200,37 +236,141 @@ TEST(WindowTour, EveryWindowHasMnemonicsAndNamedControls) {
     manage->lstTopics_Click();
     manage->lstSubtopics->setCurrentRow(0);
     manage->lstSubtopics_Click();  // the question browser on show
-    CheckWindow(manage, menu, problems);
+    visit(manage, menu);
 
     // The windows of their own.
     {
         frmEditQuestion edit(manage->Selection());
         edit.Form_Load();
         edit.show();
-        CheckWindow(&edit, nullptr, problems);
+        visit(&edit, nullptr);
     }
     {
         frmAddNewQuestion add(manage->Selection());
         add.Form_Load();
         add.show();
         add.fraPictureControls->show();
-        CheckWindow(&add, nullptr, problems);
+        visit(&add, nullptr);
         {
             frmNewInfo info(add.cboTopics, &add);
             info.Form_Load();
             info.show();
-            CheckWindow(&info, nullptr, problems);
+            visit(&info, nullptr);
         }
         {
             frmPictureText text(*add.picQuestion, &add);
             text.Form_Load();
             text.show();
-            CheckWindow(&text, nullptr, problems);
+            visit(&text, nullptr);
         }
         add.hide();
     }
     frame->close();
+}
+
+std::string Listed(const std::vector<std::string>& problems) {
     std::string all;
     for (const auto& p : problems) all += "\n  " + p;
-    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << all;
+    return all;
+}
+
+// Every text a window shows a person or a screen reader, by control and kind ("cmdCreate.text").
+using Texts = std::map<std::string, QString>;
+
+void AddMenuTexts(const QList<QAction*>& actions, const std::string& prefix, Texts& out) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        const std::string key = prefix + (a->objectName().isEmpty() ? a->text().toStdString() : a->objectName().toStdString());
+        out[key + ".text"] = a->text();
+        if (a->menu()) AddMenuTexts(a->menu()->actions(), key + "/", out);
+    }
+}
+
+Texts TextsOf(QWidget* window, QMenuBar* menu) {
+    QApplication::processEvents();
+    Texts out;
+    out["window.title"] = window->windowTitle();
+    if (menu) AddMenuTexts(menu->actions(), "menu/", out);
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!Counts(w) || !w->isVisibleTo(window)) continue;
+        const std::string who = w->objectName().toStdString();
+        out[who + ".toolTip"] = w->toolTip();
+        out[who + ".accessibleName"] = w->accessibleName();
+        out[who + ".accessibleDescription"] = w->accessibleDescription();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out[who + ".text"] = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) out[who + ".text"] = l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) out[who + ".title"] = g->title();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) out[who + ".placeholder"] = e->placeholderText();
+        if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable())
+            for (int i = 0; i < c->count(); ++i) out[who + ".item" + std::to_string(i)] = c->itemText(i);
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i) {
+                out[who + ".item" + std::to_string(i)] = list->item(i)->text();
+                out[who + ".itemTip" + std::to_string(i)] = list->item(i)->toolTip();
+            }
+    }
+    return out;
+}
+
+// What of a text is English words: the bank's own names, and the few words German writes alike
+// (names of programs, file types and fonts), taken out.
+QString EnglishWords(QString text) {
+    static const QStringList same = {"Grade 5", "Fractions", "Halves", "Quizloom", "PowerPoint", "PDF", "OK",
+                                     "Arial", "Calibri", "Courier New", "Courier", "MS Sans Serif",
+                                     "Times New Roman", "Verdana"};
+    text.remove(u'&');
+    for (const QString& s : same) text.remove(s);
+    return text;
+}
+
+bool HasWords(const QString& text) { return text.contains(QRegularExpression("[A-Za-z]{2,}")); }
+
+}  // namespace
+
+TEST(WindowTour, EveryWindowHasMnemonicsAndNamedControls) {
+    QAccessible::setActive(true);
+    std::vector<std::string> problems;
+    Tour([&](QWidget* window, QMenuBar* menu) { CheckWindow(window, menu, problems); });
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Listed(problems);
+}
+
+// The same tour in German: every window keeps a mnemonic of its own for each button and menu and a
+// name for each control, and no text an English window shows is left English.
+TEST(WindowTour, InGermanEveryWindowIsGermanWithMnemonicsAndNamedControls) {
+    QAccessible::setActive(true);
+    std::map<std::string, Texts> english;
+    Tour([&](QWidget* window, QMenuBar* menu) { english[window->objectName().toStdString()] = TextsOf(window, menu); });
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    struct Unload {
+        ~Unload() { UnloadTranslations(); }
+    } unload;
+
+    std::vector<std::string> problems;
+    std::map<std::string, Texts> german;
+    Tour([&](QWidget* window, QMenuBar* menu) {
+        CheckWindow(window, menu, problems);
+        german[window->objectName().toStdString()] = TextsOf(window, menu);
+    });
+    ASSERT_EQ(german.size(), english.size());
+    for (const auto& [window, texts] : english)
+        for (const auto& [what, text] : texts) {
+            const QString shown = german[window][what];
+            if (HasWords(EnglishWords(text)) && shown == text)
+                problems.push_back(window + " " + what + " is still English: \"" + text.toStdString() + "\"");
+        }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:" << Listed(problems);
+
+    // The create window and the frame's menu, as a German teacher reads them.
+    const Texts& create = german["frmMain"];
+    const std::map<std::string, QString> expected = {
+        {"fraAssessment.title", "Prüfungen"},
+        {"fraTopics.title", "Themen"},
+        {"fraSubtopics.title", "Unterthemen"},
+        {"cmdCreate.text", "PowerPoint &erstellen"},
+        {"lblQuestionNum.text", "Anzahl der &Fragen:"},
+        {"menu/mnuCreate.text", "&PowerPoints erstellen"},
+        {"menu/mnuManageAssessments.text", "Prüfungen &verwalten"},
+        {"menu/mnuOptions/mnuPreferUnused.text", "&Zuletzt nicht verwendete Fragen bevorzugen..."},
+    };
+    for (const auto& [what, text] : expected) EXPECT_EQ(create.at(what), text) << what;
 }

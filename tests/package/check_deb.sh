@@ -46,7 +46,7 @@ for f in usr/bin/quizloom usr/bin/quizloom-deck usr/bin/quizloom-bank \
          usr/share/applications/quizloom.desktop usr/share/metainfo/io.github.quizloom.Quizloom.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/quizloom.svg \
          usr/share/man/man1/quizloom.1.gz usr/share/man/man1/quizloom-deck.1.gz usr/share/man/man1/quizloom-bank.1.gz \
-         usr/share/doc/quizloom/copyright; do
+         usr/share/doc/quizloom/copyright usr/share/quizloom/translations/quizloom_de.qm; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 for size in 16 24 32 48 64 128 256; do

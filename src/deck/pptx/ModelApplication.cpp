@@ -6,6 +6,7 @@
 
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
+#include "platform/Tr.h"
 
 using namespace ppt;
 
@@ -31,18 +32,20 @@ std::string Args(std::initializer_list<double> values) {
 // The picture checked and measured, or an error saying why it cannot be embedded.
 PictureContent LoadPicture(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) throw PresentationError("The picture file cannot be opened: " + fileName);
+    if (!in) throw PresentationError(Tr("ModelApplication", "The picture file cannot be opened: %1")(fileName));
     const std::streamoff size = in.tellg();
     in.seekg(0);
     std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
     if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
-        throw PresentationError("The picture file cannot be read: " + fileName);
+        throw PresentationError(Tr("ModelApplication", "The picture file cannot be read: %1")(fileName));
     auto info = ReadJpegInfo(bytes);
     // A picture that does not decode in full would show blank or broken on its slide; one marked
     // as decoding whole when it came in is read by its header.
     const JpegProbe::Result probe = JpegProbe::CheckForUse(fileName, bytes);
     if (probe.tooLarge) throw PictureTooLargeError(probe.error);
-    if (!info || !probe.ok) throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
+    if (!info || !probe.ok)
+        throw PresentationError(
+            Tr("ModelApplication", "The picture file is not a readable JPEG picture: %1")(fileName));
     // The bytes are not kept: the writer reads the file again when it stores the picture, so a
     // deck's pictures are never in memory all at once.
     PictureContent picture;

@@ -29,6 +29,7 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/Tr.h"
 #include "platform/qt/ChangeWatch.h"
 #include "store/BankChanges.h"
 #include "deck/PdfHandout.h"
@@ -60,13 +61,13 @@ QListWidgetItem* NewEntry(const std::string& text, std::int32_t key) {
     return item;
 }
 
-QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption, const char* yesName,
+QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const QString& caption, const char* yesName,
                          const char* noName, QRadioButton*& no) {
     auto* box = new QGroupBox(caption, parent);
     auto* row = new QHBoxLayout(box);
-    auto* yes = new QRadioButton("Yes", box);
+    auto* yes = new QRadioButton(Tr("frmMain", "Yes"), box);
     yes->setObjectName(yesName);
-    no = new QRadioButton("No", box);
+    no = new QRadioButton(Tr("frmMain", "No"), box);
     no->setObjectName(noName);
     row->addWidget(yes);
     row->addWidget(no);
@@ -74,7 +75,7 @@ QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption
     return yes;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     return Controls::Named<QPushButton>(parent, name, caption);
 }
 
@@ -169,7 +170,7 @@ frmMain::~frmMain() {
 void frmMain::BuildControls() {
     auto* grid = new QGridLayout(this);
 
-    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", "Assessments");
+    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", Tr("frmMain", "Assessments"));
     cboAssessment = Controls::AssessmentBox(fraAssessment, typingAssessment_);
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
     // down still shows names whole, and a name too long for the box starts at its beginning.
@@ -183,56 +184,61 @@ void frmMain::BuildControls() {
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
-    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", "Topics");
+    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", Tr("frmMain", "Topics"));
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
         Action action(*this);
         act();
     }, fraTopics);
     lstTopics->setObjectName("lstTopics");
-    lstTopics->setAccessibleName("Topics");
+    lstTopics->setAccessibleName(Tr("frmMain", "Topics"));
     WrapEntries(lstTopics);
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
     auto* topicButtons = new QHBoxLayout;
-    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "&Select All"));
-    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "&Clear All"));
-    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "S&elect All Subtopics"));
+    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", Tr("frmMain", "&Select All")));
+    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", Tr("frmMain", "&Clear All")));
+    topicButtons->addWidget(cmdSelectAllSub =
+                                Button(fraTopics, "cmdSelectAllSub", Tr("frmMain", "S&elect All Subtopics")));
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
-    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", "SubTopics");
+    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", Tr("frmMain", "SubTopics"));
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
-    lstSubtopics->setAccessibleName("SubTopics");
+    lstSubtopics->setAccessibleName(Tr("frmMain", "SubTopics"));
     WrapEntries(lstSubtopics);
     lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
     subtopics->addWidget(lstSubtopics);
     auto* subButtons = new QHBoxLayout;
-    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Se&lect All"));
-    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Cle&ar All"));
+    subButtons->addWidget(cmdSelectAllSubTopics =
+                              Button(fraSubtopics, "cmdSelectAllSubTopics", Tr("frmMain", "Se&lect All")));
+    subButtons->addWidget(cmdClearAllSubTopics =
+                              Button(fraSubtopics, "cmdClearAllSubTopics", Tr("frmMain", "Cle&ar All")));
     subtopics->addLayout(subButtons);
     grid->addWidget(fraSubtopics, 1, 1);
 
     auto* options = new QVBoxLayout;
     // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
     options->setSpacing(3);
-    optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
-    optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
-    optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
-    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
+    optSelectYes =
+        OptionPair(this, options, Tr("frmMain", "Select Questions"), "optSelectYes", "optSelectNo", optSelectNo);
+    optTopicYes =
+        OptionPair(this, options, Tr("frmMain", "Include Topic on Slides"), "optTopicYes", "optTopicNo", optTopicNo);
+    optKeyYes = OptionPair(this, options, Tr("frmMain", "Include Answer Key"), "optKeyYes", "optKeyNo", optKeyNo);
+    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", Tr("frmMain", "PowerPoint Questions Needed"));
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  &Questions:");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", Tr("frmMain", "Number of  &Questions:"));
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
     lblQuestionNum->setBuddy(txtQuestions);
     order->addWidget(lblQuestionNum);
     order->addWidget(txtQuestions);
     options->addWidget(fraOrder);
-    cmdCreate = Button(this, "cmdCreate", "Crea&te PowerPoint");
+    cmdCreate = Button(this, "cmdCreate", Tr("frmMain", "Crea&te PowerPoint"));
     options->addWidget(cmdCreate);
-    lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
+    lblMessage = Controls::Named<QLabel>(this, "lblMessage", Tr("frmMain", "Questions Selected:"));
     lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
     QFont big = lblQuestionCount->font();
     big.setBold(true);
@@ -241,22 +247,22 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
-    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", "Output");
+    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", Tr("frmMain", "Output"));
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
     cboOutput->setObjectName("cboOutput");
-    cboOutput->addItem("PowerPoint", static_cast<int>(CreateWindowSettings::Output::PowerPoint));
-    cboOutput->addItem("PDF", static_cast<int>(CreateWindowSettings::Output::Pdf));
-    cboOutput->addItem("both", static_cast<int>(CreateWindowSettings::Output::Both));
-    cboOutput->setToolTip("PDF: a printable test sheet of the same questions, then its answer key");
+    cboOutput->addItem(Tr("frmMain", "PowerPoint"), static_cast<int>(CreateWindowSettings::Output::PowerPoint));
+    cboOutput->addItem(Tr("frmMain", "PDF"), static_cast<int>(CreateWindowSettings::Output::Pdf));
+    cboOutput->addItem(Tr("frmMain", "both"), static_cast<int>(CreateWindowSettings::Output::Both));
+    cboOutput->setToolTip(Tr("frmMain", "PDF: a printable test sheet of the same questions, then its answer key"));
     cboLayout = new QComboBox(fraOutput);
     cboLayout->setObjectName("cboLayout");
-    cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
-    cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
-    cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker &notes");
-    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "&Deck:");
-    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "La&yout:");
+    cboLayout->addItem(Tr("frmMain", "Standard"), static_cast<int>(DeckBuilder::SlideLayout::Classic));
+    cboLayout->addItem(Tr("frmMain", "Fit"), static_cast<int>(DeckBuilder::SlideLayout::Fit));
+    cboLayout->setToolTip(Tr("frmMain", "Fit: each picture fills its slide"));
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", Tr("frmMain", "Answers in speaker &notes"));
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", Tr("frmMain", "&Deck:"));
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", Tr("frmMain", "La&yout:"));
     lblOutput->setBuddy(cboOutput);
     lblLayout->setBuddy(cboLayout);
     output->addRow(lblOutput, cboOutput);
@@ -539,8 +545,8 @@ void frmMain::UpdateTopicCounts() {
         InCode guard(inCode_);
         for (int i = 0; i < lstTopics->count() && i < TopicList.UBound(); ++i) {
             const TopicRec& t = TopicList[i + 1];
-            lstTopics->item(i)->setText(QString::fromStdString(t.Topic + " (" + t.SelectedSubtopics + " of " +
-                                                               std::to_string(t.SubtopicCount) + " topics)"));
+            lstTopics->item(i)->setText(
+                Tr("frmMain", "%1 (%2 of %3 topics)")(t.Topic, t.SelectedSubtopics, t.SubtopicCount));
             lstTopics->item(i)->setToolTip(lstTopics->item(i)->text());
         }
     }
@@ -658,17 +664,17 @@ frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::i
 
 void frmMain::cmdCreate_Click() {
     if (SelectedQuestionCount == 0) {
-        MsgBox("There are no questions selected.", "No Questions");
+        MsgBox(Tr("frmMain", "There are no questions selected."), Tr("frmMain", "No Questions"));
         return;
     }
     std::int32_t requested = 0;
     const NumberCheck check = ParseQuestionCount(txtQuestions->text().toStdString(), requested);
     if (check == NumberCheck::NotANumber) {
-        MsgBox("Please enter a number for the number of questions.", "Error");
+        MsgBox(Tr("frmMain", "Please enter a number for the number of questions."), Tr("frmMain", "Error"));
         return;
     }
     if (check == NumberCheck::Invalid || requested < 1 || requested > SelectedQuestionCount) {
-        MsgBox("Invalid number of questions.", "Error");
+        MsgBox(Tr("frmMain", "Invalid number of questions."), Tr("frmMain", "Error"));
         return;
     }
     RequestedQuestionCount = requested;
@@ -705,13 +711,13 @@ void frmMain::BuildOutputs() {
             std::filesystem::path deck;
             {
                 DeckBuilder::HeldOpening held;
-                BusyWindow busy(*this, "Building the presentation...");
+                BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
                 produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
                 deck = held.Deck();
             }
             std::filesystem::path sheet;
             try {
-                BusyWindow busy(*this, "Making the test sheet...");
+                BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
                 sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false,
                                                   &busy.Progress());
             } catch (const WorkCancelled&) {
@@ -722,16 +728,16 @@ void frmMain::BuildOutputs() {
             }
             if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
             else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
-            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::kSheetSavedTitle);
+            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
             if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
             return;
         }
         if (output != CreateWindowSettings::Output::Pdf) {
-            BusyWindow busy(*this, "Building the presentation...");
+            BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
             produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
         }
         if (output != CreateWindowSettings::Output::PowerPoint) {
-            BusyWindow busy(*this, "Making the test sheet...");
+            BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
             produced = !PdfHandout::CreateHandout(Options(), {}, true, &busy.Progress()).empty() || produced;
         }
     } catch (const WorkCancelled&) {

@@ -17,6 +17,7 @@
 
 #include "deck/DeckBuilder.h"
 #include "platform/Dialogs.h"
+#include "platform/Tr.h"
 #include "platform/JpegProbe.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
@@ -27,9 +28,10 @@
 using namespace modMain;
 
 namespace {
-const char* const kMissingPicture =
+const char* const kMissingPicture = QT_TRANSLATE_NOOP(
+    "frmSelect",
     "One of the questions you have selected is missing the picture file.  Please go to Manage Assessments and "
-    "delete the question that is missing the picture file.";
+    "delete the question that is missing the picture file.");
 
 // A caption that never widens its window: it takes the width the window gives it and shows what
 // fits, ending in an ellipsis when the text is longer (a long topic or answer).
@@ -73,14 +75,14 @@ QLabel* Label(QWidget* parent, const char* name, bool bold, bool elided) {
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     return Controls::Named<QPushButton>(parent, name, caption);
 }
 }  // namespace
 
 frmSelect::frmSelect(frmMain& owner) : QWidget(nullptr, Qt::Window), owner_(&owner) {
     setObjectName("frmSelect");
-    setWindowTitle("Select Questions");
+    setWindowTitle(Tr("frmSelect", "Select Questions"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
 }
@@ -136,7 +138,7 @@ void frmSelect::BuildControls() {
     auto* column = new QVBoxLayout(this);
     imgQuestion = new PictureArea(this);
     imgQuestion->setObjectName("imgQuestion");
-    imgQuestion->setAccessibleName("Question picture");
+    imgQuestion->setAccessibleName(Tr("frmSelect", "Question picture"));
     column->addWidget(imgQuestion, 1);
     column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false, true));
     column->addWidget(lblAnswer = Label(this, "lblAnswer", false, true));
@@ -145,22 +147,25 @@ void frmSelect::BuildControls() {
     counts->addWidget(lblCount2 = Label(this, "lblCount2", true, false));
     column->addLayout(counts);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "&Include"));
-    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "&Exclude"));
-    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "C&reate"));
-    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "&Cancel"));
+    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", Tr("frmSelect", "&Include")));
+    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", Tr("frmSelect", "&Exclude")));
+    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", Tr("frmSelect", "C&reate")));
+    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", Tr("frmSelect", "&Cancel")));
     // Last in the row, so the four buttons keep their order and their places from the left.
-    buttons->addWidget(cmdBack = Button(this, "cmdBack", "&Back"));
-    // A long review goes faster with one key per question: I includes, E excludes.
-    cmdInclude->setToolTip("Include this question (I)");
-    cmdExclude->setToolTip("Leave this question out (E)");
-    for (auto [key, button] : {std::pair{Qt::Key_I, cmdInclude}, std::pair{Qt::Key_E, cmdExclude}}) {
+    buttons->addWidget(cmdBack = Button(this, "cmdBack", Tr("frmSelect", "&Back")));
+    // A long review goes faster with one key per question: I includes, E excludes (in English; a
+    // translation names its own keys, those of its captions' words).
+    cmdInclude->setToolTip(Tr("frmSelect", "Include this question (I)"));
+    cmdExclude->setToolTip(Tr("frmSelect", "Leave this question out (E)"));
+    const QString includeKey = Tr("frmSelect", "I", "the key that includes the question on show");
+    const QString excludeKey = Tr("frmSelect", "E", "the key that excludes the question on show");
+    for (auto [key, button] : {std::pair{includeKey, cmdInclude}, std::pair{excludeKey, cmdExclude}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, button, [b = button] {
             if (b->isEnabled()) b->click();
         });
     }
-    cmdBack->setToolTip("Take back the last Include or Exclude (Ctrl+Z)");
+    cmdBack->setToolTip(Tr("frmSelect", "Take back the last Include or Exclude (Ctrl+Z)"));
     cmdBack->setEnabled(false);
     column->addLayout(buttons);
     auto* undo = new QShortcut(QKeySequence::Undo, this);
@@ -198,26 +203,27 @@ bool frmSelect::ShowPosition(std::int32_t position) {
         path = DeckBuilder::PicturePath(q.PictureNum);
     } catch (const StoreError& e) {
         // Not a missing picture: the review goes on as for one that cannot be shown.
-        MsgBox(ServerFailure::Describe("", e), "Error");
+        MsgBox(ServerFailure::Describe("", e), Tr("frmSelect", "Error"));
         return false;
     }
     QImageReader reader(QString::fromStdString(path));
     // A picture that is there but over the size limit is not called missing.
     if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
-        MsgBox("The picture of question " + std::to_string(q.PictureNum) + " is too large to show: " +
-                   JpegProbe::TooLargeReason(size.width(), size.height()) +
-                   ". Please go to Manage Assessments and delete that question.",
-               "Picture Too Large");
+        MsgBox(Tr("frmSelect",
+                  "The picture of question %1 is too large to show: %2. Please go to Manage "
+                  "Assessments and delete that question.")(q.PictureNum,
+                                                           JpegProbe::TooLargeReason(size.width(), size.height())),
+               Tr("frmSelect", "Picture Too Large"));
         return false;
     }
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        MsgBox(kMissingPicture, "File Missing");
+        MsgBox(Tr::Of("frmSelect", kMissingPicture), Tr("frmSelect", "File Missing"));
         return false;
     }
     imgQuestion->setPixmap(QPixmap::fromImage(picture));
     lblTopicDescription->setText(QString::fromStdString(TopicCaption(q)));
-    lblAnswer->setText(QString::fromStdString("Answer: " + q.Answer));
+    lblAnswer->setText(Tr("frmSelect", "Answer: %1")(q.Answer));
     // What a long caption's ellipsis hides.
     lblTopicDescription->setToolTip(lblTopicDescription->text());
     lblAnswer->setToolTip(lblAnswer->text());
@@ -225,8 +231,8 @@ bool frmSelect::ShowPosition(std::int32_t position) {
 }
 
 void frmSelect::ShowCounts(std::int32_t leftToView) {
-    lblCount1->setText("Questions Selected: " + QString::number(IncludedCount));
-    lblCount2->setText("Questions Left to View: " + QString::number(leftToView));
+    lblCount1->setText(Tr("frmSelect", "Questions Selected: %1")(IncludedCount));
+    lblCount2->setText(Tr("frmSelect", "Questions Left to View: %1")(leftToView));
 }
 
 void frmSelect::cmdInclude_Click() { Decide(true); }

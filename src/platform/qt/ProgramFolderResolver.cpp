@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,7 +59,7 @@ std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedSto
     if (!temp.empty()) fs::remove_all(temp, ignored);
     if (!ec) return {};
     for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(*p, ignored);  // only if still empty
-    return "Cannot prepare the folder " + folder.string() + ": " + ec.message();
+    return Tr("ProgramFolderResolver", "Cannot prepare the folder %1: %2")(folder, ec.message());
 }
 
 // An existing per-user folder without a store: the store is copied in whole or not at all.
@@ -70,7 +72,7 @@ std::string PrepareStoreIn(const fs::path& folder, const fs::path& preparedStore
     std::error_code ignored;
     if (!temp.empty()) fs::remove_all(temp, ignored);
     if (!ec) return {};
-    return "Cannot copy the empty question store: " + ec.message();
+    return Tr("ProgramFolderResolver", "Cannot copy the empty question store: %1")(ec.message());
 }
 }  // namespace
 
@@ -107,12 +109,14 @@ std::string PreparePictureFolder(const fs::path& pictureFolder) {
     const fs::file_status status = fs::symlink_status(pictureFolder, ec);
     if (fs::is_directory(status)) return {};
     // Pictures are never written through a link; a link here (even to a folder) is not used.
-    if (fs::is_symlink(status)) return "The picture folder is a link, not a folder: " + pictureFolder.string();
-    if (fs::exists(status)) return "The picture folder is a file, not a folder: " + pictureFolder.string();
+    if (fs::is_symlink(status))
+        return Tr("ProgramFolderResolver", "The picture folder is a link, not a folder: %1")(pictureFolder);
+    if (fs::exists(status))
+        return Tr("ProgramFolderResolver", "The picture folder is a file, not a folder: %1")(pictureFolder);
     if (ec && ec != std::errc::no_such_file_or_directory)
-        return "Cannot use the picture folder " + pictureFolder.string() + ": " + ec.message();
+        return Tr("ProgramFolderResolver", "Cannot use the picture folder %1: %2")(pictureFolder, ec.message());
     ec.clear();
     fs::create_directory(pictureFolder, ec);
-    if (ec) return "Cannot create the picture folder " + pictureFolder.string() + ": " + ec.message();
+    if (ec) return Tr("ProgramFolderResolver", "Cannot create the picture folder %1: %2")(pictureFolder, ec.message());
     return {};
 }

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "platform/Progress.h"
+#include "platform/Tr.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -46,7 +47,7 @@ public:
         dialog_->setObjectName("ProgressWindow");
         dialog_->setWindowTitle(QStringLiteral("Quizloom"));
         dialog_->setLabelText(Q(text));
-        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+        dialog_->setCancelButtonText(Tr("ProgressWindow", "Cancel"));
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
