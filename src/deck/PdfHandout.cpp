@@ -362,14 +362,12 @@ Plan Sheet::Write(const Sink& out, IProgress* progress) const {
         writer.setResolution(72);  // one unit of the painter is one point
         writer.setTitle(QString::fromStdString(options_.Title));
         writer.setCreator("Quizloom");
-        // The headers measured as the writer sets them: the plan makes room for every line.
+        // The headers measured as the writer sets them: the plan makes room for every line. Only
+        // their heights are kept (a header is laid out again where it is drawn), so that memory
+        // does not grow with a layout per question.
         const double contentWidth = points.width() - 2 * kMargin, contentHeight = points.height() - 2 * kMargin;
-        std::vector<std::unique_ptr<Header>> headers;
         std::vector<double> headerHeights;
-        for (const Question& q : questions_) {
-            headers.push_back(std::make_unique<Header>(q, contentWidth, contentHeight / 4, &writer));
-            headerHeights.push_back(headers.back()->Height());
-        }
+        for (const Question& q : questions_) headerHeights.push_back(Header(q, contentWidth, contentHeight / 4, &writer).Height());
         plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
         if (!painter.begin(&writer)) throw HandoutError(Tr("PdfHandout", "The PDF writer cannot be started."), false);
@@ -380,7 +378,7 @@ Plan Sheet::Write(const Sink& out, IProgress* progress) const {
             if (p > 0) writer.newPage();
             for (const Placed& placed : plan.Pages[p]) {
                 const Question& q = questions_[static_cast<std::size_t>(placed.Question)];
-                headers[static_cast<std::size_t>(placed.Question)]->Draw(painter, placed.Header);
+                Header(q, contentWidth, contentHeight / 4, &writer).Draw(painter, placed.Header);
                 const Picture& picture = pictures_[static_cast<std::size_t>(placed.Question)];
                 if (picture.StandIn >= 0) {
                     const auto [w, h] = PdfPictures::StandInSize(static_cast<std::size_t>(picture.StandIn));
