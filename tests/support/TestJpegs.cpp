@@ -73,6 +73,8 @@ std::string Encode(const Spec& spec) {
     jpeg_set_quality(&c, spec.quality, TRUE);
     if (spec.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = spec.restartRows;
+    c.arith_code = spec.arithmetic ? TRUE : FALSE;
+    if (spec.colours == Colours::Cmyk) c.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     for (const auto& [marker, body] : spec.markers)
         jpeg_write_marker(&c, marker, reinterpret_cast<const JOCTET*>(body.data()), static_cast<unsigned>(body.size()));
