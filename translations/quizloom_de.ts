@@ -370,6 +370,10 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
         <translation>Die PDF-Ausgabe lässt sich nicht starten.</translation>
     </message>
     <message>
+        <source>The picture file changed while the test sheet was made: %1</source>
+        <translation>Die Bilddatei wurde geändert, während der Testbogen entstand: %1</translation>
+    </message>
+    <message>
         <source>The PDF could not be completed.</source>
         <translation>Das PDF konnte nicht fertiggestellt werden.</translation>
     </message>

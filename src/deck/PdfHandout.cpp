@@ -1,5 +1,9 @@
 #include "deck/PdfHandout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,16 +15,17 @@
 #include <QTextOption>
 #include <QLocale>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "platform/Dialogs.h"
+#include "deck/PdfPictures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "platform/Progress.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
@@ -64,31 +69,71 @@ QPageSize::PageSizeId PaperId(Paper paper) {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
 }
 
-struct Loaded {
-    std::shared_ptr<const std::string> Bytes;
-    double Width = 0, Height = 0;  // points
-};
-
-// The picture's bytes and its own size, or the reason it cannot go on the sheet.
-Loaded Load(const Question& q) {
-    const std::string& path = q.PicturePath;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HandoutError(Tr("PdfHandout", "The picture file cannot be opened: %1")(path), true);
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
-    const auto info = ReadJpegInfo(*bytes);
-    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
-    // A picture that is there but over the size limit is not called missing.
-    if (probe.tooLarge)
-        throw HandoutError(Tr("PdfHandout",
-                              "The test sheet could not be made because the picture of question %1 "
-                              "is too large: %2. Please go to Manage Assessments and delete that "
-                              "question.")(q.PictureNum, probe.error),
-                           false, true);
-    if (!info || info->Width <= 0 || info->Height <= 0 || !probe.ok)
-        throw HandoutError(Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(path), true);
-    return {std::move(bytes), info->WidthPoints(), info->HeightPoints()};
+// All of a picture file's bytes (a link is followed, as the deck does), or why not.
+std::string ReadPicture(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw HandoutError(Tr("PdfHandout", "The picture file cannot be opened: %1")(path), true);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (true) {
+        if (done == bytes.size()) bytes.resize(done + 65536);  // grown since the size was read
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw HandoutError(Tr("PdfHandout", "The picture file cannot be read: %1")(path), true);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
 }
+
+std::uint32_t Crc(std::string_view bytes) { return PictureMark::Of(bytes).crc; }
+
+// A picture that is no longer the one checked when its bytes go on the sheet.
+HandoutError PictureChanged(const std::string& path) {
+    return HandoutError(Tr("PdfHandout", "The picture file changed while the test sheet was made: %1")(path), false);
+}
+
+// A new file of the writer's own (created here, never over anything), written a piece at a time.
+class NewFile {
+public:
+    explicit NewFile(const std::filesystem::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0) Fail(errno);
+    }
+    ~NewFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    void Write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail(errno);
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) Fail(errno);
+    }
+
+private:
+    [[noreturn]] void Fail(int error) const {
+        throw std::system_error(error, std::generic_category(), Tr("PresentationFile", "The file cannot be saved as %1")(path_));
+    }
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
 
 QRectF ToQt(const Rect& r) { return QRectF(r.Left, r.Top, r.Width, r.Height); }
 
@@ -203,6 +248,36 @@ void DrawKey(QPainter& painter, QPdfWriter& writer, const std::vector<Question>&
 }
 }  // namespace
 
+struct Sheet::Picture {
+    double Width = 0, Height = 0;  // points
+    JpegProbe::Result Checked;
+    std::uint64_t Size = 0;
+    std::uint32_t Crc = 0;  // of the bytes checked, to know them again when they are written
+    int StandIn = -1;       // the index of its stand-in when it goes in as it is; else drawn as pixels
+};
+
+// The picture's own size, what libjpeg reads of it, or the reason it cannot go on the sheet.
+Sheet::Picture Sheet::Load(const Question& q) {
+    const std::string bytes = ReadPicture(q.PicturePath);
+    const auto info = ReadJpegInfo(bytes);
+    Picture p;
+    p.Checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
+    // A picture that is there but over the size limit is not called missing.
+    if (p.Checked.tooLarge)
+        throw HandoutError(Tr("PdfHandout",
+                              "The test sheet could not be made because the picture of question %1 "
+                              "is too large: %2. Please go to Manage Assessments and delete that "
+                              "question.")(q.PictureNum, p.Checked.error),
+                           false, true);
+    if (!info || info->Width <= 0 || info->Height <= 0 || !p.Checked.ok)
+        throw HandoutError(Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
+    p.Width = info->WidthPoints();
+    p.Height = info->HeightPoints();
+    p.Size = bytes.size();
+    p.Crc = Crc(bytes);
+    return p;
+}
+
 std::vector<Question> ChosenQuestions(const DeckDraw::Deck& deck, bool includeTopic) {
     std::vector<Question> out;
     for (const auto& q : deck.Questions) {
@@ -248,76 +323,134 @@ Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, doubl
     return plan;
 }
 
-std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut,
-                   IProgress* progress) {
-    const auto steps = static_cast<std::int64_t>(2 * questions.size());
+Sheet::Sheet(std::vector<Question> questions, Options options, IProgress* progress)
+    : questions_(std::move(questions)), options_(std::move(options)) {
+    const auto steps = static_cast<std::int64_t>(2 * questions_.size());
     std::int64_t done = 0;
     Progress::Step(progress, done, steps);
-    std::vector<Loaded> pictures;
-    std::vector<std::pair<double, double>> sizes;
-    pictures.reserve(questions.size());
-    for (const Question& q : questions) {
-        pictures.push_back(Load(q));
-        sizes.emplace_back(pictures.back().Width, pictures.back().Height);
+    pictures_.reserve(questions_.size());
+    int standIns = 0;
+    for (const Question& q : questions_) {
+        Picture& p = pictures_.emplace_back(Load(q));
+        if (PdfPictures::CanEmbed(p.Checked)) p.StandIn = standIns++;
         Progress::Step(progress, ++done, steps);
     }
-    const QPageSize page(PaperId(options.PaperSize));
+}
+
+Sheet::~Sheet() = default;
+Sheet::Sheet(Sheet&&) noexcept = default;
+
+Plan Sheet::Write(const Sink& out, IProgress* progress) const {
+    const auto steps = static_cast<std::int64_t>(2 * questions_.size());
+    std::int64_t done = static_cast<std::int64_t>(questions_.size());
+    std::vector<std::pair<double, double>> sizes;
+    for (const Picture& p : pictures_) sizes.emplace_back(p.Width, p.Height);
+    const QPageSize page(PaperId(options_.PaperSize));
     // The page as the writer's media box has it: whole points.
     const QSize points = page.sizePoints();
     Plan plan;
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    // The text, with a one-bit stand-in where each picture that goes in as it is will be.
+    QByteArray document;
+    QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(page);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(72);  // one unit of the painter is one point
-        writer.setTitle(QString::fromStdString(options.Title));
+        writer.setTitle(QString::fromStdString(options_.Title));
         writer.setCreator("Quizloom");
-        // The headers measured as the writer sets them: the plan makes room for every line.
+        // The headers measured as the writer sets them: the plan makes room for every line. Only
+        // their heights are kept (a header is laid out again where it is drawn), so that memory
+        // does not grow with a layout per question.
         const double contentWidth = points.width() - 2 * kMargin, contentHeight = points.height() - 2 * kMargin;
-        std::vector<std::unique_ptr<Header>> headers;
         std::vector<double> headerHeights;
-        for (const Question& q : questions) {
-            headers.push_back(std::make_unique<Header>(q, contentWidth, contentHeight / 4, &writer));
-            headerHeights.push_back(headers.back()->Height());
-        }
+        for (const Question& q : questions_) headerHeights.push_back(Header(q, contentWidth, contentHeight / 4, &writer).Height());
         plan = PlanPages(sizes, points.width(), points.height(), headerHeights);
         QPainter painter;
         if (!painter.begin(&writer)) throw HandoutError(Tr("PdfHandout", "The PDF writer cannot be started."), false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The stand-ins stay one bit a pixel, so they are told apart from pictures drawn as pixels.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
             if (p > 0) writer.newPage();
             for (const Placed& placed : plan.Pages[p]) {
-                const Question& q = questions[static_cast<std::size_t>(placed.Question)];
-                headers[static_cast<std::size_t>(placed.Question)]->Draw(painter, placed.Header);
-                const Loaded& picture = pictures[static_cast<std::size_t>(placed.Question)];
-                const QImage image = QImage::fromData(
-                    reinterpret_cast<const uchar*>(picture.Bytes->data()), static_cast<int>(picture.Bytes->size()), "JPEG");
-                if (image.isNull())
-                    throw HandoutError(
-                        Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
-                painter.drawImage(ToQt(placed.Picture), image);
+                const Question& q = questions_[static_cast<std::size_t>(placed.Question)];
+                Header(q, contentWidth, contentHeight / 4, &writer).Draw(painter, placed.Header);
+                const Picture& picture = pictures_[static_cast<std::size_t>(placed.Question)];
+                if (picture.StandIn >= 0) {
+                    const auto [w, h] = PdfPictures::StandInSize(static_cast<std::size_t>(picture.StandIn));
+                    QImage standIn(w, h, QImage::Format_Mono);
+                    standIn.fill(1);
+                    painter.drawImage(ToQt(placed.Picture), standIn);
+                } else {
+                    // A picture a PDF reader need not take as it is (arithmetic codes): drawn as pixels.
+                    const std::string bytes = ReadPicture(q.PicturePath);
+                    if (Crc(bytes) != picture.Crc) throw PictureChanged(q.PicturePath);
+                    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                                          static_cast<int>(bytes.size()), "JPEG");
+                    if (image.isNull())
+                        throw HandoutError(
+                            Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
+                    painter.drawImage(ToQt(placed.Picture), image.convertToFormat(QImage::Format_RGB32));
+                }
                 Progress::Step(progress, ++done, steps);
             }
         }
-        if (options.IncludeKey && !questions.empty()) DrawKey(painter, writer, questions, plan.Content);
+        if (options_.IncludeKey && !questions_.empty()) DrawKey(painter, writer, questions_, plan.Content);
         if (!painter.end()) throw HandoutError(Tr("PdfHandout", "The PDF could not be completed."), false);
     }
+
+    // Then the pictures' own bytes, one file at a time.
+    std::vector<PdfPictures::Picture> embedded;
+    std::vector<std::size_t> questionOf;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        const Picture& p = pictures_[i];
+        if (p.StandIn < 0) continue;
+        embedded.push_back({p.Checked.width, p.Checked.height, p.Checked.colours, p.Size});
+        questionOf.push_back(i);
+    }
+    const auto bytesOf = [&](std::size_t i, const PdfPictures::Sink& to) {
+        const std::size_t question = questionOf[i];
+        const std::string& path = questions_[question].PicturePath;
+        const std::string bytes = ReadPicture(path);
+        if (bytes.size() != pictures_[question].Size || Crc(bytes) != pictures_[question].Crc) throw PictureChanged(path);
+        to(bytes);
+    };
+    try {
+        PdfPictures::WriteWithPictures(std::string_view(document.constData(), static_cast<std::size_t>(document.size())),
+                                       embedded, bytesOf, out);
+    } catch (const PdfPictures::Unamendable&) {
+        throw HandoutError(Tr("PdfHandout", "The PDF could not be completed."), false);
+    }
+    return plan;
+}
+
+std::string Render(const std::vector<Question>& questions, const Options& options, Plan* planOut,
+                   IProgress* progress) {
+    const Sheet sheet(questions, options, progress);
+    std::string bytes;
+    const Plan plan = sheet.Write([&bytes](std::string_view piece) { bytes.append(piece); }, progress);
     if (planOut) *planOut = plan;
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return bytes;
 }
 
 bool Write(const std::filesystem::path& path, const std::vector<Question>& questions, const Options& options, bool replace) {
     std::error_code ec;
     if (!replace && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
-    const std::string bytes = Render(questions, options);
+    const Sheet sheet(questions, options);
     try {
-        if (!replace) return PresentationFile::WriteIfAbsent(path, bytes);
-        SafeFile::WriteAtomically(path, bytes);
+        if (!replace)
+            return PresentationFile::WriteIfAbsentBy(path, [&sheet](SafeFile::Staged& staged) {
+                sheet.Write([&staged](std::string_view piece) { staged.Write(piece); });
+            });
+        SafeFile::Staged staged(path);
+        sheet.Write([&staged](std::string_view piece) { staged.Write(piece); });
+        staged.Commit();
         return true;
+    } catch (const HandoutError&) {
+        throw;
     } catch (const std::system_error& e) {
         throw HandoutError(Tr("PdfHandout", "The file cannot be saved as %1: %2")(path, e.code().message()), false);
     } catch (const std::runtime_error& e) {
@@ -340,7 +473,7 @@ std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilde
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;
-        const std::string bytes = Render(questions, pdf, nullptr, progress);
+        const Sheet sheet(questions, pdf, progress);
         const std::filesystem::path folder = Paths::PresentationFolder();
         PresentationFile::PrepareFolder(folder);
         const std::string stem =
@@ -348,7 +481,11 @@ std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilde
         // A Presentations folder that is a link into the picture folder takes no sheet.
         if (const std::string refusal = Paths::OutputRefusal(folder / (stem + ".pdf"), true); !refusal.empty())
             throw std::runtime_error(refusal);
-        const auto path = PresentationFile::WriteNewWithExtension(folder, stem, ".pdf", bytes);
+        const auto path = PresentationFile::WriteNewBy(folder, stem, ".pdf", [&](const std::filesystem::path& temp) {
+            NewFile file(temp);
+            sheet.Write([&file](std::string_view piece) { file.Write(piece); }, progress);
+            file.Close();
+        });
         if (announce) MsgBox(SheetSavedMessage(path), SheetSavedTitle());
         return path;
     } catch (const WorkCancelled&) {

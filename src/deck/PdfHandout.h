@@ -2,11 +2,13 @@
 // The printable test and answer sheet of a draw, as a PDF: the chosen questions in deck order,
 // numbered as on their slides ("#1", "#2", ...), each picture as large as it fits with at least
 // two questions to a page (more when the pictures are flat), the topic caption beside the
-// number when chosen; then the answer key ("1) ...") on pages of its own. Drawn with Qt's PDF
-// writer; needs a QGuiApplication.
+// number when chosen; then the answer key ("1) ...") on pages of its own. The text is drawn with
+// Qt's PDF writer (needs a QGuiApplication); each picture goes in as its own JPEG bytes.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deck/DeckBuilder.h"
@@ -70,8 +72,32 @@ struct Plan {
 Plan PlanPages(const std::vector<std::pair<double, double>>& pictureSizes, double pageWidth, double pageHeight,
                const std::vector<double>& headerHeights = {});
 
-// The whole PDF. Throws HandoutError. With a progress: two steps per question (its picture read
-// and checked, then drawn); a Cancel there throws WorkCancelled.
+using Sink = std::function<void(std::string_view)>;
+
+// A sheet whose pictures are read and checked: whatever is wrong with a picture is found here,
+// before anything is written. Throws HandoutError. With a progress: the first of two steps per
+// question (its picture read and checked); a Cancel there throws WorkCancelled.
+class Sheet {
+public:
+    Sheet(std::vector<Question> questions, Options options, IProgress* progress = nullptr);
+    ~Sheet();
+    Sheet(Sheet&&) noexcept;
+    // The whole PDF through out, a piece at a time, and the plan its pages follow. Each picture is
+    // read once more as its bytes go out, so memory stays bounded whatever the number of
+    // questions; a picture no longer the one checked fails the sheet. With the progress: the
+    // second step per question (drawn). Throws HandoutError; what out throws passes through.
+    Plan Write(const Sink& out, IProgress* progress = nullptr) const;
+
+private:
+    struct Picture;
+    static Picture Load(const Question& q);
+    std::vector<Question> questions_;
+    Options options_;
+    std::vector<Picture> pictures_;
+};
+
+// The whole PDF in memory (a small sheet). Throws HandoutError. With a progress: two steps per
+// question (its picture read and checked, then drawn); a Cancel there throws WorkCancelled.
 std::string Render(const std::vector<Question>& questions, const Options& options, Plan* plan = nullptr,
                    IProgress* progress = nullptr);
 

@@ -390,18 +390,32 @@ void DrawAnother(OneBasedList<QuestionRec>& draw, const DrawSize& size, std::set
     } while (!drawn.insert(DrawnKeys(draw)).second);
 }
 
-// The sheet of the draw, rendered before the deck is built so that a picture it cannot use stops
-// the run before anything is written.
-std::string RenderSheet(const Arguments& a, const DeckDraw::Deck& chosen) {
-    PdfHandout::Options sheet;
-    sheet.IncludeKey = a.includeKey;
-    sheet.Title = a.assessment;
+// The sheet of the draw, checked and written into its temporary file, a piece at a time (after the
+// deck, whose build lets go of the pictures a server's bank lent it): a picture it cannot use
+// stops the run before anything is in place.
+void WriteSheet(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& sheetPath,
+                std::optional<SafeFile::Staged>& staged) {
+    PdfHandout::Options options;
+    options.IncludeKey = a.includeKey;
+    options.Title = a.assessment;
+    const auto madeBecause = [](const PdfHandout::HandoutError& e) {
+        if (e.MissingPicture) return BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
+        return BuildError(e.what());
+    };
+    TerminalProgress progress("Making the test sheet", a.quiet);
+    std::optional<PdfHandout::Sheet> sheet;
     try {
-        TerminalProgress progress("Making the test sheet", a.quiet);
-        return PdfHandout::Render(PdfHandout::ChosenQuestions(chosen, a.includeTopic), sheet, nullptr, &progress);
+        sheet.emplace(PdfHandout::ChosenQuestions(chosen, a.includeTopic), options, &progress);
     } catch (const PdfHandout::HandoutError& e) {
-        if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
-        throw BuildError(e.what());
+        throw madeBecause(e);
+    }
+    try {
+        staged.emplace(sheetPath);
+        sheet->Write([&staged](std::string_view piece) { staged->Write(piece); }, &progress);
+    } catch (const PdfHandout::HandoutError& e) {
+        throw madeBecause(e);
+    } catch (const std::exception& e) {
+        throw BuildError(CannotSave("The test sheet", sheetPath, e));
     }
 }
 
@@ -441,7 +455,6 @@ bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck,
 // False when the deck builder stopped with a message of its own.
 bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath,
                   ConsoleDialogs& dialogs) {
-    const std::string sheetBytes = sheetPath.empty() ? std::string() : RenderSheet(a, chosen);
     std::vector<PresentationFile::Finished> finished;
     DeckTemp deck(target);
     if (!target.empty()) {
@@ -450,12 +463,7 @@ bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::pa
     }
     std::optional<SafeFile::Staged> sheet;
     if (!sheetPath.empty()) {
-        try {
-            sheet.emplace(sheetPath);
-            sheet->Write(sheetBytes);
-        } catch (const std::exception& e) {
-            throw BuildError(CannotSave("The test sheet", sheetPath, e));
-        }
+        WriteSheet(a, chosen, sheetPath, sheet);
         finished.push_back({sheet->TempPath(), sheetPath});
     }
     fs::path taken;

@@ -21,6 +21,7 @@
 #include "exchange/ExchangeArchive.h"
 #include "platform/AsciiCase.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/Processors.h"
@@ -239,6 +240,7 @@ public:
         std::string error;
         std::string bytes;  // only for a job that keeps them
         struct stat st {};
+        PictureMark::Mark mark;  // of the bytes checked
     };
     // Puts a checked picture in place as the picture of key; throws on failure.
     using Placer = std::function<void(const Job&, Verdict&, std::int32_t key)>;
@@ -313,6 +315,7 @@ private:
             if (!jobs_[i].source.empty()) {
                 try {
                     std::string bytes = CheckedPicture(jobs_[i].source, maxBytes_, &v.st);
+                    v.mark = PictureMark::Of(bytes);
                     if (jobs_[i].keepBytes) v.bytes = std::move(bytes);
                     v.ok = true;
                 } catch (const std::exception& e) {
@@ -387,14 +390,16 @@ void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std:
     PictureChecker::Verdict& v = checker.Wait(job);
     if (!v.ok) throw std::runtime_error(v.error);
     const PictureJob& j = checker.JobAt(job);
-    PlaceChecked(Pictures(), j.source, v.st, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
+    PlaceChecked(Pictures(), j.source, v.st, v.mark, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
                  newSOLIndex);
 }
 
 void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source, const struct stat& checked,
-                                  std::optional<std::string> kept, std::int32_t newSOLIndex) {
+                                  const PictureMark::Mark& mark, std::optional<std::string> kept,
+                                  std::int32_t newSOLIndex) {
     // The unpacked file itself becomes the picture where the store can take it whole.
     if (!kept && checked.st_nlink == 1 && pictures.Adopt(newSOLIndex, source, checked)) {
+        pictures.NoteChecked(newSOLIndex, mark);
         NoteWritten(newSOLIndex);
         return;
     }
@@ -410,6 +415,7 @@ void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source
     // all at once before the rows that name them are committed. On a server: a row of the
     // import's transaction.
     pictures.WriteUnflushed(newSOLIndex, bytes);
+    pictures.NoteChecked(newSOLIndex, PictureMark::Of(bytes));
     NoteWritten(newSOLIndex);
 }
 
@@ -448,8 +454,8 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         PictureChecker::Placer placer;
         if (store.WritesFromAnyThread())
             placer = [this, &store](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
-                PlaceChecked(store, job.source, v.st, job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
-                             key);
+                PlaceChecked(store, job.source, v.st, v.mark,
+                             job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt, key);
             };
         PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
         cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);

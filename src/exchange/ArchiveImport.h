@@ -15,6 +15,7 @@
 #include "exchange/ArchiveText.h"
 #include "exchange/ExactTexts.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "store/OneBasedList.h"
 
 class IProgress;
@@ -164,11 +165,11 @@ private:
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
     // The same for a picture already checked, from any thread (a worker of the checker's):
-    // `source`, checked as `checked`, is moved in whole where the store can take it, else its
-    // bytes are written (`kept`: the bytes the check read, when the file has to stay for another
-    // record).
+    // `source`, checked as `checked` with bytes of `mark`, is moved in whole where the store can
+    // take it, else its bytes are written (`kept`: the bytes the check read, when the file has to
+    // stay for another record); either way the store notes it checked.
     void PlaceChecked(PictureStore& pictures, const std::filesystem::path& source, const struct stat& checked,
-                      std::optional<std::string> kept, std::int32_t newSOLIndex);
+                      const PictureMark::Mark& mark, std::optional<std::string> kept, std::int32_t newSOLIndex);
     void NoteWritten(std::int32_t pictureNum);
     void RemovePicturesWritten() noexcept;
     // On disk before the rows that name them are.

@@ -355,6 +355,8 @@ void cMoodleImport::WritePicture(std::int32_t pictureNum, const std::string& byt
     // In the picture folder: flushed all at once before the rows that name them are committed.
     // On a server: a row of the import's transaction.
     Pictures().WriteUnflushed(pictureNum, bytes);
+    // Every picture that comes this far passed the full check or was written by our encoder.
+    Pictures().NoteChecked(pictureNum, PictureMark::Of(bytes));
     picturesWritten_.push_back(pictureNum);
 }
 

@@ -14,6 +14,8 @@
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 #include <jerror.h>
 
+#include "platform/PictureMark.h"
+
 namespace JpegProbe {
 namespace {
 
@@ -78,7 +80,8 @@ struct Decoder {
     std::vector<JSAMPLE> row;
 };
 
-Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
+// The whole picture decoded, or only its header read when headerOnly.
+Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size, bool headerOnly) {
     Result r;
     if (setjmp(d.err.jump)) {
         r.ok = false;
@@ -102,10 +105,23 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     }
     // Grey, colour and CMYK are what the slides' programs and Qt draw; other channel counts are
     // no picture anyone can be shown.
-    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN) {
+    switch (d.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: r.colours = Result::Colours::Grey; break;
+    case JCS_YCbCr: r.colours = Result::Colours::YCbCr; break;
+    case JCS_RGB: r.colours = Result::Colours::Rgb; break;
+    case JCS_CMYK: r.colours = Result::Colours::Cmyk; break;
+    case JCS_YCCK: r.colours = Result::Colours::Ycck; break;
+    default:
         r.error =
             Tr("JpegProbe", "%1 colour channels, neither grey (1), colour (3) nor CMYK (4)")(d.cinfo.num_components)
                 .S();
+        return r;
+    }
+    r.arithmetic = d.cinfo.arith_code;
+    if (headerOnly) {
+        r.ok = true;
+        r.width = static_cast<int>(d.cinfo.image_width);
+        r.height = static_cast<int>(d.cinfo.image_height);
         return r;
     }
     // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
@@ -140,9 +156,7 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
-}  // namespace
-
-Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
+Result Read(const std::uint8_t* data, std::size_t size, bool headerOnly) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, Tr("JpegProbe", "not a JPEG file")};
     Decoder d;
     std::memset(d.err.message, 0, sizeof d.err.message);
@@ -151,14 +165,26 @@ Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
     d.err.mgr.error_exit = OnError;
     d.err.mgr.emit_message = OnMessage;
     jpeg_create_decompress(&d.cinfo);
-    Result r = Decode(d, data, size);
+    Result r = Decode(d, data, size, headerOnly);
     jpeg_destroy_decompress(&d.cinfo);
     if (!r.ok && r.error.empty()) r.error = Tr("JpegProbe", "decoding failed").S();
     return r;
 }
 
+}  // namespace
+
+Result ProbeBytes(const std::uint8_t* data, std::size_t size) { return Read(data, size, false); }
+
 Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // What was checked in full once is the same bytes still: its header (the size, the limit,
+    // the colours) is all there is to read.
+    if (PictureMark::Matches(file, bytes)) return Read(data, bytes.size(), true);
+    return Read(data, bytes.size(), false);
 }
 
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {

@@ -23,6 +23,11 @@ struct Result {
     int width = 0, height = 0;  // the picture's own size
     std::string error;          // why it was refused, for the record
     bool tooLarge = false;      // refused for its size alone (over kMaxPixels); error is TooLargeReason
+    // How the picture's data are coded, as libjpeg reads its header: for a writer that embeds the
+    // bytes as they are and must say how to show them.
+    enum class Colours { Unknown, Grey, YCbCr, Rgb, Cmyk, Ycck };
+    Colours colours = Colours::Unknown;
+    bool arithmetic = false;  // arithmetic codes instead of Huffman codes
 };
 
 // The most pixels a question picture may have, wherever one comes in or is used: the import, the
@@ -45,6 +50,11 @@ inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
+// For the readers that put a picture on a slide or a sheet, given the file's bytes: the full
+// check, or only the header when the file carries the mark of an earlier full check of these very
+// bytes (PictureMark), which decoded them whole already. The limit is kept either way.
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
+
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
 // bytes read go to *bytes when asked for.
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);

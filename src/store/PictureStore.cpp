@@ -153,6 +153,10 @@ public:
         SafeFile::RenameIntoPlace(staged, NewFile(num));
     }
 
+    void NoteChecked(std::int32_t num, const PictureMark::Mark& mark) noexcept override {
+        PictureMark::Set(NewFile(num), mark);
+    }
+
     void Discard(std::int32_t num) noexcept override {
         std::error_code ec;
         fs::remove(NewFile(num), ec);

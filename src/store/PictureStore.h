@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PictureMark.h"
+
 // Where the picture folder keeps a picture that a write replaced ("N-<UTC time>.jpg"), so that
 // it can be put back; on a server the PictureHistory table keeps it.
 inline constexpr const char* kReplacedPictureFolder = "Replaced";
@@ -69,6 +71,14 @@ public:
     // temporary file whose bytes become the picture's row in the open transaction.
     virtual std::filesystem::path StagingName(std::int32_t pictureNum) = 0;
     virtual void Place(std::int32_t pictureNum, const std::filesystem::path& staged) = 0;
+    // Notes that the picture of that number, bytes of `mark`, decodes whole: it passed the full
+    // picture check when it came in, or our own encoder wrote it. In Files/ the file carries the
+    // mark, so that the slides and the sheet read only its header (JpegProbe::CheckForUse); a
+    // database keeps nothing. Best effort: an unmarked picture is checked in full when used.
+    virtual void NoteChecked(std::int32_t pictureNum, const PictureMark::Mark& mark) noexcept {
+        (void)pictureNum;
+        (void)mark;
+    }
     // Takes away a picture this program itself just wrote (a failed save or import undoing its
     // own work); a bank's pictures are otherwise never deleted.
     virtual void Discard(std::int32_t pictureNum) = 0;

@@ -5,6 +5,7 @@
 #include "DeckFixtures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "deck/pptx/TextFit.h"
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
@@ -403,9 +404,13 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
 }
 
 // A picture that is cut short, or whose coded data are damaged, does not decode: the build stops
-// at its slide with the missing-picture message instead of showing a blank picture.
+// at its slide with the missing-picture message instead of showing a blank picture. So too when
+// the file was marked as decoding whole (it came in checked) and was written over since: the
+// mark stays on the file but names other bytes.
 TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
+    for (const bool marked : {false, true})
     for (const char* damage : {"cut", "garbled"}) {
+        SCOPED_TRACE(std::string(damage) + (marked ? ", marked before" : ""));
         ResetState();
         Catalogue(3);
         ChooseAll();
@@ -413,6 +418,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
         ASSERT_TRUE(JpegProbe::ProbeBytes(bytes).ok);
+        if (marked) PictureMark::Set(Paths::NewPictureFile(2), PictureMark::Of(bytes));
         if (std::string(damage) == "cut") {
             bytes.resize(bytes.size() * 2 / 3);
         } else {
@@ -421,6 +427,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
             for (std::size_t i = scan + 20; i < bytes.size() - 2; i += 7) bytes[i] = static_cast<char>(0xFF);
         }
         std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(PictureMark::Get(Paths::NewPictureFile(2)).has_value(), marked) << "the mark goes with the file";
         ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
         ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;

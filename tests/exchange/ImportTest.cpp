@@ -12,6 +12,7 @@
 #include "ExchangeFixture.h"
 #include "TestJpegs.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "store/StoreConnection.h"
@@ -312,6 +313,25 @@ TEST_F(ImportWindow, APictureNamedBySeveralQuestionsReachesEachOfThem) {
         EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(q.NewSOLIndex)), SampleJpeg(expected[i++])) << i;
     EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 5u);
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// Every picture the import takes carries the mark of its check, whether its unpacked file was
+// moved in or its bytes written (one several questions name): the slides and the sheet need not
+// decode it again. A picture of the folder the import did not write gets none.
+TEST_F(ImportWindow, ImportedPicturesCarryTheMarkOfTheirCheck) {
+    const std::string own = AddPicture(5000, 9);
+    ArchiveFixture contents = Small();
+    contents.questions = "900,40,\"a\",70\r\n901,40,\"b\",71\r\n900,41,\"c\",72\r\n902,41,\"d\",72\r\n";
+    dialogs.AnswerInput("Marked");
+    Import(Write(contents));
+    ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 4), "Import Complete"}));
+    ASSERT_EQ(window.Imported().ImportQuestions.UBound(), 4);
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions) {
+        const fs::path file = Paths::FindPictureFile(q.NewSOLIndex);
+        EXPECT_TRUE(PictureMark::Matches(file, ReadFileBytes(file))) << file;
+    }
+    EXPECT_FALSE(PictureMark::Get(Paths::FindPictureFile(5000)).has_value());
+    EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(5000)), own);
 }
 
 TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {

@@ -17,6 +17,8 @@
 #include "exchange/MoodleXml.h"
 #include "jpeg/cJpeg.h"
 #include "platform/JpegProbe.h"
+#include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
@@ -373,6 +375,12 @@ TEST_P(MoodleOn, AMoodleCourseFileComesInWithItsCategoriesAndPictures) {
     EXPECT_GT(DarkPixels(text), 500) << "the text is drawn";
     EXPECT_TRUE(Near(Pixel(text, 832, 568), {255, 255, 255}));
     EXPECT_FALSE(Store().InTransaction());
+    // Checked or written by our encoder, each is marked as decoding whole in the picture folder.
+    if (!bank.OnServer())
+        for (const Row& row : rows) {
+            const fs::path picture = Paths::FindPictureFile(row.key);
+            EXPECT_TRUE(PictureMark::Matches(picture, Picture(row.key))) << picture;
+        }
 }
 
 TEST_P(MoodleOn, ContextsOlderPathsAndTextFormatsAreReadAsMoodleReadsThem) {

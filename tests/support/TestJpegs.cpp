@@ -73,6 +73,8 @@ std::string Encode(const JpegFixture& form) {
     jpeg_set_quality(&c, form.quality, TRUE);
     if (form.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = form.restartRows;
+    c.arith_code = form.arithmetic ? TRUE : FALSE;
+    if (form.colours == Colours::Cmyk) c.write_Adobe_marker = form.adobeMarker ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     for (const auto& [marker, body] : form.markers)
         jpeg_write_marker(&c, marker, reinterpret_cast<const JOCTET*>(body.data()), static_cast<unsigned>(body.size()));

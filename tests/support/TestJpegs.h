@@ -23,6 +23,8 @@ struct JpegFixture {
     Colours colours = Colours::Rgb;
     bool progressive = false;
     int restartRows = 0;  // a restart marker after every this many MCU rows (0: none)
+    bool arithmetic = false;   // arithmetic coding instead of Huffman codes
+    bool adobeMarker = true;   // for CMYK: the Adobe marker that says how its channels are stored
     int quality = 90;
     // Segments written after the frame's own headers: marker code (0xE1 for APP1, ...) and body.
     std::vector<std::pair<int, std::string>> markers;

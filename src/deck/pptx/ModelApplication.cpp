@@ -1,7 +1,7 @@
 #include "deck/pptx/ModelApplication.h"
 
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "deck/pptx/JpegInfo.h"
@@ -31,13 +31,17 @@ std::string Args(std::initializer_list<double> values) {
 
 // The picture checked and measured, or an error saying why it cannot be embedded.
 PictureContent LoadPicture(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in) throw PresentationError(Tr("ModelApplication", "The picture file cannot be opened: %1")(fileName));
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw PresentationError(Tr("ModelApplication", "The picture file cannot be read: %1")(fileName));
-    auto info = ReadJpegInfo(*bytes);
-    // A picture that does not decode in full would show blank or broken on its slide.
-    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
+        throw PresentationError(Tr("ModelApplication", "The picture file cannot be read: %1")(fileName));
+    auto info = ReadJpegInfo(bytes);
+    // A picture that does not decode in full would show blank or broken on its slide; one marked
+    // as decoding whole when it came in is read by its header.
+    const JpegProbe::Result probe = JpegProbe::CheckForUse(fileName, bytes);
     if (probe.tooLarge) throw PictureTooLargeError(probe.error);
     if (!info || !probe.ok)
         throw PresentationError(

@@ -83,13 +83,17 @@ void PrepareFolder(const fs::path& folder) {
 }
 
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
+    return WriteIfAbsentBy(path, [&bytes](SafeFile::Staged& staged) { staged.Write(bytes); });
+}
+
+bool WriteIfAbsentBy(const fs::path& path, const std::function<void(SafeFile::Staged&)>& write) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return false;
     // A writer at work here: its temporary name is never taken for one a killed run left.
     const SafeFile::WriterMark writing(path.parent_path());
     try {
         SafeFile::Staged staged(path);  // its temporary name goes when it does
-        staged.Write(bytes);
+        write(staged);
         SyncFile(staged.TempPath());
         return LinkIntoPlace(staged.TempPath(), path);
     } catch (const std::system_error& e) {
