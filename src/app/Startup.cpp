@@ -39,10 +39,10 @@ fs::path EarlyStoreFile() {
         const fs::path program = fs::read_symlink("/proc/self/exe", ec);
         if (ec) return {};
         folder = program.parent_path();
-        if (!fs::exists(folder / "Quizloom.mdb", ec)) return {};  // the per-user folder, maybe prepared first
+        if (!fs::exists(folder / Paths::kStoreFileName, ec)) return {};  // the per-user folder, maybe prepared first
     }
     if (fs::exists(StoreAddress::SettingsFileIn(folder), ec) || ec) return {};
-    return folder / "Quizloom.mdb";
+    return folder / Paths::kStoreFileName;
 }
 
 // The lock file, and whose run it marks when that is known.

@@ -1,7 +1,6 @@
 // Backups while teachers keep working: what the bank held at one moment, written as a new program
 // folder in a private folder beside the target and renamed into place only when whole.
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "bank/BankStatements.h"
+#include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
@@ -32,10 +33,6 @@ void SyncFolder(const fs::path& folder) {
     if (rc != 0) throw std::system_error(err, std::generic_category(), "cannot write " + folder.string());
 }
 
-std::int64_t Count(StoreConnection& store, const char* table) {
-    return store.Query(std::string("select count(*) as n from ") + table).Fields("n").AsLong();
-}
-
 // A server bank: every row and every picture read inside one snapshot, so the copy is the bank
 // as one moment left it, whatever others commit meanwhile.
 CopyCounts FromServer(const Place& from, const Place& copy, IProgress* progress) {
@@ -52,25 +49,10 @@ CopyCounts FromServer(const Place& from, const Place& copy, IProgress* progress)
 // there, and pictures are never taken away, so each one is found).
 CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    {
-        sqlite3* target = nullptr;
-        const int opened = sqlite3_open_v2(copy.storeFile.c_str(), &target,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-        std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(target, sqlite3_close);
-        if (opened != SQLITE_OK)
-            throw Failure("cannot make " + copy.storeFile.string() + ": " + (target ? sqlite3_errmsg(target) : "out of memory"));
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source->Handle(), "main");
-        if (!backup) throw Failure("cannot back up " + from.Describe() + ": " + sqlite3_errmsg(target));
-        // All pages in one step: one read of the source, which a writer holds off only briefly.
-        int rc = SQLITE_OK;
-        for (int tries = 0; tries < 1000; ++tries) {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
-            sqlite3_sleep(10);
-        }
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw Failure("cannot back up " + from.Describe() + ": " + sqlite3_errstr(rc));
+    try {
+        source->BackupTo(copy.storeFile);
+    } catch (const StoreError& e) {
+        throw Failure("cannot back up " + from.Describe() + ": " + OneLine(e.what()));
     }
     fs::create_directory(copy.PictureFolder());
 
@@ -79,7 +61,7 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
     std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
     std::vector<std::int32_t> keys, written;
-    for (Recordset rs = copied.Query("select SOLIndex from Questions order by SOLIndex"); !rs.Eof(); rs.MoveNext())
+    for (Recordset rs = copied.Query(BankSql::QuestionKeys()); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
     const auto steps = static_cast<std::int64_t>(keys.size());
     std::int64_t done = 0;
@@ -96,9 +78,9 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
         Progress::Step(progress, ++done, steps);
     }
     copiedPictures->FlushWritten(written);
-    counts.assessments = Count(copied, "Assessments");
-    counts.topics = Count(copied, "Topics");
-    counts.subtopics = Count(copied, "Subtopics");
+    counts.assessments = CountRows(copied, "Assessments");
+    counts.topics = CountRows(copied, "Topics");
+    counts.subtopics = CountRows(copied, "Subtopics");
     counts.questions = static_cast<std::int64_t>(keys.size());
     return counts;
 }
@@ -130,7 +112,7 @@ CopyCounts Backup(const Place& from, const fs::path& folder, IProgress* progress
     ::chmod(stage.c_str(), 0755);
 
     Place copy;
-    copy.storeFile = stage / "Quizloom.mdb";
+    copy.storeFile = stage / Paths::kStoreFileName;
     CopyCounts counts;
     try {
         counts = from.server ? FromServer(from, copy, progress) : FromFile(from, copy, progress);

@@ -16,10 +16,7 @@
 #include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
-#include "store/PictureStore.h"
 #include "platform/SafeFile.h"
-#include "store/Statements.h"
-#include "store/StoreConnection.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
 #include "store/modMain.h"
@@ -76,41 +73,9 @@ std::int32_t AssessmentNamed(const std::string& name) {
     return matches.front();
 }
 
-// The import engine writes the pictures into the program folder's Files/. For a server bank it
-// works in a staging program folder of this run, and the pictures it wrote are then put into the
-// server's table; a question of the new assessment without its picture there hides the
-// assessment again, as a failed import does.
-void ImportToServer(cArchiveImport& import, const std::string& name, const fs::path& unpacked) {
-    const fs::path programFolder = Paths::ProgramFolder();
-    cWorkFolder stage(programFolder, "bank-import");
-    fs::create_directory(stage.Path() / "Files");
-    struct Restore {
-        fs::path folder;
-        ~Restore() { Paths::SetProgramFolder(folder); }
-    } restore{programFolder};
-    Paths::SetProgramFolder(stage.Path());
-    const std::int32_t assessmentNum = import.ImportAssessment(name, unpacked);
-    try {
-        StoreConnection::Transaction tx(Store());
-        for (const ImportQuestionRec& q : import.ImportQuestions) {
-            const fs::path staged = Paths::FindPictureFile(q.NewSOLIndex);
-            if (!staged.empty()) Pictures().WriteFile(q.NewSOLIndex, staged);
-            else if (!Pictures().Exists(q.NewSOLIndex))
-                throw std::runtime_error("the picture of question " + std::to_string(q.NewSOLIndex) + " is missing");
-        }
-        tx.Commit();
-    } catch (...) {
-        try {
-            Store().Execute(Sql::DeleteAssessment(assessmentNum));
-        } catch (const std::exception&) {  // the failure is reported either way
-        }
-        throw;
-    }
-}
-
 }  // namespace
 
-std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName,
+std::string Import(const Place&, const fs::path& archive, const std::string& requestedName,
                    const std::string& format, IProgress* progress) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
@@ -147,8 +112,8 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     cArchiveImport import;
     import.ReportProgressTo(progress);
     try {
-        if (place.server) ImportToServer(import, name, work->Path());
-        else import.ImportAssessment(name, work->Path());
+        // The engine writes the pictures where the open bank keeps them, as the import window's does.
+        import.ImportAssessment(name, work->Path());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }

@@ -1,7 +1,7 @@
 #include "bank/BankPlace.h"
 
-#include <cctype>
-
+#include "bank/BankStatements.h"
+#include "platform/AsciiCase.h"
 #include "store/PictureStore.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
@@ -11,14 +11,9 @@ namespace fs = std::filesystem;
 
 namespace Bank {
 
-namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+std::int64_t CountRows(StoreConnection& store, const std::string& table) {
+    return store.Query(BankSql::CountRows(table)).Fields("n").AsLong();
 }
-
-}  // namespace
 
 std::string OneLine(std::string message) {
     std::string out;
@@ -52,9 +47,9 @@ Place ParsePlace(const std::string& text) {
     if (path.has_filename() == false && path.has_parent_path()) path = path.parent_path();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) place.storeFile = path / "Quizloom.mdb";
-    else if (fs::exists(status) || Lower(path.extension().string()) == ".mdb") place.storeFile = path;
-    else place.storeFile = path / "Quizloom.mdb";
+    if (fs::is_directory(status)) place.storeFile = path / Paths::kStoreFileName;
+    else if (fs::exists(status) || AsciiCase::Lower(path.extension().string()) == ".mdb") place.storeFile = path;
+    else place.storeFile = path / Paths::kStoreFileName;
     return place;
 }
 

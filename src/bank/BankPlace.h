@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Paths.h"
+
 class PictureStore;
 class StoreConnection;
 
@@ -28,7 +30,7 @@ struct Place {
     std::string url;                  // server
     std::filesystem::path storeFile;  // program folder: the store file
     std::filesystem::path Folder() const { return storeFile.parent_path(); }
-    std::filesystem::path PictureFolder() const { return Folder() / "Files"; }
+    std::filesystem::path PictureFolder() const { return Folder() / Paths::kPictureFolderName; }
     // As people read it: the server's address (a password in it starred) or the store file's path.
     std::string Describe() const;
 };
@@ -46,6 +48,9 @@ std::unique_ptr<StoreConnection> OpenBank(const Place& place);
 
 // The pictures of one bank, by number: its Files/ folder or its server's table (store).
 std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store);
+
+// The number of rows in one of the bank's tables.
+std::int64_t CountRows(StoreConnection& store, const std::string& table);
 
 // Joins the lines of an engine's message into one.
 std::string OneLine(std::string message);

@@ -76,8 +76,9 @@ void frmAddNewQuestion::SaveQuestion(const QImage& picture) {
         question.Answer = Blanks::Trim(txtAnswer->text().toStdString());
         SaveNewQuestion(question, picture);
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmAddNewQuestion", "There was an error saving the changes for this question."),
-                                Tr("frmAddNewQuestion", "Save Error"));
+        MsgBox(BankWrites::FailureMessage(
+                   e, Tr("frmAddNewQuestion", "There was an error saving the changes for this question.")),
+               Tr("frmAddNewQuestion", "Save Error"));
         return;
     }
     MsgBox(Tr("frmAddNewQuestion", "The question was saved successfully."), Tr("frmAddNewQuestion", "Question Saved"));

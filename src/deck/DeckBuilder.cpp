@@ -20,7 +20,6 @@
 #include "deck/pptx/PresentationFile.h"
 #include "deck/pptx/FitGeometry.h"
 #include "deck/pptx/TextFit.h"
-#include "store/modMain.h"
 #include "platform/Tr.h"
 
 using namespace ppt;
@@ -42,12 +41,6 @@ ApplicationFactory& Factory() {
 PresentationOpener& Opener() {
     static PresentationOpener opener;
     return opener;
-}
-
-std::string CurrentAssessmentName() {
-    for (const auto& a : modMain::AssessmentList)
-        if (a.AssessmentNum == modMain::CurrentAssessmentNum) return a.AssessmentName;
-    return {};
 }
 
 Slide& AddSlide(Application& app) {
@@ -171,7 +164,7 @@ KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSi
 // Lines 20 points apart: the heading and 25 lines on the first key slide, 25 on every further
 // one. After a slide's last line comes a new slide, as after every 25th answer when each answer
 // is one line; an answer that does not fit in the rest of a slide starts the next one.
-void AddAnswerKey(Application& app) {
+void AddAnswerKey(Application& app, const DeckDraw::Deck& deck) {
     constexpr int kLinesPerSlide = 25;
     int keySlides = 0;
     AddKeySlide(app, keySlides);
@@ -181,7 +174,7 @@ void AddAnswerKey(Application& app) {
     int a = 0;
     int line = 1;
     int last = kLinesPerSlide + 1;
-    for (const auto& q : modMain::DeckQuestionList) {
+    for (const auto& q : deck.Questions) {
         if (!q.Selected) continue;
         const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
         const int count = static_cast<int>(shown.Lines.size());
@@ -250,10 +243,10 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
 // as many columns and as large a size as the longest answer allows; a further slide only when
 // answers remain. An answer too long for its column goes on in further rows of it; it starts the
 // next column when it does not fit in the rest of this one (unless it is longer than a column).
-void AddFitAnswerKey(Application& app) {
+void AddFitAnswerKey(Application& app, const DeckDraw::Deck& deck) {
     std::vector<std::string> lines;
     std::vector<const std::string*> answers;
-    for (const auto& q : modMain::DeckQuestionList)
+    for (const auto& q : deck.Questions)
         if (q.Selected) {
             lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
             answers.push_back(&q.Answer);
@@ -305,11 +298,11 @@ std::string SaveFailure(const std::string& what, const std::exception& error) {
     return what + " " + error.what();
 }
 
-void RecordDraw() {
+void RecordDraw(const DeckDraw::Deck& deck) {
     std::vector<std::int32_t> keys;
-    for (const auto& q : modMain::DeckQuestionList)
+    for (const auto& q : deck.Questions)
         if (q.Selected) keys.push_back(q.SOLIndex);
-    DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
+    DeckHistory::RecordDeck(deck.AssessmentNum, keys);
 }
 
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
@@ -383,29 +376,29 @@ std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& h
 }
 }  // namespace
 
-bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progress) {
+bool BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
     try {
         int q = 0;
         int chosen = 0;
-        for (const auto& question : modMain::DeckQuestionList) chosen += question.Selected ? 1 : 0;
+        for (const auto& question : deck.Questions) chosen += question.Selected ? 1 : 0;
         Progress::Step(progress, 0, chosen);
-        for (const auto& question : modMain::DeckQuestionList) {
+        for (const auto& question : deck.Questions) {
             if (!question.Selected) continue;
             if (q > 0) Progress::Step(progress, q, chosen);  // the slide before is done
             ++q;
-            pictureNum = question.PictureNum;
-            const std::string path = PicturePath(question.PictureNum);
+            pictureNum = question.SOLIndex;
+            const std::string path = PicturePath(question.SOLIndex);
             if (options.Layout == SlideLayout::Fit) {
-                const std::string caption = modMain::TopicCaption(question);
+                const std::string caption = deck.Caption(question);
                 Slide& slide = AddFitQuestionSlide(app, path, options.IncludeTopic ? &caption : nullptr, q, chosen, trapArmed);
                 if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
                 continue;
             }
             Slide& slide = AddSlide(app);
-            const std::string caption = modMain::TopicCaption(question);
+            const std::string caption = deck.Caption(question);
             slide.SetTitle(QuestionTitle(q, options.IncludeTopic ? &caption : nullptr));
             int k = 0;  // 1 with a caption: it moves the number and the picture down
             int lines = 0;  // the caption's lines, before the number in the shape order
@@ -431,8 +424,8 @@ bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progre
         }
         if (q > 0) Progress::Step(progress, q, chosen);
         if (options.IncludeKey) {
-            if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);
-            else AddAnswerKey(app);
+            if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app, deck);
+            else AddAnswerKey(app, deck);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
@@ -450,15 +443,15 @@ bool BuildSlides(Application& app, const DeckOptions& options, IProgress* progre
     }
 }
 
-bool CreatePresentation(const DeckOptions& options, IProgress* progress) {
+bool CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
-        app = Factory() ? Factory()() : NewPresentationFileApplication(CurrentAssessmentName());
+        app = Factory() ? Factory()() : NewPresentationFileApplication(deck.AssessmentName);
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        complete = BuildSlides(*app, options, progress);
+        complete = BuildSlides(*app, deck, options, progress);
     } catch (const WorkCancelled&) {
         // Nothing was saved yet, and nothing is: the slides so far go with the application.
         FetchedPictures().Clear();

@@ -33,7 +33,6 @@
 #include "deck/pptx/TextFit.h"
 #include "store/ServerFailure.h"
 #include "store/StoreConnection.h"
-#include "store/modMain.h"
 
 namespace PdfHandout {
 
@@ -279,16 +278,16 @@ Sheet::Picture Sheet::Load(const Question& q) {
     return p;
 }
 
-std::vector<Question> ChosenQuestions(bool includeTopic) {
+std::vector<Question> ChosenQuestions(const DeckDraw::Deck& deck, bool includeTopic) {
     std::vector<Question> out;
-    for (const auto& q : modMain::DeckQuestionList) {
+    for (const auto& q : deck.Questions) {
         if (!q.Selected) continue;
         Question h;
         h.Number = static_cast<int>(out.size()) + 1;
-        if (includeTopic) h.Caption = modMain::TopicCaption(q);
+        if (includeTopic) h.Caption = deck.Caption(q);
         h.Answer = q.Answer;
-        h.PicturePath = DeckBuilder::PicturePath(q.PictureNum);
-        h.PictureNum = q.PictureNum;
+        h.PicturePath = DeckBuilder::PicturePath(q.SOLIndex);
+        h.PictureNum = q.SOLIndex;
         out.push_back(std::move(h));
     }
     return out;
@@ -465,14 +464,12 @@ std::string SheetSavedMessage(const std::filesystem::path& sheet) {
     return Tr("PdfHandout", "The test sheet has been saved as %1.")(sheet);
 }
 
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& deckStem,
-                                    bool announce, IProgress* progress) {
+std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
+                                    const std::string& deckStem, bool announce, IProgress* progress) {
     try {
-        const std::vector<Question> questions = ChosenQuestions(options.IncludeTopic);
+        const std::vector<Question> questions = ChosenQuestions(deck, options.IncludeTopic);
         if (questions.empty()) return {};
-        std::string name;
-        for (const auto& a : modMain::AssessmentList)
-            if (a.AssessmentNum == modMain::CurrentAssessmentNum) name = a.AssessmentName;
+        const std::string& name = deck.AssessmentName;
         Options pdf;
         pdf.IncludeKey = options.IncludeKey;
         pdf.Title = name;

@@ -33,9 +33,9 @@ struct Options {
     Paper PaperSize = Paper::ByLocale;
 };
 
-// The questions of DeckQuestionList whose Selected is set, in deck order, numbered from 1 as the
-// slides are; with their topic captions when includeTopic.
-std::vector<Question> ChosenQuestions(bool includeTopic);
+// The deck's questions whose Selected is set, in deck order, numbered from 1 as the slides are;
+// with their topic captions when includeTopic.
+std::vector<Question> ChosenQuestions(const DeckDraw::Deck& deck, bool includeTopic);
 
 // A picture that cannot be read, one over the size limit (what() is the whole message then), or
 // a PDF that cannot be made.
@@ -107,14 +107,14 @@ std::string Render(const std::vector<Question>& questions, const Options& option
 bool Write(const std::filesystem::path& path, const std::vector<Question>& questions, const Options& options,
            bool replace);
 
-// For the windows: the test sheet of the current draw (DeckQuestionList's chosen questions, with
-// the options of the deck), saved in the Presentations folder under a new name made from the
-// assessment's name and the time, like the decks. Reports success and failure in message boxes;
+// For the windows: the test sheet of a draw (the deck's chosen questions, with the options of the
+// deck), saved in the Presentations folder under a new name made from the assessment's name and
+// the time, like the decks. Reports success and failure in message boxes;
 // returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
 // name, beside it); without announce, success is left for the caller to say. A Cancel of the
 // progress writes nothing, says nothing and throws WorkCancelled.
-std::filesystem::path CreateHandout(const DeckBuilder::DeckOptions& options, const std::string& stem = {},
-                                    bool announce = true, IProgress* progress = nullptr);
+std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
+                                    const std::string& stem = {}, bool announce = true, IProgress* progress = nullptr);
 // What a teacher is told when a test sheet was saved.
 std::string SheetSavedMessage(const std::filesystem::path& sheet);
 std::string SheetSavedTitle();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "deck/DeckBuilder.h"
 #include "deck/DeckDraw.h"
+#include "platform/AsciiCase.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
@@ -130,8 +130,7 @@ std::string WithExtension(const std::string& option, const std::string& name, co
     if (name.empty() || name.back() == '/') return name;
     std::error_code ec;
     if (fs::is_directory(fs::path(name), ec)) return name;
-    std::string given = fs::path(name).extension().string();
-    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string given = AsciiCase::Lower(fs::path(name).extension().string());
     if (given == extension) return name;
     const bool fileType = given.size() >= 2 && given.size() <= 5 &&
                           std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -282,9 +281,9 @@ private:
     std::exception_ptr failure_;
 };
 
-std::vector<std::int32_t> DrawnKeys() {
+std::vector<std::int32_t> DrawnKeys(const OneBasedList<QuestionRec>& draw) {
     std::vector<std::int32_t> keys;
-    for (const auto& q : DeckQuestionList)
+    for (const auto& q : draw)
         if (q.Selected) keys.push_back(q.SOLIndex);
     return keys;
 }
@@ -342,21 +341,27 @@ Outputs PlanOutputs(Arguments& a) {
     return outputs;
 }
 
-// Marks the chosen assessment's eligible questions and returns how many each draw takes,
-// refusing a count or a number of versions the eligible questions cannot give.
-long long EligibleDrawSize(const Arguments& a) {
-    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
-    SelectedQuestionCount = 0;
-    for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
-    if (SelectedQuestionCount == 0) throw BuildError("no question is eligible under this choice of topics");
-    const long long count = a.count == -1 ? SelectedQuestionCount : a.count;
-    if (count > SelectedQuestionCount)
-        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(SelectedQuestionCount) +
+// How many questions are eligible, and how many each draw takes.
+struct DrawSize {
+    std::int32_t eligible = 0;
+    long long count = 0;
+};
+
+// Marks the chosen assessment's eligible questions and says how many each draw takes, refusing a
+// count or a number of versions the eligible questions cannot give.
+DrawSize EligibleDrawSize(const Arguments& a) {
+    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics), SubtopicList, QuestionList);
+    std::int32_t eligible = 0;
+    for (const auto& q : QuestionList) eligible += q.Selected ? 1 : 0;
+    if (eligible == 0) throw BuildError("no question is eligible under this choice of topics");
+    const long long count = a.count == -1 ? eligible : a.count;
+    if (count > eligible)
+        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(eligible) +
                          " eligible questions");
-    if (DistinctDraws(SelectedQuestionCount, count, a.versions) < a.versions)
-        throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
+    if (DistinctDraws(eligible, count, a.versions) < a.versions)
+        throw BuildError("only " + std::to_string(DistinctDraws(eligible, count, a.versions)) +
                          " different draws are possible, fewer than --versions " + std::to_string(a.versions));
-    return count;
+    return {eligible, count};
 }
 
 // This run writes in these folders from now on; what killed runs left there on the way to these
@@ -373,20 +378,23 @@ std::vector<std::unique_ptr<SafeFile::WriterMark>> MarkOutputFolders(const Outpu
 // A draw of count questions that none of the earlier versions had. The preference narrows which
 // draws can come; after many repeats the plain draw, which can give every draw, makes sure the
 // versions still differ.
-void DrawAnother(std::set<std::vector<std::int32_t>>& drawn, long long count, long long preferUnused) {
+void DrawAnother(OneBasedList<QuestionRec>& draw, const DrawSize& size, std::set<std::vector<std::int32_t>>& drawn,
+                 long long preferUnused) {
     long long tries = 0;
     do {
-        DeckDraw::FormDraw();
-        DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(preferUnused) : 0);
-        DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
+        DeckDraw::FormDraw(QuestionList, draw);
+        DeckDraw::ShuffleForAssessment(draw, size.eligible, CurrentAssessmentNum,
+                                       tries < 1000 ? static_cast<int>(preferUnused) : 0);
+        DeckDraw::ChooseFirst(draw, static_cast<std::int32_t>(size.count));
         ++tries;
-    } while (!drawn.insert(DrawnKeys()).second);
+    } while (!drawn.insert(DrawnKeys(draw)).second);
 }
 
 // The sheet of the draw, checked and written into its temporary file, a piece at a time (after the
 // deck, whose build lets go of the pictures a server's bank lent it): a picture it cannot use
 // stops the run before anything is in place.
-void WriteSheet(const Arguments& a, const fs::path& sheetPath, std::optional<SafeFile::Staged>& staged) {
+void WriteSheet(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& sheetPath,
+                std::optional<SafeFile::Staged>& staged) {
     PdfHandout::Options options;
     options.IncludeKey = a.includeKey;
     options.Title = a.assessment;
@@ -397,7 +405,7 @@ void WriteSheet(const Arguments& a, const fs::path& sheetPath, std::optional<Saf
     TerminalProgress progress("Making the test sheet", a.quiet);
     std::optional<PdfHandout::Sheet> sheet;
     try {
-        sheet.emplace(PdfHandout::ChosenQuestions(a.includeTopic), options, &progress);
+        sheet.emplace(PdfHandout::ChosenQuestions(chosen, a.includeTopic), options, &progress);
     } catch (const PdfHandout::HandoutError& e) {
         throw madeBecause(e);
     }
@@ -414,7 +422,8 @@ void WriteSheet(const Arguments& a, const fs::path& sheetPath, std::optional<Saf
 // Builds the draw's deck into deck's temporary file with the create window's slide builder.
 // False when the builder said why it stopped (a missing picture: a deck cut short is no deck
 // to hand out).
-bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, ConsoleDialogs& dialogs) {
+bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck, const fs::path& target,
+               ConsoleDialogs& dialogs) {
     const std::string title = a.assessment;
     DeckBuilder::SetApplicationFactory([&deck, title] {
         return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
@@ -428,7 +437,7 @@ bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, Conso
     options.Layout = a.layout;
     const int shown = dialogs.Messages();
     TerminalProgress progress("Building the presentation", a.quiet);
-    const bool built = DeckBuilder::CreatePresentation(options, &progress);
+    const bool built = DeckBuilder::CreatePresentation(chosen, options, &progress);
     progress.Finish();
     DeckBuilder::SetApplicationFactory(nullptr);
     if (!built || dialogs.Messages() != shown) return false;
@@ -444,16 +453,17 @@ bool BuildDeck(const Arguments& a, DeckTemp& deck, const fs::path& target, Conso
 // One version: its draw's deck and sheet written under temporary names first and put in place
 // only when all of it is whole, so that a failure leaves every file that was there as it was.
 // False when the deck builder stopped with a message of its own.
-bool WriteVersion(const Arguments& a, const fs::path& target, const fs::path& sheetPath, ConsoleDialogs& dialogs) {
+bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath,
+                  ConsoleDialogs& dialogs) {
     std::vector<PresentationFile::Finished> finished;
     DeckTemp deck(target);
     if (!target.empty()) {
-        if (!BuildDeck(a, deck, target, dialogs)) return false;
+        if (!BuildDeck(a, chosen, deck, target, dialogs)) return false;
         finished.push_back({deck.Path(), target});
     }
     std::optional<SafeFile::Staged> sheet;
     if (!sheetPath.empty()) {
-        WriteSheet(a, sheetPath, sheet);
+        WriteSheet(a, chosen, sheetPath, sheet);
         finished.push_back({sheet->TempPath(), sheetPath});
     }
     fs::path taken;
@@ -465,7 +475,7 @@ bool WriteVersion(const Arguments& a, const fs::path& target, const fs::path& sh
     deck.Placed();
     if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
     // The draw produced its outputs: it is in the history once, whatever they are.
-    DeckBuilder::RecordDraw();
+    DeckBuilder::RecordDraw(chosen);
     for (const auto& f : finished) std::cout << f.Target.string() << "\n";
     return true;
 }
@@ -475,17 +485,20 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
     const Outputs outputs = PlanOutputs(a);
     ChooseAssessment(a.assessment);
     if (dialogs.Messages()) return 1;
-    const long long count = EligibleDrawSize(a);
+    const DrawSize size = EligibleDrawSize(a);
     const auto marks = MarkOutputFolders(outputs);
 
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
+    // The run's own draw, handed to the builders with the loaded catalogue's captions.
+    OneBasedList<QuestionRec> draw;
+    const DeckDraw::Deck chosen{draw, TopicCaption, CurrentAssessmentNum, a.assessment};
     std::set<std::vector<std::int32_t>> drawn;
     for (std::size_t v = 0; v < static_cast<std::size_t>(a.versions); ++v) {
-        DrawAnother(drawn, count, a.preferUnused);
+        DrawAnother(draw, size, drawn, a.preferUnused);
         const fs::path target = outputs.decks.empty() ? fs::path() : outputs.decks[v];
         const fs::path sheet = outputs.sheets.empty() ? fs::path() : outputs.sheets[v];
-        if (!WriteVersion(a, target, sheet, dialogs)) return 1;
+        if (!WriteVersion(a, chosen, target, sheet, dialogs)) return 1;
     }
     return 0;
 }

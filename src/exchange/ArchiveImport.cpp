@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <limits>
 #include <condition_variable>
@@ -20,6 +19,7 @@
 
 #include "exchange/ArchiveText.h"
 #include "exchange/ExchangeArchive.h"
+#include "platform/AsciiCase.h"
 #include "platform/JpegProbe.h"
 #include "platform/PictureMark.h"
 #include "platform/Paths.h"
@@ -149,11 +149,6 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
 
 namespace {
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The plain files of a folder by their names without regard to case, listed once.
 std::unordered_map<std::string, fs::path> FilesByFoldedName(const fs::path& folder) {
     std::unordered_map<std::string, fs::path> files;
@@ -161,7 +156,7 @@ std::unordered_map<std::string, fs::path> FilesByFoldedName(const fs::path& fold
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kindError;
         if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
-        files.emplace(LowerAscii(it->path().filename().string()), it->path());
+        files.emplace(AsciiCase::Lower(it->path().filename().string()), it->path());
     }
     return files;
 }
@@ -376,7 +371,7 @@ std::vector<PictureJob> PictureJobs(const fs::path& file,
         cRecordReader reader = cRecordReader::Open(file);
         while (!reader.Eof()) {
             const cRecord in = reader.ReadRecord("NNTN");
-            const auto picture = pictures.find(LowerAscii(Exchange::PictureEntryName(in.numbers[0])));
+            const auto picture = pictures.find(AsciiCase::Lower(Exchange::PictureEntryName(in.numbers[0])));
             jobs.push_back({picture == pictures.end() ? fs::path() : picture->second, !mayMove});
         }
     } catch (const std::exception&) {  // the writer meets the same failure at the same record

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
@@ -278,11 +279,6 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // A name that could reach outside the target folder, or that no folder should hold.
 bool IsDangerousName(const std::string& name, std::size_t maxBytes) {
@@ -554,7 +550,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (const Candidate& c : candidates) {
         const std::string rest = c.name.substr(prefix.size());
         if (rest.find('/') != std::string::npos) continue;  // deeper folders are not ours
-        if (!seen.insert(LowerAscii(rest)).second) return Fail(Tr("cZip", "duplicate entry name: %1")(rest));
+        if (!seen.insert(AsciiCase::Lower(rest)).second) return Fail(Tr("cZip", "duplicate entry name: %1")(rest));
         plan.emplace_back(c, rest);
     }
 

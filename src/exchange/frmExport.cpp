@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
@@ -278,8 +279,7 @@ std::string frmExport::AskArchivePath() {
     std::string path = Dialogs().GetSaveFileName(Tr("frmExport", "Save As"), Paths::ExportFolder().string(), preset,
                                                  zipType + ";;" + ankiType + ";;" + moodleType);
     if (path.empty()) return path;
-    std::string ext = fs::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = AsciiCase::Lower(fs::path(path).extension().string());
     // What is written: the type the name's extension says, or else the type chosen in the dialog.
     const std::string chosen = Dialogs().SelectedSaveFilter();
     if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;

@@ -39,10 +39,9 @@ void ShowImportError(const std::exception& failure) {
     for (char& c : why)
         if (c == '\r' || c == '\n') c = ' ';
     why = Blanks::Trim(why);
-    BankWrites::ShowFailure(
-        failure,
-        Tr("frmImport", "There was an error importing the file.").S() + (why.empty() ? std::string() : "\r\n" + why),
-        Tr("frmImport", "Import Error"));
+    MsgBox(BankWrites::FailureMessage(failure, Tr("frmImport", "There was an error importing the file.").S() +
+                                                   (why.empty() ? std::string() : "\r\n" + why)),
+           Tr("frmImport", "Import Error"));
 }
 }  // namespace
 

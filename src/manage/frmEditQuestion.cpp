@@ -131,8 +131,9 @@ void frmEditQuestion::cmdSave_Click() {
         QuestionSaved = true;
         accept();
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmEditQuestion", "There was an error saving the changes for this question."),
-                                Tr("frmEditQuestion", "Save Error"));
+        MsgBox(BankWrites::FailureMessage(
+                   e, Tr("frmEditQuestion", "There was an error saving the changes for this question.")),
+               Tr("frmEditQuestion", "Save Error"));
     }
 }
 

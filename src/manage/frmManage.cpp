@@ -443,8 +443,8 @@ void frmManage::cmdAddAssessment_Click() {
         Form_Load();
         MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Assessment Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error adding this assessment."),
-                                Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this assessment.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -465,8 +465,8 @@ void frmManage::cmdDeleteAssessment_Click() {
         Form_Load();
         MsgBox(Tr("frmManage", "The assessment was successfully deleted."), Tr("frmManage", "Assessment Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error deleting this assessment."),
-                                Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this assessment.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -515,7 +515,8 @@ void frmManage::cmdNewTopic_Click() {
         lblQuestions->clear();
         MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Topic Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error adding this topic."), Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -535,8 +536,8 @@ void frmManage::cmdDeleteTopic_Click() {
         FillTopicList();
         MsgBox(Tr("frmManage", "The topic was deleted successfully."), Tr("frmManage", "Topic Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error deleting this topic."),
-                                Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -558,7 +559,8 @@ void frmManage::cmdNewSubtopic_Click() {
         lstTopics_Click();
         MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Topic Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error adding this topic."), Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -579,8 +581,8 @@ void frmManage::cmdDeleteSubtopic_Click() {
         FillSubtopicList();
         MsgBox(Tr("frmManage", "The Subtopic was deleted successfully."), Tr("frmManage", "Subtopic Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error deleting this subtopic."),
-                                Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this subtopic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -683,7 +685,7 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
         // cannot be read is as missing as one that is not there, one over the size limit is not.
-        const std::int32_t pictureNum = DeckQuestionList[position].PictureNum;
+        const std::int32_t pictureNum = DeckQuestionList[position].SOLIndex;
         try {
             if (const auto bytes = Pictures().Read(pictureNum)) {
                 QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
@@ -763,8 +765,8 @@ void frmManage::cmdDeleteQuestion_Click() {
         lstTopics_Click();
         MsgBox(Tr("frmManage", "Question deleted successfully."), Tr("frmManage", "Question Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmManage", "There was an error in deleting the question."),
-                                Tr("frmManage", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error in deleting the question.")),
+               Tr("frmManage", "Error"));
     }
 }
 

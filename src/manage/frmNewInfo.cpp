@@ -75,8 +75,8 @@ void frmNewInfo::cmdSave_Click() {
         MsgBox(Tr("frmNewInfo", "Saved successfully."), Tr("frmNewInfo", "New Info Added"));
         accept();
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, Tr("frmNewInfo", "There was an error adding this topic."),
-                                Tr("frmNewInfo", "Error"));
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmNewInfo", "There was an error adding this topic.")),
+               Tr("frmNewInfo", "Error"));
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Tr.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +16,6 @@ namespace Paths {
 namespace {
 fs::path programFolder;
 fs::path storeFile;  // empty: the program folder's own
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 }  // namespace
 
 void SetProgramFolder(const fs::path& folder) {
@@ -38,8 +30,8 @@ void SetStoreFile(const fs::path& file) {
     storeFile = (ec ? file : absolute).lexically_normal();
 }
 
-fs::path StoreFile() { return storeFile.empty() ? programFolder / "Quizloom.mdb" : storeFile; }
-fs::path PictureFolder() { return storeFile.empty() ? programFolder / "Files" : storeFile.parent_path() / "Files"; }
+fs::path StoreFile() { return storeFile.empty() ? programFolder / kStoreFileName : storeFile; }
+fs::path PictureFolder() { return StoreFile().parent_path() / kPictureFolderName; }
 fs::path ExportFolder() { return programFolder / "Export"; }
 fs::path ImportFolder() { return programFolder / "Import"; }
 fs::path PresentationFolder() { return programFolder / "Presentations"; }
@@ -53,7 +45,7 @@ fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
     if (fs::is_regular_file(exact, ec)) return exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(it->path().filename().string(), name) && it->is_regular_file(ec))
+        if (AsciiCase::Equal(it->path().filename().string(), name) && it->is_regular_file(ec))
             return it->path();
     }
     return {};
@@ -109,7 +101,7 @@ StoreParts PartsOf(const fs::path& storeFile) {
         parts.store.push_back(name);
         for (const char* suffix : {"-journal", "-wal", "-shm"}) parts.journals.push_back(name.string() + suffix);
     }
-    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / "Files", ec);
+    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / kPictureFolderName, ec);
     return parts;
 }
 }  // namespace
@@ -125,7 +117,7 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
     const std::optional<Identity> outputIs = IdentityOf(absolute);
 
     std::vector<fs::path> stores{StoreFile()};
-    if (StoreFile() != programFolder / "Quizloom.mdb") stores.push_back(programFolder / "Quizloom.mdb");
+    if (StoreFile() != programFolder / kStoreFileName) stores.push_back(programFolder / kStoreFileName);
     for (const fs::path& storeFile : stores) {
         const StoreParts parts = PartsOf(storeFile);
         auto refused = [&](const std::vector<fs::path>& files) {

@@ -7,6 +7,10 @@
 
 namespace Paths {
 
+// The names of a program folder's store file and of the picture folder beside a store file.
+inline constexpr const char* kStoreFileName = "Quizloom.mdb";
+inline constexpr const char* kPictureFolderName = "Files";
+
 // Also makes the folder's own Quizloom.mdb the store file again.
 void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();

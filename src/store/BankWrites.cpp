@@ -1,6 +1,5 @@
 #include "store/BankWrites.h"
 
-#include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "platform/Tr.h"
@@ -35,14 +34,11 @@ void UpdateQuestion(std::int32_t solIndex, std::int32_t topicID, std::int32_t su
 
 EditOutcome UpdateQuestionAsShown(std::int32_t solIndex, const ShownQuestion& shown, std::int32_t topicID,
                                   std::int32_t subtopicNum, const std::string& answer) {
-    const std::string n = Sql::Num(solIndex);
-    Recordset saved = Store().Query(
-        Sql::UpdateQuestion(solIndex, topicID, subtopicNum) + " and Available = true and TopicID = " +
-            Sql::Num(shown.TopicID) + " and SubtopicNum = " + Sql::Num(shown.SubtopicNum) +
-            " and Answer = ? returning SOLIndex",
-        {StoreValue(answer), StoreValue(shown.Answer)});
+    Recordset saved =
+        Store().Query(Sql::UpdateQuestionAsShown(solIndex, topicID, subtopicNum, shown.TopicID, shown.SubtopicNum),
+                      {StoreValue(answer), StoreValue(shown.Answer)});
     if (saved.RecordCount() == 1) return EditOutcome::Saved;
-    Recordset now = Store().Query("Select Available from Questions where SOLIndex = " + n);
+    Recordset now = Store().Query(Sql::QuestionAvailable(solIndex));
     return !now.Eof() && now.Fields("Available").AsBool() ? EditOutcome::ChangedMeanwhile : EditOutcome::HiddenMeanwhile;
 }
 
@@ -65,8 +61,8 @@ bool WriteRefused(const std::exception& failure) {
     return store && store->Refused();
 }
 
-void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title) {
-    MsgBox(WriteRefused(failure) ? Tr::Of("BankWrites", RefusedMessage).S() : message, title);
+std::string FailureMessage(const std::exception& failure, const std::string& message) {
+    return WriteRefused(failure) ? Tr::Of("BankWrites", RefusedMessage).S() : message;
 }
 
 }  // namespace BankWrites

@@ -5,9 +5,9 @@
 //
 // New keys: every insert learns its key from the insert itself (StoreConnection::InsertKey, the
 // engine's "returning"). That is the key the store gave this very row, on either engine, whoever
-// else writes to the bank meanwhile. The older ways of learning a key, the newest row of a
-// listing or the maximum of the key column, name the row just inserted only while this program
-// is the bank's only writer; they are kept where a check needs them (NewestQuestionKey below).
+// else writes to the bank meanwhile. The older way of learning a key, the newest row of a
+// listing, names the row just inserted only while this program is the bank's only writer; it is
+// kept where a check needs it (NewestQuestionKey below).
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -80,9 +80,9 @@ bool WriteRefused(const std::exception& failure);
 inline constexpr const char* RefusedMessage =
     QT_TRANSLATE_NOOP("BankWrites", "You may only read this question bank; the server refused the change.");
 
-// A window's failure path for a write: its own message (text and title), or RefusedMessage under
-// the same title when the store refused the write, since "there was an error" would send the
-// teacher looking for a fault where there is only a missing right.
-void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title);
+// What a window tells of a failed write: its own message, or RefusedMessage when the store
+// refused the write, since "there was an error" would send the teacher looking for a fault where
+// there is only a missing right. The window shows it under its own title.
+std::string FailureMessage(const std::exception& failure, const std::string& message);
 
 }  // namespace BankWrites

@@ -15,13 +15,9 @@ class StoreConnection;
 namespace ChangeRecord {
 
 // The part of the server schema that makes the record (its tables, triggers and grants), as
-// statements that may run again on a bank that has some of it already.
+// statements that may run again on a bank that has some of it already (one script). Whether a
+// bank has the whole record: Sql::ChangeRecordComplete().
 const char* SchemaPart();
-// The same, one statement each, for a connection that takes one at a time.
-std::vector<std::string> SchemaStatements();
-// A query of one row and one boolean column "complete": true when the bank in the connection's
-// schema has the record's tables and every one of its triggers, switched on.
-const char* CompleteQuery();
 
 // True when the store keeps the record: a server bank with the record's tables. Never throws.
 bool Kept(StoreConnection& store);

@@ -6,15 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
 #include "platform/Tr.h"
@@ -55,9 +56,8 @@ void KeepAside(const fs::path& file, std::int32_t num) {
 // "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
 bool IsPictureName(const std::string& name) {
     if (name.size() < 5) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".jpg" && std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    return AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg" &&
+           std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // One JPEG per question in a Files/ folder, "N.jpg" when written; found whatever the case of its
@@ -174,12 +174,6 @@ private:
     fs::path NewFile(std::int32_t num) const { return Folder() / (std::to_string(num) + ".jpg"); }
     fs::path Find(std::int32_t num) const { return Paths::FindPictureFile(Folder(), num); }
 
-    static bool EqualNoCase(const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    }
-
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
     // the picture's name ("1.JPG") are kept aside, so that only the new file answers to the key,
@@ -191,7 +185,7 @@ private:
         std::error_code ec;
         for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
-            const bool otherSpelling = entry != name && EqualNoCase(entry, name);
+            const bool otherSpelling = entry != name && AsciiCase::Equal(entry, name);
             const bool deadTemp = entry.size() > tempPrefix.size() + 4 &&
                                   entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
                                   entry.compare(entry.size() - 4, 4, ".tmp") == 0;
@@ -278,8 +272,7 @@ public:
     void Discard(std::int32_t num) override { Connection().Engine().DiscardPicture(num); }
 
     bool AnyPicture() override {
-        Recordset rs = Connection().Query("select count(*) as n from Pictures");
-        return rs.Fields("n").AsLong() > 0;
+        return Connection().Query(Sql::CountPictures()).Fields("n").AsLong() > 0;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "store/LibPq.h"
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
@@ -146,7 +147,7 @@ public:
     std::size_t ColumnIndex(std::string_view name) const override {
         const int n = Pq().PQnfields(current_);
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
+            if (AsciiCase::Equal(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 
@@ -211,16 +212,19 @@ private:
 constexpr const char* kLostInTransaction = QT_TRANSLATE_NOOP(
     "PostgresEngine", "The session ended while a change was under way; the server rolled the change back.");
 
+// The channel the bank's triggers notify on; the payload names the bank's schema.
+constexpr const char* kChangesChannel = "quizloom_bank";
+
 // Notices (and the reason an idle connection is about to be closed, which libpq hands on as one)
 // are nobody's business on the terminal: what matters reaches the caller as a failure.
 void IgnoreNotice(void*, const char*) {}
 
 class PostgresEngine final : public StoreEngine {
 public:
-    explicit PostgresEngine(const std::string& url) : url_(url) {
+    PostgresEngine(const std::string& url, bool setUp) : url_(url) {
         Connect();
         try {
-            CheckTables();
+            if (!setUp) CheckTables();
         } catch (...) {
             Pq().PQfinish(conn_);
             conn_ = nullptr;
@@ -327,6 +331,37 @@ public:
     bool InTransaction() const override { return inTransaction_; }
 
     void* Native() const override { return conn_; }
+
+    void RunScript(const std::string& sql) override {
+        Send(Repeat::Never, [&] { return Pq().PQexec(conn_, sql.c_str()); });
+    }
+
+    int ChangesDescriptor() override {
+        if (Broken() || (!Listened() && !Listen())) return -1;
+        return Pq().PQsocket(conn_);
+    }
+
+    bool TakeChanges() override {
+        if (Broken() || !Listened()) return false;
+        // Nothing to read is no failure; a connection that broke is found by the next statement.
+        if (!Pq().PQconsumeInput(conn_)) return false;
+        bool changed = false;
+        while (PGnotify* n = Pq().PQnotifies(conn_)) {
+            if (std::strcmp(n->relname, kChangesChannel) == 0 && n->be_pid != listenedPid_ &&
+                listenedSchema_ == (n->extra ? n->extra : ""))
+                changed = true;
+            Pq().PQfreemem(n);
+        }
+        if (replaced_) {
+            replaced_ = false;
+            changed = true;
+        }
+        return changed;
+    }
+
+    void BackupTo(const std::filesystem::path&) override {
+        throw StoreError("A server's bank is backed up by reading it in one snapshot, not copied as a file.");
+    }
 
     bool HasPicture(std::int32_t num) override {
         Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Read);
@@ -503,14 +538,35 @@ private:
         }
     }
 
+    // The connection listened on, told apart from a later one by its server process.
+    bool Listened() const { return listenedConn_ == conn_ && Pq().PQbackendPID(conn_) == listenedPid_; }
+
+    // LISTEN on the connection, only between statements (never inside a transaction, whose
+    // rollback would undo it, nor while a result is on its way). A connection listened on before
+    // this one went away: what happened meanwhile went unheard, which is news itself.
+    bool Listen() {
+        if (Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+        const Result r(Pq().PQexec(conn_, (std::string("listen ") + kChangesChannel + "; select current_schema()").c_str()));
+        if (!r || Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || Pq().PQntuples(r.get()) != 1) return false;
+        if (listenedConn_) replaced_ = true;
+        listenedConn_ = conn_;
+        listenedPid_ = Pq().PQbackendPID(conn_);
+        listenedSchema_ = Pq().PQgetvalue(r.get(), 0, 0);
+        return true;
+    }
+
     std::string url_;
     PGconn* conn_ = nullptr;
     std::optional<std::string> password_;
     bool inTransaction_ = false;
+    const PGconn* listenedConn_ = nullptr;
+    int listenedPid_ = 0;
+    std::string listenedSchema_;  // as the bank's notifications name it
+    bool replaced_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url) {
-    return std::make_unique<PostgresEngine>(url);
+std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url, bool setUp) {
+    return std::make_unique<PostgresEngine>(url, setUp);
 }

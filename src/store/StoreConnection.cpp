@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
@@ -12,16 +13,6 @@
 #include "platform/Tr.h"
 
 namespace StoreConvert {
-
-// Column names are ASCII; a locale-free fold keeps this lookup cheap.
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 std::int32_t ToLong(std::int64_t n) {
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
@@ -134,7 +125,7 @@ void Recordset::MoveNext() {
 
 std::size_t Recordset::ColumnIndex(std::string_view name) const {
     for (std::size_t c = 0; c < columns_.size(); ++c)
-        if (EqualNoCase(columns_[c], name)) return c;
+        if (AsciiCase::Equal(columns_[c], name)) return c;
     NoSuchColumn();
 }
 
@@ -164,8 +155,17 @@ std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& addres
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
 
-std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file) {
-    return std::unique_ptr<StoreConnection>(new StoreConnection(OpenSqliteEngine(file, true), file.string()));
+std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file,
+                                                               const std::atomic<bool>* stop) {
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(file, {SqliteOpening::ReadOnly, stop}), file.string()));
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::OpenToSetUp(const std::string& address) {
+    if (StoreAddress::IsServer(address))
+        return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address, true), address));
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(address, {SqliteOpening::SetUp}), address));
 }
 
 StoreConnection::~StoreConnection() = default;
@@ -187,6 +187,9 @@ std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const Stor
     StoreParams cleaned;
     return engine_->InsertKey(insertSql, Storable(params, cleaned), keyColumn);
 }
+
+void StoreConnection::RunScript(const std::string& sql) { engine_->RunScript(sql); }
+void StoreConnection::BackupTo(const std::filesystem::path& file) { engine_->BackupTo(file); }
 
 void StoreConnection::Begin() { engine_->Begin(); }
 void StoreConnection::BeginSnapshot() { engine_->BeginSnapshot(); }

@@ -1,7 +1,16 @@
 #pragma once
-// The question store: one SQLite connection, queries that return static read-only result sets,
-// and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
-// the NUL characters no bank keeps (StoreText.h), on either engine.
+// The question store: one connection to the bank, through its engine (the program folder's SQLite
+// file or a department's PostgreSQL server, StoreEngine.h), with queries that return static
+// read-only result sets, rows streamed one at a time, and commands. Every text a person typed or
+// a file supplied goes in as a bound parameter, without the NUL characters no bank keeps
+// (StoreText.h), on either engine.
+//
+// How the store fails, here and in the rest of store/: it throws (StoreError from the engines,
+// std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
+// tool that asked says what went wrong. Only where a failure is nobody's loss (the history of
+// decks, the read ahead at start-up) is it swallowed, and the result says so (false, empty).
+// modMain's loaders are the windows' own and show their load messages (modMain.h).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -151,8 +160,13 @@ public:
     // with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
     // A program folder's store file opened only to read, with the same checks; a statement that
-    // meets a writer's lock fails at once instead of waiting.
-    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file);
+    // meets a writer's lock fails at once instead of waiting. Once *stop is set, the statement
+    // running ends with a StoreError.
+    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file,
+                                                         const std::atomic<bool>* stop = nullptr);
+    // A bank still to be set up, at an address as Open takes it: a server (the tables are not
+    // looked for) or an empty store file the caller made (never reached through a link).
+    static std::unique_ptr<StoreConnection> OpenToSetUp(const std::string& address);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -164,6 +178,12 @@ public:
     // Runs an insert and returns the key it was given, from the insert itself ("returning"), so
     // another writer's inserts meanwhile can never be mistaken for ours.
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params, std::string_view keyColumn);
+
+    // Several statements at once, without parameters: a schema file's text.
+    void RunScript(const std::string& sql);
+    // A copy of the whole store file, taken page by page while others go on writing, into file,
+    // which is made (never through a link). A server's bank refuses: it is read in a snapshot.
+    void BackupTo(const std::filesystem::path& file);
 
     // One transaction at a time; Rollback is safe to call when none is open.
     void Begin();

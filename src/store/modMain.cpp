@@ -83,7 +83,6 @@ SubtopicRec SubtopicFrom(const StreamRow& rs, const std::array<std::size_t, 3>& 
 QuestionRec QuestionFrom(const StreamRow& rs, const std::array<std::size_t, 4>& at) {
     QuestionRec r;
     r.SOLIndex = rs.AsLong(at[0]);
-    r.PictureNum = r.SOLIndex;
     r.TopicID = rs.AsLong(at[1]);
     r.SubtopicNum = rs.AsLong(at[2]);
     r.Answer = rs.AsString(at[3]);

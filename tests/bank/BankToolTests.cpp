@@ -573,7 +573,7 @@ TEST_F(BankToolExchange, TextsOutsideWindows1252TravelAlikeThroughTheToolAndTheW
     EXPECT_EQ(Entries(byTool), Entries(byWindow));
 
     // An answer mended in questions.txt after the export: the record files are read, ? and all.
-    std::vector<ZipEntrySpec> mended;
+    std::vector<ZipEntryFixture> mended;
     for (auto [entry, bytes] : Entries(byWindow)) {
         if (entry == "questions.txt") {
             const std::size_t at = bytes.find("\"? ? 3.14\"");

@@ -22,6 +22,7 @@
 #include "store/BankWrites.h"
 #include "store/ChangeRecord.h"
 #include "store/PictureStore.h"
+#include "store/Statements.h"
 #include "store/StoreConnection.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // One statement on its own connection: the first value ("" for none), or the failure's SQLSTATE
 // after "ERROR ".
-std::string Sql(const std::string& url, const std::string& sql) {
+std::string ServerSql(const std::string& url, const std::string& sql) {
     PGconn* c = PQconnectdb(url.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string message = PQerrorMessage(c);
@@ -105,7 +106,7 @@ public:
             sql.resize(part);
         }
         const std::string admin = PgServerUrl();
-        const std::string made = Sql(admin, "begin; select pg_advisory_xact_lock(7001); create schema " + schema_ +
+        const std::string made = ServerSql(admin, "begin; select pg_advisory_xact_lock(7001); create schema " + schema_ +
                                                 "; set local search_path = " + schema_ + "; " + sql +
                                                 "; grant usage on schema " + schema_ + " to quizloom_reader; commit");
         if (made.rfind("ERROR", 0) == 0) throw std::runtime_error("the bank could not be made: " + made);
@@ -113,8 +114,8 @@ public:
     }
     ~Bank() {
         CloseStore();
-        Sql(PgServerUrl(), "drop schema " + schema_ + " cascade");
-        for (const std::string& role : roles_) Sql(PgServerUrl(), "drop role if exists " + role);
+        ServerSql(PgServerUrl(), "drop schema " + schema_ + " cascade");
+        for (const std::string& role : roles_) ServerSql(PgServerUrl(), "drop role if exists " + role);
     }
     const std::string& Url() const { return url_; }
     const std::string& Schema() const { return schema_; }
@@ -130,12 +131,12 @@ public:
         std::random_device rd;
         const std::string role = stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(rd() % 1000000);
         const std::string made =
-            Sql(url_, "begin; select pg_advisory_xact_lock(7001); create role " + role + " login in role " + group + "; commit");
+            ServerSql(url_, "begin; select pg_advisory_xact_lock(7001); create role " + role + " login in role " + group + "; commit");
         if (made.rfind("ERROR", 0) == 0) throw std::runtime_error("no role: " + made);
         roles_.push_back(role);
         return role;
     }
-    std::string Scalar(const std::string& sql) const { return Sql(url_, sql); }
+    std::string Scalar(const std::string& sql) const { return ServerSql(url_, sql); }
 
 private:
     std::string schema_, url_;
@@ -175,7 +176,7 @@ TEST(ChangeRecord, EveryWriteOfEveryKindIsRecordedWithTheSessionsRole) {
     BankWrites::HideAssessment(a);
     CloseStore();
     // Not only the program: a change made by hand is recorded the same way.
-    Sql(bank.UrlAs(anna), "update Questions set Available = true, TopicID = TopicID where SOLIndex = " + std::to_string(q));
+    ServerSql(bank.UrlAs(anna), "update Questions set Available = true, TopicID = TopicID where SOLIndex = " + std::to_string(q));
 
     const auto key = [](std::int32_t k) { return std::to_string(k); };
     EXPECT_EQ(Entries(bank), (std::vector<std::string>{
@@ -201,7 +202,7 @@ TEST(ChangeRecord, WritersCanNeitherWriteNorSwitchOffTheRecordAndReadersReadIt) 
     const std::string writer = bank.NewMemberOf("quizloom_writer");
     const std::string reader = bank.NewMemberOf("quizloom_reader");
     const std::string w = bank.UrlAs(writer);
-    ASSERT_EQ(Sql(w, "insert into Assessments (AssessmentName) values ('Kept') returning AssessmentNum"), "1");
+    ASSERT_EQ(ServerSql(w, "insert into Assessments (AssessmentName) values ('Kept') returning AssessmentNum"), "1");
     const std::vector<std::string> before = Entries(bank);
     ASSERT_EQ(before.size(), 1u);
 
@@ -224,16 +225,16 @@ TEST(ChangeRecord, WritersCanNeitherWriteNorSwitchOffTheRecordAndReadersReadIt) 
         "drop table ChangeHistory",
         "create table ChangeHistory (x int)",
     };
-    for (const char* sql : attempts) EXPECT_EQ(Sql(w, sql), "ERROR 42501") << sql;
+    for (const char* sql : attempts) EXPECT_EQ(ServerSql(w, sql), "ERROR 42501") << sql;
     // Whatever was tried, the next change is recorded as before.
-    Sql(w, "update Assessments set AssessmentName = 'Renamed'");
+    ServerSql(w, "update Assessments set AssessmentName = 'Renamed'");
     std::vector<std::string> after = before;
     after.push_back(writer + " change assessments 1 assessmentname");
     EXPECT_EQ(Entries(bank), after);
 
-    EXPECT_EQ(Sql(bank.UrlAs(reader), "select count(*) from ChangeHistory"), "2");
-    EXPECT_EQ(Sql(bank.UrlAs(reader), "select count(*) from PictureHistory"), "0");
-    EXPECT_EQ(Sql(bank.UrlAs(reader), "delete from ChangeHistory"), "ERROR 42501");
+    EXPECT_EQ(ServerSql(bank.UrlAs(reader), "select count(*) from ChangeHistory"), "2");
+    EXPECT_EQ(ServerSql(bank.UrlAs(reader), "select count(*) from PictureHistory"), "0");
+    EXPECT_EQ(ServerSql(bank.UrlAs(reader), "delete from ChangeHistory"), "ERROR 42501");
 }
 
 TEST(ChangeRecord, HistoryListsWhatTwoRolesDidOneLineEach) {
@@ -319,9 +320,9 @@ TEST(ChangeRecord, InitRunAgainAddsTheRecordToABankMadeWithoutIt) {
     ASSERT_EQ(added.status, 0) << added.err;
     EXPECT_NE(added.out.find("Added the record of changes"), std::string::npos) << added.out;
     EXPECT_EQ(bank.Scalar("select string_agg(AssessmentName, ',') from Assessments"), "Before");
-    Sql(bank.UrlAs(writer), "update Assessments set AssessmentName = 'After'");
+    ServerSql(bank.UrlAs(writer), "update Assessments set AssessmentName = 'After'");
     EXPECT_EQ(Entries(bank), (std::vector<std::string>{writer + " change assessments 1 assessmentname"}));
-    EXPECT_EQ(Sql(bank.UrlAs(writer), "delete from ChangeHistory"), "ERROR 42501");
+    EXPECT_EQ(ServerSql(bank.UrlAs(writer), "delete from ChangeHistory"), "ERROR 42501");
 
     // Complete now: a third init refuses as for any bank that is set up.
     const ToolRun third = Tool({"init", "--store", bank.Url()});
@@ -358,7 +359,7 @@ TEST(ChangeRecord, TheProgramStartedByTheOwnerAddsTheRecord) {
     auto frame = StartProgram({});
     ::unsetenv("QUIZLOOM_STORE");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(bank.Scalar(std::string("select (") + ChangeRecord::CompleteQuery() + ")"), "t");
+    EXPECT_EQ(bank.Scalar(std::string("select (") + Sql::ChangeRecordComplete() + ")"), "t");
     frame->close();
     EXPECT_TRUE(dialogs.Messages().empty());
 }

@@ -73,7 +73,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const std::string cap1 = "Algebra - Linear", cap2 = "Geometry - Angles";
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
@@ -99,7 +99,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithoutCaptionsOrKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), nullptr));
@@ -125,7 +125,7 @@ TEST_F(DeckBuilderTest, DeckAnswerKeyBreaksAfter25) {
         Catalogue(n);
         ChooseAll();
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
         const auto& slides = Doc().Slides;
         ASSERT_EQ(slides.size(), static_cast<std::size_t>(n + 2)) << n;
         const auto& key1 = slides[n].Shapes;
@@ -152,7 +152,7 @@ TEST_F(DeckBuilderTest, DeckScatteredChoicesNumberedWithoutGaps) {
     Catalogue(8);
     for (int i : {2, 5, 6, 8}) DeckQuestionList[i].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
     const int picks[] = {2, 5, 6, 8};
@@ -168,7 +168,7 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     Catalogue(5, {3});
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 3u);  // two complete slides, the third partial, no key
     EXPECT_EQ(slides[1].Shapes.size(), 3u);
@@ -188,7 +188,7 @@ TEST_F(DeckBuilderTest, DeckUnreadablePictureFailsLikeAMissingOne) {
     std::ofstream(folder.Files() / "1.jpg") << "not a picture";
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
     EXPECT_EQ(Doc().Slides.size(), 1u);
     EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage});
 }
@@ -199,7 +199,7 @@ TEST_F(DeckBuilderTest, DeckFindsUpperCasePictureNames) {
     WriteTestJpeg(folder.Files() / "1.JPG", 16, 16);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Doc().Slides[0].Shapes[1].Picture.FileName, (folder.Files() / "1.JPG").string());
 }
@@ -213,7 +213,7 @@ TEST(DeckBuilder, DeckApplicationThatCannotStartShowsItsOwnMessage) {
         throw ppt::PresentationError("no presentation program");
     });
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Error");
@@ -248,7 +248,7 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
         DeckQuestionList[1].Selected = true;
         WriteTestJpeg(Paths::NewPictureFile(1), c.width, c.height);
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({c.caption, false});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false});
         ASSERT_TRUE(dialogs.Messages().empty()) << c.width;
         const SlideShape& pic = PictureOf(Doc().Slides[0]);
         const float top = c.caption ? 70 : 50;
@@ -300,7 +300,7 @@ TEST_F(DeckBuilderTest, DeckClassicLongCaptionGoesOntoASecondLineAboveTheNumber)
         WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
     }
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, false});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));
@@ -365,7 +365,7 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
         WriteTestJpeg(Paths::NewPictureFile(i), 40, 30);
     }
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
@@ -431,7 +431,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
         ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
         EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage}) << damage;
         ASSERT_EQ(Doc().Slides.size(), 2u) << damage;
         EXPECT_EQ(Doc().Slides[1].Shapes.size(), 1u) << damage;  // only the empty number box

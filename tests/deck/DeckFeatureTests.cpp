@@ -45,7 +45,7 @@ protected:
     // The deck written by the default application, in the Presentations folder.
     fs::path Build(const DeckOptions& options) {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(options);
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
         EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
         fs::path newest;
         for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
@@ -71,7 +71,7 @@ TEST_F(FeatureTest, NotesHoldEachQuestionsAnswerAndCaption) {
     DeckQuestionList[2].Selected = false;
     for (SlideLayout layout : {SlideLayout::Classic, SlideLayout::Fit}) {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(false, true, true, layout));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(false, true, true, layout));
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_GE(slides.size(), 5u);
         const int picks[] = {1, 3, 4, 5};
@@ -85,7 +85,7 @@ TEST_F(FeatureTest, NotesHoldEachQuestionsAnswerAndCaption) {
                   recorder.Last()->Calls().end());
     }
     // Not asked for: no notes anywhere and no call for them.
-    DeckBuilder::CreatePresentation(Options(true, true, false, SlideLayout::Classic));
+    DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, true, false, SlideLayout::Classic));
     for (const auto& slide : recorder.Last()->Document().Slides) EXPECT_EQ(slide.Notes, "");
     for (const auto& call : recorder.Last()->Calls()) EXPECT_EQ(call.find("NotesPage"), std::string::npos) << call;
 }
@@ -103,7 +103,7 @@ TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
             SCOPED_TRACE(std::string(layout == SlideLayout::Fit ? "fit" : "classic") + (captions ? ", captions" : ", no captions"));
             RecorderInstall recorder;
             ScriptedDialogs dialogs;
-            DeckBuilder::CreatePresentation(Options(captions, true, false, layout));
+            DeckBuilder::CreatePresentation(CurrentDeck(), Options(captions, true, false, layout));
             ASSERT_TRUE(dialogs.Messages().empty());
             const auto& slides = recorder.Last()->Document().Slides;
             ASSERT_GE(slides.size(), 27u);  // 26 question slides and the key
@@ -219,7 +219,7 @@ TEST_F(FeatureTest, FitLayoutPictureFillsTheFreeAreaCentred) {
     for (bool caption : {true, false}) {
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(caption, false, false, SlideLayout::Fit));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(caption, false, false, SlideLayout::Fit));
         ASSERT_TRUE(dialogs.Messages().empty());
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_EQ(slides.size(), std::size(cases));
@@ -301,7 +301,7 @@ TEST_F(FeatureTest, FitLayoutLongCaptionWrapsBeforeItShrinks) {
     }
     RecorderInstall recorder;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(Options(true, false, false, SlideLayout::Fit));
+    DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, false, false, SlideLayout::Fit));
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = recorder.Last()->Document().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));
@@ -382,7 +382,7 @@ TEST_F(FeatureTest, FitLayoutKeyColumnsStayApart) {
         }
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(false, true, false, SlideLayout::Fit));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(false, true, false, SlideLayout::Fit));
         const auto& slides = recorder.Last()->Document().Slides;
         std::vector<const SlideShape*> answers;
         std::size_t keySlides = 0;

@@ -205,7 +205,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
         ++sol;
         Add(sol, s[0], s[1], sol != 3 && sol != 6);  // the review left out 3 and 6
     }
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     ASSERT_EQ(questions.size(), 6u);
     const int picks[] = {1, 2, 4, 5, 7, 8};
     for (int i = 0; i < 6; ++i) {
@@ -257,7 +257,8 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     auto options = A4(false);
     options.PaperSize = PdfHandout::Paper::Letter;
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), options, &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
     EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
     ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
     std::string all;
@@ -370,7 +371,7 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
         const fs::path target = folder.Path() / "out" / "sheet.pdf";
         fs::create_directories(target.parent_path());
         try {
-            PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+            PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
             ADD_FAILURE() << "no error for picture " << broken;
         } catch (const PdfHandout::HandoutError& e) {
             EXPECT_TRUE(e.MissingPicture) << e.what();
@@ -391,7 +392,7 @@ TEST_F(HandoutTest, HandoutChecksAPictureWrittenOverSinceItsMarkInFull) {
     in.close();
     PictureMark::Set(file, PictureMark::Of(good));
     ASSERT_TRUE(PictureMark::Matches(file, good));
-    EXPECT_NO_THROW(PdfHandout::Render(PdfHandout::ChosenQuestions(true), A4(true)));
+    EXPECT_NO_THROW(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true)));
     std::string garbled = good;
     const std::size_t scan = garbled.find("\xFF\xDA");
     ASSERT_NE(scan, std::string::npos);
@@ -399,7 +400,7 @@ TEST_F(HandoutTest, HandoutChecksAPictureWrittenOverSinceItsMarkInFull) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << garbled;
     ASSERT_TRUE(PictureMark::Get(file).has_value());
     try {
-        PdfHandout::Render(PdfHandout::ChosenQuestions(true), A4(true));
+        PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true));
         ADD_FAILURE() << "the garbled picture went on the sheet";
     } catch (const PdfHandout::HandoutError& e) {
         EXPECT_TRUE(e.MissingPicture) << e.what();
@@ -409,7 +410,7 @@ TEST_F(HandoutTest, HandoutChecksAPictureWrittenOverSinceItsMarkInFull) {
 // An existing file is never replaced unless asked; a link at the name is not followed.
 TEST_F(HandoutTest, HandoutNeverReplacesAnExistingFile) {
     Add(1, 50, 40);
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     const fs::path target = folder.Path() / "sheet.pdf";
     std::ofstream(target) << "the teacher's own file";
     EXPECT_FALSE(PdfHandout::Write(target, questions, A4(true), false));
@@ -436,8 +437,8 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     fs::path first, second;
     {
         ScriptedDialogs dialogs;
-        first = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
-        second = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
+        first = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+        second = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
         ASSERT_EQ(dialogs.Messages().size(), 2u);
         EXPECT_EQ(dialogs.Messages()[0].text, "The test sheet has been saved as " + first.string() + ".");
         EXPECT_EQ(dialogs.Messages()[0].title, "Test Sheet Saved");
@@ -449,7 +450,7 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     EXPECT_TRUE(fs::exists(first) && fs::exists(second));
     fs::remove(Paths::NewPictureFile(2));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, PdfHandout::kMissingPictureMessage);
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
@@ -477,14 +478,14 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
     std::vector<QImage> decoded;
     int sol = 0;
     for (const Form& form : forms) {
-        TestJpegs::Spec spec;
-        spec.width = 400;
-        spec.height = 100;
-        spec.colours = form.colours;
-        spec.progressive = form.progressive;
-        spec.adobeMarker = form.adobe;
-        spec.arithmetic = form.arithmetic;
-        const std::string bytes = TestJpegs::Encode(spec);
+        TestJpegs::JpegFixture jpeg;
+        jpeg.width = 400;
+        jpeg.height = 100;
+        jpeg.colours = form.colours;
+        jpeg.progressive = form.progressive;
+        jpeg.adobeMarker = form.adobe;
+        jpeg.arithmetic = form.arithmetic;
+        const std::string bytes = TestJpegs::Encode(jpeg);
         decoded.push_back(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPEG"));
         ASSERT_FALSE(decoded.back().isNull()) << "form " << sol;
         std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << bytes;
@@ -492,7 +493,8 @@ TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
         DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
     }
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), A4(false), &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), A4(false), &plan));
     int checked = 0;
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());
@@ -542,32 +544,32 @@ TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
         GTEST_FAIL() << "poppler-utils (pdfimages, pdffonts) are needed for this test";
     using TestJpegs::Colours;
     std::vector<std::string> pictures;
-    auto spec = [](Colours colours) {
-        TestJpegs::Spec s;
+    auto jpeg = [](Colours colours) {
+        TestJpegs::JpegFixture s;
         s.width = 320;
         s.height = 200;
         s.colours = colours;
         return s;
     };
-    pictures.push_back(TestJpegs::Encode(spec(Colours::Rgb)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Rgb)));
     {
-        auto s = spec(Colours::Rgb);
+        auto s = jpeg(Colours::Rgb);
         s.progressive = true;
         pictures.push_back(TestJpegs::Encode(s));
     }
-    pictures.push_back(TestJpegs::Encode(spec(Colours::Grey)));
-    pictures.push_back(TestJpegs::Encode(spec(Colours::Cmyk)));
-    pictures.push_back(TestJpegs::Encode(spec(Colours::Ycck)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Grey)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Cmyk)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Ycck)));
     {
-        auto s = spec(Colours::Rgb);
+        auto s = jpeg(Colours::Rgb);
         s.markers.push_back({0xE1, TestJpegs::ExifWithThumbnail()});
         s.icc = TestJpegs::FakeIccProfile(3000);
         s.restartRows = 2;
         pictures.push_back(TestJpegs::Encode(s));
     }
-    pictures.push_back(TestJpegs::Encode(spec(Colours::Rgb)) + std::string("stray bytes after the end"));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Rgb)) + std::string("stray bytes after the end"));
     {
-        std::string cut = TestJpegs::Encode(spec(Colours::Rgb));
+        std::string cut = TestJpegs::Encode(jpeg(Colours::Rgb));
         cut.resize(cut.size() - 2);  // no end marker after complete data
         pictures.push_back(cut);
     }
@@ -580,7 +582,7 @@ TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
     // In deck order, which is not the order of the files.
     std::swap(DeckQuestionList[1], DeckQuestionList[5]);
     std::swap(pictures[0], pictures[4]);
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(true), A4(true)));
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true)));
     const fs::path out = folder.Path() / "images";
     fs::create_directories(out);
     ::Run("pdfimages -all " + Quote(pdf) + " " + Quote(out / "img"));
@@ -619,7 +621,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     const fs::path target = folder.Path() / "out" / "sheet.pdf";
     fs::create_directories(target.parent_path());
     try {
-        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
         ADD_FAILURE() << "no error";
     } catch (const PdfHandout::HandoutError& e) {
         EXPECT_FALSE(e.MissingPicture);
@@ -628,7 +630,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     }
     EXPECT_TRUE(fs::is_empty(target.parent_path()));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
     EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

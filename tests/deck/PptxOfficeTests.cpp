@@ -210,7 +210,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({true, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -319,7 +319,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({true, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -369,7 +369,7 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         ScriptedDialogs dialogs;
         DeckBuilder::DeckOptions options{true, false};
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(options);
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -509,7 +509,7 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
             ScriptedDialogs dialogs;
             DeckBuilder::DeckOptions options{true, true};
             options.Layout = layout;
-            DeckBuilder::CreatePresentation(options);
+            DeckBuilder::CreatePresentation(CurrentDeck(), options);
             ASSERT_TRUE(dialogs.Messages().empty());
         }
         const fs::path pptx = folder.Path() / (name + ".pptx");
@@ -576,7 +576,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         DeckBuilder::DeckOptions options{true, true};
         options.AnswersInNotes = true;
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(options);
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -637,20 +637,20 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     TopicList.Append({1, "T", "0", 0});
     SubtopicList.Append({1, 10, "S", true});
     using TestJpegs::Colours;
-    TestJpegs::Spec spec;
-    spec.width = 512;
-    spec.height = 256;
+    TestJpegs::JpegFixture form;
+    form.width = 512;
+    form.height = 256;
     std::vector<std::string> pictures;
     for (Colours colours : {Colours::Cmyk, Colours::Ycck}) {
-        spec.colours = colours;
-        pictures.push_back(TestJpegs::Encode(spec));
+        form.colours = colours;
+        pictures.push_back(TestJpegs::Encode(form));
     }
-    spec.colours = Colours::Rgb;
-    spec.progressive = true;
-    const std::string progressive = TestJpegs::Encode(spec);
+    form.colours = Colours::Rgb;
+    form.progressive = true;
+    const std::string progressive = TestJpegs::Encode(form);
     pictures.push_back(progressive.substr(0, progressive.size() - 2));
-    spec.progressive = false;
-    const std::string plain = TestJpegs::Encode(spec);
+    form.progressive = false;
+    const std::string plain = TestJpegs::Encode(form);
     pictures.push_back(plain.substr(0, plain.size() - 2) + std::string(2, '\0') + plain.substr(plain.size() - 2));
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const int sol = static_cast<int>(i) + 1;
@@ -660,7 +660,7 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, false});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
         ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
     }
     const fs::path pptx = OnlyPresentation();

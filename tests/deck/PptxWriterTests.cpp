@@ -31,7 +31,7 @@ std::vector<fs::path> Presentations() {
 fs::path BuildDeck(bool topic, bool key) {
     ScriptedDialogs dialogs;
     const auto before = Presentations();
-    DeckBuilder::CreatePresentation({topic, key});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {topic, key});
     EXPECT_TRUE(dialogs.Messages().empty());
     const auto after = Presentations();
     EXPECT_EQ(after.size(), before.size() + 1);
@@ -285,7 +285,7 @@ TEST(Pptx, PptxUnwritableFolderFailsBeforeTheBuild) {
     DeckQuestionList.Append(MakeQuestion(1, 1, 1, "x"));
     DeckQuestionList[1].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Error");
     EXPECT_NE(dialogs.Messages()[0].text.find("Presentations"), std::string::npos);

@@ -42,7 +42,7 @@ protected:
                 if (shape.kind == SlideShape::Kind::Picture) out.push_back(shape.Picture.FileName);
         return out;
     }
-    std::string PictureOf(int position) const { return DeckBuilder::PicturePath(DeckQuestionList[position].PictureNum); }
+    std::string PictureOf(int position) const { return DeckBuilder::PicturePath(DeckQuestionList[position].SOLIndex); }
 };
 }  // namespace
 
@@ -159,7 +159,7 @@ TEST_F(frmSelectTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
 
 TEST_F(frmSelectTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
     StartReview(5);
-    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].PictureNum));
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].SOLIndex));
     Press("cmdInclude");
     EXPECT_TRUE(Closed());
     EXPECT_EQ(dialogs->Messages().size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(frmSelectBackTest, CtrlZTakesBackLikeBack) {
 TEST_F(frmSelectBackTest, BackToAPictureGoneMeanwhileClosesWithoutBuilding) {
     StartReview(5);
     Press("cmdInclude");
-    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[1].PictureNum));
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[1].SOLIndex));
     Press("cmdBack");
     EXPECT_TRUE(Closed());
     ASSERT_EQ(dialogs->Messages().size(), 1u);

@@ -427,7 +427,7 @@ struct StopAt : IProgress {
 // Unpacking on several threads reports its files on the calling thread up to their number; a
 // Cancel at any of them, the last too, leaves none of the archive's files in the folder.
 TEST_F(ZipUnpack, ACancelLeavesNoFileAndTheCountReachesTheTotal) {
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntryFixture> entries;
     for (int k = 0; k < 64; ++k) entries.push_back({std::to_string(k) + ".jpg", std::string(50000 + k, char('a' + k % 26))});
     MakeZip(archive, entries);
     WriteFileBytes(target / "mine.txt", "the folder's own");
@@ -478,7 +478,7 @@ TEST_F(ZipUnpack, TotalSizeIsCapped) {
 }
 
 TEST_F(ZipUnpack, EntryCountIsCapped) {
-    std::vector<ZipEntrySpec> many;
+    std::vector<ZipEntryFixture> many;
     for (int i = 0; i < 11; ++i) many.push_back({std::to_string(i) + ".txt", "x"});
     MakeZip(archive, many);
     cZip::Limits limits;

@@ -66,8 +66,7 @@ TEST_P(Engines, EveryStatementRunsWithItsEffect) {
     EXPECT_EQ(Count(Sql::SelectSubtopics(maths)), 0);
     EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
 
-    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), q2);
-    EXPECT_EQ(db.Query(Sql::MaxAssessmentNum()).Fields("NewAssessmentNum").AsLong(), geography);
+    EXPECT_EQ(bank.Scalar("select Available from Assessments where AssessmentNum = " + std::to_string(geography)), "0");
     EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Maths")}).RecordCount(), 1);
     db.Execute(Sql::UpdateHistory(maths));
     EXPECT_EQ(db.Query(Sql::SelectHistory()).Fields("LastID").AsLong(), maths);

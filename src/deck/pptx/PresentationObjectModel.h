@@ -1,7 +1,7 @@
 #pragma once
 // The operations the slide builder asks of a presentation application, shaped like the
-// PowerPoint object model it was designed against. Two implementations: PresentationRecorder
-// (keeps every call, for tests) and PptxApplication (writes an Office Open XML file).
+// PowerPoint object model it was designed against. PptxApplication writes an Office Open XML
+// file; the tests' PresentationRecorder (tests/deck) keeps every call.
 // Positions and sizes are points from the slide's top-left corner.
 #include <cstdint>
 #include <stdexcept>

@@ -515,7 +515,7 @@ void frmMain::RefreshSelection() {
 
 void frmMain::RecountNow() {
     ++recounts_;
-    DeckDraw::MarkEligibleQuestions(TopicEntries());
+    DeckDraw::MarkEligibleQuestions(TopicEntries(), SubtopicList, QuestionList);
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
     numberTyped_ = false;
@@ -678,10 +678,11 @@ void frmMain::cmdCreate_Click() {
         return;
     }
     RequestedQuestionCount = requested;
-    DeckDraw::FormDraw();
-    DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, UserSettings::PreferUnusedDecks());
+    DeckDraw::FormDraw(QuestionList, DeckQuestionList);
+    DeckDraw::ShuffleForAssessment(DeckQuestionList, SelectedQuestionCount, CurrentAssessmentNum,
+                                   UserSettings::PreferUnusedDecks());
     if (optSelectNo->isChecked()) {
-        DeckDraw::ChooseFirst(RequestedQuestionCount);
+        DeckDraw::ChooseFirst(DeckQuestionList, RequestedQuestionCount);
         BuildOutputs();
         return;
     }
@@ -700,7 +701,15 @@ DeckBuilder::DeckOptions frmMain::Options() const {
     return o;
 }
 
+DeckDraw::Deck frmMain::CurrentDeck() const {
+    std::string name;
+    for (const AssessmentRec& a : AssessmentList)
+        if (a.AssessmentNum == CurrentAssessmentNum) name = a.AssessmentName;
+    return {DeckQuestionList, TopicCaption, CurrentAssessmentNum, name};
+}
+
 void frmMain::BuildOutputs() {
+    const DeckDraw::Deck draw = CurrentDeck();
     const auto output = Choices().Deck;
     bool produced = false;
     // Each build in a progress window over this window, which takes no second build meanwhile. A
@@ -712,13 +721,13 @@ void frmMain::BuildOutputs() {
             {
                 DeckBuilder::HeldOpening held;
                 BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-                produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
+                produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
                 deck = held.Deck();
             }
             std::filesystem::path sheet;
             try {
                 BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-                sheet = PdfHandout::CreateHandout(Options(), deck.empty() ? "" : deck.stem().string(), false,
+                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(), false,
                                                   &busy.Progress());
             } catch (const WorkCancelled&) {
                 // The deck, not shown to anyone yet, goes with the pair.
@@ -729,22 +738,22 @@ void frmMain::BuildOutputs() {
             if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
             else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
             else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
-            if (produced || !sheet.empty()) DeckBuilder::RecordDraw();
+            if (produced || !sheet.empty()) DeckBuilder::RecordDraw(draw);
             return;
         }
         if (output != CreateWindowSettings::Output::Pdf) {
             BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-            produced = DeckBuilder::CreatePresentation(Options(), &busy.Progress());
+            produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
         }
         if (output != CreateWindowSettings::Output::PowerPoint) {
             BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-            produced = !PdfHandout::CreateHandout(Options(), {}, true, &busy.Progress()).empty() || produced;
+            produced = !PdfHandout::CreateHandout(draw, Options(), {}, true, &busy.Progress()).empty() || produced;
         }
     } catch (const WorkCancelled&) {
         return;
     }
     // A printed test shows its questions as a deck does: the draw is in the history once.
-    if (produced) DeckBuilder::RecordDraw();
+    if (produced) DeckBuilder::RecordDraw(draw);
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }

@@ -48,6 +48,9 @@ public:
 
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
+    // The draw as the builders take it: DeckQuestionList, its captions from the loaded topics and
+    // subtopics, the current assessment.
+    DeckDraw::Deck CurrentDeck() const;
     // What the output choice asks for, built from DeckQuestionList's chosen positions: the deck,
     // the test sheet, or the deck and then the sheet of the same draw. A draw that produced
     // either is recorded in the history once.

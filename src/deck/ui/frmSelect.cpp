@@ -200,7 +200,7 @@ bool frmSelect::ShowPosition(std::int32_t position) {
     const QuestionRec& q = DeckQuestionList[position];
     std::string path;
     try {
-        path = DeckBuilder::PicturePath(q.PictureNum);
+        path = DeckBuilder::PicturePath(q.SOLIndex);
     } catch (const StoreError& e) {
         // Not a missing picture: the review goes on as for one that cannot be shown.
         MsgBox(ServerFailure::Describe("", e), Tr("frmSelect", "Error"));
@@ -211,7 +211,7 @@ bool frmSelect::ShowPosition(std::int32_t position) {
     if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
         MsgBox(Tr("frmSelect",
                   "The picture of question %1 is too large to show: %2. Please go to Manage "
-                  "Assessments and delete that question.")(q.PictureNum,
+                  "Assessments and delete that question.")(q.SOLIndex,
                                                            JpegProbe::TooLargeReason(size.width(), size.height())),
                Tr("frmSelect", "Picture Too Large"));
         return false;

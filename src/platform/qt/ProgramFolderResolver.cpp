@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "platform/Tr.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,8 @@ std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedSto
     const std::vector<fs::path> made = MissingParents(folder);
     for (const fs::path& p : made) fs::create_directory(p, ec);
     const fs::path temp = ec ? fs::path() : MakeTempFolder(folder.parent_path(), ec);
-    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
-    if (!ec) fs::create_directory(temp / "Files", ec);
+    if (!ec) fs::copy_file(preparedStore, temp / Paths::kStoreFileName, ec);
+    if (!ec) fs::create_directory(temp / Paths::kPictureFolderName, ec);
     if (!ec && !RenameNoReplace(temp, folder, ec) && ec == std::errc::file_exists) {
         ec.clear();  // another first start prepared it meanwhile: use that one
     }
@@ -66,8 +67,8 @@ std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedSto
 std::string PrepareStoreIn(const fs::path& folder, const fs::path& preparedStore) {
     std::error_code ec;
     const fs::path temp = MakeTempFolder(folder, ec);
-    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
-    if (!ec && !RenameNoReplace(temp / "Quizloom.mdb", folder / "Quizloom.mdb", ec) && ec == std::errc::file_exists)
+    if (!ec) fs::copy_file(preparedStore, temp / Paths::kStoreFileName, ec);
+    if (!ec && !RenameNoReplace(temp / Paths::kStoreFileName, folder / Paths::kStoreFileName, ec) && ec == std::errc::file_exists)
         ec.clear();
     std::error_code ignored;
     if (!temp.empty()) fs::remove_all(temp, ignored);
@@ -82,11 +83,11 @@ ProgramFolderChoice ResolveProgramFolder(const fs::path& executableFolder,
     if (const char* home = std::getenv("QUIZLOOM_HOME"); home && *home) return {fs::path(home), {}};
 
     std::error_code ec;
-    if (fs::exists(executableFolder / "Quizloom.mdb", ec)) return {executableFolder, {}};
+    if (fs::exists(executableFolder / Paths::kStoreFileName, ec)) return {executableFolder, {}};
 
     ProgramFolderChoice choice{userDataFolder, {}};
     // Nothing to prepare, or nothing to prepare from ("Database not found" follows).
-    if (fs::exists(fs::symlink_status(userDataFolder / "Quizloom.mdb", ec)) || !fs::exists(preparedStore, ec))
+    if (fs::exists(fs::symlink_status(userDataFolder / Paths::kStoreFileName, ec)) || !fs::exists(preparedStore, ec))
         return choice;
     if (!fs::exists(fs::symlink_status(userDataFolder, ec)))
         choice.error = PrepareNewFolder(userDataFolder, preparedStore);
@@ -100,7 +101,7 @@ ProgramFolderChoice ResolveProgramFolder() {
     const fs::path dataFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     // Installed layout: bin/quizloom and share/quizloom/Quizloom.mdb.
-    fs::path prepared = exeFolder / ".." / "share" / "quizloom" / "Quizloom.mdb";
+    fs::path prepared = exeFolder / ".." / "share" / "quizloom" / Paths::kStoreFileName;
     return ResolveProgramFolder(exeFolder, dataFolder, prepared.lexically_normal());
 }
 
