@@ -16,6 +16,7 @@
 #include "ZipFixtures.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
@@ -24,32 +25,7 @@ namespace {
 const fs::path kSample = QUIZLOOM_SAMPLE_BANK;
 const fs::path kFixtures = QUIZLOOM_MOODLE_FIXTURES;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ToolRun Tool(const std::vector<std::string>& args) {
-    const fs::path err = fs::temp_directory_path() / ("quizloom-bank-moodle-" + std::to_string(::getpid()) + ".err");
-    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>" + ShellQuote(err.string()) + " </dev/null";
-    ToolRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadFileBytes(err);
-    fs::remove(err);
-    return r;
-}
+ToolRun Tool(const std::vector<std::string>& args) { return RunTool(QUIZLOOM_BANK_CLI, args); }
 
 // "topic|subtopic|answer" of every available question of an assessment, sorted, and the pictures
 // of those questions (by the same line).

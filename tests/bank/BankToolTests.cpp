@@ -33,6 +33,7 @@
 #include "exchange/frmImport.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -42,15 +43,9 @@ namespace {
 const fs::path kSample = QUIZLOOM_SAMPLE_BANK;
 const std::string kSampleName = "Sample Bank: Arithmetic and Geography";
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Runs the tool; shellPrefix runs before it in the same shell (limits, environment).
+ToolRun Tool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+    return RunTool(QUIZLOOM_BANK_CLI, args, {}, shellPrefix);
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -58,33 +53,6 @@ std::string ReadAll(const fs::path& file) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Runs the tool; shellPrefix runs before it in the same shell (limits, environment).
-ToolRun Tool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
-    char errName[] = "/tmp/quizloom-bank-err-XXXXXX";
-    const int fd = ::mkstemp(errName);
-    ::close(fd);
-    std::string command = shellPrefix + " " + ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>" + ShellQuote(errName) + " </dev/null";
-    ToolRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadAll(errName);
-    ::unlink(errName);
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // A JPEG of Qt's encoder; noise makes it large and unique to the seed.

@@ -24,50 +24,17 @@
 #include "store/PictureStore.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "ToolRun.h"
 
 namespace {
+
+ToolRun Tool(const std::vector<std::string>& args) { return RunTool(QUIZLOOM_BANK_CLI, args); }
 
 std::string ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-    char errName[] = "/tmp/quizloom-bank-err-XXXXXX";
-    ::close(::mkstemp(errName));
-    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>" + ShellQuote(errName) + " </dev/null";
-    ToolRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadAll(errName);
-    ::unlink(errName);
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // One statement on its own connection: the first value ("" for none), or the failure's SQLSTATE

@@ -17,6 +17,7 @@
 #include "DeckFixtures.h"
 #include "TestFolder.h"
 #include "platform/Paths.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
@@ -26,46 +27,9 @@ const std::string kDeck = QUIZLOOM_DECK_CLI;
 const std::string kBank = QUIZLOOM_BANK_CLI;
 const fs::path kSample = QUIZLOOM_SAMPLE_BANK;
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Ran = ToolRun;
 
 std::string Name(const std::string& program) { return fs::path(program).filename().string(); }
-
-// Runs a tool in folder cwd (the test's own folder when empty), its standard output and error
-// stream kept apart.
-Ran RunTool(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd = {}) {
-    char errName[] = "/tmp/quizloom-cli-err-XXXXXX";
-    ::close(::mkstemp(errName));
-    std::string command = cwd.empty() ? std::string() : "cd " + ShellQuote(cwd.string()) + " && ";
-    command += ShellQuote(program);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>" + ShellQuote(errName) + " </dev/null";
-    Ran r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadAll(errName);
-    ::unlink(errName);
-    return r;
-}
 
 std::string Shown(const std::vector<std::string>& args) {
     std::string s;
