@@ -72,3 +72,148 @@ GRANT INSERT, UPDATE ON Assessments, Topics, Subtopics, Questions, Pictures TO q
 -- Readers see which questions were used lately; writers' decks are recorded.
 GRANT SELECT ON DeckHistory, DeckQuestions TO quizloom_reader;
 GRANT INSERT ON DeckHistory, DeckQuestions TO quizloom_writer;
+
+-- The record of changes. Everything from here to the end is also what `quizloom-bank init` run
+-- again, or the owner's first start of the program, adds to a bank made before it, so each
+-- statement may run on a bank that has some of it already.
+--
+-- Every insert, change and hide of an assessment, topic, subtopic or question, and every picture
+-- added or replaced, is recorded by the triggers below: who (the login role of the session,
+-- session_user; inside these owner's functions current_user would name the owner, and a SET ROLE
+-- to a group leaves session_user as it is) and when. Only the triggers write the record: they run
+-- as the bank's owner, and nobody else has any right on it beyond reading, so no teacher can forge
+-- or erase an entry, and only the owner can switch a trigger off.
+-- No sequence numbers the entries: a sequence used inside the triggers would change what
+-- lastval() tells the session that made the change. They are in the order of ChangedAt, the
+-- moment of each change (clock_timestamp(): it moves on within a transaction).
+CREATE TABLE IF NOT EXISTS ChangeHistory (
+  ChangedAt timestamptz NOT NULL,
+  ChangedBy text NOT NULL,
+  TableName text NOT NULL,     -- assessments, topics, subtopics, questions or pictures
+  RowKey    integer NOT NULL,  -- the row's key (a picture's number)
+  Action    text NOT NULL,     -- add, change, hide, show, delete; a picture: add, replace, delete
+  Columns   text               -- a change: the columns it gave new values, in name order
+);
+CREATE INDEX IF NOT EXISTS ChangeHistory_Row ON ChangeHistory (TableName, RowKey);
+CREATE INDEX IF NOT EXISTS ChangeHistory_At ON ChangeHistory (ChangedAt);
+-- A picture that was replaced or removed, kept whole so that it can be restored.
+CREATE TABLE IF NOT EXISTS PictureHistory (
+  PictureNum integer NOT NULL,
+  Picture    bytea NOT NULL,
+  ReplacedAt timestamptz NOT NULL,
+  ReplacedBy text NOT NULL
+);
+CREATE INDEX IF NOT EXISTS PictureHistory_Picture ON PictureHistory (PictureNum);
+
+-- One entry per row added, changed or deleted; an update that changes nothing records nothing.
+-- TG_ARGV[0]: the table's key column.
+CREATE OR REPLACE FUNCTION quizloom_record_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+  before jsonb;
+  after jsonb;
+  what text := 'add';
+  changed text;
+BEGIN
+  IF TG_OP = 'DELETE' THEN
+    after := to_jsonb(OLD);
+    what := 'delete';
+  ELSE
+    after := to_jsonb(NEW);
+  END IF;
+  IF TG_OP = 'UPDATE' THEN
+    before := to_jsonb(OLD);
+    IF before = after THEN
+      RETURN NULL;
+    END IF;
+    SELECT string_agg(n.key, ', ' ORDER BY n.key) INTO changed
+      FROM jsonb_each(after) AS n
+     WHERE n.key <> 'available' AND n.value IS DISTINCT FROM before -> n.key;
+    IF (before ->> 'available')::boolean AND NOT (after ->> 'available')::boolean THEN
+      what := 'hide';
+    ELSIF NOT (before ->> 'available')::boolean AND (after ->> 'available')::boolean THEN
+      what := 'show';
+    ELSE
+      what := 'change';
+    END IF;
+  END IF;
+  INSERT INTO ChangeHistory (ChangedAt, ChangedBy, TableName, RowKey, Action, Columns)
+  VALUES (clock_timestamp(), session_user, TG_TABLE_NAME, (after ->> TG_ARGV[0])::integer, what, changed);
+  RETURN NULL;
+END
+$$;
+
+-- A picture added, replaced or deleted; the picture it replaced or deleted is kept whole.
+CREATE OR REPLACE FUNCTION quizloom_record_picture() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER AS $$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO ChangeHistory (ChangedAt, ChangedBy, TableName, RowKey, Action)
+    VALUES (clock_timestamp(), session_user, TG_TABLE_NAME, NEW.PictureNum, 'add');
+    RETURN NULL;
+  END IF;
+  IF TG_OP = 'UPDATE' AND NEW.PictureNum = OLD.PictureNum AND NEW.Picture = OLD.Picture THEN
+    RETURN NULL;
+  END IF;
+  INSERT INTO PictureHistory (PictureNum, Picture, ReplacedAt, ReplacedBy)
+  VALUES (OLD.PictureNum, OLD.Picture, clock_timestamp(), session_user);
+  INSERT INTO ChangeHistory (ChangedAt, ChangedBy, TableName, RowKey, Action)
+  VALUES (clock_timestamp(), session_user, TG_TABLE_NAME, OLD.PictureNum, CASE TG_OP WHEN 'UPDATE' THEN 'replace' ELSE 'delete' END);
+  IF TG_OP = 'UPDATE' AND NEW.PictureNum <> OLD.PictureNum THEN
+    INSERT INTO ChangeHistory (ChangedAt, ChangedBy, TableName, RowKey, Action)
+    VALUES (clock_timestamp(), session_user, TG_TABLE_NAME, NEW.PictureNum, 'add');
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+-- Open windows learn of every writer's change (the program, quizloom-bank, psql) from one
+-- notification per statement, named by the bank's schema: one server may hold several banks.
+CREATE OR REPLACE FUNCTION quizloom_notify_change() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('quizloom_bank', TG_TABLE_SCHEMA);
+  RETURN NULL;
+END
+$$;
+
+-- The functions that run as the owner find only the bank's own tables (and the system's): no
+-- object a teacher could make elsewhere on the search path is ever used in their place.
+DO $$
+BEGIN
+  EXECUTE format('ALTER FUNCTION quizloom_record_row() SET search_path = %I, pg_temp', current_schema());
+  EXECUTE format('ALTER FUNCTION quizloom_record_picture() SET search_path = %I, pg_temp', current_schema());
+END
+$$;
+
+-- The triggers, made afresh (so that a bank whose owner switched one off gets it back).
+DO $$
+DECLARE
+  t record;
+BEGIN
+  FOR t IN SELECT * FROM (VALUES ('assessments', 'quizloom_record_row(''assessmentnum'')'),
+                                 ('topics', 'quizloom_record_row(''topicid'')'),
+                                 ('subtopics', 'quizloom_record_row(''subtopicnum'')'),
+                                 ('questions', 'quizloom_record_row(''solindex'')'),
+                                 ('pictures', 'quizloom_record_picture()')) AS v (tab, fn) LOOP
+    IF EXISTS (SELECT FROM pg_trigger WHERE tgrelid = format('%I.%I', current_schema(), t.tab)::regclass
+                                          AND tgname IN ('quizloom_record', 'quizloom_notify')) THEN
+      EXECUTE format('DROP TRIGGER IF EXISTS quizloom_record ON %I', t.tab);
+      EXECUTE format('DROP TRIGGER IF EXISTS quizloom_notify ON %I', t.tab);
+    END IF;
+    EXECUTE format('CREATE TRIGGER quizloom_record AFTER INSERT OR UPDATE OR DELETE ON %I '
+                   'FOR EACH ROW EXECUTE FUNCTION %s', t.tab, t.fn);
+    EXECUTE format('CREATE TRIGGER quizloom_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %I '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION quizloom_notify_change()', t.tab);
+  END LOOP;
+END
+$$;
+
+-- Everyone who may read the bank may read its record; nobody but the owner may write it.
+DO $$
+BEGIN
+  IF EXISTS (SELECT FROM pg_roles WHERE rolname = 'quizloom_reader') THEN
+    GRANT SELECT ON ChangeHistory, PictureHistory TO quizloom_reader;
+  END IF;
+END
+$$;

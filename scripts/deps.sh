@@ -6,11 +6,14 @@
 #                              (see scripts/screens-prepare.sh)
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev
-          libgtest-dev libgmock-dev libpq-dev)
+# qt6-tools-dev and qt6-l10n-tools: lupdate and lrelease for the translations; qt6-translations-l10n: Qt's
+# own texts (standard buttons, file dialogs) in the languages Quizloom speaks.
+packages=(g++ cmake make pkg-config dpkg-dev qt6-base-dev qt6-qpa-plugins libqt6svg6 libsqlite3-dev libzip-dev zlib1g-dev libjpeg62-turbo-dev
+          libgtest-dev libgmock-dev libpq-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libjpeg-turbo-progs poppler-utils zip unzip postgresql
-             libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
+             libreoffice-impress fonts-crosextra-carlito fonts-liberation fonts-dejavu-core
+             lintian appstream desktop-file-utils man-db file)
   # The Anki package tests read packages with a reader from npm: Node.js and npm, unless a Node.js
   # with its own npm is installed already.
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

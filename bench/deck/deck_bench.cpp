@@ -35,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 using namespace modMain;
 
 namespace {
+// The draw as the create window hands it to the builders.
+DeckDraw::Deck CurrentDeck() {
+    std::string name;
+    for (const AssessmentRec& a : AssessmentList)
+        if (a.AssessmentNum == CurrentAssessmentNum) name = a.AssessmentName;
+    return {DeckQuestionList, TopicCaption, CurrentAssessmentNum, name};
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> v) {
@@ -179,7 +187,7 @@ void BenchDraw(const fs::path& dir) {
     }
     for (int i = 1; i <= kDeck; ++i) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = i;
+        q.SOLIndex = i;
         q.TopicID = i % 20 + 1;
         q.SubtopicNum = (i % 20) * 7 + i % 7 + 1;
         q.Answer = "Answer " + std::to_string(i);
@@ -192,7 +200,7 @@ int BuildPptx(const fs::path& dir) {
     BenchDraw(dir);
     auto& dialogs = static_cast<ConsoleDialogs&>(Dialogs());
     const auto start = Clock::now();
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const double ms = Ms(Clock::now() - start);
     if (dialogs.Messages()) return 1;
     std::printf("%.1f\n", ms);
@@ -207,7 +215,7 @@ int BuildPdf(const fs::path& dir) {
     options.Title = "Bench";
     options.PaperSize = PdfHandout::Paper::Letter;
     const auto start = Clock::now();
-    if (!PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), options, false)) return 1;
+    if (!PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), options, false)) return 1;
     const double ms = Ms(Clock::now() - start);
     std::printf("%.1f\n", ms);
     return 0;

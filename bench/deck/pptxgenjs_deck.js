@@ -1,11 +1,12 @@
-// The 500-question deck of deck_bench, written by PptxGenJS for comparison.
-// usage: node pptxgenjs_deck.js NODE_MODULES_DIR PICTURE_DIR OUTPUT.pptx   (prints milliseconds)
+// The 500-question deck of deck_bench (or one of COUNT questions, pictures 1.jpg .. COUNT.jpg),
+// written by PptxGenJS for comparison.
+// usage: node pptxgenjs_deck.js NODE_MODULES_DIR PICTURE_DIR OUTPUT.pptx [COUNT]   (prints milliseconds)
 const path = require('path');
-const [modules, pictures, output] = process.argv.slice(2);
+const [modules, pictures, output, count] = process.argv.slice(2);
 const PptxGenJS = require(path.join(modules, 'pptxgenjs'));
 
 const pt = (v) => v / 72;  // PptxGenJS takes inches
-const DECK = 500;
+const DECK = count ? Number(count) : 500;
 
 async function main() {
   const start = process.hrtime.bigint();

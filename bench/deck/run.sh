@@ -78,6 +78,38 @@ echo "deck.cli-10000q-folder.time $(col_median 1 <"$work/big") s"
 echo "deck.cli-10000q-folder.peak $(( $(col_median 2 <"$work/big") / 1024 )) MB"
 echo "deck.cli-10000q-folder.size $(( $(stat -c %s "$work/big.pptx") / 1048576 )) MB"
 
+# Whole processes at 500, 5,000 and 10,000 questions on banks whose pictures came in through the
+# import (deck_bench's distinct screenshots exported and imported, as a teacher's archives come
+# in), in turns with their peers: PptxGenJS writing the same slides from the same pictures (the
+# node process), and `zip -0 -q` storing the same pictures. Medians of DECK_SCALE_RUNS (default 3).
+imported_bank() {  # folder, question count
+  "$bench" bank "$work/made" "$2" 2>/dev/null
+  "$bin/quizloom-bank" export Bench "$work/made.zip" --store "$work/made" >/dev/null
+  "$bin/quizloom-bank" init --store "$1" >/dev/null
+  "$bin/quizloom-bank" import "$work/made.zip" --name Bench --store "$1" >/dev/null
+  rm -rf "$work/made" "$work/made.zip"
+}
+for n in 500 5000 10000; do
+  imported_bank "$work/imported" "$n"
+  : >"$work/ours"; : >"$work/peer"; : >"$work/zip"
+  for ((run = 0; run < ${DECK_SCALE_RUNS:-3}; run++)); do
+    QUIZLOOM_STORE= timed "$bin/quizloom-deck" --home "$work/imported" --assessment Bench --count "$n" --seed 1 --force \
+      --output "$work/scale.pptx" >>"$work/ours"
+    timed node "$here/pptxgenjs_deck.js" "$node_dir/node_modules" "$work/imported/Files" "$work/peer.pptx" "$n" >>"$work/peer"
+    rm -f "$work/stored.zip"
+    (cd "$work/imported" && timed zip -0 -q -r "$work/stored.zip" Files) >>"$work/zip"
+  done
+  o=$(col_median 1 <"$work/ours") p=$(col_median 1 <"$work/peer") z=$(col_median 1 <"$work/zip")
+  echo "deck.cli-${n}q-imported.time $o s"
+  echo "deck.cli-${n}q-imported.pptxgenjs-time $p s"
+  echo "deck.cli-${n}q-imported.zip0-time $z s"
+  awk -v a="$o" -v b="$p" -v n="$n" 'BEGIN { printf "deck.cli-%sq-imported.time_vs_pptxgenjs %.3f ratio\n", n, a / b }'
+  awk -v a="$o" -v b="$z" -v n="$n" 'BEGIN { printf "deck.cli-%sq-imported.time_vs_zip0 %.3f ratio\n", n, a / b }'
+  echo "deck.cli-${n}q-imported.peak $(( $(col_median 2 <"$work/ours") / 1024 )) MB"
+  echo "deck.cli-${n}q-imported.pptxgenjs-peak $(( $(col_median 2 <"$work/peer") / 1024 )) MB"
+  rm -rf "$work/imported" "$work/stored.zip" "$work/peer.pptx" "$work/scale.pptx"
+done
+
 server=$here/../../tests/support/pg_test_server.sh
 if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
   state="$work/pg.state"

@@ -10,8 +10,8 @@
 #                            desktop-1920x1080.png); a photo-like picture is always made here
 #   JPEG_BENCH_ROUNDS        rounds per picture (default 21, at least 21 for reported figures)
 #   JPEG_BENCH_CPUS          processors to pin this script, and so every process, to with taskset
-#                            (default: the last two it may run on; jpegenc uses two threads on
-#                            large pictures); "none" for no pinning
+#                            (default: the last two it may run on; "0" and "0,1" compare one
+#                            processor with two); "none" for no pinning
 #   JPEG_BENCH_BASELINE      another jpegenc (an older build) timed in the same rounds
 set -euo pipefail
 build=${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}

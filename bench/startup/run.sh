@@ -5,16 +5,25 @@
 # One assessment with 0, 100,000 and 1,000,000 questions in 20 and 200 topics of 10 subtopics.
 # Then single clicks in the create window at 1,000,000 questions. Medians of runs alternating the
 # two programs.
+# Then the same start-up and a 50-question deck from a shared bank on a PostgreSQL server of the
+# bench's own, next to the program folder's store, at 100,000 and 1,000,000 questions.
 #   QUIZLOOM_STARTUP_RUNS     runs per figure (default 5)
 #   QUIZLOOM_STARTUP_PROGRAM  the quizloom executable to time (default: the build's own)
+#   QUIZLOOM_STARTUP_DECK     the quizloom-deck executable to time (default: the build's own)
+#   QUIZLOOM_STARTUP_SCHEMA   the server schema the shared bank is made from (default: the
+#                             repository's, with its record of changes)
+#   QUIZLOOM_STARTUP_PARTS    "folder", "shared" or both (default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}" && pwd)
 bin=$build/bench/startup
-for t in startup_store startup_load startup_clicks quizloom; do
+for t in startup_store startup_load startup_clicks quizloom quizloom-deck; do
   [ -x "$bin/$t" ] || [ -x "$build/bin/$t" ] || cmake --build "$build" --target "$t" >/dev/null
 done
 program=${QUIZLOOM_STARTUP_PROGRAM:-$build/bin/quizloom}
+deck=${QUIZLOOM_STARTUP_DECK:-$build/bin/quizloom-deck}
+server_schema=${QUIZLOOM_STARTUP_SCHEMA:-$here/../../schema/quizloom-postgresql.sql}
+parts=${QUIZLOOM_STARTUP_PARTS:-folder shared}
 runs=${QUIZLOOM_STARTUP_RUNS:-5}
 export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none QUIZLOOM_STARTUP_RUNS=$runs
 work=$(mktemp -d)
@@ -48,6 +57,7 @@ ready_ms() {
 
 declare -A ready load
 for q in 0 100000 1000000; do
+  case " $parts " in *" folder "*) ;; *) break ;; esac
   for t in 20 200; do
     name=q$q-t$t
     dir=$work/$name
@@ -72,4 +82,87 @@ for q in 0 100000 1000000; do
     if [ "$q" = 1000000 ]; then "$bin/startup_clicks" "$dir" "$name" 2>/dev/null; fi
     [ "$q" = 0 ] || rm -rf "$dir"
   done
+done
+
+# A shared bank on a PostgreSQL server of the bench's own (Unix socket), made from the schema file
+# and filled through its triggers (the record of changes keeps an entry per row), beside the same
+# bank in a program folder: start-up to the ready create window, and a 50-question deck of one
+# topic by the deck tool (the whole assessment's catalogue is read; its 500 or 5,000 questions
+# have pictures). Medians of interleaved runs.
+case " $parts " in *" shared "*) ;; *) exit 0 ;; esac
+server=$here/../../tests/support/pg_test_server.sh
+if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 || ! command -v psql >/dev/null; then
+  echo "# no PostgreSQL server programs or psql: shared-bank figures skipped" >&2
+  exit 0
+fi
+state="$work/pg.state"
+"$server" start "$state"
+trap '"$server" stop "$state"; rm -rf "$work"' EXIT
+url=$(sed -n 1p "$state")
+picture="$work/picture.jpg"
+unzip -p "$here/../../samples/SampleBank.zip" "$(unzip -Z1 "$here/../../samples/SampleBank.zip" | grep -i '\.jpg$' | head -n1)" >"$picture"
+chmod 644 "$picture"
+chmod 755 "$work"
+t=200
+for q in 100000 1000000; do
+  name=q$q-t$t
+  dir=$work/shared-$name
+  "$bin/startup_store" "$here/../../schema/quizloom.sql" "$dir" "$q" "$t"
+  # Topic 1's questions: the subtopics 1..10 of the first topic.
+  for ((k = 1; k <= q; k += t * 10)); do
+    for ((s = 0; s < 10 && k + s <= q; s++)); do cp "$picture" "$dir/Files/$((k + s)).jpg"; done
+  done
+  schema="shared_$q"
+  bank="$url&options=-csearch_path%3D$schema"
+  fill_start=$EPOCHREALTIME
+  psql -q -v ON_ERROR_STOP=1 "$url" -c "create schema $schema" -c "set search_path = $schema" -f "$server_schema" \
+    -c "grant usage on schema $schema to quizloom_reader" >/dev/null
+  psql -q -v ON_ERROR_STOP=1 "$bank" >/dev/null <<SQL
+insert into Assessments (AssessmentName) values ('Bench');
+insert into Topics (Topic, AssessmentNum) select 'Topic ' || g, 1 from generate_series(1, $t) g;
+insert into Subtopics (TopicID, Subtopic, AssessmentNum)
+  select g, 'Subtopic ' || s, 1 from generate_series(1, $t) g, generate_series(1, 10) s order by g, s;
+insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum)
+  select 1 + (n % ($t * 10)) / 10, 1 + n % ($t * 10), 'Answer ' || (n + 1), 1 from generate_series(0, $q - 1) n;
+insert into Pictures (PictureNum, Picture)
+  select SOLIndex, pg_read_binary_file('$picture') from Questions where TopicID = 1;
+vacuum analyze;
+SQL
+  fill_end=$EPOCHREALTIME
+  echo "startup.shared.fill.$name $(awk -v a="$fill_start" -v b="$fill_end" 'BEGIN {printf "%.1f", b - a}') s"
+  entries=0
+  [ "$(psql -At "$bank" -c "select to_regclass('changehistory') is not null")" = t ] &&
+    entries=$(psql -At "$bank" -c "select count(*) from ChangeHistory")
+  echo "startup.shared.record_entries.$name $entries entries"
+  rf=() rs=() df=() ds=()
+  deck_args=(--home "$dir" --assessment Bench --topic "Topic 1" --count 50 --seed 1 --force)
+  # One untimed round first: the bank just written is still settling on the server (and the
+  # programs' files in the page cache), which the first timed round would carry alone.
+  ready_ms env QUIZLOOM_STORE= QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program" >/dev/null
+  ready_ms env QUIZLOOM_STORE="$bank" QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program" >/dev/null
+  run_ms env QUIZLOOM_STORE= "$deck" "${deck_args[@]}" --output "$work/f.pptx" >/dev/null
+  run_ms env QUIZLOOM_STORE="$bank" "$deck" "${deck_args[@]}" --output "$work/s.pptx" >/dev/null
+  for ((i = 0; i < runs; i++)); do
+    read -r to_ready _ < <(ready_ms env QUIZLOOM_STORE= QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program")
+    rf+=("$to_ready")
+    read -r to_ready _ < <(ready_ms env QUIZLOOM_STORE="$bank" QUIZLOOM_HOME="$dir" QUIZLOOM_EXIT_WHEN_READY=1 "$program")
+    rs+=("$to_ready")
+    df+=("$(run_ms env QUIZLOOM_STORE= "$deck" "${deck_args[@]}" --output "$work/f.pptx")")
+    ds+=("$(run_ms env QUIZLOOM_STORE="$bank" "$deck" "${deck_args[@]}" --output "$work/s.pptx")")
+  done
+  for pair in "ready ${rf[*]} / ${rs[*]}" "deck50 ${df[*]} / ${ds[*]}"; do
+    what=${pair%% *}
+    rest=${pair#* }
+    folder_runs=${rest% / *}
+    server_runs=${rest#* / }
+    # shellcheck disable=SC2086
+    mf=$(median $folder_runs)
+    # shellcheck disable=SC2086
+    ms=$(median $server_runs)
+    echo "startup.shared.$what.folder.$name $mf ms"
+    echo "startup.shared.$what.server.$name $ms ms"
+    awk -v a="$ms" -v b="$mf" -v n="$name" -v w="$what" 'BEGIN { printf "startup.shared.%s.server_vs_folder.%s %.2f ratio\n", w, n, a / b }'
+  done
+  psql -q "$url" -c "drop schema $schema cascade" >/dev/null
+  rm -rf "$dir"
 done

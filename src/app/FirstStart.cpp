@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "exchange/SampleBank.h"
 #include "store/UserSettings.h"
+#include "platform/Tr.h"
 
 bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
     if (sampleArchive.empty() || UserSettings::SampleBankDeclined()) return false;
@@ -12,7 +13,11 @@ bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
     } catch (const std::exception&) {
         return false;  // a bank that cannot be read gets its own messages from the windows
     }
-    if (!AskYesNo(kSampleBankOffer, kSampleBankOfferTitle)) {
+    const MsgResult answer = Dialogs().MsgBox(Tr::Of("FirstStart", kSampleBankOffer), MsgButtons::YesNo,
+                                              Tr::Of("FirstStart", kSampleBankOfferTitle), MsgIcon::Question);
+    if (answer != MsgResult::Yes) {
+        // Only an explicit No is for good; Escape or the close button leave the offer for next time.
+        if (answer != MsgResult::No) return false;
         try {
             UserSettings::SetSampleBankDeclined(true);
         } catch (const std::exception&) {
@@ -29,6 +34,6 @@ bool OfferSampleBank(const std::filesystem::path& sampleArchive) {
         } catch (const std::exception&) {
         }
     }
-    if (!imported) MsgBox("There was an error importing the file.", "Import Error");
+    if (!imported) MsgBox(Tr("FirstStart", "There was an error importing the file."), Tr("FirstStart", "Import Error"));
     return imported;
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,7 +186,7 @@ RunLock::Result RunLock::Attempt(bool overOtherComputer) {
         result = Judge(overOtherComputer, retry);
         if (!retry) return result;
     }
-    error_ = "it changed at every attempt";
+    error_ = Tr("RunLock", "it changed at every attempt").S();
     return Result::Stuck;
 }
 

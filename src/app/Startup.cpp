@@ -15,9 +15,13 @@
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/QuizloomConfig.h"
 #include "app/RunLock.h"
+#include "app/Translations.h"
 #include "app/frmAssessment.h"
 #include "store/CataloguePrefetch.h"
+#include "store/ChangeRecord.h"
+#include "store/StoreConnection.h"
 #include "store/StoreAddress.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -35,44 +39,44 @@ fs::path EarlyStoreFile() {
         const fs::path program = fs::read_symlink("/proc/self/exe", ec);
         if (ec) return {};
         folder = program.parent_path();
-        if (!fs::exists(folder / "Quizloom.mdb", ec)) return {};  // the per-user folder, maybe prepared first
+        if (!fs::exists(folder / Paths::kStoreFileName, ec)) return {};  // the per-user folder, maybe prepared first
     }
     if (fs::exists(StoreAddress::SettingsFileIn(folder), ec) || ec) return {};
-    return folder / "Quizloom.mdb";
+    return folder / Paths::kStoreFileName;
 }
 
 // The lock file, and whose run it marks when that is known.
 std::string LockLine(const RunLock& lock) {
-    std::string line = "Lock file: " + lock.File().string();
     const RunLockOwner& owner = lock.Owner();
-    if (owner.pid <= 0) return line;
-    const std::string where = owner.thisComputer ? "this computer"
-                              : owner.host.empty() ? "another computer"
-                                                   : "the computer \"" + owner.host + "\"";
-    return line + " (process " + std::to_string(owner.pid) + " on " + where + ")";
+    if (owner.pid <= 0) return Tr("Startup", "Lock file: %1")(lock.File());
+    if (owner.thisComputer) return Tr("Startup", "Lock file: %1 (process %2 on this computer)")(lock.File(), owner.pid);
+    if (owner.host.empty())
+        return Tr("Startup", "Lock file: %1 (process %2 on another computer)")(lock.File(), owner.pid);
+    return Tr("Startup", "Lock file: %1 (process %2 on the computer \"%3\")")(lock.File(), owner.pid, owner.host);
 }
 
 // Takes the program folder's lock; false when the run must end (a message has said why).
 bool HoldRunLock(RunLock& lock) {
-    static const std::string alreadyRunning = "Quizloom is already running with this program folder.";
+    const std::string alreadyRunning = Tr("Startup", "Quizloom is already running with this program folder.");
+    const std::string title = Tr("Startup", "Already Running");
     RunLock::Result result = lock.Take();
     // A lock from another computer (a program folder on a stick) may be a run that is over, or
     // one still going there: the person decides.
     while (result == RunLock::Result::OtherComputer) {
-        if (!AskYesNo(alreadyRunning + "\n" + LockLine(lock) +
-                          "\nOpen it here anyway? Only do so if Quizloom no longer runs there.",
-                      "Already Running"))
+        if (!AskYesNo(alreadyRunning + "\n" + LockLine(lock) + "\n" +
+                          Tr("Startup", "Open it here anyway? Only do so if Quizloom no longer runs there.").S(),
+                      title))
             return false;
         result = lock.TakeOver();
     }
     switch (result) {
     case RunLock::Result::Running:
-        MsgBox(alreadyRunning + "\n" + LockLine(lock), "Already Running");
+        MsgBox(alreadyRunning + "\n" + LockLine(lock), title);
         return false;
     case RunLock::Result::Stuck:
-        MsgBox("Quizloom cannot take over the lock file of this program folder.\n" + LockLine(lock) + "\n" +
-                   lock.Error(),
-               "Error");
+        MsgBox(Tr("Startup", "Quizloom cannot take over the lock file of this program folder.").S() + "\n" +
+                   LockLine(lock) + "\n" + lock.Error(),
+               Tr("Startup", "Error"));
         return false;
     default:
         // Taken; or no lock can be made (a missing or read-only folder), which the store check
@@ -94,6 +98,8 @@ std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleA
     auto frame = std::make_unique<frmAssessment>();
     RegisterChildWindows(*frame);
     if (!frame->Form_Load()) return nullptr;
+    // A shared bank made before the record of changes gets it when its owner starts the program.
+    ChangeRecord::AddIfOwner(Store());
     frame->show();
     // An empty bank: the sample is offered before the start-up window loads, so that it opens
     // on the sample when the teacher takes it.
@@ -110,6 +116,8 @@ void SetUpApplication() {
     QApplication::setApplicationVersion(QUIZLOOM_VERSION);
     QApplication::setDesktopFileName("quizloom");
     QApplication::setWindowIcon(QIcon(":/quizloom.svg"));
+    // The windows speak the user's language where Quizloom has a translation for it.
+    LoadTranslations(QLocale::system());
 }
 
 int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
@@ -119,7 +127,7 @@ int RunProgram(const std::function<void(QWidget& frame)>& frameShown) {
     } stopPrefetch;
     const ProgramFolderChoice choice = ResolveProgramFolder();
     Paths::SetProgramFolder(choice.folder);
-    if (!choice.error.empty()) MsgBox(choice.error, "Error");
+    if (!choice.error.empty()) MsgBox(choice.error, Tr("Startup", "Error"));
 
     // One run per program folder: two runs would hand out the same question keys and picture
     // names (RunLock.h).

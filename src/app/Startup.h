@@ -20,7 +20,8 @@ std::unique_ptr<frmAssessment> StartProgram(const std::filesystem::path& sampleA
 // server); otherwise the window loads as ever. RunProgram stops the read on every way out.
 void StartCataloguePrefetch();
 
-// Names, version and icon of the application; after the QApplication exists.
+// Names, version and icon of the application, and the translation for the user's locale; after
+// the QApplication exists.
 void SetUpApplication();
 
 // The whole run once the application and its dialogs exist: chooses the program folder, makes

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
@@ -15,6 +17,7 @@
 #include "platform/qt/ProgramFolderResolver.h"
 #include "store/StoreSession.h"
 #include "store/UserSettings.h"
+#include "platform/Tr.h"
 
 namespace {
 struct MenuEntry {
@@ -22,14 +25,14 @@ struct MenuEntry {
     const char* name;
     const char* caption;
 };
-// Menu order as the teacher sees it.
+// Menu order as the teacher sees it (the captions' English texts, translated when the menu is made).
 constexpr MenuEntry kMenu[] = {
-    {ChildId::Main, "mnuCreate", "Create PowerPoints"},
-    {ChildId::Manage, "mnuManageAssessments", "Manage Assessments"},
-    {ChildId::Export, "mnuExport", "Export Assessment"},
-    {ChildId::Import, "mnuImport", "Import Assessment"},
-    {ChildId::Tutorial, "mnuTutorial", "Tutorial Videos"},
-    {ChildId::About, "mnAbout", "About"},
+    {ChildId::Main, "mnuCreate", QT_TRANSLATE_NOOP("frmAssessment", "Create &PowerPoints")},
+    {ChildId::Manage, "mnuManageAssessments", QT_TRANSLATE_NOOP("frmAssessment", "&Manage Assessments")},
+    {ChildId::Export, "mnuExport", QT_TRANSLATE_NOOP("frmAssessment", "E&xport Assessment")},
+    {ChildId::Import, "mnuImport", QT_TRANSLATE_NOOP("frmAssessment", "&Import Assessment")},
+    {ChildId::Tutorial, "mnuTutorial", QT_TRANSLATE_NOOP("frmAssessment", "T&utorial Videos")},
+    {ChildId::About, "mnAbout", QT_TRANSLATE_NOOP("frmAssessment", "A&bout")},
 };
 // The order in which a menu command unloads the open windows.
 constexpr ChildId kUnloadOrder[] = {ChildId::Manage, ChildId::Main,  ChildId::Export,
@@ -45,7 +48,7 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
     mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdi_);
     for (const auto& entry : kMenu) {
-        QAction* action = menuBar()->addAction(entry.caption);
+        QAction* action = menuBar()->addAction(Tr::Of("frmAssessment", entry.caption));
         action->setObjectName(entry.name);
         action->setEnabled(false);
         const ChildId id = entry.id;
@@ -53,14 +56,44 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
         SlotOf(id).action = action;
     }
     // Choices a teacher makes only when wanted, after the six commands.
-    QMenu* options = menuBar()->addMenu("Options");
+    QMenu* options = menuBar()->addMenu(Tr("frmAssessment", "&Options"));
     options->menuAction()->setObjectName("mnuOptions");
-    QAction* preferUnused = options->addAction("Prefer Questions Not Used Recently...");
+    QAction* preferUnused = options->addAction(Tr("frmAssessment", "&Prefer Questions Not Used Recently..."));
     preferUnused->setObjectName("mnuPreferUnused");
     connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
-    // As large as the working windows were laid out for, but never beyond the screen (a small
-    // screen, or a large scale factor, leaves fewer pixels).
-    resize(QSize(1100, 780).boundedTo(screen()->availableGeometry().size()));
+    FitToScreen();
+}
+
+namespace {
+// The window's frame as the platform knows it, or what a title bar and borders usually take.
+QMargins FrameOf(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    return QMargins(4, 36, 4, 4);
+}
+}  // namespace
+
+void frmAssessment::FitToScreen() {
+    // As large as the working windows were laid out for, but never beyond the screen's free area,
+    // title bar and borders included (a small screen, or a large scale factor, leaves fewer pixels).
+    const QRect available = screen()->availableGeometry();
+    frameUsed_ = FrameOf(*this);
+    resize(QSize(1100, 780).boundedTo(available.size().shrunkBy(frameUsed_)));
+    const QSize outer = size().grownBy(frameUsed_);
+    QRect placed(frameGeometry().topLeft(), outer);
+    if (!available.contains(placed)) {
+        placed.moveCenter(available.center());
+        placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()), std::max(placed.top(), available.top())));
+        move(placed.topLeft());  // a window's position is its frame's
+    }
+}
+
+void frmAssessment::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame the desktop really gives the window is known once it is shown.
+    if (FrameOf(*this) != frameUsed_) FitToScreen();
 }
 
 frmAssessment::~frmAssessment() { Form_Unload(); }
@@ -69,17 +102,22 @@ bool frmAssessment::Form_Load() {
     std::string address;
     try {
         address = StoreAddress::Configured();
-        // A server that wants a password nobody gave it asks the person, once per run.
-        StorePassword::SetAsker([](const std::string&) {
-            return Dialogs().PasswordBox("Password for the question bank on the server:", "Question Bank");
+        // A server that wants a password nobody gave it asks the person; again (three tries in
+        // all) when it did not take the one typed.
+        StorePassword::SetAsker([](const std::string&, int attempt) {
+            const std::string prompt = Tr("frmAssessment", "Password for the question bank on the server:");
+            return Dialogs().PasswordBox(
+                attempt > 1 ? Tr("frmAssessment", "The server did not accept that password. %1")(prompt).S() : prompt,
+                Tr("frmAssessment", "Question Bank"));
         });
         OpenStoreAt(address);
     } catch (const std::exception& e) {
         // A shared bank's failure says why: the server's own reason (unreachable, refused, ...).
         if (StoreAddress::IsServer(address) || address.empty())
-            MsgBox(std::string("Error:  Database not found\n\n") + e.what(), "Error");
+            MsgBox(Tr("frmAssessment", "Error:  Database not found").S() + "\n\n" + e.what(),
+                   Tr("frmAssessment", "Error"));
         else
-            MsgBox("Error:  Database not found", "Error");
+            MsgBox(Tr("frmAssessment", "Error:  Database not found"), Tr("frmAssessment", "Error"));
         return false;
     }
     // A store copied without its picture folder gets one; a file or link in its place stops the
@@ -88,7 +126,7 @@ bool frmAssessment::Form_Load() {
             !StoreOnServer() ? PreparePictureFolder(Paths::PictureFolder()) : "";
         !problem.empty()) {
         CloseStore();
-        MsgBox(problem, "Error");
+        MsgBox(problem, Tr("frmAssessment", "Error"));
         return false;
     }
     unloaded_ = false;
@@ -145,23 +183,30 @@ void frmAssessment::CloseChildWindows() {
 }
 
 void frmAssessment::mnuPreferUnused_Click() {
-    const std::string typed = Dialogs().InputBox(
-        "Draw first the questions that were in none of the assessment's last how many decks? "
-        "0 draws every question alike.",
-        "Recent Decks", std::to_string(UserSettings::PreferUnusedDecks()));
-    const std::string text = Blanks::Trim(typed);
-    if (text.empty()) return;  // cancelled
+    // The box is called as the menu entry is; a wrong entry is said and asked for again, showing
+    // what was typed, until a number or Cancel.
+    const std::string title = Tr("frmAssessment", "Prefer Questions Not Used Recently");
+    std::string preset = std::to_string(UserSettings::PreferUnusedDecks());
     int decks = -1;
-    if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
-    if (decks < 0 || decks > UserSettings::kMaxPreferUnusedDecks) {
-        MsgBox("Please enter a whole number from 0 to " + std::to_string(UserSettings::kMaxPreferUnusedDecks) + ".",
-               "Error");
-        return;
+    for (;;) {
+        const std::string typed =
+            Dialogs().InputBox(Tr("frmAssessment",
+                                  "Prefer questions not used in how many of the assessment's most recent decks? "
+                                  "0 draws every question alike."),
+                               title, preset);
+        const std::string text = Blanks::Trim(typed);
+        if (text.empty()) return;  // cancelled
+        decks = -1;
+        if (text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos) decks = std::stoi(text);
+        if (decks >= 0 && decks <= UserSettings::kMaxPreferUnusedDecks) break;
+        MsgBox(Tr("frmAssessment", "Please enter a whole number from 0 to %1.")(UserSettings::kMaxPreferUnusedDecks),
+               title);
+        preset = typed;
     }
     try {
         UserSettings::SetPreferUnusedDecks(decks);
     } catch (const std::exception& e) {
-        MsgBox(e.what(), "Error");
+        MsgBox(e.what(), Tr("frmAssessment", "Error"));
     }
 }
 

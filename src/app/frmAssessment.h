@@ -2,6 +2,7 @@
 // The multiple-document frame: its menu is the only way between the working windows, at most one
 // of which is open at a time. It owns the question store's lifetime.
 #include <QMainWindow>
+#include <QMargins>
 #include <array>
 #include <functional>
 
@@ -38,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Slot {
@@ -50,7 +52,10 @@ private:
     Slot& SlotOf(ChildId id) { return slots_[static_cast<std::size_t>(id)]; }
     const Slot& SlotOf(ChildId id) const { return slots_[static_cast<std::size_t>(id)]; }
 
+    void FitToScreen();
+
     QMdiArea* mdi_ = nullptr;
+    QMargins frameUsed_;  // the window frame FitToScreen allowed for
     std::array<Slot, 6> slots_;
     bool unloaded_ = false;
 };

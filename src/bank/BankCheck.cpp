@@ -5,7 +5,9 @@
 #include <map>
 
 #include "bank/BankCommands.h"
+#include "bank/BankStatements.h"
 #include "platform/JpegProbe.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 
 namespace Bank {
@@ -47,10 +49,9 @@ std::vector<std::string> Check(const Place& place) {
     std::unique_ptr<StoreConnection> store = OpenBank(place);
     std::vector<std::string> problems;
     try {
-        const auto assessments = ReadTable(*store, "select AssessmentNum, Available from Assessments", false, false);
-        const auto topics = ReadTable(*store, "select TopicID, Available, AssessmentNum from Topics", true, false);
-        const auto subtopics =
-            ReadTable(*store, "select SubtopicNum, Available, AssessmentNum, TopicID from Subtopics", true, true);
+        const auto assessments = ReadTable(*store, BankSql::CheckAssessments(), false, false);
+        const auto topics = ReadTable(*store, BankSql::CheckTopics(), true, false);
+        const auto subtopics = ReadTable(*store, BankSql::CheckSubtopics(), true, true);
 
         // "missing" when the assessment row is not there; "" when shown; "hidden" otherwise.
         auto assessmentState = [&](std::int32_t a) -> std::string {
@@ -92,8 +93,7 @@ std::vector<std::string> Check(const Place& place) {
         // serves one query at a time).
         std::vector<std::int32_t> shown;
         {
-            StoreConnection::RowStream stream(
-                *store, "select SOLIndex, TopicID, SubtopicNum, AssessmentNum, Available from Questions order by SOLIndex", {});
+            StoreConnection::RowStream stream(*store, BankSql::CheckQuestions(), {});
             const StreamRow& r = stream.Row();
             while (stream.Next()) {
                 if (r.IsNull(0) || LongOr(r, 4, 0) == 0) continue;
@@ -117,7 +117,7 @@ std::vector<std::string> Check(const Place& place) {
             }
         }
 
-        std::unique_ptr<BankPictures> pictures = PicturesOf(place, *store);
+        std::unique_ptr<PictureStore> pictures = PicturesOf(place, *store);
         for (std::int32_t sol : shown) {
             const std::optional<std::string> bytes = pictures->Read(sol);
             if (!bytes) {

@@ -1,10 +1,13 @@
 // Copying a whole bank between places: rows read one at a time from the source as the engine
 // produces them, written with their own keys into the target inside one transaction, then the
 // pictures one at a time.
-#include <cctype>
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "bank/BankStatements.h"
+#include "platform/AsciiCase.h"
+#include "platform/Progress.h"
+#include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
 
@@ -38,20 +41,10 @@ const std::vector<Table>& Tables() {
     return tables;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string Joined(const std::vector<const char*>& columns) {
     std::string s;
     for (const char* c : columns) s += std::string(s.empty() ? "" : ", ") + c;
     return s;
-}
-
-std::int64_t Count(StoreConnection& store, const std::string& table) {
-    Recordset rs = store.Query("select count(*) as n from " + table);
-    return rs.Fields("n").AsLong();
 }
 
 bool SamePlace(const Place& a, const Place& b) {
@@ -79,13 +72,9 @@ bool IsTextColumn(const std::string& column) {
 std::int64_t CopyRows(StoreConnection& source, StoreConnection& target, const Table& table,
                       std::vector<std::int32_t>* keys, std::int64_t& textsWithNul) {
     const std::string columns = Joined(table.columns);
-    std::string marks;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) marks += i ? ", ?" : "?";
-    const std::string insert = std::string("insert into ") + table.name + " (" + columns + ") values (" + marks + ")";
-    std::string select = "select " + columns + " from " + table.name;
-    if (table.key) select += std::string(" order by ") + table.key;
+    const std::string insert = BankSql::CopyInsert(table.name, columns, table.columns.size());
 
-    StoreConnection::RowStream rows(source, select, {});
+    StoreConnection::RowStream rows(source, BankSql::CopySelect(table.name, columns, table.key), {});
     std::vector<std::size_t> at;
     for (const char* c : table.columns) at.push_back(rows.Row().ColumnIndex(c));
     std::int64_t n = 0;
@@ -104,21 +93,18 @@ std::int64_t CopyRows(StoreConnection& source, StoreConnection& target, const Ta
     return n;
 }
 
-// A server hands out new keys from its identity sequences, which explicit keys do not move: they
-// go on after the largest key copied. (SQLite's AUTOINCREMENT follows explicit keys itself.)
+// A server's identity sequences go on after the largest key copied. (SQLite's AUTOINCREMENT
+// follows explicit keys itself.)
 void AdvanceKeys(StoreConnection& target) {
     for (const Table& t : Tables()) {
-        if (!t.key) continue;
         // The server folds unquoted names to lower case; the column argument is taken as written.
-        const std::string table = Lower(t.name), key = Lower(t.key);
-        target.Query("select setval(pg_get_serial_sequence('" + table + "', '" + key + "'), max(" + key +
-                     ")) as k from " + table + " having max(" + key + ") is not null");
+        if (t.key) target.Query(BankSql::AdvanceKeys(AsciiCase::Lower(t.name), AsciiCase::Lower(t.key)));
     }
 }
 
-void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pictures) {
+void RefuseNonEmpty(const Place& to, StoreConnection& target, PictureStore& pictures) {
     for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"}) {
-        if (const std::int64_t n = Count(target, table); n > 0)
+        if (const std::int64_t n = CountRows(target, table); n > 0)
             throw Failure("the bank at " + to.Describe() + " is not empty (" + std::to_string(n) + " rows in " + table +
                           "); a bank is copied only into an empty one, never merged");
     }
@@ -130,9 +116,14 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, BankPictures& pict
 
 }  // namespace
 
-CopyCounts Copy(const Place& from, const Place& to) {
+CopyCounts Copy(const Place& from, const Place& to, IProgress* progress) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
+    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    return CopyInto(*source, *sourcePictures, to, progress);
+}
+
+CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const Place& to, IProgress* progress) {
     std::unique_ptr<StoreConnection> target = OpenBank(to);
     if (!to.server) {
         std::error_code ec;
@@ -141,39 +132,45 @@ CopyCounts Copy(const Place& from, const Place& to) {
         if (!fs::is_directory(fs::symlink_status(to.PictureFolder(), ec)))
             throw Failure("the picture folder " + to.PictureFolder().string() + " is not a folder");
     }
-    std::unique_ptr<BankPictures> sourcePictures = PicturesOf(from, *source);
-    std::unique_ptr<BankPictures> targetPictures = PicturesOf(to, *target);
+    std::unique_ptr<PictureStore> targetPictures = PicturesOf(to, *target);
 
     CopyCounts counts;
+    // In a folder: written unflushed, all made durable before the rows are committed, and taken
+    // away again when the copy fails. On a server: rows of the target's transaction.
+    std::vector<std::int32_t> written;
     try {
         StoreConnection::Transaction tx(*target);
         RefuseNonEmpty(to, *target, *targetPictures);
         std::vector<std::int32_t> questionKeys;
         std::int64_t* count[] = {&counts.assessments, &counts.topics, &counts.subtopics, &counts.questions};
-        // The new bank's own History row gives way to the source's.
-        target->Execute("delete from History");
+        target->Execute(BankSql::ClearHistory());
         for (std::size_t i = 0; i < Tables().size(); ++i) {
             const Table& t = Tables()[i];
-            const std::int64_t n = CopyRows(*source, *target, t, i == 3 ? &questionKeys : nullptr, counts.textsWithNul);
+            const std::int64_t n = CopyRows(source, *target, t, i == 3 ? &questionKeys : nullptr, counts.textsWithNul);
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);
+        const auto steps = static_cast<std::int64_t>(questionKeys.size());
+        std::int64_t done = 0;
+        Progress::Step(progress, done, steps);
         for (std::int32_t key : questionKeys) {
-            std::optional<std::string> bytes = sourcePictures->Read(key);
-            if (!bytes) {
+            std::optional<std::string> bytes = sourcePictures.Read(key);
+            if (bytes) {
+                targetPictures->WriteUnflushed(key, *bytes);
+                written.push_back(key);
+                ++counts.pictures;
+            } else {
                 ++counts.questionsWithoutPicture;
-                continue;
             }
-            targetPictures->Write(key, *bytes);
-            ++counts.pictures;
+            Progress::Step(progress, ++done, steps);
         }
-        targetPictures->Flush();
+        targetPictures->FlushWritten(written);
         tx.Commit();
     } catch (const Failure&) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw;
     } catch (const std::exception& e) {
-        targetPictures->Undo();
+        targetPictures->DiscardWritten(written);
         throw Failure("the copy to " + to.Describe() + " failed and changed nothing: " + OneLine(e.what()));
     }
     return counts;

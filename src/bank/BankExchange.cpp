@@ -10,13 +10,12 @@
 #include "exchange/ArchiveExport.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
+#include "bank/BankMoodle.h"
+#include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
-#include "store/PictureStore.h"
-#include "store/Statements.h"
-#include "store/StoreConnection.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
 #include "store/modMain.h"
@@ -34,13 +33,22 @@ std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
 }
 
-// No progress display on a terminal: scripts read the result, not a bar.
+// The packing's steps, for the tool's own progress (if any): no labels to draw.
 class NoProgress : public IZipProgress {
 public:
+    explicit NoProgress(IProgress* to = nullptr) : to_(to) {}
     double BackWidth() const override { return 0; }
     void SetFaceWidth(double) override {}
     void SetFaceCaption(const std::string&) override {}
-    void ProcessPendingEvents() override {}
+    void SetProgress(std::int64_t done, std::int64_t total) override {
+        if (to_) to_->SetProgress(done, total);
+    }
+    void ProcessPendingEvents() override {
+        if (to_) to_->ProcessPendingEvents();
+    }
+
+private:
+    IProgress* to_;
 };
 
 // An archive is never written over the store or into the picture folder, however it is spelled.
@@ -64,43 +72,14 @@ std::int32_t AssessmentNamed(const std::string& name) {
     return matches.front();
 }
 
-// The import engine writes the pictures into the program folder's Files/. For a server bank it
-// works in a staging program folder of this run, and the pictures it wrote are then put into the
-// server's table; a question of the new assessment without its picture there hides the
-// assessment again, as a failed import does.
-void ImportToServer(cArchiveImport& import, const std::string& name, const fs::path& unpacked) {
-    const fs::path programFolder = Paths::ProgramFolder();
-    cWorkFolder stage(programFolder, "bank-import");
-    fs::create_directory(stage.Path() / "Files");
-    struct Restore {
-        fs::path folder;
-        ~Restore() { Paths::SetProgramFolder(folder); }
-    } restore{programFolder};
-    Paths::SetProgramFolder(stage.Path());
-    const std::int32_t assessmentNum = import.ImportAssessment(name, unpacked);
-    try {
-        StoreConnection::Transaction tx(Store());
-        for (const ImportQuestionRec& q : import.ImportQuestions) {
-            const fs::path staged = Paths::FindPictureFile(q.NewSOLIndex);
-            if (!staged.empty()) Pictures().WriteFile(q.NewSOLIndex, staged);
-            else if (!Pictures().Exists(q.NewSOLIndex))
-                throw std::runtime_error("the picture of question " + std::to_string(q.NewSOLIndex) + " is missing");
-        }
-        tx.Commit();
-    } catch (...) {
-        try {
-            Store().Execute(Sql::DeleteAssessment(assessmentNum));
-        } catch (const std::exception&) {  // the failure is reported either way
-        }
-        throw;
-    }
-}
-
 }  // namespace
 
-std::string Import(const Place& place, const fs::path& archive, const std::string& requestedName) {
+std::string Import(const Place&, const fs::path& archive, const std::string& requestedName,
+                   const std::string& format, IProgress* progress) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) throw Failure(archive.string() + " is not a file");
+    if (format == "moodle" || (format.empty() && cMoodleImport::LooksLikeXml(archive)))
+        return ImportMoodle(archive, requestedName, progress);
     constexpr const char* kWorkTag = "import";
     cWorkFolder::RemoveAbandoned(Paths::ProgramFolder(), kWorkTag);
     std::optional<cWorkFolder> work;
@@ -109,6 +88,7 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         cZip zip;
         zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(progress);
         if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
@@ -129,9 +109,10 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
         throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
                       "(--name); \"" + name + "\" is taken.");
     cArchiveImport import;
+    import.ReportProgressTo(progress);
     try {
-        if (place.server) ImportToServer(import, name, work->Path());
-        else import.ImportAssessment(name, work->Path());
+        // The engine writes the pictures where the open bank keeps them, as the import window's does.
+        import.ImportAssessment(name, work->Path());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }
@@ -142,7 +123,8 @@ std::string Import(const Place& place, const fs::path& archive, const std::strin
     return done + "\nAssessment: " + name;
 }
 
-void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format) {
+void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format,
+            IProgress* toolProgress) {
     CheckArchivePath(archive, force);
     // The loaders report their own failures through the dialogs; what they read is then short.
     auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
@@ -153,13 +135,14 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     CurrentAssessmentNum = AssessmentNamed(name);
     LoadCurrentAssessment();
     if (failedToLoad()) throw Failure("");
+    if (format == "moodle") return ExportMoodle(name, archive, toolProgress);
 
     std::optional<Exchange::PrivateFolder> work;
     try {
         work.emplace(Paths::ProgramFolder());
         const fs::path folder = work->Path();
         if (format == "anki") {
-            NoProgress progress;
+            NoProgress progress(toolProgress);
             // cZip shows its own failure message.
             if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
                 throw Failure("");
@@ -173,7 +156,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         if (problem.kind == Exchange::ArchiveExport::Problem::Kind::Picture)
             throw Failure(kPictureNotPacked + problem.why + ")");
         if (problem) throw Failure(std::string("Export Error: ") + Exchange::TooLargeMessage + " (" + problem.why + ")");
-        NoProgress progress;
+        NoProgress progress(toolProgress);
         // cZip shows its own failure message.
         if (!exporter.Pack(archive, progress))
             throw Failure(exporter.Refusal().empty() ? "" : kPictureNotPacked + exporter.Refusal() + ")");

@@ -1,8 +1,6 @@
 // Setting up a new bank: the schema the tool was built with, run on a server inside one
 // transaction, or made into a new store file that is renamed into place only when whole.
 #include <fcntl.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -12,10 +10,14 @@
 #include <system_error>
 
 #include "bank/BankCommands.h"
+#include "bank/BankStatements.h"
 #include "BankSchema.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
-#include "store/StorePassword.h"
+#include "store/ChangeRecord.h"
+#include "store/Statements.h"
+#include "store/StoreAddress.h"
+#include "store/StoreConnection.h"
 
 namespace fs = std::filesystem;
 
@@ -23,67 +25,49 @@ namespace Bank {
 
 namespace {
 
-// Roles and grants are catalogue rows of the whole server: two set-ups at once would update the
-// same rows. Every set-up of a bank on a server (the tests' fixtures too) takes this lock.
-constexpr const char* kSetupLock = "select pg_advisory_xact_lock(7001)";
-
-struct PgConn {
-    PGconn* c = nullptr;
-    ~PgConn() { PQfinish(c); }
-};
-
-struct PgResult {
-    PGresult* r;
-    ~PgResult() { PQclear(r); }
-};
-
-void Connect(PgConn& conn, const std::string& url) {
-    const char* keys[] = {"dbname", "application_name", nullptr, nullptr};
-    const char* values[] = {url.c_str(), "quizloom-bank", nullptr, nullptr};
-    conn.c = PQconnectdbParams(keys, values, 1);
-    if (conn.c && PQstatus(conn.c) != CONNECTION_OK && PQconnectionNeedsPassword(conn.c)) {
-        if (const std::optional<std::string> password = StorePassword::Ask(url)) {
-            PQfinish(conn.c);
-            keys[2] = "password";
-            values[2] = password->c_str();
-            conn.c = PQconnectdbParams(keys, values, 1);
-        }
-    }
-    if (!conn.c || PQstatus(conn.c) != CONNECTION_OK)
-        throw Failure("cannot connect to " + url + ": " + OneLine(conn.c ? PQerrorMessage(conn.c) : "out of memory"));
-}
-
-// Runs statements; the first value of the first row ("" for none).
-std::string Run(PgConn& conn, const std::string& sql) {
-    PgResult res{PQexec(conn.c, sql.c_str())};
-    const ExecStatusType status = PQresultStatus(res.r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw Failure(OneLine(PQresultErrorMessage(res.r)));
-    if (status == PGRES_TUPLES_OK && PQntuples(res.r) > 0 && !PQgetisnull(res.r, 0, 0)) return PQgetvalue(res.r, 0, 0);
-    return {};
+// The first value of a query's first row; empty for none or Null.
+std::string FirstValue(StoreConnection& conn, const std::string& sql) {
+    Recordset rs = conn.Query(sql);
+    return rs.Eof() || rs.Fields(std::size_t{0}).IsNull() ? std::string() : rs.Fields(std::size_t{0}).AsString();
 }
 
 void InitServer(const Place& place, std::ostream& out) {
-    PgConn conn;
-    Connect(conn, place.url);
-    Run(conn, "begin");  // a failure on the way out is rolled back when the connection closes
-    Run(conn, kSetupLock);
-    const std::string schema = Run(conn, "select current_schema()");
-    if (schema.empty())
-        throw Failure("the connection to " + place.url + " has no schema to make the bank in (see its search_path)");
-    const std::string existing = Run(conn,
-        "select string_agg(table_name, ', ' order by table_name) from information_schema.tables "
-        "where table_schema = current_schema() and lower(table_name) in "
-        "('assessments', 'topics', 'subtopics', 'questions', 'history', 'pictures')");
-    if (!existing.empty())
-        throw Failure("the bank at " + place.url + " is already set up (schema " + schema + " has " + existing +
-                      "); nothing was changed");
-    Run(conn, BankSchema::kServer);
-    // Readers need the bank's own schema, whichever it is, not only public.
-    Run(conn, "DO $$ BEGIN EXECUTE format('GRANT USAGE ON SCHEMA %I TO quizloom_reader', current_schema()); END $$");
-    Run(conn, "commit");
-    out << "Set up the bank at " << place.url << " (schema " << schema
-        << "); make teachers' login roles members of quizloom_reader or quizloom_writer.\n";
+    std::unique_ptr<StoreConnection> conn;
+    try {
+        // The password is asked for as the program asks, three tries in all.
+        conn = StoreConnection::OpenToSetUp(place.url);
+    } catch (const StoreError& e) {
+        throw Failure("cannot connect to " + StoreAddress::Masked(place.url) + ": " + OneLine(e.what()));
+    }
+    try {
+        StoreConnection::Transaction tx(*conn);  // a failure on the way out rolls it back
+        conn->Query(Sql::SetupLock());
+        const std::string schema = FirstValue(*conn, BankSql::CurrentSchema());
+        if (schema.empty())
+            throw Failure("the connection to " + place.Describe() +
+                          " has no schema to make the bank in (see its search_path)");
+        const std::string existing = FirstValue(*conn, BankSql::BankTablesPresent());
+        if (existing == "assessments, history, pictures, questions, subtopics, topics" &&
+            !conn->Query(Sql::ChangeRecordComplete()).Fields("complete").AsBool()) {
+            // A bank made before the record of changes: it gets the record, and nothing else changes.
+            conn->Execute(Sql::QuietNotices());
+            conn->RunScript(ChangeRecord::SchemaPart());
+            tx.Commit();
+            out << "Added the record of changes to the bank at " << place.Describe() << " (schema " << schema
+                << "); its rows are as they were.\n";
+            return;
+        }
+        if (!existing.empty())
+            throw Failure("the bank at " + place.Describe() + " is already set up (schema " + schema + " has " +
+                          existing + "); nothing was changed");
+        conn->RunScript(BankSchema::kServer);
+        conn->Execute(BankSql::GrantSchemaToReaders());
+        tx.Commit();
+        out << "Set up the bank at " << place.Describe() << " (schema " << schema
+            << "); make teachers' login roles members of quizloom_reader or quizloom_writer.\n";
+    } catch (const StoreError& e) {
+        throw Failure(OneLine(e.what()));
+    }
 }
 
 void SyncPath(const fs::path& path, int flags) {
@@ -97,19 +81,10 @@ void SyncPath(const fs::path& path, int flags) {
 
 // The empty store under a temporary name beside the target.
 void MakeStoreFile(const fs::path& temp) {
-    sqlite3* db = nullptr;
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(nullptr, sqlite3_close);
-    if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        throw Failure("cannot make the store " + temp.string() + ": " + message);
-    }
-    closer.reset(db);
-    char* err = nullptr;
-    if (sqlite3_exec(db, BankSchema::kProgramFolder, nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string message = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        throw Failure("cannot make the store: " + message);
+    try {
+        StoreConnection::OpenToSetUp(temp.string())->RunScript(BankSchema::kProgramFolder);
+    } catch (const StoreError& e) {
+        throw Failure("cannot make the store " + temp.string() + ": " + OneLine(e.what()));
     }
 }
 

@@ -2,15 +2,14 @@
 // Where a bank is, as the bank tool is told: a program folder (its Quizloom.mdb and Files/), the
 // path of a store file (its pictures in Files/ beside it), or a PostgreSQL URL (pictures in the
 // server's Pictures table). The configured store is the default.
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "platform/Paths.h"
+
+class PictureStore;
 class StoreConnection;
 
 namespace Bank {
@@ -31,13 +30,14 @@ struct Place {
     std::string url;                  // server
     std::filesystem::path storeFile;  // program folder: the store file
     std::filesystem::path Folder() const { return storeFile.parent_path(); }
-    std::filesystem::path PictureFolder() const { return Folder() / "Files"; }
-    // As people read it: the URL or the store file's path.
-    std::string Describe() const { return server ? url : storeFile.string(); }
+    std::filesystem::path PictureFolder() const { return Folder() / Paths::kPictureFolderName; }
+    // As people read it: the server's address (a password in it starred) or the store file's path.
+    std::string Describe() const;
 };
 
-// A PLACE argument: a postgresql:// URL, a store file (an existing file, or a name ending in
-// ".mdb"), or else a program folder. Throws Failure for a URL that holds a password.
+// A PLACE argument: a server's address (a postgresql:// URL or libpq's key=value form), a store
+// file (an existing file, or a name ending in ".mdb"), or else a program folder. Throws
+// UsageError for a server address that holds a password or that libpq cannot read.
 Place ParsePlace(const std::string& text);
 // The configured store of the program folder (QUIZLOOM_STORE, Quizloom.ini, the store file);
 // Paths must already name the program folder.
@@ -46,22 +46,11 @@ Place ConfiguredPlace();
 // Opens an existing bank (never creates one). Throws Failure with the engine's reason.
 std::unique_ptr<StoreConnection> OpenBank(const Place& place);
 
-// The pictures of one bank, by number: its Files/ folder or its server's table. Reads and
-// writes one picture at a time.
-class BankPictures {
-public:
-    virtual ~BankPictures() = default;
-    virtual std::optional<std::string> Read(std::int32_t num) = 0;
-    // A picture written for a copy: part of the target's transaction on a server; in a folder
-    // written unflushed under its final name and remembered, so that Flush puts all of them on
-    // disk before the rows are committed and Undo takes them away again.
-    virtual void Write(std::int32_t num, std::string_view bytes) = 0;
-    virtual void Flush() = 0;
-    virtual void Undo() noexcept = 0;
-    // True when the bank holds a picture that a question of it could name ("N.jpg" in Files/).
-    virtual bool AnyPicture() = 0;
-};
-std::unique_ptr<BankPictures> PicturesOf(const Place& place, StoreConnection& store);
+// The pictures of one bank, by number: its Files/ folder or its server's table (store).
+std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store);
+
+// The number of rows in one of the bank's tables.
+std::int64_t CountRows(StoreConnection& store, const std::string& table);
 
 // Joins the lines of an engine's message into one.
 std::string OneLine(std::string message);

@@ -1,5 +1,7 @@
 #include "capture/PictureBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +52,20 @@ QFont CanvasFont::ToQFont() const {
     return f;
 }
 
+namespace {
+// A screen reader takes a picture box for a picture, not for an empty area.
+QAccessibleInterface* PictureBoxAccessible(const QString&, QObject* object) {
+    auto* box = dynamic_cast<PictureBox*>(object);
+    return box ? new QAccessibleWidget(box, QAccessible::Graphic) : nullptr;
+}
+}  // namespace
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(PictureBoxAccessible);
+        return true;
+    }();
+    (void)installed;
     image_ = WhiteImage(0, 0);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

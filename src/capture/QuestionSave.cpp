@@ -1,6 +1,7 @@
 #include "capture/QuestionSave.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -57,9 +58,12 @@ std::int32_t SaveNewQuestion(const NewQuestion& q, const QImage& picture) {
     staged.path = pictures.StagingName(solIndex);
     WriteQuestionPicture(picture, staged.path);
     Reached(SaveStep::PictureStaged);
+    // Our own encoder's picture decodes whole: marked so, the slides need not decode it again.
+    const std::optional<PictureMark::Mark> mark = PictureMark::OfFile(staged.path);
 
     pictures.Place(solIndex, staged.path);
     staged.placed = true;
+    if (mark) pictures.NoteChecked(solIndex, *mark);
     Reached(SaveStep::PictureInPlace);
 
     Reached(SaveStep::BeforeCommit);

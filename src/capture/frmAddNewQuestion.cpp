@@ -14,9 +14,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QDragEnterEvent>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/Dialogs.h"
 #include "platform/qt/Controls.h"
@@ -24,6 +27,7 @@
 #include "manage/frmManage.h"
 #include "manage/frmNewInfo.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using Twips::Place;
 using Controls::MakeControl;
@@ -65,42 +69,51 @@ QImage PictureFromMime(const QMimeData* data) {
 frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
     : QDialog(parent), manage_(manage) {
     setObjectName("frmAddNewQuestion");
-    setWindowTitle("Add New Question");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    setWindowTitle(Tr("frmAddNewQuestion", "Add New Question"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     UseFormFont(*this);
     BuildControls();
+    // Never larger than the layout (the picture it saves has the viewport's size); smaller where
+    // the screen is, down to what still shows every control whole.
+    setMaximumSize(Twips::ToPx(19065), Twips::ToPx(9570));
+    setMinimumSize(CompactMinimum(*this));
+    resize(maximumSize());
 }
 
 void frmAddNewQuestion::BuildControls() {
-    lblTopic = MakeControl<QLabel>(this, "lblTopic", "Topic:", 240, 915, 735, 375);
+    lblTopic = MakeControl<QLabel>(this, "lblTopic", Tr("frmAddNewQuestion", "T&opic:"), 240, 915, 735, 375);
     cboTopics = new QComboBox(this);
     cboTopics->setObjectName("cboTopics");
     Place(cboTopics, 960, 840, 4095, 315);
-    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", "Subtopic:", 240, 1470, 735, 375);
+    lblSubTopic = MakeControl<QLabel>(this, "lblSubTopic", Tr("frmAddNewQuestion", "Subtop&ic:"), 240, 1470, 735, 375);
     cboSubtopics = new QComboBox(this);
     cboSubtopics->setObjectName("cboSubtopics");
     Place(cboSubtopics, 960, 1395, 4095, 315);
-    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", "Answer:", 240, 1995, 735, 375);
+    lblAnswer = MakeControl<QLabel>(this, "lblAnswer", Tr("frmAddNewQuestion", "&Answer:"), 240, 1995, 735, 375);
     txtAnswer = new QLineEdit(this);
     txtAnswer->setObjectName("txtAnswer");
     Place(txtAnswer, 960, 1875, 3975, 375);
-    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", "New Topic and Subtopic", 960, 240, 2295, 375);
-    cmdNewSubtopic = Controls::MakeButton(this, "cmdNewSubtopic", "New Subtopic", 3360, 240, 1455, 375);
-    cmdSave = Controls::MakeButton(this, "cmdSave", "Save", 1200, 2640, 1455, 735);
-    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 3000, 2640, 1455, 735);
+    lblTopic->setBuddy(cboTopics);
+    lblSubTopic->setBuddy(cboSubtopics);
+    lblAnswer->setBuddy(txtAnswer);
+    cmdNewTopic = Controls::MakeButton(this, "cmdNewTopic", Tr("frmAddNewQuestion", "New &Topic and Subtopic"), 960,
+                                       240, 2295, 375);
+    cmdNewSubtopic =
+        Controls::MakeButton(this, "cmdNewSubtopic", Tr("frmAddNewQuestion", "New Su&btopic"), 3360, 240, 1455, 375);
+    cmdSave = Controls::MakeButton(this, "cmdSave", Tr("frmAddNewQuestion", "&Save"), 1200, 2640, 1455, 735);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", Tr("frmAddNewQuestion", "&Cancel"), 3000, 2640, 1455, 735);
 
-    fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", "Picture Controls", 120, 3840, 4935, 4455);
+    fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", Tr("frmAddNewQuestion", "Picture Controls"),
+                                                120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
-    cmdCrop = Controls::MakeButton(g, "cmdCrop", "Crop", 240, 360, 1455, 735);
-    cmdErase = Controls::MakeButton(g, "cmdErase", "Erase", 1800, 360, 1455, 735);
-    cmdText = Controls::MakeButton(g, "cmdText", "Enter Text", 3360, 360, 1455, 735);
-    cmdUp = Controls::MakeButton(g, "cmdUp", "Move Up", 1680, 1560, 1455, 735);
-    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", "Move Left", 240, 2520, 1455, 735);
-    cmdCenter = Controls::MakeButton(g, "cmdCenter", "Center", 1920, 2640, 1095, 495);
-    cmdRight = Controls::MakeButton(g, "cmdRight", "Move Right", 3240, 2520, 1455, 735);
-    cmdDown = Controls::MakeButton(g, "cmdDown", "Move Down", 1680, 3600, 1455, 735);
+    cmdCrop = Controls::MakeButton(g, "cmdCrop", Tr("frmAddNewQuestion", "C&rop"), 240, 360, 1455, 735);
+    cmdErase = Controls::MakeButton(g, "cmdErase", Tr("frmAddNewQuestion", "&Erase"), 1800, 360, 1455, 735);
+    cmdText = Controls::MakeButton(g, "cmdText", Tr("frmAddNewQuestion", "Enter Te&xt"), 3360, 360, 1455, 735);
+    cmdUp = Controls::MakeButton(g, "cmdUp", Tr("frmAddNewQuestion", "Move &Up"), 1680, 1560, 1455, 735);
+    cmdMoveLeft = Controls::MakeButton(g, "cmdMoveLeft", Tr("frmAddNewQuestion", "Move &Left"), 240, 2520, 1455, 735);
+    cmdCenter = Controls::MakeButton(g, "cmdCenter", Tr("frmAddNewQuestion", "Ce&nter"), 1920, 2640, 1095, 495);
+    cmdRight = Controls::MakeButton(g, "cmdRight", Tr("frmAddNewQuestion", "Move Ri&ght"), 3240, 2520, 1455, 735);
+    cmdDown = Controls::MakeButton(g, "cmdDown", Tr("frmAddNewQuestion", "Move &Down"), 1680, 3600, 1455, 735);
     fraPictureControls->hide();
 
     picCropped = new PictureBox(this);
@@ -114,11 +127,19 @@ void frmAddNewQuestion::BuildControls() {
     picQuestion->SetSizeTwips(12495, 8535);
     VScroll = ScrollBar(this, "VScroll", Qt::Vertical, 17880, 240, 255, 8535);
     HScroll = ScrollBar(this, "HScroll", Qt::Horizontal, 5520, 8760, 12495, 255);
-    cmdPaste = Controls::MakeButton(this, "cmdPaste", "Paste Screenshot", 3480, 8640, 1455, 735);
-    lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen", "Type PrintScreen on keyboard for screen capture", 5160,
-                                  9120, 4335, 375);
-    lblHelp = MakeControl<QLabel>(this, "lblHelp", "Click and hold to draw frames around what you want to edit", 11160,
-                           9120, 5055, 375);
+    // Read by what they show: the two picture areas are pictures to a screen reader.
+    picCropped->setAccessibleName(Tr("frmAddNewQuestion", "Question picture area"));
+    picQuestion->setAccessibleName(Tr("frmAddNewQuestion", "Question picture"));
+    VScroll->setAccessibleName(Tr("frmAddNewQuestion", "Scroll the picture up and down"));
+    HScroll->setAccessibleName(Tr("frmAddNewQuestion", "Scroll the picture left and right"));
+    cmdPaste =
+        Controls::MakeButton(this, "cmdPaste", Tr("frmAddNewQuestion", "&Paste Screenshot"), 3480, 8640, 1455, 735);
+    lblPrintScreen = MakeControl<QLabel>(this, "lblPrintScreen",
+                                         Tr("frmAddNewQuestion", "Type PrintScreen on keyboard for screen capture"),
+                                         5160, 9120, 4335, 375);
+    lblHelp = MakeControl<QLabel>(this, "lblHelp",
+                                  Tr("frmAddNewQuestion", "Click and hold to draw frames around what you want to edit"),
+                                  11160, 9120, 5055, 375);
     // Captions that the desktop's font or the screen's scale makes wider than their places get
     // the room they need; everything else stays where the layout puts it.
     FormFont::FitLabelsBeside({lblTopic, lblSubTopic, lblAnswer}, {cboTopics, cboSubtopics, txtAnswer});
@@ -153,6 +174,10 @@ void frmAddNewQuestion::BuildControls() {
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
     connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScroll_Change(); });
     setAcceptDrops(true);
+    // Ctrl+V takes the screenshot as "Paste Screenshot" does; in the answer box it pastes text,
+    // which the box takes before the window sees the key.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, [this] { cmdPaste_Click(); });
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] { UndoEdit(); });
     // Redo answers both usual keys on every desktop, each key once (a key bound twice would be
@@ -164,6 +189,10 @@ void frmAddNewQuestion::BuildControls() {
     auto* redo = new QShortcut(this);
     redo->setKeys(redoKeys);
     connect(redo, &QShortcut::activated, this, [this] { RedoEdit(); });
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == picQuestion || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+        layoutPlaces_.emplace_back(w, w->geometry());
+    }
     picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
     picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
     picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
@@ -172,10 +201,109 @@ void frmAddNewQuestion::BuildControls() {
 void frmAddNewQuestion::ShowAddNewQuestion(const ManageSelection& manage, QWidget* parent) {
     frmAddNewQuestion window(manage, parent);
     window.Form_Load();
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    }
+    // The screen of the window that asked for it.
+    const QWidget* asker = parent ? parent : QApplication::activeWindow();
+    window.FitToScreen(asker ? asker->screen() : QApplication::primaryScreen());
     Dialogs().ShowModal(window);
+}
+
+namespace {
+
+constexpr int kMargin = 8;     // between the controls and the window's edges, in the smaller window
+constexpr int kViewLeft = 368;  // the picture area's left edge in the layout (5520 twips)
+
+// The window's frame as the platform knows it, or what a title bar and borders usually take.
+QMargins FrameOf(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull()) return m;
+    }
+    return QMargins(4, 36, 4, 4);
+}
+
+}  // namespace
+
+void frmAddNewQuestion::FitToScreen(const QScreen* screen) {
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    frameUsed_ = FrameOf(*this);
+    const QSize room = available.size().shrunkBy(frameUsed_);
+    resize(maximumSize().boundedTo(room).expandedTo(minimumSize()));
+    QRect outer(QPoint(0, 0), size().grownBy(frameUsed_));
+    outer.moveCenter(available.center());
+    outer.moveLeft(std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height())));
+    move(outer.topLeft());  // a window's position is its frame's
+}
+
+void frmAddNewQuestion::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The frame the desktop really gives the window is known once it is shown.
+    if (FrameOf(*this) != frameUsed_ && screen()) FitToScreen(screen());
+}
+
+void frmAddNewQuestion::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    ArrangeControls();
+}
+
+std::int32_t frmAddNewQuestion::ViewShownWidth() const { return Twips::FromPx(picCropped->width()); }
+std::int32_t frmAddNewQuestion::ViewShownHeight() const { return Twips::FromPx(picCropped->height()); }
+
+namespace {
+
+// The picture controls' buttons in rows of the Center button's height, for a short window.
+void ShortenPictureControls(frmAddNewQuestion& f) {
+    const int h = f.cmdCenter->height();
+    const int step = h + 8;
+    const int top = 22;
+    for (QPushButton* b : {f.cmdCrop, f.cmdErase, f.cmdText}) b->setGeometry(b->x(), top, b->width(), h);
+    f.cmdUp->setGeometry(f.cmdUp->x(), top + step, f.cmdUp->width(), h);
+    for (QPushButton* b : {f.cmdMoveLeft, f.cmdCenter, f.cmdRight}) b->setGeometry(b->x(), top + 2 * step, b->width(), h);
+    f.cmdDown->setGeometry(f.cmdDown->x(), top + 3 * step, f.cmdDown->width(), h);
+    QRect g = f.fraPictureControls->geometry();
+    g.setTop(f.cmdSave->geometry().bottom() + 1 + kMargin);
+    g.setHeight(top + 3 * step + h + 10);
+    f.fraPictureControls->setGeometry(g);
+}
+
+// Under the picture area in the smaller window: the two hints, one above the other.
+int HintsHeight(const frmAddNewQuestion& f) { return f.lblPrintScreen->height() + f.lblHelp->height(); }
+
+}  // namespace
+
+QSize frmAddNewQuestion::CompactMinimum(const frmAddNewQuestion& f) {
+    const int width = kViewLeft + std::max(f.lblPrintScreen->width(), f.lblHelp->width()) + kMargin;
+    // The controls' column with the shorter picture controls and "Paste Screenshot" under them,
+    // or a picture area of some use.
+    const int groupHeight = 22 + 3 * (f.cmdCenter->height() + 8) + f.cmdCenter->height() + 10;
+    const int column =
+        f.cmdSave->geometry().bottom() + 1 + 2 * kMargin + groupHeight + f.cmdPaste->height() + kMargin;
+    const int pictures = f.picCropped->y() + 160 + f.HScroll->height() + kMargin + HintsHeight(f) + kMargin;
+    return {width, std::max(column, pictures)};
+}
+
+void frmAddNewQuestion::ArrangeControls() {
+    if (layoutPlaces_.empty()) return;  // still being built
+    for (const auto& [w, place] : layoutPlaces_) w->setGeometry(place);
+    const QSize s = size();
+    if (s.width() < maximumWidth() || s.height() < maximumHeight()) {
+        const int pasteH = cmdPaste->height();
+        if (fraPictureControls->geometry().bottom() + 1 + 2 * kMargin + pasteH > s.height())
+            ShortenPictureControls(*this);
+        cmdPaste->move(cmdPaste->x(), fraPictureControls->geometry().bottom() + 1 + kMargin);
+        const int hintsTop = s.height() - kMargin - HintsHeight(*this);
+        lblPrintScreen->move(kViewLeft, hintsTop);
+        lblHelp->move(kViewLeft, hintsTop + lblPrintScreen->height());
+        const int bar = VScroll->width();
+        const int top = picCropped->y();
+        const int w = std::min(Twips::ToPx(12495), s.width() - kMargin - bar - kViewLeft);
+        const int h = std::min(Twips::ToPx(8535), hintsTop - kMargin - HScroll->height() - top);
+        picCropped->setGeometry(kViewLeft, top, w, h);
+        VScroll->setGeometry(kViewLeft + w, top, bar, h);
+        HScroll->setGeometry(kViewLeft, top + h, w, HScroll->height());
+    }
+    FitScrollRanges();
 }
 
 void InstallAddNewQuestionOpener() {
@@ -292,6 +420,19 @@ void frmAddNewQuestion::cmdNewSubtopic_Click() {
 
 void frmAddNewQuestion::cmdCancel_Click() { reject(); }
 
+void frmAddNewQuestion::closeEvent(QCloseEvent* e) {
+    // The close box, unlike Cancel, is easily hit by mistake: a pasted picture or a typed answer
+    // goes only when the teacher says so.
+    const bool unsaved = picQuestion->HasPicture() || !txtAnswer->text().isEmpty();
+    if (unsaved &&
+        !AskYesNo(Tr("frmAddNewQuestion", "This question has not been saved. Close the window and discard it?"),
+                  Tr("frmAddNewQuestion", "Discard Question?"))) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
 void frmAddNewQuestion::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Cancel)) {
         e->accept();
@@ -308,7 +449,8 @@ void frmAddNewQuestion::cmdPaste_Click() {
     Drawing = false;
     const QImage pasted = PictureFromMime(QApplication::clipboard()->mimeData());
     if (pasted.isNull()) {
-        MsgBox("A question needs to be copied before it can be pasted.", "Paste Error");
+        MsgBox(Tr("frmAddNewQuestion", "A question needs to be copied before it can be pasted."),
+               Tr("frmAddNewQuestion", "Paste Error"));
         return;
     }
     PastePicture(pasted);
@@ -337,15 +479,22 @@ void frmAddNewQuestion::PastePicture(const QImage& pasted) {
 
 void frmAddNewQuestion::UpdateScrollBars() {
     picQuestion->MoveTwips(0, 0);
-    const std::int32_t extraW = picQuestion->OuterWidth() - picCropped->OuterWidth();
-    const std::int32_t extraH = picQuestion->OuterHeight() - picCropped->OuterHeight();
     // Bars whose range does not change hide and show without scrolling the canvas.
     HScroll->setValue(0);
+    VScroll->setValue(0);
+    FitScrollRanges();
+}
+
+void frmAddNewQuestion::FitScrollRanges() {
+    // Against the part of the viewport on show: in a window smaller than the layout, a picture of
+    // the viewport's own size scrolls too.
+    const std::int32_t extraW = picQuestion->OuterWidth() - ViewShownWidth();
+    const std::int32_t extraH = picQuestion->OuterHeight() - ViewShownHeight();
     HScroll->setRange(0, std::max(extraW, 0));
     HScroll->setVisible(extraW > 0);
-    VScroll->setValue(0);
     VScroll->setRange(0, std::max(extraH, 0));
     VScroll->setVisible(extraH > 0);
+    picQuestion->MoveTwips(-HScroll->value(), -VScroll->value());
 }
 
 void frmAddNewQuestion::HScroll_Change() { picQuestion->MoveTwips(-HScroll->value(), picQuestion->TopTwips()); }

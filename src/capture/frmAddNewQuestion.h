@@ -2,7 +2,10 @@
 // The add-question window: paste a screenshot, frame the part that matters, crop, move, erase,
 // add text, choose topic and subtopic, type the answer and save the question with its picture.
 #include <QDialog>
+#include <QMargins>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "manage/ManageSelection.h"
 #include "capture/PictureBox.h"
@@ -13,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 class QScrollBar;
 
 class frmAddNewQuestion : public QDialog {
@@ -97,9 +101,17 @@ public:
     enum Direction { MoveUp = 1, MoveRight = 2, MoveDown = 3, MoveLeft = 4, Drop = 5, Erase = 6 };
     void MoveSelection(int direction);
 
+    // Sizes the window for its screen: the whole layout where the screen has room for it, else
+    // as much as the screen's free area takes (title bar and borders included), and centres it there.
+    void FitToScreen(const QScreen* screen);
+
 protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     // Escape does nothing here: it would close the window and throw the picture away unasked.
     void keyPressEvent(QKeyEvent* e) override;
+    // The close box asks first when a picture was pasted or an answer typed.
+    void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
@@ -110,6 +122,19 @@ private:
     void SelectTopicItem(std::int32_t topicID);
     void SelectSubtopicItem(std::int32_t subtopicNum);
     void UpdateScrollBars();
+    // The scroll bars' ranges for the part of the viewport on show; the scroll positions stay
+    // where they were as far as the new ranges allow.
+    void FitScrollRanges();
+    // The part of the viewport on show, in twips: all of it, except in a window too small for it.
+    std::int32_t ViewShownWidth() const;
+    std::int32_t ViewShownHeight() const;
+    // The layout's places at the layout's size. In a smaller window the picture area takes what is
+    // left beside the controls and scrolls, the two hints go under it, one above the other, and
+    // "Paste Screenshot" right under the picture controls (whose buttons get shorter when the
+    // window is short for them).
+    void ArrangeControls();
+    // The smallest window that still shows every control whole.
+    static QSize CompactMinimum(const frmAddNewQuestion& f);
 
     void ToggleFrame();      // draws or removes the frame outline (the same invert drawing)
     void ToggleDragOutline();
@@ -127,6 +152,9 @@ private:
 
     ManageSelection manage_;
     PictureHistory history_;
+    // Where the layout places each control, kept to go back to when the window is made whole again.
+    std::vector<std::pair<QWidget*, QRect>> layoutPlaces_;
+    QMargins frameUsed_;  // the window frame FitToScreen allowed for
 };
 
 // Makes the manage window's "Add New Question" open this window (the program calls it once).

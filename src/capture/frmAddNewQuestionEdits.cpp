@@ -127,10 +127,10 @@ void frmAddNewQuestion::KeepFrameInView(int direction) {
         if (HScroll->value() > FrameX1) HScroll->setValue(FrameX1);
         break;
     case MoveRight:
-        if (HScroll->value() + picCropped->OuterWidth() < FrameX2) HScroll->setValue(FrameX2 - picCropped->OuterWidth());
+        if (HScroll->value() + ViewShownWidth() < FrameX2) HScroll->setValue(FrameX2 - ViewShownWidth());
         break;
     case MoveDown:
-        if (VScroll->value() + picCropped->OuterHeight() < FrameY2) VScroll->setValue(FrameY2 - picCropped->OuterHeight());
+        if (VScroll->value() + ViewShownHeight() < FrameY2) VScroll->setValue(FrameY2 - ViewShownHeight());
         break;
     default: break;
     }

@@ -11,6 +11,7 @@
 #include "capture/QuestionSave.h"
 #include "capture/frmAddNewQuestion.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ void frmAddNewQuestion::cmdSave_Click() {
     if (!SaveChecksPass()) return;
     RemoveShownFrame();
     fraPictureControls->hide();
-    if (!AskYesNo("Are you sure you want to save this  question?", "Save?")) return;
+    if (!AskYesNo(Tr("frmAddNewQuestion", "Are you sure you want to save this  question?"),
+                  Tr("frmAddNewQuestion", "Save?")))
+        return;
     const QImage picture = PictureToSave();
     if (picture.isNull()) return;
     SaveQuestion(picture);
@@ -33,12 +36,14 @@ void frmAddNewQuestion::cmdSave_Click() {
 
 bool frmAddNewQuestion::SaveChecksPass() {
     if (txtAnswer->text().isEmpty()) {
-        MsgBox("Cannot save because Answer is a required field.", "Save Error");
+        MsgBox(Tr("frmAddNewQuestion", "Cannot save because Answer is a required field."),
+               Tr("frmAddNewQuestion", "Save Error"));
         return false;
     }
     if (!picQuestion->HasPicture()) {
-        MsgBox("Cannot save because the picture of the question is missing.  Please paste a picture before saving.",
-               "Save Error");
+        MsgBox(Tr("frmAddNewQuestion",
+                  "Cannot save because the picture of the question is missing.  Please paste a picture before saving."),
+               Tr("frmAddNewQuestion", "Save Error"));
         return false;
     }
     return true;
@@ -53,12 +58,12 @@ QImage frmAddNewQuestion::PictureToSave() {
     const QSize view = picCropped->Image().size();
     if (canvas.width() <= view.width() && canvas.height() <= view.height()) return ViewportPicture();
     if (FitsWhole(canvas.width(), canvas.height())) return canvas;
-    const std::string text = "This picture is too large to be saved whole: " + std::to_string(canvas.width()) +
-                             " x " + std::to_string(canvas.height()) + " pixels.\nA question picture holds at most " +
-                             std::to_string(JpegProbe::kMaxPixels) + " pixels, and at most " +
-                             std::to_string(MaxPictureSide()) + " on a side.\nSave only its top-left part, " +
-                             std::to_string(view.width()) + " x " + std::to_string(view.height()) + " pixels?";
-    if (!AskYesNo(text, "Save?")) return {};
+    const std::string text = Tr("frmAddNewQuestion",
+                                "This picture is too large to be saved whole: %1 x %2 pixels.\nA question picture "
+                                "holds at most %3 pixels, and at most %4 on a side.\nSave only its top-left part, "
+                                "%5 x %6 pixels?")(canvas.width(), canvas.height(), JpegProbe::kMaxPixels,
+                                                   MaxPictureSide(), view.width(), view.height());
+    if (!AskYesNo(text, Tr("frmAddNewQuestion", "Save?"))) return {};
     return ViewportPicture();
 }
 
@@ -71,10 +76,12 @@ void frmAddNewQuestion::SaveQuestion(const QImage& picture) {
         question.Answer = Blanks::Trim(txtAnswer->text().toStdString());
         SaveNewQuestion(question, picture);
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error saving the changes for this question.", "Save Error");
+        MsgBox(BankWrites::FailureMessage(
+                   e, Tr("frmAddNewQuestion", "There was an error saving the changes for this question.")),
+               Tr("frmAddNewQuestion", "Save Error"));
         return;
     }
-    MsgBox("The question was saved successfully.", "Question Saved");
+    MsgBox(Tr("frmAddNewQuestion", "The question was saved successfully."), Tr("frmAddNewQuestion", "Question Saved"));
     modMain::QuestionSaved = true;
     accept();
 }

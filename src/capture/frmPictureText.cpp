@@ -15,13 +15,14 @@
 #include "platform/qt/Controls.h"
 #include "platform/qt/Twips.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using Twips::Place;
 using Controls::MakeControl;
 
 frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
     setObjectName("frmPictureText");
-    setWindowTitle("Create Text");
+    setWindowTitle(Tr("frmPictureText", "Create Text"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::ToPx(12375), Twips::ToPx(6210));
@@ -31,7 +32,7 @@ frmPictureText::frmPictureText(PictureBox& canvas, QWidget* parent) : QDialog(pa
 }
 
 void frmPictureText::BuildControls() {
-    fraFont = MakeControl<QGroupBox>(this, "fraFont", "Font", 360, 240, 2415, 3135);
+    fraFont = MakeControl<QGroupBox>(this, "fraFont", Tr("frmPictureText", "Font"), 360, 240, 2415, 3135);
     optArial = MakeControl<QRadioButton>(fraFont, "optArial", "Arial", 240, 240, 1935, 495);
     optCalibri = MakeControl<QRadioButton>(fraFont, "optCalibri", "Calibri", 240, 600, 1935, 495);
     optCourier = MakeControl<QRadioButton>(fraFont, "optCourier", "Courier", 240, 960, 1935, 495);
@@ -40,24 +41,29 @@ void frmPictureText::BuildControls() {
     optTimesNewRoman = MakeControl<QRadioButton>(fraFont, "optTimesNewRoman", "Times New Roman", 240, 2040, 1935, 495);
     optVerdana = MakeControl<QRadioButton>(fraFont, "optVerdana", "Verdana", 240, 2400, 1935, 495);
 
-    fraFontStyle = MakeControl<QGroupBox>(this, "fraFontStyle", "Font Style", 3000, 240, 2415, 3135);
-    chkBold = MakeControl<QCheckBox>(fraFontStyle, "chkBold", "Bold", 240, 360, 1575, 375);
-    chkItalic = MakeControl<QCheckBox>(fraFontStyle, "chkItalic", "Italic", 240, 720, 1575, 495);
-    chkUnderline = MakeControl<QCheckBox>(fraFontStyle, "chkUnderline", "Underline", 240, 1200, 1575, 375);
+    fraFontStyle =
+        MakeControl<QGroupBox>(this, "fraFontStyle", Tr("frmPictureText", "Font Style"), 3000, 240, 2415, 3135);
+    chkBold = MakeControl<QCheckBox>(fraFontStyle, "chkBold", Tr("frmPictureText", "&Bold"), 240, 360, 1575, 375);
+    chkItalic = MakeControl<QCheckBox>(fraFontStyle, "chkItalic", Tr("frmPictureText", "&Italic"), 240, 720, 1575, 495);
+    chkUnderline =
+        MakeControl<QCheckBox>(fraFontStyle, "chkUnderline", Tr("frmPictureText", "&Underline"), 240, 1200, 1575, 375);
 
-    fraFontSize = MakeControl<QGroupBox>(this, "fraFontSize", "Font Size", 5760, 240, 2415, 3135);
+    fraFontSize = MakeControl<QGroupBox>(this, "fraFontSize", Tr("frmPictureText", "Font Size"), 5760, 240, 2415, 3135);
     lstFontSize = new QListWidget(fraFontSize);
     lstFontSize->setObjectName("lstFontSize");
+    lstFontSize->setAccessibleName(Tr("frmPictureText", "Font Size"));
     Place(lstFontSize, 120, 360, 2175, 2595);
     for (int size = 6; size <= 40; size += 2) lstFontSize->addItem(QString::number(size));
 
-    cmdAddText = Controls::MakeButton(this, "cmdAddText", "Add Text", 9120, 1080, 2055, 975);
-    cmdCancel = Controls::MakeButton(this, "cmdCancel", "Cancel", 9120, 2400, 2055, 975);
-    lblTextToAdd = MakeControl<QLabel>(this, "lblTextToAdd", "Text to Add:", 480, 3960, 2055, 255);
+    cmdAddText = Controls::MakeButton(this, "cmdAddText", Tr("frmPictureText", "&Add Text"), 9120, 1080, 2055, 975);
+    cmdCancel = Controls::MakeButton(this, "cmdCancel", Tr("frmPictureText", "&Cancel"), 9120, 2400, 2055, 975);
+    lblTextToAdd =
+        MakeControl<QLabel>(this, "lblTextToAdd", Tr("frmPictureText", "&Text to Add:"), 480, 3960, 2055, 255);
     txtText = new QLineEdit(this);
     txtText->setObjectName("txtText");
     Place(txtText, 1440, 3840, 9855, 405);
-    lblSample = MakeControl<QLabel>(this, "lblSample", "Sample Message", 1080, 4680, 10335, 1335);
+    lblTextToAdd->setBuddy(txtText);
+    lblSample = MakeControl<QLabel>(this, "lblSample", Tr("frmPictureText", "Sample Message"), 1080, 4680, 10335, 1335);
     FormFont::SeparateStacked(
         {optArial, optCalibri, optCourier, optCourierNew, optMSSansSerif, optTimesNewRoman, optVerdana});
     FormFont::SeparateStacked({chkBold, chkItalic, chkUnderline});
@@ -157,7 +163,8 @@ void frmPictureText::lstFontSize_Click() {
 void frmPictureText::cmdAddText_Click() {
     const std::string text = Blanks::Trim(txtText->text().toStdString());
     if (text.empty()) {
-        MsgBox("Please enter the text you would like to add.", "Missing Text");
+        MsgBox(Tr("frmPictureText", "Please enter the text you would like to add."),
+               Tr("frmPictureText", "Missing Text"));
         return;
     }
     modMain::OverlayText = text;

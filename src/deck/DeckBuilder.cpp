@@ -10,22 +10,26 @@
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
 #include "deck/pptx/FitGeometry.h"
 #include "deck/pptx/TextFit.h"
-#include "store/modMain.h"
+#include "platform/Tr.h"
 
 using namespace ppt;
 
 namespace DeckBuilder {
 
-const char* const kMissingPictureMessage =
+const char* const kMissingPictureMessage = QT_TRANSLATE_NOOP(
+    "DeckBuilder",
     "The creation of the powerpoint has been aborted because one of the questions selected is missing a "
-    "picture file. Please go to Manage Assessments and delete that questions.";
+    "picture file. Please go to Manage Assessments and delete that questions.");
 
 std::shared_ptr<ppt::Application> PowerPointApp;
 
@@ -39,18 +43,38 @@ PresentationOpener& Opener() {
     return opener;
 }
 
-std::string CurrentAssessmentName() {
-    for (const auto& a : modMain::AssessmentList)
-        if (a.AssessmentNum == modMain::CurrentAssessmentNum) return a.AssessmentName;
-    return {};
-}
-
 Slide& AddSlide(Application& app) {
     Slides& slides = app.ActivePresentation().GetSlides();
     Slide& slide = slides.Add(slides.Count() + 1, ppLayoutBlank);
     slide.Select();
     return slide;
 }
+
+// What a screen reader says of a question slide and of its picture: the question's number, and
+// its topic when the slide shows it; never its answer. The titles of the key slides differ from
+// one another, so that each can be told apart in a list of the slides.
+std::string SpokenCaption(const std::string* caption) {
+    if (!caption) return {};
+    std::string spoken = TextFit::OneLine(*caption);
+    spoken.erase(0, spoken.find_first_not_of(' '));
+    spoken.erase(spoken.find_last_not_of(' ') + 1);
+    return spoken;
+}
+std::string QuestionTitle(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return topic.empty() ? Tr("DeckBuilder", "Question %1")(q) : Tr("DeckBuilder", "Question %1: %2")(q, topic);
+}
+std::string PictureDescription(int q, const std::string* caption) {
+    const std::string topic = SpokenCaption(caption);
+    return topic.empty() ? Tr("DeckBuilder", "Picture of question %1")(q)
+                         : Tr("DeckBuilder", "Picture of question %1 (%2)")(q, topic);
+}
+std::string KeyTitle(int keySlide) {
+    return keySlide == 1 ? Tr("DeckBuilder", "Answer Key") : Tr("DeckBuilder", "Answer Key (%1)")(keySlide);
+}
+
+// The next slide of the answer key, with its title.
+void AddKeySlide(Application& app, int& keySlides) { AddSlide(app).SetTitle(KeyTitle(++keySlides)); }
 
 void AddTextbox(Application& app, float left, float top, float width, float height) {
     app.SelectionShapes().AddTextbox(msoTextOrientationHorizontal, left, top, width, height);
@@ -83,6 +107,19 @@ void SetOneLineText(Application& app, int shape, const std::string& text, float 
     else if (fontSize > 0) box.SetFontSize(fontSize);
 }
 
+// The classic slide's caption box starts at the slide's top-left corner, the number box 40 points
+// below it. A caption too wide for one line at the default 18 points is first set a little
+// smaller, then goes onto a second line, 4/3 of the size below the first as in the answer key:
+// at 15 points the second line's tallest glyphs (1.3 em, from the box's top inset) still end
+// above the number's. What two such lines cannot hold is cut.
+constexpr float kClassicCaptionTwoLineSize = 15;
+
+// A caption of the classic slide as its lines: the first in the caption box, the others below.
+TextFit::FittedLines ClassicCaption(const std::string& caption) {
+    return TextFit::FitLines(TextFit::OneLine(caption), kSlideWidth - 2 * kTextInset, TextFit::kDefaultFontSize,
+                             kClassicCaptionTwoLineSize, kClassicCaptionTwoLineSize, 2);
+}
+
 // A picture keeps its own size when it fits between its top-left corner and the slide's right
 // and bottom edges; a larger one is scaled down, keeping its proportions, until it fits.
 void ScalePicture(Application& app, int shape, float left, float top) {
@@ -98,13 +135,14 @@ void ScalePicture(Application& app, int shape, float left, float top) {
     app.SelectionShapes().Item(shape).ScaleWidth(f, msoTrue, msoScaleFromTopLeft);
 }
 
-// One line of the answer key: a box that never wraps, at the given size.
-void AddKeyLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
+// One line of a caption or of the answer key: a box that never wraps, at the given size (0: the
+// default size).
+void AddLine(Application& app, int shape, const FitGeometry::Area& box, const std::string& text, float fontSize) {
     AddTextbox(app, box.Left, box.Top, box.Width, box.Height);
     SetShapeText(app, shape, text);
     Shape& added = app.SelectionShapes().Item(shape);
     added.SetWordWrap(msoFalse);
-    added.SetFontSize(fontSize);
+    if (fontSize > 0) added.SetFontSize(fontSize);
 }
 
 // An answer of the key as it is shown, whole and at the key's size: "a) answer" on one line of
@@ -126,30 +164,31 @@ KeyAnswer ShowAnswer(int a, const std::string& answer, float width, float fontSi
 // Lines 20 points apart: the heading and 25 lines on the first key slide, 25 on every further
 // one. After a slide's last line comes a new slide, as after every 25th answer when each answer
 // is one line; an answer that does not fit in the rest of a slide starts the next one.
-void AddAnswerKey(Application& app) {
+void AddAnswerKey(Application& app, const DeckDraw::Deck& deck) {
     constexpr int kLinesPerSlide = 25;
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, 0, 0, 300, 100);
-    SetShapeText(app, 1, "Answer Key");
+    SetShapeText(app, 1, Tr("DeckBuilder", "Answer Key"));
     app.SelectionShapes().Item(1).SetFontSize(kKeyFontSize);
     int a = 0;
     int line = 1;
     int last = kLinesPerSlide + 1;
-    for (const auto& q : modMain::DeckQuestionList) {
+    for (const auto& q : deck.Questions) {
         if (!q.Selected) continue;
         const KeyAnswer shown = ShowAnswer(++a, q.Answer, kSlideWidth, kKeyFontSize);
         const int count = static_cast<int>(shown.Lines.size());
         if (line + count > last && count <= kLinesPerSlide) {
-            AddSlide(app);
+            AddKeySlide(app, keySlides);
             line = 0;
             last = kLinesPerSlide;
         }
         for (int i = 0; i < count; ++i) {
             ++line;
             const FitGeometry::Area box{i == 0 ? 0 : shown.Indent, static_cast<float>((line - 1) * 20), 100, 100};
-            AddKeyLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
+            AddLine(app, line, box, shown.Lines[static_cast<std::size_t>(i)], kKeyFontSize);
             if (line == last) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 line = 0;
                 last = kLinesPerSlide;
             }
@@ -179,19 +218,24 @@ void FitPicture(Application& app, int shape, const FitGeometry::Area& area) {
 Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, const std::string* caption, int q,
                            int lastNumber, bool& trapArmed) {
     Slide& slide = AddSlide(app);
+    slide.SetTitle(QuestionTitle(q, caption));
     const FitGeometry::Band band = FitGeometry::QuestionBand(lastNumber);
-    int k = 0;
+    int k = 0;  // the caption's lines, before the number in the shape order
+    FitGeometry::Caption shown;
     if (caption) {
-        AddTextbox(app, band.Caption.Left, band.Caption.Top, band.Caption.Width, band.Caption.Height);
-        SetOneLineText(app, 1, *caption, FitGeometry::kCaptionFontSize, band.Caption.Width);
-        k = 1;
+        shown = FitGeometry::FitCaption(*caption, band);
+        for (const std::string& line : shown.Lines) {
+            AddLine(app, k + 1, shown.Line(static_cast<std::size_t>(k)), line, shown.FontSize);
+            ++k;
+        }
     }
     AddTextbox(app, band.Number.Left, band.Number.Top, band.Number.Width, band.Number.Height);
     trapArmed = true;
-    const FitGeometry::Area free = FitGeometry::PictureArea();
+    const FitGeometry::Area free = FitGeometry::PictureArea(caption ? &shown : nullptr);
     app.SelectionShapes().AddPicture(picturePath, msoFalse, msoTrue, free.Left, free.Top, -1, -1);
     SetOneLineText(app, k + 1, "#" + std::to_string(q), FitGeometry::kNumberFontSize, band.Number.Width);
     FitPicture(app, k + 2, free);
+    app.SelectionShapes().Item(k + 2).SetAlternativeText(PictureDescription(q, caption));
     return slide;
 }
 
@@ -199,18 +243,19 @@ Slide& AddFitQuestionSlide(Application& app, const std::string& picturePath, con
 // as many columns and as large a size as the longest answer allows; a further slide only when
 // answers remain. An answer too long for its column goes on in further rows of it; it starts the
 // next column when it does not fit in the rest of this one (unless it is longer than a column).
-void AddFitAnswerKey(Application& app) {
+void AddFitAnswerKey(Application& app, const DeckDraw::Deck& deck) {
     std::vector<std::string> lines;
     std::vector<const std::string*> answers;
-    for (const auto& q : modMain::DeckQuestionList)
+    for (const auto& q : deck.Questions)
         if (q.Selected) {
             lines.push_back(std::to_string(lines.size() + 1) + ") " + TextFit::OneLine(q.Answer));
             answers.push_back(&q.Answer);
         }
     const FitGeometry::KeyLayout key = FitGeometry::ChooseKeyLayout(lines);
-    AddSlide(app);
+    int keySlides = 0;
+    AddKeySlide(app, keySlides);
     AddTextbox(app, key.Heading.Left, key.Heading.Top, key.Heading.Width, key.Heading.Height);
-    SetOneLineText(app, 1, "Answer Key", FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
+    SetOneLineText(app, 1, Tr("DeckBuilder", "Answer Key"), FitGeometry::kKeyHeadingFontSize, key.Heading.Width);
     int shape = 1;
     int cell = 0;  // on this slide
     for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -220,7 +265,7 @@ void AddFitAnswerKey(Application& app) {
         if (row > 0 && row + count > key.Rows && count <= key.Rows) cell += key.Rows - row;
         for (int l = 0; l < count; ++l) {
             if (cell == key.PerSlide()) {
-                AddSlide(app);
+                AddKeySlide(app, keySlides);
                 shape = 0;
                 cell = 0;
             }
@@ -229,7 +274,7 @@ void AddFitAnswerKey(Application& app) {
                 box.Left += shown.Indent;
                 box.Width -= shown.Indent;
             }
-            AddKeyLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
+            AddLine(app, ++shape, box, shown.Lines[static_cast<std::size_t>(l)], key.FontSize);
         }
     }
 }
@@ -240,7 +285,7 @@ bool Finish(const std::shared_ptr<Application>& app) {
         app->BuildFinished();
         return true;
     } catch (const std::exception& e) {
-        MsgBox(SaveFailure("The presentation could not be saved.", e), "Error");
+        MsgBox(SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e), Tr("DeckBuilder", "Error"));
         return false;
     }
 }
@@ -248,19 +293,34 @@ bool Finish(const std::shared_ptr<Application>& app) {
 
 std::string SaveFailure(const std::string& what, const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
-    if (system && SafeFile::IsWriteError(system->code())) return what + " " + SafeFile::kCannotWriteReason;
+    if (system && SafeFile::IsWriteError(system->code()))
+        return what + " " + Tr::Of("SafeFile", SafeFile::kCannotWriteReason).S();
     return what + " " + error.what();
 }
 
-void RecordDraw() {
+void RecordDraw(const DeckDraw::Deck& deck) {
     std::vector<std::int32_t> keys;
-    for (const auto& q : modMain::DeckQuestionList)
+    for (const auto& q : deck.Questions)
         if (q.Selected) keys.push_back(q.SOLIndex);
-    DeckHistory::RecordDeck(modMain::CurrentAssessmentNum, keys);
+    DeckHistory::RecordDeck(deck.AssessmentNum, keys);
 }
 
 void SetApplicationFactory(ApplicationFactory factory) { Factory() = std::move(factory); }
 void SetPresentationOpener(PresentationOpener opener) { Opener() = std::move(opener); }
+
+namespace {
+HeldOpening*& Held() {
+    static HeldOpening* held = nullptr;
+    return held;
+}
+}  // namespace
+
+HeldOpening::HeldOpening() : outer_(Held()) { Held() = this; }
+HeldOpening::~HeldOpening() { Held() = outer_; }
+
+void OpenSaved(const std::filesystem::path& deck) {
+    if (Opener()) Opener()(deck);
+}
 
 namespace {
 // Pictures of a server's bank, fetched one at a time into files of this run's own; the files of
@@ -275,6 +335,8 @@ std::string PicturePath(std::int32_t pictureNum) {
     std::filesystem::path found;
     try {
         found = FetchedPictures().Fetch(pictureNum);
+    } catch (const StoreError&) {
+        throw;  // the server failed: the picture may well be there
     } catch (const std::exception&) {
         found.clear();  // unreadable counts as missing: the slide builder says so
     }
@@ -294,12 +356,13 @@ std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::stri
         titled.Title = assessmentName;
         const auto path = PresentationFile::WriteNewBy(
             folder, stem, ".pptx", [&titled](const std::filesystem::path& temp) { Pptx::WritePackageFile(titled, temp); });
-        if (Opener()) Opener()(path);
+        if (Held()) Held()->Saved(path);
+        else OpenSaved(path);
     });
 }
 
 std::string NotesText(const std::string& answer, const std::string& caption) {
-    std::string text = "Answer: " + answer;
+    std::string text = Tr("DeckBuilder", "Answer: %1")(answer);
     if (!caption.empty()) text += "\n" + caption;
     return text;
 }
@@ -307,78 +370,106 @@ std::string NotesText(const std::string& answer, const std::string& caption) {
 namespace {
 // A picture that is there but over the size limit is not called missing.
 std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& howLarge) {
-    return "The creation of the powerpoint has been aborted because the picture of question " +
-           std::to_string(pictureNum) + " is too large: " + howLarge +
-           ". Please go to Manage Assessments and delete that question.";
+    return Tr("DeckBuilder",
+              "The creation of the powerpoint has been aborted because the picture of question %1 "
+              "is too large: %2. Please go to Manage Assessments and delete that question.")(pictureNum, howLarge);
 }
 }  // namespace
 
-bool BuildSlides(Application& app, const DeckOptions& options) {
+bool BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
     try {
         int q = 0;
         int chosen = 0;
-        for (const auto& question : modMain::DeckQuestionList) chosen += question.Selected ? 1 : 0;
-        for (const auto& question : modMain::DeckQuestionList) {
+        for (const auto& question : deck.Questions) chosen += question.Selected ? 1 : 0;
+        Progress::Step(progress, 0, chosen);
+        for (const auto& question : deck.Questions) {
             if (!question.Selected) continue;
+            if (q > 0) Progress::Step(progress, q, chosen);  // the slide before is done
             ++q;
-            pictureNum = question.PictureNum;
-            const std::string path = PicturePath(question.PictureNum);
+            pictureNum = question.SOLIndex;
+            const std::string path = PicturePath(question.SOLIndex);
             if (options.Layout == SlideLayout::Fit) {
-                const std::string caption = modMain::TopicCaption(question);
+                const std::string caption = deck.Caption(question);
                 Slide& slide = AddFitQuestionSlide(app, path, options.IncludeTopic ? &caption : nullptr, q, chosen, trapArmed);
                 if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
                 continue;
             }
             Slide& slide = AddSlide(app);
-            int k = 0;
+            const std::string caption = deck.Caption(question);
+            slide.SetTitle(QuestionTitle(q, options.IncludeTopic ? &caption : nullptr));
+            int k = 0;  // 1 with a caption: it moves the number and the picture down
+            int lines = 0;  // the caption's lines, before the number in the shape order
             if (options.IncludeTopic) {
-                AddTextbox(app, 0, 0, 1000, 100);
-                SetOneLineText(app, 1, modMain::TopicCaption(question));
+                const TextFit::FittedLines shown = ClassicCaption(caption);
+                const float size = shown.FontSize == TextFit::kDefaultFontSize ? 0 : shown.FontSize;
+                for (const std::string& line : shown.Lines) {
+                    const float top = static_cast<float>(lines) * shown.FontSize * 4 / 3;
+                    AddLine(app, lines + 1, {0, top, 1000, 100}, line, size);
+                    ++lines;
+                }
                 k = 1;
             }
             AddTextbox(app, 0, static_cast<float>(40 * k), 100, 100);
             trapArmed = true;
             const float pictureTop = static_cast<float>(50 + 20 * k);
             app.SelectionShapes().AddPicture(path, msoFalse, msoTrue, 2, pictureTop, -1, -1);
-            SetShapeText(app, k + 1, "#" + std::to_string(q));
-            ScalePicture(app, k + 2, 2, pictureTop);
-            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, modMain::TopicCaption(question)));
+            SetShapeText(app, lines + 1, "#" + std::to_string(q));
+            ScalePicture(app, lines + 2, 2, pictureTop);
+            app.SelectionShapes().Item(lines + 2).SetAlternativeText(
+                PictureDescription(q, options.IncludeTopic ? &caption : nullptr));
+            if (options.AnswersInNotes) slide.SetNotesText(NotesText(question.Answer, caption));
         }
+        if (q > 0) Progress::Step(progress, q, chosen);
         if (options.IncludeKey) {
-            if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app);
-            else AddAnswerKey(app);
+            if (options.Layout == SlideLayout::Fit) AddFitAnswerKey(app, deck);
+            else AddAnswerKey(app, deck);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
         return true;
+    } catch (const WorkCancelled&) {
+        throw;
+    } catch (const StoreError&) {
+        throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
-        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), "Picture Too Large");
+        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large"));
         return false;
     } catch (const std::exception&) {
         if (!trapArmed) throw;
-        MsgBox(kMissingPictureMessage, "File Missing");
+        MsgBox(Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing"));
         return false;
     }
 }
 
-bool CreatePresentation(const DeckOptions& options) {
+bool CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
     bool complete = false;
     try {
-        app = Factory() ? Factory()() : NewPresentationFileApplication(CurrentAssessmentName());
+        app = Factory() ? Factory()() : NewPresentationFileApplication(deck.AssessmentName);
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        complete = BuildSlides(*app, options);
+        complete = BuildSlides(*app, deck, options, progress);
+    } catch (const WorkCancelled&) {
+        // Nothing was saved yet, and nothing is: the slides so far go with the application.
+        FetchedPictures().Clear();
+        throw;
+    } catch (const StoreError& e) {
+        // The bank failed under the draw: nothing of it is saved.
+        MsgBox(ServerFailure::Describe(Tr("DeckBuilder", "The presentation could not be created."), e),
+               Tr("DeckBuilder", "Error"));
+        FetchedPictures().Clear();
+        return false;
     } catch (const std::system_error& e) {
         // A Presentations folder that cannot take the deck is said as a save that failed.
-        MsgBox(SafeFile::IsWriteError(e.code()) ? SaveFailure("The presentation could not be saved.", e)
-                                                : std::string("The presentation could not be created. ") + e.what(),
-               "Error");
+        MsgBox(SafeFile::IsWriteError(e.code())
+                   ? SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e)
+                   : Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()).S(),
+               Tr("DeckBuilder", "Error"));
     } catch (const std::exception& e) {
-        MsgBox(std::string("The presentation could not be created. ") + e.what(), "Error");
+        MsgBox(Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()), Tr("DeckBuilder", "Error"));
     }
     const bool finished = Finish(app);
     FetchedPictures().Clear();

@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "deck/DeckDraw.h"
 #include "deck/pptx/PresentationObjectModel.h"
+
+class IProgress;
 
 namespace DeckBuilder {
 
@@ -38,6 +41,24 @@ void SetApplicationFactory(ApplicationFactory factory);
 using PresentationOpener = std::function<void(const std::filesystem::path&)>;
 void SetPresentationOpener(PresentationOpener opener);
 
+// Hands a saved deck to the installed opener (as a build does by itself).
+void OpenSaved(const std::filesystem::path& deck);
+// While one lives, a deck that a build saves is kept back from the opener: the holder learns its
+// path and opens it itself (the create window's "both", which says where deck and sheet went at once).
+class HeldOpening {
+public:
+    HeldOpening();
+    ~HeldOpening();
+    HeldOpening(const HeldOpening&) = delete;
+    HeldOpening& operator=(const HeldOpening&) = delete;
+    const std::filesystem::path& Deck() const { return deck_; }
+    void Saved(const std::filesystem::path& deck) { deck_ = deck; }
+
+private:
+    HeldOpening* outer_;
+    std::filesystem::path deck_;
+};
+
 // The application of the last build.
 extern std::shared_ptr<ppt::Application> PowerPointApp;
 
@@ -45,18 +66,20 @@ extern std::shared_ptr<ppt::Application> PowerPointApp;
 // the assessment and the time, then hands it to the opener. Throws when the folder is unusable.
 std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::string& assessmentName);
 
-// Builds the presentation of DeckQuestionList's chosen positions; reports failures itself. True
-// when the deck was built whole and saved.
-bool CreatePresentation(const DeckOptions& options);
-// Puts the draw (DeckQuestionList's chosen positions) into the class's history (DeckHistory):
-// once for each draw that produced an output, a deck, a test sheet or both.
-void RecordDraw();
+// Builds the presentation of the deck's chosen questions; reports failures itself. True when the
+// deck was built whole and saved. With a progress: one step per question slide; a Cancel there
+// saves nothing, says nothing and throws WorkCancelled.
+bool CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress = nullptr);
+// Puts the draw (the deck's chosen questions) into its assessment's history (DeckHistory): once
+// for each draw that produced an output, a deck, a test sheet or both.
+void RecordDraw(const DeckDraw::Deck& deck);
 // What a teacher is told when a deck or a sheet cannot be saved: the disk full or not writable
 // said as such; any other reason as the system gave it.
 std::string SaveFailure(const std::string& what, const std::exception& error);
 // The slides, on an application that has an active presentation. False when the build was cut
-// short (its message shown).
-bool BuildSlides(ppt::Application& app, const DeckOptions& options);
+// short (its message shown); WorkCancelled when the progress was cancelled.
+bool BuildSlides(ppt::Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
+                 IProgress* progress = nullptr);
 
 // The path of a question's picture as the builder asks for it.
 std::string PicturePath(std::int32_t pictureNum);

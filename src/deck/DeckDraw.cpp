@@ -24,8 +24,8 @@ RandomSource& Random() {
     return source;
 }
 
-bool IsQuestionSelected(const std::vector<TopicEntry>& topics, std::int32_t topicID,
-                        std::int32_t subtopicNum) {
+bool IsQuestionSelected(const std::vector<TopicEntry>& topics, const OneBasedList<SubtopicRec>& subtopics,
+                        std::int32_t topicID, std::int32_t subtopicNum) {
     bool result = false;
     for (const auto& entry : topics) {
         if (entry.TopicID == topicID) {
@@ -34,7 +34,7 @@ bool IsQuestionSelected(const std::vector<TopicEntry>& topics, std::int32_t topi
         }
     }
     if (!result) return false;
-    for (const auto& s : modMain::SubtopicList) {
+    for (const auto& s : subtopics) {
         if (s.TopicID == topicID && s.SubtopicNum == subtopicNum) return s.Selected;
     }
     return true;
@@ -47,7 +47,8 @@ std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
 }
 }  // namespace
 
-void MarkEligibleQuestions(const std::vector<TopicEntry>& topics) {
+void MarkEligibleQuestions(const std::vector<TopicEntry>& topics, const OneBasedList<SubtopicRec>& subtopics,
+                           OneBasedList<QuestionRec>& questions) {
     // First match wins, as in the scans of IsQuestionSelected.
     std::unordered_map<std::int32_t, bool> topicOn;
     topicOn.reserve(topics.size() * 2);
@@ -59,14 +60,14 @@ void MarkEligibleQuestions(const std::vector<TopicEntry>& topics) {
     // The whole rule per (topic, subtopic) pair that has a record, so that most questions need
     // one look-up; a question whose pair has none follows its topic alone.
     std::unordered_map<std::uint64_t, bool> pairOn;
-    pairOn.reserve(static_cast<std::size_t>(modMain::SubtopicList.UBound()) * 2);
-    for (const auto& s : modMain::SubtopicList)
+    pairOn.reserve(static_cast<std::size_t>(subtopics.UBound()) * 2);
+    for (const auto& s : subtopics)
         pairOn.try_emplace(PairKey(s.TopicID, s.SubtopicNum), s.Selected && isOn(s.TopicID));
 
     // Questions of one subtopic tend to follow each other: remember the last pair.
     std::uint64_t lastKey = 0;
     bool lastResult = false, haveLast = false;
-    for (auto& q : modMain::QuestionList) {
+    for (auto& q : questions) {
         const std::uint64_t key = PairKey(q.TopicID, q.SubtopicNum);
         if (!haveLast || key != lastKey) {
             const auto p = pairOn.find(key);
@@ -78,12 +79,12 @@ void MarkEligibleQuestions(const std::vector<TopicEntry>& topics) {
     }
 }
 
-void FormDraw() {
-    auto& deck = modMain::DeckQuestionList;
-    deck.Clear();
-    deck.Reserve(static_cast<std::size_t>(std::max(modMain::SelectedQuestionCount, 0)));
-    for (const auto& q : modMain::QuestionList)
-        if (q.Selected) deck.Append(q);
+void FormDraw(const OneBasedList<QuestionRec>& questions, OneBasedList<QuestionRec>& draw) {
+    draw.Clear();
+    draw.Reserve(static_cast<std::size_t>(
+        std::count_if(questions.begin(), questions.end(), [](const QuestionRec& q) { return q.Selected; })));
+    for (const auto& q : questions)
+        if (q.Selected) draw.Append(q);
 }
 
 namespace {
@@ -111,14 +112,18 @@ void ShuffleList(OneBasedList<QuestionRec>& list, std::int32_t n, RandomSource& 
 
 // The count and the draw agree when the draw was just formed; a count left by another window
 // must never send the draws past the end of the draw.
-std::int32_t DrawSize() { return std::min(modMain::SelectedQuestionCount, modMain::DeckQuestionList.UBound()); }
+std::int32_t DrawSize(const OneBasedList<QuestionRec>& draw, std::int32_t count) {
+    return std::min(count, draw.UBound());
+}
 }  // namespace
 
-void ShuffleDeck(RandomSource& random) { ShuffleList(modMain::DeckQuestionList, DrawSize(), random); }
+void ShuffleDeck(OneBasedList<QuestionRec>& draw, std::int32_t count, RandomSource& random) {
+    ShuffleList(draw, DrawSize(draw, count), random);
+}
 
-void ShuffleDeckPreferringUnused(const std::unordered_set<std::int32_t>& recentlyUsed, RandomSource& random) {
-    auto& deck = modMain::DeckQuestionList;
-    const std::int32_t n = DrawSize();
+void ShuffleDeckPreferringUnused(OneBasedList<QuestionRec>& deck, std::int32_t count,
+                                 const std::unordered_set<std::int32_t>& recentlyUsed, RandomSource& random) {
+    const std::int32_t n = DrawSize(deck, count);
     OneBasedList<QuestionRec> fresh, used;
     for (std::int32_t i = 1; i <= n; ++i) (recentlyUsed.count(deck[i].SOLIndex) ? used : fresh).Append(deck[i]);
     // Each part keeps the order of the draw, so a draw with nothing recently used is shuffled
@@ -131,16 +136,16 @@ void ShuffleDeckPreferringUnused(const std::unordered_set<std::int32_t>& recentl
     for (auto& q : used) deck.Append(std::move(q));
 }
 
-void ShuffleForAssessment(std::int32_t assessmentNum, int preferUnusedDecks, RandomSource& random) {
+void ShuffleForAssessment(OneBasedList<QuestionRec>& draw, std::int32_t count, std::int32_t assessmentNum,
+                          int preferUnusedDecks, RandomSource& random) {
     if (preferUnusedDecks <= 0) {
-        ShuffleDeck(random);
+        ShuffleDeck(draw, count, random);
         return;
     }
-    ShuffleDeckPreferringUnused(DeckHistory::RecentlyUsed(assessmentNum, preferUnusedDecks), random);
+    ShuffleDeckPreferringUnused(draw, count, DeckHistory::RecentlyUsed(assessmentNum, preferUnusedDecks), random);
 }
 
-void ChooseFirst(std::int32_t count) {
-    auto& deck = modMain::DeckQuestionList;
+void ChooseFirst(OneBasedList<QuestionRec>& deck, std::int32_t count) {
     for (std::int32_t i = 1; i <= count && i <= deck.UBound(); ++i) deck[i].Selected = true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Which questions may go into a presentation, and the random order they are drawn in.
-// Plain C++: the create window hands in the state of its topic list.
+// Plain C++ on the lists it is handed: the create window hands in the state of its topic list and
+// modMain's lists, quizloom-deck its own choice of topics and the lists it loaded.
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -29,28 +32,40 @@ private:
 };
 RandomSource& Random();
 
-// The eligibility rule for one question, scanning the topic entries and SubtopicList.
-bool IsQuestionSelected(const std::vector<TopicEntry>& topics, std::int32_t topicID,
-                        std::int32_t subtopicNum);
+// The eligibility rule for one question, scanning the topic entries and the subtopics.
+bool IsQuestionSelected(const std::vector<TopicEntry>& topics, const OneBasedList<SubtopicRec>& subtopics,
+                        std::int32_t topicID, std::int32_t subtopicNum);
 
-// The same rule applied to every QuestionList record at once (what the recount does); the result
-// equals calling IsQuestionSelected per record, without the repeated scans.
-void MarkEligibleQuestions(const std::vector<TopicEntry>& topics);
+// The same rule applied to every question at once, into its Selected (what the recount does); the
+// result equals calling IsQuestionSelected per record, without the repeated scans.
+void MarkEligibleQuestions(const std::vector<TopicEntry>& topics, const OneBasedList<SubtopicRec>& subtopics,
+                           OneBasedList<QuestionRec>& questions);
 
-// DeckQuestionList = every eligible QuestionList record, in QuestionList order, Selected true.
-void FormDraw();
-// Shuffles DeckQuestionList positions 1..n (n = SelectedQuestionCount, never more than the
-// draw holds) into a uniform random order; afterwards every record has Selected false.
-void ShuffleDeck(RandomSource& random = Random());
+// draw = every eligible question, in the questions' order, Selected true.
+void FormDraw(const OneBasedList<QuestionRec>& questions, OneBasedList<QuestionRec>& draw);
+// Shuffles the draw's positions 1..count (never more than the draw holds; count is the eligible
+// questions' count) into a uniform random order; afterwards every record has Selected false.
+void ShuffleDeck(OneBasedList<QuestionRec>& draw, std::int32_t count, RandomSource& random = Random());
 // As ShuffleDeck, but the questions whose keys are in recentlyUsed come last: first the others in
 // a uniform random order, then the recently used ones in a uniform random order. With none of
 // the draw recently used it is ShuffleDeck itself, draw for draw.
-void ShuffleDeckPreferringUnused(const std::unordered_set<std::int32_t>& recentlyUsed,
-                                 RandomSource& random = Random());
+void ShuffleDeckPreferringUnused(OneBasedList<QuestionRec>& draw, std::int32_t count,
+                                 const std::unordered_set<std::int32_t>& recentlyUsed, RandomSource& random = Random());
 // The draw of a deck of the assessment: ShuffleDeck when preferUnusedDecks is 0 or less (the
 // history is not read); otherwise the questions of its last preferUnusedDecks decks come last.
-void ShuffleForAssessment(std::int32_t assessmentNum, int preferUnusedDecks, RandomSource& random = Random());
+void ShuffleForAssessment(OneBasedList<QuestionRec>& draw, std::int32_t count, std::int32_t assessmentNum,
+                          int preferUnusedDecks, RandomSource& random = Random());
 // Marks positions 1..count of the shuffled draw as the presentation's questions.
-void ChooseFirst(std::int32_t count);
+void ChooseFirst(OneBasedList<QuestionRec>& draw, std::int32_t count);
+
+// What a deck and its test sheet are made of, as the engines that build them take it (DeckBuilder,
+// PdfHandout): the draw, whose positions with Selected set are the deck's questions in order; the
+// caption each question's slide shows ("Topic - Subtopic"); and the assessment it is of.
+struct Deck {
+    const OneBasedList<QuestionRec>& Questions;
+    std::function<std::string(const QuestionRec&)> Caption;
+    std::int32_t AssessmentNum = 0;
+    std::string AssessmentName;
+};
 
 }  // namespace DeckDraw

@@ -21,12 +21,16 @@
 
 #include "deck/DeckBuilder.h"
 #include "deck/DeckDraw.h"
+#include "platform/AsciiCase.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/QuizloomConfig.h"
 #include "deck/pptx/PptxApplication.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
 #include "deck/PdfHandout.h"
+#include "platform/qt/CommandLine.h"
 #include "platform/qt/ProgramFolderResolver.h"
 #include "platform/SafeFile.h"
 #include "store/StoreAddress.h"
@@ -41,6 +45,7 @@ const char* const kHelp =
     "Usage: quizloom-deck --assessment NAME [--topic NAME]... [--count N] [--no-topic] [--no-key]\n"
     "                     [--versions K] [--seed S] [--prefer-unused N] [--home DIR] [--force]\n"
     "                     --output FILE.pptx [--notes] [--layout classic|fit] [--pdf FILE.pdf]\n"
+    "                     [--quiet]\n"
     "\n"
     "Draws questions of one assessment of the Quizloom question bank at random and writes them as a\n"
     "presentation: one slide per question with its number, its topic and its picture, then the\n"
@@ -59,11 +64,12 @@ const char* const kHelp =
     "  --home DIR         the program folder holding Quizloom.mdb and Files (default: as the\n"
     "                     program chooses it, QUIZLOOM_HOME first); a shared bank named by its\n"
     "                     Quizloom.ini or by QUIZLOOM_STORE is used as the program uses it\n"
-    "  --output FILE      the presentation to write; required unless --pdf is given. An\n"
-    "                     existing file is never replaced without --force; the question store,\n"
-    "                     its journal files and the picture folder are never written over, even\n"
-    "                     with --force (each draw written is recorded in the bank's history of\n"
-    "                     decks, once, whether it gave a deck, a sheet or both)\n"
+    "  --output FILE      the presentation to write; required unless --pdf is given. .pptx is\n"
+    "                     added to a name without it; a name of another file type (.txt) is\n"
+    "                     refused. An existing file is never replaced without --force; the\n"
+    "                     question store, its journal files and the picture folder are never\n"
+    "                     written over, even with --force (each draw written is recorded in the\n"
+    "                     bank's history of decks, once, whether it gave a deck, a sheet or both)\n"
     "  --force            replace existing files: every presentation and test sheet of the run\n"
     "  --notes            put each question's answer and topic in its slide's speaker notes\n"
     "  --layout NAME      classic (default): number, caption and picture at the top left, the\n"
@@ -71,8 +77,14 @@ const char* const kHelp =
     "                     larger number and caption, the answer key in columns\n"
     "  --pdf FILE         also (or, without --output, only) write a printable test sheet of the\n"
     "                     same draw: the questions numbered as on the slides, then the answer key\n"
-    "                     unless --no-key; an existing file is replaced only with --force\n"
+    "                     unless --no-key; .pdf is added to a name without it, a name of another\n"
+    "                     file type is refused; an existing file is replaced only with --force\n"
+    "  --quiet            no progress lines (on a terminal each deck and sheet shows how far it\n"
+    "                     has got; never when the error stream is not a terminal)\n"
     "  --help             this text\n"
+    "  --version          the program's version\n"
+    "\n"
+    "A value follows its option as the next argument or after \"=\": --count 10 or --count=10.\n"
     "\n"
     "Exit status: 0 done, 1 the deck could not be built, 2 wrong arguments.\n";
 
@@ -90,6 +102,7 @@ struct Arguments {
     bool notes = false;
     DeckBuilder::SlideLayout layout = DeckBuilder::SlideLayout::Classic;
     long long preferUnused = 0;
+    bool quiet = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -107,35 +120,57 @@ long long Number(const std::string& option, const std::string& text) {
     return v;
 }
 
-Arguments Parse(const std::vector<std::string>& args) {
+// An output's name as it is written: ending in the extension it needs. A name without one (or
+// whose last dot does not start a file type, as in "Unit 3.2") gets it added; a name ending in
+// another file type (.txt, the other output's) is refused: most likely a slip, and a deck under
+// another type's name would open in the wrong program. A folder's name is left as it is, for the
+// output check to say so.
+std::string WithExtension(const std::string& option, const std::string& name, const std::string& extension,
+                          const std::string& what) {
+    if (name.empty() || name.back() == '/') return name;
+    std::error_code ec;
+    if (fs::is_directory(fs::path(name), ec)) return name;
+    const std::string given = AsciiCase::Lower(fs::path(name).extension().string());
+    if (given == extension) return name;
+    const bool fileType = given.size() >= 2 && given.size() <= 5 &&
+                          std::all_of(given.begin() + 1, given.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (fileType)
+        throw UsageError(option + " " + name + ": " + what + " is a " + extension + " file; give a name ending in " + extension +
+                         ", or none");
+    return given == "." ? name + extension.substr(1) : name + extension;
+}
+
+// The tool's options; --help, -h and --version come with every tool.
+const std::vector<CommandLine::Option> kOptions = {
+    {"assessment", true}, {"topic", true}, {"count", true},  {"no-topic"},        {"no-key"},
+    {"versions", true},   {"seed", true},  {"home", true},   {"output", true},     {"force"},
+    {"pdf", true},        {"notes"},       {"layout", true}, {"prefer-unused", true}, {"quiet"},
+};
+
+// An option given more than once counts as given last; every value is checked.
+Arguments Parse(const CommandLine::Arguments& given) {
+    if (!given.Error().empty()) throw UsageError(given.Error());
+    if (!given.Positional().empty()) throw UsageError(CommandLine::UnexpectedArgument(given.Positional().front()));
     Arguments a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        if (arg == "--assessment") a.assessment = value();
-        else if (arg == "--topic") a.topics.push_back(value());
-        else if (arg == "--count") a.count = Number(arg, value());
-        else if (arg == "--no-topic") a.includeTopic = false;
-        else if (arg == "--no-key") a.includeKey = false;
-        else if (arg == "--versions") a.versions = Number(arg, value());
-        else if (arg == "--seed") a.seed = static_cast<unsigned long long>(Number(arg, value())), a.seeded = true;
-        else if (arg == "--home") a.home = value();
-        else if (arg == "--output") a.output = value();
-        else if (arg == "--force") a.force = true;
-        else if (arg == "--pdf") a.pdf = value();
-        else if (arg == "--notes") a.notes = true;
-        else if (arg == "--layout") {
-            const std::string name = value();
-            if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
-            else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
-            else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
-        }
-        else if (arg == "--prefer-unused") a.preferUnused = Number(arg, value());
-        else throw UsageError("unknown argument \"" + arg + "\"");
+    a.assessment = given.Last("assessment").value_or("");
+    a.topics = given.Values("topic");
+    for (const std::string& v : given.Values("count")) a.count = Number("--count", v);
+    a.includeTopic = !given.Has("no-topic");
+    a.includeKey = !given.Has("no-key");
+    for (const std::string& v : given.Values("versions")) a.versions = Number("--versions", v);
+    for (const std::string& v : given.Values("seed")) a.seed = static_cast<unsigned long long>(Number("--seed", v)), a.seeded = true;
+    a.home = given.Last("home").value_or("");
+    a.output = given.Last("output").value_or("");
+    a.force = given.Has("force");
+    a.pdf = given.Last("pdf").value_or("");
+    a.notes = given.Has("notes");
+    a.quiet = given.Has("quiet");
+    for (const std::string& name : given.Values("layout")) {
+        if (name == "classic") a.layout = DeckBuilder::SlideLayout::Classic;
+        else if (name == "fit") a.layout = DeckBuilder::SlideLayout::Fit;
+        else throw UsageError("--layout is classic or fit, not \"" + name + "\"");
     }
+    for (const std::string& v : given.Values("prefer-unused")) a.preferUnused = Number("--prefer-unused", v);
     if (a.assessment.empty()) throw UsageError("--assessment is required");
     if (a.output.empty() && a.pdf.empty()) throw UsageError("--output is required (or --pdf)");
     if (a.count != -1 && a.count < 1) throw UsageError("--count must be at least 1");
@@ -192,11 +227,13 @@ fs::path VersionPath(const fs::path& output, long long version, long long versio
 }
 
 // Refuses an output that would land on the question store, its journals or the picture folder
-// (whatever force says), a folder, and an existing file unless force is given.
+// (whatever force says), a folder (said as one, with or without force), and an existing file
+// unless force is given.
 void CheckOutput(const fs::path& output, bool force) {
-    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
+    if (const std::string refusal = Paths::OutputRefusal(output, true); !refusal.empty()) throw BuildError(refusal);
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(output, ec))) throw BuildError(output.string() + " is a folder; it is not replaced");
+    if (const std::string refusal = Paths::OutputRefusal(output, force); !refusal.empty()) throw BuildError(refusal);
 }
 
 // Why an output could not be saved, naming the file asked for (never the temporary one).
@@ -244,9 +281,9 @@ private:
     std::exception_ptr failure_;
 };
 
-std::vector<std::int32_t> DrawnKeys() {
+std::vector<std::int32_t> DrawnKeys(const OneBasedList<QuestionRec>& draw) {
     std::vector<std::int32_t> keys;
-    for (const auto& q : DeckQuestionList)
+    for (const auto& q : draw)
         if (q.Selected) keys.push_back(q.SOLIndex);
     return keys;
 }
@@ -257,160 +294,243 @@ fs::path FolderOf(const fs::path& file) {
     return fs::weakly_canonical(folder, ec);
 }
 
-int Run(const Arguments& a, ConsoleDialogs& dialogs) {
-    Paths::SetProgramFolder(a.home.empty() ? ResolveProgramFolder().folder : fs::path(a.home));
-    // The program folder's store, or the shared bank its settings (or QUIZLOOM_STORE) name.
+// The program folder (--home, or the one the program itself would use) and its store, or the
+// shared bank its settings (or QUIZLOOM_STORE) name.
+void OpenStore(const std::string& home) {
+    Paths::SetProgramFolder(home.empty() ? ResolveProgramFolder().folder : fs::path(home));
     std::string address;
     try {
         address = StoreAddress::Configured();
         OpenStoreAt(address);
     } catch (const std::exception& e) {
-        throw BuildError("the question store " + (address.empty() ? Paths::StoreFile().string() : address) +
+        // The address as configured, even when it was refused, and never with a password.
+        throw BuildError("the question store " +
+                         StoreAddress::Masked(address.empty() ? StoreAddress::ConfiguredAsWritten() : address) +
                          " cannot be opened: " + e.what());
     }
-    // Every output of the run, checked before any work: decks and sheets alike.
-    std::vector<fs::path> decks, sheets;
-    for (long long v = 1; v <= a.versions; ++v) {
-        if (!a.output.empty()) decks.push_back(VersionPath(a.output, v, a.versions));
-        if (!a.pdf.empty()) sheets.push_back(VersionPath(a.pdf, v, a.versions));
-    }
-    for (const auto* outputs : {&decks, &sheets})
-        for (const fs::path& output : *outputs) CheckOutput(output, a.force);
-    if (!decks.empty() && !sheets.empty())
-        for (std::size_t v = 0; v < decks.size(); ++v) {
-            std::error_code ec;
-            if (fs::weakly_canonical(fs::absolute(decks[v]), ec) == fs::weakly_canonical(fs::absolute(sheets[v]), ec))
-                throw BuildError(decks[v].string() + " cannot be both the presentation and the test sheet");
-        }
-    ChooseAssessment(a.assessment);
-    if (dialogs.Messages()) return 1;
-    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics));
-    SelectedQuestionCount = 0;
-    for (const auto& q : QuestionList) SelectedQuestionCount += q.Selected ? 1 : 0;
-    if (SelectedQuestionCount == 0) throw BuildError("no question is eligible under this choice of topics");
-    const long long count = a.count == -1 ? SelectedQuestionCount : a.count;
-    if (count > SelectedQuestionCount)
-        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(SelectedQuestionCount) +
-                         " eligible questions");
-    if (DistinctDraws(SelectedQuestionCount, count, a.versions) < a.versions)
-        throw BuildError("only " + std::to_string(DistinctDraws(SelectedQuestionCount, count, a.versions)) +
-                         " different draws are possible, fewer than --versions " + std::to_string(a.versions));
+}
 
-    // This run writes in these folders from now on; what killed runs left there on the way to
-    // these very outputs goes first (never what a run still at work is writing).
+// Every file the run writes, by version (empty lists for an output not asked for).
+struct Outputs {
+    std::vector<fs::path> decks, sheets;
+};
+
+// The names of every output of the run, with their extensions, checked before any work: decks
+// and sheets alike. The store and its pictures are refused under the very names given, before
+// an extension makes another name of them.
+Outputs PlanOutputs(Arguments& a) {
+    for (const std::string* given : {&a.output, &a.pdf})
+        if (!given->empty())
+            if (const std::string refusal = Paths::OutputRefusal(*given, true); !refusal.empty()) throw BuildError(refusal);
+    a.output = WithExtension("--output", a.output, ".pptx", "a presentation");
+    a.pdf = WithExtension("--pdf", a.pdf, ".pdf", "a test sheet");
+    Outputs outputs;
+    for (long long v = 1; v <= a.versions; ++v) {
+        if (!a.output.empty()) outputs.decks.push_back(VersionPath(a.output, v, a.versions));
+        if (!a.pdf.empty()) outputs.sheets.push_back(VersionPath(a.pdf, v, a.versions));
+    }
+    for (const auto* files : {&outputs.decks, &outputs.sheets})
+        for (const fs::path& output : *files) CheckOutput(output, a.force);
+    if (!outputs.decks.empty() && !outputs.sheets.empty())
+        for (std::size_t v = 0; v < outputs.decks.size(); ++v) {
+            std::error_code ec;
+            if (fs::weakly_canonical(fs::absolute(outputs.decks[v]), ec) ==
+                fs::weakly_canonical(fs::absolute(outputs.sheets[v]), ec))
+                throw BuildError(outputs.decks[v].string() + " cannot be both the presentation and the test sheet");
+        }
+    return outputs;
+}
+
+// How many questions are eligible, and how many each draw takes.
+struct DrawSize {
+    std::int32_t eligible = 0;
+    long long count = 0;
+};
+
+// Marks the chosen assessment's eligible questions and says how many each draw takes, refusing a
+// count or a number of versions the eligible questions cannot give.
+DrawSize EligibleDrawSize(const Arguments& a) {
+    DeckDraw::MarkEligibleQuestions(TopicChoice(a.topics), SubtopicList, QuestionList);
+    std::int32_t eligible = 0;
+    for (const auto& q : QuestionList) eligible += q.Selected ? 1 : 0;
+    if (eligible == 0) throw BuildError("no question is eligible under this choice of topics");
+    const long long count = a.count == -1 ? eligible : a.count;
+    if (count > eligible)
+        throw BuildError("--count " + std::to_string(count) + " is more than the " + std::to_string(eligible) +
+                         " eligible questions");
+    if (DistinctDraws(eligible, count, a.versions) < a.versions)
+        throw BuildError("only " + std::to_string(DistinctDraws(eligible, count, a.versions)) +
+                         " different draws are possible, fewer than --versions " + std::to_string(a.versions));
+    return {eligible, count};
+}
+
+// This run writes in these folders from now on; what killed runs left there on the way to these
+// very outputs goes first (never what a run still at work is writing).
+std::vector<std::unique_ptr<SafeFile::WriterMark>> MarkOutputFolders(const Outputs& outputs) {
     std::map<fs::path, std::vector<std::string>> outputsByFolder;
-    for (const auto* outputs : {&decks, &sheets})
-        for (const fs::path& output : *outputs) outputsByFolder[FolderOf(output)].push_back(output.filename().string());
+    for (const auto* files : {&outputs.decks, &outputs.sheets})
+        for (const fs::path& output : *files) outputsByFolder[FolderOf(output)].push_back(output.filename().string());
     std::vector<std::unique_ptr<SafeFile::WriterMark>> marks;
     for (const auto& [folder, names] : outputsByFolder) marks.push_back(std::make_unique<SafeFile::WriterMark>(folder, names));
+    return marks;
+}
+
+// A draw of count questions that none of the earlier versions had. The preference narrows which
+// draws can come; after many repeats the plain draw, which can give every draw, makes sure the
+// versions still differ.
+void DrawAnother(OneBasedList<QuestionRec>& draw, const DrawSize& size, std::set<std::vector<std::int32_t>>& drawn,
+                 long long preferUnused) {
+    long long tries = 0;
+    do {
+        DeckDraw::FormDraw(QuestionList, draw);
+        DeckDraw::ShuffleForAssessment(draw, size.eligible, CurrentAssessmentNum,
+                                       tries < 1000 ? static_cast<int>(preferUnused) : 0);
+        DeckDraw::ChooseFirst(draw, static_cast<std::int32_t>(size.count));
+        ++tries;
+    } while (!drawn.insert(DrawnKeys(draw)).second);
+}
+
+// The sheet of the draw, checked and written into its temporary file, a piece at a time (after the
+// deck, whose build lets go of the pictures a server's bank lent it): a picture it cannot use
+// stops the run before anything is in place.
+void WriteSheet(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& sheetPath,
+                std::optional<SafeFile::Staged>& staged) {
+    PdfHandout::Options options;
+    options.IncludeKey = a.includeKey;
+    options.Title = a.assessment;
+    const auto madeBecause = [](const PdfHandout::HandoutError& e) {
+        if (e.MissingPicture) return BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
+        return BuildError(e.what());
+    };
+    TerminalProgress progress("Making the test sheet", a.quiet);
+    std::optional<PdfHandout::Sheet> sheet;
+    try {
+        sheet.emplace(PdfHandout::ChosenQuestions(chosen, a.includeTopic), options, &progress);
+    } catch (const PdfHandout::HandoutError& e) {
+        throw madeBecause(e);
+    }
+    try {
+        staged.emplace(sheetPath);
+        sheet->Write([&staged](std::string_view piece) { staged->Write(piece); }, &progress);
+    } catch (const PdfHandout::HandoutError& e) {
+        throw madeBecause(e);
+    } catch (const std::exception& e) {
+        throw BuildError(CannotSave("The test sheet", sheetPath, e));
+    }
+}
+
+// Builds the draw's deck into deck's temporary file with the create window's slide builder.
+// False when the builder said why it stopped (a missing picture: a deck cut short is no deck
+// to hand out).
+bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck, const fs::path& target,
+               ConsoleDialogs& dialogs) {
+    const std::string title = a.assessment;
+    DeckBuilder::SetApplicationFactory([&deck, title] {
+        return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
+            PresentationDocument titled = doc;
+            titled.Title = title;
+            deck.Write(titled);
+        });
+    });
+    DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
+    options.AnswersInNotes = a.notes;
+    options.Layout = a.layout;
+    const int shown = dialogs.Messages();
+    TerminalProgress progress("Building the presentation", a.quiet);
+    const bool built = DeckBuilder::CreatePresentation(chosen, options, &progress);
+    progress.Finish();
+    DeckBuilder::SetApplicationFactory(nullptr);
+    if (!built || dialogs.Messages() != shown) return false;
+    try {
+        deck.ThrowFailure();
+    } catch (const std::exception& e) {
+        throw BuildError(CannotSave("The presentation", target, e));
+    }
+    if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
+    return true;
+}
+
+// One version: its draw's deck and sheet written under temporary names first and put in place
+// only when all of it is whole, so that a failure leaves every file that was there as it was.
+// False when the deck builder stopped with a message of its own.
+bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath,
+                  ConsoleDialogs& dialogs) {
+    std::vector<PresentationFile::Finished> finished;
+    DeckTemp deck(target);
+    if (!target.empty()) {
+        if (!BuildDeck(a, chosen, deck, target, dialogs)) return false;
+        finished.push_back({deck.Path(), target});
+    }
+    std::optional<SafeFile::Staged> sheet;
+    if (!sheetPath.empty()) {
+        WriteSheet(a, chosen, sheetPath, sheet);
+        finished.push_back({sheet->TempPath(), sheetPath});
+    }
+    fs::path taken;
+    try {
+        taken = PresentationFile::PlaceTogether(finished, a.force);
+    } catch (const PresentationFile::PlaceError& e) {
+        throw BuildError(CannotSave(e.Target == target ? "The presentation" : "The test sheet", e.Target, e));
+    }
+    deck.Placed();
+    if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
+    // The draw produced its outputs: it is in the history once, whatever they are.
+    DeckBuilder::RecordDraw(chosen);
+    for (const auto& f : finished) std::cout << f.Target.string() << "\n";
+    return true;
+}
+
+int Run(Arguments a, ConsoleDialogs& dialogs) {
+    OpenStore(a.home);
+    const Outputs outputs = PlanOutputs(a);
+    ChooseAssessment(a.assessment);
+    if (dialogs.Messages()) return 1;
+    const DrawSize size = EligibleDrawSize(a);
+    const auto marks = MarkOutputFolders(outputs);
 
     if (a.seeded) DeckDraw::Random().Seed(a.seed);
     else DeckDraw::Random().SeedFromClock();
+    // The run's own draw, handed to the builders with the loaded catalogue's captions.
+    OneBasedList<QuestionRec> draw;
+    const DeckDraw::Deck chosen{draw, TopicCaption, CurrentAssessmentNum, a.assessment};
     std::set<std::vector<std::int32_t>> drawn;
-    for (long long v = 1; v <= a.versions; ++v) {
-        // The preference narrows which draws can come; after many repeats the plain draw, which
-        // can give every draw, makes sure the versions still differ.
-        long long tries = 0;
-        do {
-            DeckDraw::FormDraw();
-            DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, tries < 1000 ? static_cast<int>(a.preferUnused) : 0);
-            DeckDraw::ChooseFirst(static_cast<std::int32_t>(count));
-            ++tries;
-        } while (!drawn.insert(DrawnKeys()).second);
-        // The sheet of this very draw, rendered before the deck is built so that a picture it
-        // cannot use stops the run before anything is written.
-        std::string sheetBytes;
-        if (!a.pdf.empty()) {
-            PdfHandout::Options sheet;
-            sheet.IncludeKey = a.includeKey;
-            sheet.Title = a.assessment;
-            try {
-                sheetBytes = PdfHandout::Render(PdfHandout::ChosenQuestions(a.includeTopic), sheet);
-            } catch (const PdfHandout::HandoutError& e) {
-                if (e.MissingPicture) throw BuildError(std::string(PdfHandout::kMissingPictureMessage) + " (" + e.what() + ")");
-                throw BuildError(e.what());
-            }
-        }
-        // Everything is written under temporary names first and put in place only when all of
-        // it is whole: a failure leaves every file that was there as it was.
-        std::vector<PresentationFile::Finished> finished;
-        const fs::path target = a.output.empty() ? fs::path() : decks[static_cast<std::size_t>(v - 1)];
-        const fs::path sheetPath = a.pdf.empty() ? fs::path() : sheets[static_cast<std::size_t>(v - 1)];
-        DeckTemp deck(target);
-        if (!target.empty()) {
-            const std::string title = a.assessment;
-            DeckBuilder::SetApplicationFactory([&deck, title] {
-                return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
-                    PresentationDocument titled = doc;
-                    titled.Title = title;
-                    deck.Write(titled);
-                });
-            });
-            DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
-            options.AnswersInNotes = a.notes;
-            options.Layout = a.layout;
-            const int shown = dialogs.Messages();
-            const bool built = DeckBuilder::CreatePresentation(options);
-            DeckBuilder::SetApplicationFactory(nullptr);
-            // A deck cut short by a missing picture is no deck to hand out (its message is out).
-            if (!built || dialogs.Messages() != shown) return 1;
-            try {
-                deck.ThrowFailure();
-            } catch (const std::exception& e) {
-                throw BuildError(CannotSave("The presentation", target, e));
-            }
-            if (!deck.Written()) throw BuildError("The presentation could not be saved as " + target.string() + ".");
-            finished.push_back({deck.Path(), target});
-        }
-        std::optional<SafeFile::Staged> sheet;
-        if (!sheetPath.empty()) {
-            try {
-                sheet.emplace(sheetPath);
-                sheet->Write(sheetBytes);
-            } catch (const std::exception& e) {
-                throw BuildError(CannotSave("The test sheet", sheetPath, e));
-            }
-            finished.push_back({sheet->TempPath(), sheetPath});
-        }
-        fs::path taken;
-        try {
-            taken = PresentationFile::PlaceTogether(finished, a.force);
-        } catch (const PresentationFile::PlaceError& e) {
-            throw BuildError(CannotSave(e.Target == target ? "The presentation" : "The test sheet", e.Target, e));
-        }
-        deck.Placed();
-        if (!taken.empty()) throw BuildError(taken.string() + " already exists; use --force to replace it");
-        // The draw produced its outputs: it is in the history once, whatever they are.
-        DeckBuilder::RecordDraw();
-        for (const auto& f : finished) std::cout << f.Target.string() << "\n";
+    for (std::size_t v = 0; v < static_cast<std::size_t>(a.versions); ++v) {
+        DrawAnother(draw, size, drawn, a.preferUnused);
+        const fs::path target = outputs.decks.empty() ? fs::path() : outputs.decks[v];
+        const fs::path sheet = outputs.sheets.empty() ? fs::path() : outputs.sheets[v];
+        if (!WriteVersion(a, chosen, target, sheet, dialogs)) return 1;
     }
     return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> given(argv + 1, argv + argc);
+    // Read before any application is made: --help and --version need none, and --pdf decides
+    // which one the run needs.
+    const CommandLine::Arguments given(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+    if (given.Help()) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (given.Version()) {
+        std::cout << "quizloom-deck " QUIZLOOM_VERSION "\n";
+        return 0;
+    }
     // The test sheet is drawn with fonts, which takes a GUI application; the command never shows
     // a window, so it needs no display.
-    const bool drawing = std::find(given.begin(), given.end(), "--pdf") != given.end();
+    const bool drawing = given.Has("pdf");
     if (drawing && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application;
     if (drawing) application = std::make_unique<QGuiApplication>(argc, argv);
     else application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("Quizloom");
     QCoreApplication::setOrganizationName("Quizloom");
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
-        std::cout << kHelp;
-        return 0;
-    }
     ConsoleDialogs dialogs("quizloom-deck");
     int rc = 0;
     try {
-        rc = Run(Parse(args), dialogs);
+        rc = Run(Parse(given), dialogs);
     } catch (const UsageError& e) {
-        std::cerr << "quizloom-deck: " << e.what() << "\nTry quizloom-deck --help.\n";
-        rc = 2;
+        rc = CommandLine::WrongArguments("quizloom-deck", e.what());
     } catch (const std::exception& e) {
         std::cerr << "quizloom-deck: " << e.what() << "\n";
         rc = 1;

@@ -20,13 +20,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <QtGlobal>
+
 #include "exchange/cZip.h"
 #include "store/modMain.h"
 
 namespace Anki {
 
 // The save dialogs' entry for a package, and its extension.
-inline constexpr const char* FileFilter = "Anki Package (*.apkg)";
+inline constexpr const char* FileFilter = QT_TRANSLATE_NOOP("Anki", "Anki Package (*.apkg)");
 inline constexpr const char* Extension = ".apkg";
 
 // A question whose picture cannot go into the package: there is none, it is a link, or it is not

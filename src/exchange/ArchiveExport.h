@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "exchange/cZip.h"
 #include "store/OneBasedList.h"
 #include "store/modMain.h"
@@ -21,7 +23,8 @@ namespace Exchange {
 // What the teacher is told when the assessment is more than an archive may hold (more questions
 // than the import takes, a record file over its limit), before anything is written; the reason
 // goes on a line of its own.
-inline constexpr const char* TooLargeMessage = "The assessment is too large for one export file.";
+inline constexpr const char* TooLargeMessage =
+    QT_TRANSLATE_NOOP("Exchange", "The assessment is too large for one export file.");
 
 class ArchiveExport {
 public:

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <limits>
 #include <condition_variable>
@@ -21,13 +20,18 @@
 
 #include "exchange/ArchiveText.h"
 #include "exchange/ExchangeArchive.h"
+#include "platform/AsciiCase.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
 #include "store/StoreConnection.h"
 #include "store/StoreText.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +87,7 @@ void cArchiveImport::StartMadeRows(std::int32_t assessmentNum) {
 
 std::int32_t cArchiveImport::UnfiledTopicID(std::int32_t assessmentNum) {
     if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
-    if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, UnfiledTopic);
+    if (unfiledTopic_ == 0) unfiledTopic_ = BankWrites::AddTopic(assessmentNum, Tr::Of("cArchiveImport", UnfiledTopic));
     return unfiledTopic_;
 }
 
@@ -91,8 +95,9 @@ std::int32_t cArchiveImport::MadeSubtopic(std::int32_t topicID, std::int32_t ass
     if (madeIn_ != assessmentNum) StartMadeRows(assessmentNum);
     std::int32_t& made = madeSubtopics_[topicID];
     if (made == 0)
-        made = BankWrites::AddSubtopic(topicID, assessmentNum,
-                                       topicID == unfiledTopic_ ? TopicMissingSubtopic : SubtopicMissingSubtopic);
+        made = BankWrites::AddSubtopic(
+            topicID, assessmentNum,
+            Tr::Of("cArchiveImport", topicID == unfiledTopic_ ? TopicMissingSubtopic : SubtopicMissingSubtopic));
     return made;
 }
 
@@ -111,6 +116,7 @@ void cArchiveImport::LoadImportTopics(std::int32_t assessmentNum, const fs::path
         rec.NewTopicID = BankWrites::AddTopic(assessmentNum, rec.Topic);
         ImportTopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     TopicsImported = count;
 }
@@ -137,16 +143,12 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
         rec.NewSubtopicNum = BankWrites::AddSubtopic(rec.NewTopicID, assessmentNum, rec.Subtopic);
         ImportSubtopics.Append(std::move(rec));
         ++count;
+        Progress::Poll(progress_);
     }
     SubtopicsImported = count;
 }
 
 namespace {
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The names of the plain files of a folder by their names without regard to case, listed once.
 std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& folder) {
@@ -156,7 +158,7 @@ std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& f
         std::error_code kindError;
         if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
         std::string name = it->path().filename().string();
-        files.emplace(LowerAscii(name), std::move(name));
+        files.emplace(AsciiCase::Lower(name), std::move(name));
     }
     return files;
 }
@@ -165,8 +167,11 @@ std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& f
 // minSpare) free.
 std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
     struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot read the free space of " + folder.string());
+    if (::statvfs(folder.c_str(), &vfs) != 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(),
+                                Tr("cArchiveImport", "cannot read the free space of %1")(folder));
+    }
     const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
     const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
@@ -177,21 +182,24 @@ std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
 // to *st.
 std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    if (fd < 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(), Tr("cArchiveImport", "cannot open %1")(file));
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
-        throw std::runtime_error(file.filename().string() + " is not a plain file");
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is not a plain file")(file.filename()));
     if (static_cast<std::uint64_t>(st->st_size) > maxBytes)
-        throw std::runtime_error(file.filename().string() + " is too large for a picture");
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is too large for a picture")(file.filename()));
     std::string bytes(static_cast<std::size_t>(st->st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error("cannot read " + file.string());
+        if (n <= 0) throw std::runtime_error(Tr("cArchiveImport", "cannot read %1")(file));
         done += static_cast<std::size_t>(n);
     }
     return bytes;
@@ -201,8 +209,10 @@ std::string ReadPicture(const fs::path& file, std::uint64_t maxBytes, struct sta
 std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct stat* st) {
     std::string bytes = ReadPicture(file, maxBytes, st);
     const JpegProbe::Result probe = JpegProbe::ProbeBytes(bytes);
-    if (probe.tooLarge) throw std::runtime_error(file.filename().string() + " is too large: " + probe.error);
-    if (!probe.ok) throw std::runtime_error(file.filename().string() + " is not a JPEG picture: " + probe.error);
+    if (probe.tooLarge)
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is too large: %2")(file.filename(), probe.error));
+    if (!probe.ok)
+        throw std::runtime_error(Tr("cArchiveImport", "%1 is not a JPEG picture: %2")(file.filename(), probe.error));
     return bytes;
 }
 
@@ -214,9 +224,7 @@ struct PictureJob {
 };
 
 unsigned WorkerCount() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<unsigned>(std::clamp(usable, 1, 8));
 }
 
@@ -236,6 +244,7 @@ public:
         std::string error;
         std::string bytes;  // only for a job that keeps them
         struct stat st {};
+        PictureMark::Mark mark;  // of the bytes checked
     };
     // Puts a checked picture in place as the picture of key; throws on failure.
     using Placer = std::function<void(const Job&, Verdict&, std::int32_t key)>;
@@ -311,6 +320,7 @@ private:
             if (!jobs_[i].name.empty()) {
                 try {
                     std::string bytes = CheckedPicture(SourceOf(jobs_[i]), maxBytes_, &v.st);
+                    v.mark = PictureMark::Of(bytes);
                     if (jobs_[i].keepBytes) v.bytes = std::move(bytes);
                     v.ok = true;
                 } catch (const std::exception& e) {
@@ -368,7 +378,7 @@ std::vector<PictureJob> PictureJobs(const fs::path& file,
         cRecordReader reader = cRecordReader::Open(file);
         while (!reader.Eof()) {
             const cRecord in = reader.ReadRecord("NNTN");
-            const auto picture = pictures.find(LowerAscii(Exchange::PictureEntryName(in.numbers[0])));
+            const auto picture = pictures.find(AsciiCase::Lower(Exchange::PictureEntryName(in.numbers[0])));
             jobs.push_back({picture == pictures.end() ? std::string() : picture->second, !mayMove});
         }
     } catch (const std::exception&) {  // the writer meets the same failure at the same record
@@ -387,14 +397,16 @@ void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std:
     PictureChecker::Verdict& v = checker.Wait(job);
     if (!v.ok) throw std::runtime_error(v.error);
     const PictureJob& j = checker.JobAt(job);
-    PlaceChecked(Pictures(), checker.SourceOf(j), v.st, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
+    PlaceChecked(Pictures(), checker.SourceOf(j), v.st, v.mark, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
                  newSOLIndex);
 }
 
 void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source, const struct stat& checked,
-                                  std::optional<std::string> kept, std::int32_t newSOLIndex) {
+                                  const PictureMark::Mark& mark, std::optional<std::string> kept,
+                                  std::int32_t newSOLIndex) {
     // The unpacked file itself becomes the picture where the store can take it whole.
     if (!kept && checked.st_nlink == 1 && pictures.Adopt(newSOLIndex, source, checked)) {
+        pictures.NoteChecked(newSOLIndex, mark);
         NoteWritten(newSOLIndex);
         return;
     }
@@ -402,13 +414,15 @@ void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source
     const std::string bytes = kept ? std::move(*kept) : CheckedPicture(source, limits_.maxPictureBytes, &again);
     {
         std::lock_guard<std::mutex> lock(writtenMutex_);
-        if (bytes.size() > writeBudget_) throw std::runtime_error("not enough space left for the pictures");
+        if (bytes.size() > writeBudget_)
+            throw std::runtime_error(Tr("cArchiveImport", "not enough space left for the pictures"));
         writeBudget_ -= bytes.size();
     }
     // In the picture folder: replaces a link or a stale file, never writes through it, flushed
     // all at once before the rows that name them are committed. On a server: a row of the
     // import's transaction.
     pictures.WriteUnflushed(newSOLIndex, bytes);
+    pictures.NoteChecked(newSOLIndex, PictureMark::Of(bytes));
     NoteWritten(newSOLIndex);
 }
 
@@ -448,8 +462,8 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         PictureChecker::Placer placer;
         if (store.WritesFromAnyThread())
             placer = [this, &store, &folder](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
-                PlaceChecked(store, folder / job.name, v.st, job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
-                             key);
+                PlaceChecked(store, folder / job.name, v.st, v.mark,
+                             job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt, key);
             };
         PictureChecker checker(folder, PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
         cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);
@@ -461,7 +475,10 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             if (!checker.Places()) return;
             if (std::optional<std::string> error = checker.FirstFailure(handedOn)) throw std::runtime_error(*error);
         };
+        // As many steps as questions.txt has records that read.
+        const auto steps = static_cast<std::int64_t>(checker.Size());
         try {
+            Progress::Step(progress_, 0, steps);
             while (!reader.Eof()) {
                 cRecord in = reader.ReadRecord("NNTN");
                 ImportQuestionRec rec;
@@ -494,14 +511,17 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
                 const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
                 const std::size_t job = static_cast<std::size_t>(count - 1);
                 if (job >= checker.Size() || checker.JobAt(job).name.empty())
-                    throw std::runtime_error("Picture missing: " + entry);
+                    throw std::runtime_error(Tr("cArchiveImport", "Picture missing: %1")(entry));
                 if (checker.Places()) {
                     checker.Assign(job, newSOLIndex);
                     handedOn = job + 1;
                 } else {
                     PlacePicture(checker, job, newSOLIndex);
                 }
+                Progress::Step(progress_, count, std::max<std::int64_t>(steps, count));
             }
+        } catch (const WorkCancelled&) {
+            throw;  // whatever the pictures handed on came to, none of them stays
         } catch (...) {
             earlierFirst();
             throw;
@@ -536,6 +556,8 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
         StoreConnection::Transaction batch(Store());
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back: the teacher asked for nothing of it
         } catch (const std::exception&) {
             if (!StoreOnServer()) batch.Commit();
             throw;
@@ -555,6 +577,8 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
         const std::int32_t assessmentNum = AddAssessment(name);
         try {
             LoadRecordFiles(assessmentNum, folder);
+        } catch (const WorkCancelled&) {
+            throw;  // rolled back, the assessment with the rest: nothing of the import stays
         } catch (const std::exception&) {
             // The rows inserted so far stay, hidden with their assessment in the same write, so
             // the assessment is never seen half imported. If the hiding fails, nothing stays.
@@ -601,15 +625,23 @@ std::int32_t cArchiveImport::GetNewSubTopicID(std::int32_t oldSubtopicNum) const
 
 std::vector<std::string> cArchiveImport::Notes() const {
     std::vector<std::string> notes;
-    const std::string unfiled = std::string(" (now in the topic \"") + UnfiledTopic + "\")";
+    const Tr unfiled = Tr::Of("cArchiveImport", UnfiledTopic);
     if (SubtopicsWithoutTopic > 0)
-        notes.push_back("Subtopics whose topic is not in the archive: " + std::to_string(SubtopicsWithoutTopic) + unfiled);
+        notes.push_back(
+            Tr("cArchiveImport", "Subtopics whose topic is not in the archive: %1 (now in the topic \"%2\")")(
+                SubtopicsWithoutTopic, unfiled));
     if (QuestionsWithoutTopic > 0)
-        notes.push_back("Questions whose topic is not in the archive: " + std::to_string(QuestionsWithoutTopic) + unfiled);
+        notes.push_back(
+            Tr("cArchiveImport", "Questions whose topic is not in the archive: %1 (now in the topic \"%2\")")(
+                QuestionsWithoutTopic, unfiled));
     if (QuestionsWithoutSubtopic > 0)
-        notes.push_back("Questions whose subtopic is not in the archive: " + std::to_string(QuestionsWithoutSubtopic) +
-                        " (now in the subtopic \"" + SubtopicMissingSubtopic + "\" of their topic)");
-    if (TextsWithNul() > 0) notes.push_back("Texts from which NUL characters were removed: " + std::to_string(TextsWithNul()));
-    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns) notes.push_back(Exchange::StandInTextsNote);
+        notes.push_back(
+            Tr("cArchiveImport",
+               "Questions whose subtopic is not in the archive: %1 (now in the subtopic "
+               "\"%2\" of their topic)")(QuestionsWithoutSubtopic, Tr::Of("cArchiveImport", SubtopicMissingSubtopic)));
+    if (TextsWithNul() > 0)
+        notes.push_back(Tr("cArchiveImport", "Texts from which NUL characters were removed: %1")(TextsWithNul()));
+    if (textsRead_ && texts_.use == Exchange::ArchiveTexts::Use::StandIns)
+        notes.push_back(Tr::Of("Exchange", Exchange::StandInTextsNote));
     return notes;
 }

@@ -10,12 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveText.h"
 #include "exchange/ExactTexts.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "store/OneBasedList.h"
 
+class IProgress;
 class PictureStore;
 struct stat;
 
@@ -58,9 +62,12 @@ public:
     // - a question whose topic came but whose subtopic is not one of that topic's, in a subtopic
     //   SubtopicMissingSubtopic of its own topic (its topic is what the slides show with it).
     // Each is made at its first use only.
-    static constexpr const char* UnfiledTopic = "Unfiled questions";
-    static constexpr const char* TopicMissingSubtopic = "Topic missing from the archive";
-    static constexpr const char* SubtopicMissingSubtopic = "Subtopic missing from the archive";
+    // The names in English; the bank gets them in the program's language.
+    static constexpr const char* UnfiledTopic = QT_TRANSLATE_NOOP("cArchiveImport", "Unfiled questions");
+    static constexpr const char* TopicMissingSubtopic =
+        QT_TRANSLATE_NOOP("cArchiveImport", "Topic missing from the archive");
+    static constexpr const char* SubtopicMissingSubtopic =
+        QT_TRANSLATE_NOOP("cArchiveImport", "Subtopic missing from the archive");
 
     // The assessment name in AssessmentInfo.txt, without the NUL characters no bank keeps (so the
     // name offered is the name stored); nullopt when the file is missing or unreadable. The exact
@@ -133,6 +140,11 @@ public:
     std::int32_t TextsWithNul() const { return nulTopics_ + nulSubtopics_ + nulAnswers_; }
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
+    // Where the loaders report: one step per question record, pending events at every record.
+    // A Cancel there ends ImportAssessment and LoadImportFiles with WorkCancelled, as a failure
+    // would, except that nothing of the import stays at all (the rows inserted so far are rolled
+    // back instead of hidden). Null: no reports.
+    void ReportProgressTo(IProgress* progress) { progress_ = progress; }
     // The numbers of the pictures the last import wrote (and that are still there).
     const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
 
@@ -154,17 +166,18 @@ private:
     // Puts the picture of the checker's job into the picture folder as the picture of newSOLIndex.
     void PlacePicture(PictureChecker& checker, std::size_t job, std::int32_t newSOLIndex);
     // The same for a picture already checked, from any thread (a worker of the checker's):
-    // `source`, checked as `checked`, is moved in whole where the store can take it, else its
-    // bytes are written (`kept`: the bytes the check read, when the file has to stay for another
-    // record).
+    // `source`, checked as `checked` with bytes of `mark`, is moved in whole where the store can
+    // take it, else its bytes are written (`kept`: the bytes the check read, when the file has to
+    // stay for another record); either way the store notes it checked.
     void PlaceChecked(PictureStore& pictures, const std::filesystem::path& source, const struct stat& checked,
-                      std::optional<std::string> kept, std::int32_t newSOLIndex);
+                      const PictureMark::Mark& mark, std::optional<std::string> kept, std::int32_t newSOLIndex);
     void NoteWritten(std::int32_t pictureNum);
     void RemovePicturesWritten() noexcept;
     // On disk before the rows that name them are.
     void FlushPictures();
 
     Limits limits_;
+    IProgress* progress_ = nullptr;
     std::int32_t madeIn_ = 0;        // the assessment of the two below
     std::int32_t unfiledTopic_ = 0;  // 0 until made
     std::unordered_map<std::int32_t, std::int32_t> madeSubtopics_;  // topic -> its made subtopic

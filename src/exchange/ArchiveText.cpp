@@ -12,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
 #include "platform/Utf8.h"
+#include "platform/Tr.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool CarriedExactly(std::string_view utf8) { return IsPlain(utf8) || FromWindows
 std::string DecodeFile(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         bytes.remove_prefix(kUtf8Bom.size());
-        if (!IsValidUtf8(bytes)) throw RecordFormatError("A file marked as UTF-8 is not UTF-8");
+        if (!IsValidUtf8(bytes)) throw RecordFormatError(Tr("ArchiveText", "A file marked as UTF-8 is not UTF-8"));
         return std::string(bytes);
     }
     return FromWindows1252(bytes);
@@ -154,9 +155,9 @@ cRecordReader::cRecordReader(std::string_view fileBytes) : s_(ArchiveText::Decod
 
 cRecordReader cRecordReader::Open(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + file.string());
+    if (!in) throw std::runtime_error(Tr("ArchiveText", "Cannot open %1")(file));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot read " + file.string());
+    if (in.bad()) throw std::runtime_error(Tr("ArchiveText", "Cannot read %1")(file));
     return cRecordReader(bytes);
 }
 
@@ -174,18 +175,19 @@ std::int32_t ParseNumber(std::string_view field) {
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        throw RecordFormatError("Type mismatch: \"" + std::string(Blanks::TrimView(field)) + "\" is not a number");
+        throw RecordFormatError(Tr("ArchiveText", "Type mismatch: \"%1\" is not a number")(Blanks::TrimView(field)));
     return value;
 }
 
 std::string ParseText(std::string_view field) {
     const std::string_view t = Blanks::TrimView(field);
     if (!t.empty() && t.front() == '"') {
-        if (t.size() < 2 || t.back() != '"') throw RecordFormatError("Unterminated text field");
+        if (t.size() < 2 || t.back() != '"') throw RecordFormatError(Tr("ArchiveText", "Unterminated text field"));
         return std::string(t.substr(1, t.size() - 2));
     }
     // Unquoted, as a reader of this layout also accepts: up to the comma, no quotes in it.
-    if (t.find_first_of(",\"") != std::string_view::npos) throw RecordFormatError("Malformed text field");
+    if (t.find_first_of(",\"") != std::string_view::npos)
+        throw RecordFormatError(Tr("ArchiveText", "Malformed text field"));
     return std::string(t);
 }
 
@@ -213,7 +215,7 @@ bool cRecordReader::Eof() {
 }
 
 cRecord cRecordReader::ReadRecord(std::string_view layout) {
-    if (Eof()) throw RecordFormatError("Input past end of file");
+    if (Eof()) throw RecordFormatError(Tr("ArchiveText", "Input past end of file"));
     std::string_view line = NextLine();
     const std::size_t textAt = layout.find('T');
     const std::size_t record = records_++;
@@ -222,7 +224,8 @@ cRecord cRecordReader::ReadRecord(std::string_view layout) {
         for (std::size_t i = 0; i < layout.size(); ++i) {
             const std::size_t comma = line.find(',');
             const bool last = i + 1 == layout.size();
-            if (last != (comma == std::string_view::npos)) throw RecordFormatError("Wrong number of fields");
+            if (last != (comma == std::string_view::npos))
+                throw RecordFormatError(Tr("ArchiveText", "Wrong number of fields"));
             rec.numbers.push_back(ParseNumber(line.substr(0, comma)));
             line.remove_prefix(last ? line.size() : comma + 1);
         }
@@ -231,7 +234,7 @@ cRecord cRecordReader::ReadRecord(std::string_view layout) {
     // Numbers before the text, from the left.
     for (std::size_t i = 0; i < textAt; ++i) {
         const std::size_t comma = line.find(',');
-        if (comma == std::string_view::npos) throw RecordFormatError("Missing field");
+        if (comma == std::string_view::npos) throw RecordFormatError(Tr("ArchiveText", "Missing field"));
         rec.numbers.push_back(ParseNumber(line.substr(0, comma)));
         line.remove_prefix(comma + 1);
     }
@@ -239,7 +242,7 @@ cRecord cRecordReader::ReadRecord(std::string_view layout) {
     std::vector<std::int32_t> after;
     for (std::size_t i = textAt + 1; i < layout.size(); ++i) {
         const std::size_t comma = line.rfind(',');
-        if (comma == std::string_view::npos) throw RecordFormatError("Missing field");
+        if (comma == std::string_view::npos) throw RecordFormatError(Tr("ArchiveText", "Missing field"));
         after.insert(after.begin(), ParseNumber(line.substr(comma + 1)));
         line.remove_suffix(line.size() - comma);
     }

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/Utf8.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -30,20 +31,27 @@ constexpr const char kHex[] = "0123456789abcdef";
 // A whole plain file, never through a link; nullopt when it is larger than maxBytes.
 std::optional<std::string> ReadWhole(const fs::path& file, std::uint64_t maxBytes) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    if (fd < 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(), Tr("ExactTexts", "cannot open %1")(file));
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error(file.string() + " is not a plain file");
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error(Tr("ExactTexts", "%1 is not a plain file")(file));
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + file.string());
+        if (n < 0) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(), Tr("ExactTexts", "cannot read %1")(file));
+        }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "store/OneBasedList.h"
 #include "store/modMain.h"
 
@@ -36,8 +38,9 @@ inline constexpr const char* ExactTextsFile = "QuizloomTexts.txt";
 // Told after the completion of an import that had exact texts it could not use: the texts came
 // from the record files, stand-ins and all.
 inline constexpr const char* StandInTextsNote =
-    "Some texts were read from the archive's Windows files, which hold ? in place of the characters "
-    "they cannot carry.";
+    QT_TRANSLATE_NOOP("Exchange",
+                      "Some texts were read from the archive's Windows files, which hold ? in place of the characters "
+                      "they cannot carry.");
 
 // Writes the entry into folder, beside the four record files already written there from the same
 // lists and name, when one of the texts is not carried exactly by them. Returns its path, or an

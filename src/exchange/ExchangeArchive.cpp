@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "store/PictureStore.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +63,12 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
 
 PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes) {
     PictureToPack picture;
-    const std::string which = "the picture of question " + std::to_string(solIndex);
+
     JpegProbe::Result probe;
     if (&Pictures() == &FolderPictures()) {
         const fs::path file = Paths::FindPictureFile(solIndex);
         if (file.empty()) {
-            picture.problem = which + " is missing";
+            picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;
         }
         probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, keepBytes ? &picture.bytes : nullptr,
@@ -76,7 +77,7 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes) {
     } else {
         std::optional<std::string> bytes = Pictures().Read(solIndex);
         if (!bytes) {
-            picture.problem = which + " is missing";
+            picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;
         }
         picture.bytes = std::move(*bytes);
@@ -84,7 +85,7 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes) {
     }
     if (!probe.ok) {
         picture.bytes.clear();
-        picture.problem = which + " is not usable: " + probe.error;
+        picture.problem = Tr("Exchange", "the picture of question %1 is not usable: %2")(solIndex, probe.error);
     }
     return picture;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include <QtGlobal>
+
 #include "exchange/WorkFolder.h"
 #include "store/modMain.h"
 
@@ -50,7 +52,7 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes = true);
 // What the teacher is told when a file of the export cannot be written (a full disk, a folder
 // without write permission), as opposed to a missing picture.
 inline constexpr const char* CannotWriteMessage =
-    "The export file could not be written. The disk may be full or not writable.";
+    QT_TRANSLATE_NOOP("Exchange", "The export file could not be written. The disk may be full or not writable.");
 // True for the errors of writing that the teacher can mend (space, quota, permissions).
 bool IsWriteError(int errorNumber);
 bool IsWriteError(const std::error_code& error);

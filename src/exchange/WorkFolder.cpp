@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,19 +46,22 @@ int OpenLocked(const fs::path& folder, int lockFlags) {
 
 cWorkFolder::cWorkFolder(const fs::path& parent, const std::string& tag) {
     std::string pending = (parent / (PendingPrefix(tag) + "XXXXXX")).string();
-    if (!::mkdtemp(pending.data())) Throw(errno, "cannot make a working folder in " + parent.string());
+    if (!::mkdtemp(pending.data())) {
+        const int err = errno;
+        Throw(err, Tr("cWorkFolder", "cannot make a working folder in %1")(parent));
+    }
     lockFd_ = OpenLocked(pending, LOCK_EX);
     if (lockFd_ < 0) {
         const int err = errno;
         ::rmdir(pending.c_str());
-        Throw(err, "cannot lock " + pending);
+        Throw(err, Tr("cWorkFolder", "cannot lock %1")(pending));
     }
     const fs::path live = parent / (Prefix(tag) + pending.substr(pending.size() - 6));
     if (::renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, live.c_str(), RENAME_NOREPLACE) != 0) {
         const int err = errno;
         ::rmdir(pending.c_str());
         ::close(lockFd_);
-        Throw(err, "cannot name " + live.string());
+        Throw(err, Tr("cWorkFolder", "cannot name %1")(live));
     }
     path_ = live;
 }

@@ -24,11 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
+#include "platform/Processors.h"
 #include "platform/SafeFile.h"
 #include "exchange/ZipDeflater.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -200,16 +203,22 @@ bool IsReadableFile(const fs::path& file) {
     return fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
 }
 
+std::string WriteFailed(int error) {
+    const std::string reason = std::strerror(error);
+    return Tr("cZip", "write failed: %1")(reason);
+}
+
 void ShowPackingProblem() {
-    MsgBox("There is a problem creating this export file.  Please try again.", "Export Error");
+    MsgBox(Tr("cZip", "There is a problem creating this export file.  Please try again."), Tr("cZip", "Export Error"));
 }
 
 void ShowErrorInAddFiles(int number, const std::string& description) {
-    MsgBox("Error " + std::to_string(number) + " (" + description +
-           ") in procedure AddFilesToZip of Modulo di classe clsZip");
+    MsgBox(Tr("cZip", "Error %1 (%2) in procedure AddFilesToZip of Modulo di classe clsZip")(number, description));
 }
 
-void ShowWriteProblem(const std::error_code&) { MsgBox(Exchange::CannotWriteMessage, "Export Error"); }
+void ShowWriteProblem(const std::error_code&) {
+    MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error"));
+}
 
 // The archive being built, inside the pack folder.
 constexpr const char* kBuiltName = ".packing.zip";
@@ -324,11 +333,6 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // A name that could reach outside the target folder, or that no folder should hold.
 bool IsDangerousName(const std::string& name, std::size_t maxBytes) {
     if (name.empty() || name.size() > maxBytes) return true;
@@ -375,9 +379,7 @@ std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
 
 // Threads for unpacking: the processors this process may run on, at most eight.
 std::size_t UnpackWorkers() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const int usable = Processors::Usable();
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
@@ -430,7 +432,7 @@ struct Candidate {
 };
 
 bool IsPictureName(const std::string& name) {
-    return name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".jpg";
+    return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
 }
 
 }  // namespace
@@ -440,6 +442,10 @@ bool cZip::Fail(std::string why) {
     return false;
 }
 
+bool cZip::Cancel() {
+    cancelled_ = true;
+    return Fail("cancelled");
+}
 void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
     ProgressFullWidth = static_cast<float>(progress.BackWidth());
     ProgressMin = first;
@@ -452,7 +458,7 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
     if (ProgressRange <= 0) return;
     progress.SetFaceWidth(static_cast<double>(ProgressFullWidth) * ProgressPos / ProgressRange);
     progress.SetFaceCaption(std::to_string(static_cast<std::int64_t>(ProgressPos) * 100 / ProgressRange) + "%");
-    progress.ProcessPendingEvents();
+    Progress::Step(&progress, ProgressPos, ProgressRange);
 }
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
@@ -465,18 +471,19 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
 bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
     lastError_.clear();
     refusal_.clear();
+    cancelled_ = false;
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
         if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
         else ShowErrorInAddFiles(placeError, std::strerror(placeError));
-        return Fail("cannot write " + zipFileName_.string());
+        return Fail(Tr("cZip", "cannot write %1")(zipFileName_));
     }
     // Every file must be there before any work starts.
     for (const Entry& entry : entries)
         if (!entry.read && !IsReadableFile(entry.file)) {
             ShowPackingProblem();
-            return Fail("cannot read " + entry.file.string());
+            return Fail(Tr("cZip", "cannot read %1")(entry.file));
         }
 
     std::optional<Exchange::PrivateFolder> own;
@@ -497,7 +504,7 @@ bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
         if (placed) {
             RemoveBuilt(folder);
             ShowWriteProblem(placed);
-            return Fail("cannot put the archive in place: " + placed.message());
+            return Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()));
         }
         return true;
     }
@@ -510,13 +517,14 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
     if (const int e = writer.Create(built, entries.size())) {
         if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
         else ShowErrorInAddFiles(e, std::strerror(e));
-        return Fail("cannot create " + built.string());
+        return Fail(Tr("cZip", "cannot create %1")(built));
     }
     InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
     auto writeFailed = [&](int e) {
         if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
         else ShowPackingProblem();
-        return Fail(std::string("cannot write the archive: ") + std::strerror(e));
+        const std::string reason = std::strerror(e);
+        return Fail(Tr("cZip", "cannot write the archive: %1")(reason));
     };
 
     std::vector<cZipDeflater::Job> jobs;
@@ -533,17 +541,22 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
                 return Fail(r.refusal);
             }
             ShowPackingProblem();
-            return Fail("cannot read " + entries[i].name + ": " + std::strerror(r.errorNumber));
+            const std::string reason = std::strerror(r.errorNumber);
+            return Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason));
         }
         if (const int e = writer.Add(entries[i].name, r)) return writeFailed(e);
         deflater.Release(i);
-        // One step per entry written; the step lets the window repaint, and whatever it then does
-        // must not stop the archive half-written.
+        // One step per entry written; the step lets the window repaint and be cancelled: a Cancel
+        // stops the writing before the next entry (or at the last: the archive is whole, but not
+        // wanted) and what was written is thrown away. Whatever else the window then does must
+        // not stop the archive half-written.
         try {
             StepProgress(static_cast<std::int32_t>(i + 1), progress);
+        } catch (const WorkCancelled&) {
+            return Cancel();
         } catch (...) {
             ShowPackingProblem();
-            return Fail("progress display failed");
+            return Fail(Tr("cZip", "progress display failed"));
         }
     }
     if (const int e = writer.Finish()) return writeFailed(e);
@@ -552,21 +565,22 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
 
 bool cZip::UnzipToFolder(const fs::path& folder) {
     lastError_.clear();
+    cancelled_ = false;
     // An archive claiming more entries than any we take is refused before its directory is read.
     if (const std::optional<std::uint64_t> claimed = ClaimedEntries(zipFileName_); claimed && *claimed > limits_.maxEntries)
-        return Fail("too many entries");
+        return Fail(Tr("cZip", "too many entries"));
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);
-        std::string why = std::string("not a readable zip archive: ") + zip_error_strerror(&e);
+        std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
         zip_error_fini(&e);
         return Fail(why);
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
-        return Fail("too many entries");
+        return Fail(Tr("cZip", "too many entries"));
 
     // Look at every entry before writing anything.
     std::vector<Candidate> candidates;
@@ -574,24 +588,24 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return Fail("unreadable entry");
+            return Fail(Tr("cZip", "unreadable entry"));
         const std::string name = st.name;
-        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail("refused entry name: " + name);
+        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail(Tr("cZip", "refused entry name: %1")(name));
         const EntryKind kind = KindOf(za.get(), i, name);
-        if (kind == EntryKind::Other) return Fail("refused link or special file: " + name);
+        if (kind == EntryKind::Other) return Fail(Tr("cZip", "refused link or special file: %1")(name));
         if (kind == EntryKind::Directory) continue;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return Fail("refused encrypted entry: " + name);
+            return Fail(Tr("cZip", "refused encrypted entry: %1")(name));
         if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
             (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-            return Fail("refused compression method of " + name);
+            return Fail(Tr("cZip", "refused compression method of %1")(name));
         if (name.rfind("__MACOSX/", 0) == 0) continue;
         const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
         const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
-        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail("too large: " + name);
+        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail(Tr("cZip", "too large: %1")(name));
         candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
                               st.comp_method == ZIP_CM_DEFLATE});
     }
@@ -615,18 +629,18 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     {
         std::vector<std::uint32_t> order(plan.size());
         for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-        auto lower = [&](std::uint32_t k) { return LowerAscii(fileName(plan[k])); };
+        auto lower = [&](std::uint32_t k) { return AsciiCase::Lower(fileName(plan[k])); };
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
         std::size_t duplicate = plan.size();
         for (std::size_t k = 1; k < order.size(); ++k)
             if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
-        if (duplicate < plan.size()) return Fail("duplicate entry name: " + fileName(plan[duplicate]));
+        if (duplicate < plan.size()) return Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
     }
 
     const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
     std::uint64_t planned = 0;
     for (const Candidate& c : plan) planned += c.declaredSize;
-    if (planned > budget) return Fail("not enough space to unpack");
+    if (planned > budget) return Fail(Tr("cZip", "not enough space to unpack"));
 
     // The entries are inflated and written on worker threads. They share the one handle on the
     // archive (a handle holds the whole directory, a few hundred bytes an entry), taking turns to
@@ -636,6 +650,8 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> unpacked{0};
+    bool cancelled = false;  // by the calling thread's progress
     std::mutex failureMutex;
     std::string failure;
     // What each entry left in the folder: nothing, its file, or a file under a fresh name (listed).
@@ -647,6 +663,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         if (failure.empty()) failure = std::move(why);
         failed = true;
     };
+    const std::thread::id caller = std::this_thread::get_id();
     auto unpack = [&] {
         std::vector<char> in(1 << 16), out(1 << 16);
         for (std::size_t k; !failed && (k = next++) < plan.size();) {
@@ -670,7 +687,8 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 }
             }
             if (fd < 0) {
-                fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+                const std::string reason = std::strerror(errno);
+                fail(Tr("cZip", "cannot create a file in %1: %2")(folder, reason));
                 return;
             }
             std::string why;
@@ -682,7 +700,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             }
             z_stream z{};
             const bool inflating = entry.deflated && why.empty();
-            if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = "out of memory";
+            if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = Tr("cZip", "out of memory").S();
             bool ended = false;  // the deflate stream's end came (what follows it is not read)
             std::uint64_t size = 0;
             uLong crc = crc32(0L, Z_NULL, 0);
@@ -690,9 +708,9 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             auto take = [&](const char* data, std::size_t n) {
                 size += n;
                 const std::uint64_t sum = total += n;
-                if (size > entry.maxBytes || sum > budget) why = "too large";
-                else if (size > entry.declaredSize) why = "larger than declared";
-                else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = std::string("write failed: ") + std::strerror(errno);
+                if (size > entry.maxBytes || sum > budget) why = Tr("cZip", "too large").S();
+                else if (size > entry.declaredSize) why = Tr("cZip", "larger than declared").S();
+                else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = WriteFailed(errno);
                 else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
             };
             while (why.empty() && !failed && !ended) {
@@ -713,7 +731,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                     z.next_out = reinterpret_cast<Bytef*>(out.data());
                     z.avail_out = static_cast<uInt>(out.size());
                     const int rc = inflate(&z, Z_NO_FLUSH);
-                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = "damaged entry";
+                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = Tr("cZip", "damaged entry").S();
                     ended = rc == Z_STREAM_END;
                     const std::size_t produced = out.size() - z.avail_out;
                     if (why.empty() && produced > 0) take(out.data(), produced);
@@ -721,10 +739,10 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 }
             }
             if (inflating) inflateEnd(&z);
-            if (failed) why = "stopped";
-            if (why.empty() && entry.deflated && !ended) why = "damaged entry";  // its data end mid-stream
-            if (why.empty() && size != entry.declaredSize) why = "shorter than declared";
-            if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = "damaged entry";
+            if (failed) why = Tr("cZip", "stopped").S();
+            if (why.empty() && entry.deflated && !ended) why = Tr("cZip", "damaged entry").S();  // its data end mid-stream
+            if (why.empty() && size != entry.declaredSize) why = Tr("cZip", "shorter than declared").S();
+            if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = Tr("cZip", "damaged entry").S();
             {
                 std::lock_guard<std::mutex> lock(archiveMutex);
                 zf.reset();
@@ -732,7 +750,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             // The disk starts writing it now, while the caller reads and checks it: the flush that
             // must come before the files are relied on then finds little left to do.
             if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            if (::close(fd) != 0 && why.empty()) why = std::string("write failed: ") + std::strerror(errno);
+            if (::close(fd) != 0 && why.empty()) why = WriteFailed(errno);
             if (why.empty() && !part.empty()) {
                 if (::rename(part.c_str(), target.c_str()) == 0) written[k] = kTarget;
                 else why = std::strerror(errno);
@@ -741,20 +759,45 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 fail(entry.name + ": " + why);
                 return;
             }
+            ++unpacked;
+            // Only the calling thread reports: there the window may repaint and be cancelled.
+            if (std::this_thread::get_id() == caller && unpackProgress_) {
+                try {
+                    Progress::Step(unpackProgress_, static_cast<std::int64_t>(unpacked), static_cast<std::int64_t>(plan.size()));
+                } catch (const WorkCancelled&) {
+                    cancelled = true;
+                    fail("cancelled");
+                    return;
+                }
+            }
         }
     };
 
+    try {
+        Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));
+    } catch (const WorkCancelled&) {
+        return Cancel();  // nothing written yet
+    }
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(unpack);
     unpack();
     for (std::thread& t : workers) t.join();
+    if (!failed && unpackProgress_) {
+        try {  // the entries the workers finished after the calling thread's last
+            Progress::Step(unpackProgress_, static_cast<std::int64_t>(plan.size()), static_cast<std::int64_t>(plan.size()));
+        } catch (const WorkCancelled&) {
+            cancelled = true;
+            failed = true;
+        }
+    }
     if (failed) {
         std::error_code ec;
         for (std::size_t k = 0; k < plan.size(); ++k) {
             if (written[k] == kTarget) fs::remove(folder / fileName(plan[k]), ec);
             else if (written[k] == kPart) fs::remove(parts[k], ec);
         }
+        if (cancelled) return Cancel();
         return Fail(failure);
     }
     return true;

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "exchange/ArchiveLimits.h"
+#include "platform/Progress.h"
 #include "store/OneBasedList.h"
 
-// The progress display of the calling window: a background of fixed width and a face drawn over
-// it whose width grows from the left and whose caption shows the percentage.
-class IZipProgress {
+// The progress display of the calling window: the program's one progress interface (each file a
+// step of SetProgress, pending events run once per file, a Cancel pressed stops the packing),
+// with the two labels it draws: a background of fixed width and a face drawn over it whose width
+// grows from the left and whose caption shows the percentage.
+class IZipProgress : public IProgress {
 public:
-    virtual ~IZipProgress() = default;
     virtual double BackWidth() const = 0;
     virtual void SetFaceWidth(double width) = 0;
     virtual void SetFaceCaption(const std::string& caption) = 0;
-    // Lets the window repaint (pending events run once per file).
-    virtual void ProcessPendingEvents() = 0;
 };
 
 class cZip {
@@ -60,19 +60,25 @@ public:
     // few files and a few megabytes ahead; everything else stays on the calling thread, progress
     // included). The archive is built in the pack folder and renamed over ZipFileName only when
     // complete: a failed or killed export leaves any older file of that name as it was and no
-    // temporary file beside it. Shows its own failure message; false on failure.
+    // temporary file beside it. Shows its own failure message; false on failure. A Cancel of the
+    // progress is a failure without a message (Cancelled tells it): no archive, no older one lost.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
     // The same for entries, in their order. An entry whose read refuses it fails the whole archive
     // without a message: Refusal says why, for the caller to show.
     bool AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
     // Why the last AddEntriesToZip failed when an entry's read refused it; empty otherwise.
     const std::string& Refusal() const { return refusal_; }
+    // Whether the last AddFilesToZip, AddEntriesToZip or UnzipToFolder stopped at a Cancel.
+    bool Cancelled() const { return cancelled_; }
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
     // archive leaves none of its files behind, and so does one that would leave the disk nearly
-    // full. Shows nothing; false on failure, see LastError.
+    // full. Shows nothing; false on failure, see LastError. Reports one step per file unpacked to
+    // the progress given with ReportUnpackingTo; a Cancel there is a failure (Cancelled) that
+    // leaves nothing behind either.
     bool UnzipToFolder(const std::filesystem::path& folder);
+    void ReportUnpackingTo(IProgress* progress) { unpackProgress_ = progress; }
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
     // Why the last operation failed, for the record.
@@ -82,6 +88,7 @@ private:
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
     bool Fail(std::string why);
+    bool Cancel();
     bool Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
@@ -93,4 +100,6 @@ private:
     Limits limits_;
     std::string lastError_;
     std::string refusal_;
+    bool cancelled_ = false;
+    IProgress* unpackProgress_ = nullptr;
 };

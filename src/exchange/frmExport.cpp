@@ -13,14 +13,18 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 #include "exchange/AnkiPackage.h"
 #include "exchange/ArchiveExport.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -51,11 +55,12 @@ std::string Capitalized(std::string text) {
     return text;
 }
 
-// The progress labels as cZip drives them. Each step lets pending events run, and one of them may
-// close the window (another menu command): the labels are then left alone.
+// The progress labels as cZip drives them, and the progress window over the window, which has
+// the steps, runs the pending events and has the Cancel button. Should the window go meanwhile,
+// the labels are left alone.
 class LabelProgress : public IZipProgress {
 public:
-    LabelProgress(QLabel* back, QLabel* face) : back_(back), face_(face) {}
+    LabelProgress(QLabel* back, QLabel* face, IProgress& window) : back_(back), face_(face), window_(window) {}
     double BackWidth() const override { return back_ ? back_->width() : 0; }
     void SetFaceWidth(double width) override {
         if (face_) face_->resize(static_cast<int>(width + 0.5), face_->height());
@@ -63,25 +68,30 @@ public:
     void SetFaceCaption(const std::string& caption) override {
         if (face_) face_->setText(QString::fromStdString(caption));
     }
-    void ProcessPendingEvents() override { QApplication::processEvents(); }
+    void SetProgress(std::int64_t done, std::int64_t total) override { window_.SetProgress(done, total); }
+    void ProcessPendingEvents() override { window_.ProcessPendingEvents(); }
+    bool CancelRequested() const override { return window_.CancelRequested(); }
 
 private:
     QPointer<QLabel> back_;
     QPointer<QLabel> face_;
+    IProgress& window_;
 };
 }  // namespace
 
 frmExport::frmExport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmExport");
-    lblAssessment = MakeLabel(this, "lblAssessment", "Assessment to Export:", {24, 24, 360, 20});
+    lblAssessment = MakeLabel(this, "lblAssessment", Tr("frmExport", "&Assessment to Export:"), {24, 24, 360, 20});
     cboAssessment = new ElidingCombo(this);
     cboAssessment->setObjectName("cboAssessment");
     cboAssessment->setEditable(false);
     cboAssessment->setGeometry(24, 48, 360, 26);
     cboAssessment->view()->setTextElideMode(Qt::ElideNone);
     connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
-    cmdExport = MakeButton(this, "cmdExport", "Export", {400, 47, 100, 28});
-    lblMessage = MakeLabel(this, "lblMessage", "Exporting may take a couple of minutes.", {24, 88, 476, 20});
+    lblAssessment->setBuddy(cboAssessment);
+    cmdExport = MakeButton(this, "cmdExport", Tr("frmExport", "&Export"), {400, 47, 100, 28});
+    lblMessage =
+        MakeLabel(this, "lblMessage", Tr("frmExport", "Exporting may take a couple of minutes."), {24, 88, 476, 20});
     lblBack = MakeLabel(this, "lblBack", QString(), {24, 120, 476, 22});
     lblBack->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblBack->setStyleSheet("background-color: white;");
@@ -139,7 +149,8 @@ void frmExport::cmdExport_Click() {
             return;
         }
         if (problem) {
-            MsgBox(std::string(Exchange::TooLargeMessage) + "\n" + Capitalized(problem.why) + ".", "Export Error");
+            MsgBox(Tr::Of("Exchange", Exchange::TooLargeMessage).S() + "\n" + Capitalized(problem.why) + ".",
+                   Tr("frmExport", "Export Error"));
             return;
         }
         const std::string archive = AskArchivePath();
@@ -149,16 +160,20 @@ void frmExport::cmdExport_Click() {
         }
         // The dialog asked about replacing; the store and the picture folder are never the archive.
         if (const std::string refusal = Paths::OutputRefusal(archive, true); !refusal.empty()) {
-            MsgBox(refusal, "Export Error");
+            MsgBox(refusal, Tr("frmExport", "Export Error"));
             ShowProgress(false);
+            return;
+        }
+        if (chosenType_ == Moodle::kExtension) {
+            WriteMoodleFile(archive);
             return;
         }
         bool packed = false;
         {
-            WaitCursor wait;
+            // No second export from inside the first; a Cancel is a failure without a message.
+            BusyWindow busy(*this, Tr("frmExport", "Packing the archive..."));
             ShowProgress(true);
-            cmdExport->setEnabled(false);  // no second export from inside the first
-            LabelProgress progress(lblBack, lblFace);
+            LabelProgress progress(lblBack, lblFace, busy.Progress());
             if (chosenType_ == Anki::Extension) {
                 // The package is made of its own entries, in a folder of its own beside the staging.
                 const fs::path folder = work->Path() / "anki";
@@ -173,16 +188,17 @@ void frmExport::cmdExport_Click() {
                 }
             }
         }
-        if (packed) MsgBox("Export was successful.", "Export Complete");
+        if (packed) MsgBox(Tr("frmExport", "Export was successful."), Tr("frmExport", "Export Complete"));
         if (alive) {
             cmdExport->setEnabled(true);
             ShowProgress(false);
         }
     } catch (const Anki::UnusablePicture&) {
         // Found while the package was made: what the archive's check says of a missing picture.
-        MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-               "Please go to Manage Assessments and delete that question.",
-               "File Missing");
+        MsgBox(Tr("frmExport",
+                  "Export was aborted because one of the questions is missing a picture file.  "
+                  "Please go to Manage Assessments and delete that question."),
+               Tr("frmExport", "File Missing"));
         ExportAborted = true;
         if (alive) UnloadMe();
     } catch (const std::system_error& e) {
@@ -201,14 +217,17 @@ void frmExport::cmdExport_Click() {
 }
 
 void frmExport::ShowStagingFailure(bool writeFailed) {
-    if (writeFailed) MsgBox(Exchange::CannotWriteMessage, "Export Error");
-    else MsgBox("There was an error creating this export file.", "Export Error");
+    if (writeFailed)
+        MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("frmExport", "Export Error"));
+    else
+        MsgBox(Tr("frmExport", "There was an error creating this export file."), Tr("frmExport", "Export Error"));
 }
 
 void frmExport::ShowPictureNotPacked(std::string why) {
-    MsgBox("Export was aborted because one of the questions is missing a picture file.  "
-           "Please go to Manage Assessments and delete that question.\n" + Capitalized(std::move(why)) + ".",
-           "File Missing");
+    MsgBox(Tr("frmExport",
+              "Export was aborted because one of the questions is missing a picture file.  "
+              "Please go to Manage Assessments and delete that question.\n%1.")(Capitalized(std::move(why))),
+           Tr("frmExport", "File Missing"));
     ExportAborted = true;
 }
 
@@ -219,22 +238,30 @@ std::string frmExport::AskArchivePath() {
     // The dialog would read a quoted part of the name as the file name: offer a safe name.
     std::string preset = SafeName::FileStem(cboAssessment->currentText().toStdString());
     if (preset.empty()) preset = "Export";
-    std::string path = Dialogs().GetSaveFileName("Save As", Paths::ExportFolder().string(), preset,
-                                                 std::string("Zip Files (*.zip);;") + Anki::FileFilter);
+    // Further types of other programs' files follow the archive, the default.
+    // The types as the dialog shows them, in the program's language; the one chosen is told by them.
+    const std::string zipType = Tr("frmExport", "Zip Files (*.zip)");
+    const std::string ankiType = Tr::Of("Anki", Anki::FileFilter);
+    const std::string moodleType = Tr::Of("Moodle", Moodle::kFileType);
+    std::string path = Dialogs().GetSaveFileName(Tr("frmExport", "Save As"), Paths::ExportFolder().string(), preset,
+                                                 zipType + ";;" + ankiType + ";;" + moodleType);
     if (path.empty()) return path;
-    std::string ext = fs::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = AsciiCase::Lower(fs::path(path).extension().string());
     // What is written: the type the name's extension says, or else the type chosen in the dialog.
-    chosenType_ = ext == Anki::Extension || (ext != ".zip" && Dialogs().SelectedSaveFilter() == Anki::FileFilter)
-                      ? Anki::Extension
-                      : ".zip";
+    const std::string chosen = Dialogs().SelectedSaveFilter();
+    if (ext == Anki::Extension || ext == Moodle::kExtension) chosenType_ = ext;
+    else if (ext != ".zip" && chosen == ankiType)
+        chosenType_ = Anki::Extension;
+    else if (ext != ".zip" && chosen == moodleType)
+        chosenType_ = Moodle::kExtension;
+    else chosenType_ = ".zip";
     if (ext == chosenType_) return path;
     // The dialog asked about the name as typed; the name with the extension may be another file.
     path += chosenType_;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        !AskYesNo(fs::path(path).filename().string() + " already exists.\nDo you want to replace it?",
-                  "Confirm Save As"))
+        !AskYesNo(Tr("frmExport", "%1 already exists.\nDo you want to replace it?")(fs::path(path).filename()),
+                  Tr("frmExport", "Confirm Save As")))
         return std::string();
     return path;
 }

@@ -34,9 +34,12 @@ public:
     bool ExportAborted = false;
 
 private:
-    // The save dialog, with the chosen type's extension (".zip" by default, or ".apkg" for an
-    // Anki package) added to a name chosen without one; empty when cancelled.
+    // The save dialog, with the chosen type's extension (".zip" by default, ".apkg" for an Anki
+    // package, ".xml" for a Moodle XML file) added to a name chosen without one; empty when
+    // cancelled.
     std::string AskArchivePath();
+    // The assessment as a Moodle XML file instead of an archive (frmExportMoodle.cpp).
+    void WriteMoodleFile(const std::string& file);
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);

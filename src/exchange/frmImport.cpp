@@ -8,36 +8,48 @@
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleImport.h"
+#include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
 #include "store/BankWrites.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kNameTitle = "Assessment Name";
+constexpr const char* kNameTitle = QT_TRANSLATE_NOOP("frmImport", "Assessment Name");
 constexpr const char* kWorkTag = "import";
 
 // The window's own message, then why the import gave up on a line of its own (one line: a
 // server's message may run over several), as the command line says it.
+std::string ImportCounts(std::int32_t topics, std::int32_t subtopics, std::int32_t questions) {
+    return Tr("frmImport", "Import was successful.").S() + "\r\n\r\n" +
+           Tr("frmImport", "Topics Imported: %1")(topics).S() + "\r\n" +
+           Tr("frmImport", "Subtopics Imported: %1")(subtopics).S() + "\r\n" +
+           Tr("frmImport", "Questions Imported: %1")(questions).S();
+}
+
 void ShowImportError(const std::exception& failure) {
     std::string why = failure.what();
     for (char& c : why)
         if (c == '\r' || c == '\n') c = ' ';
     why = Blanks::Trim(why);
-    BankWrites::ShowFailure(failure,
-                            "There was an error importing the file." + (why.empty() ? std::string() : "\r\n" + why),
-                            "Import Error");
+    MsgBox(BankWrites::FailureMessage(failure, Tr("frmImport", "There was an error importing the file.").S() +
+                                                   (why.empty() ? std::string() : "\r\n" + why)),
+           Tr("frmImport", "Import Error"));
 }
 }  // namespace
 
 frmImport::frmImport(QWidget* parent) : ChildWindow(parent) {
     setObjectName("frmImport");
-    cmdImport = Controls::MakeButton(this, "cmdImport", "Import", {24, 24, 100, 28});
-    lblMessage = Controls::MakeLabel(this, "lblMessage", "Importing may take a couple of minutes.", {24, 64, 400, 20});
+    cmdImport = Controls::MakeButton(this, "cmdImport", Tr("frmImport", "Impo&rt"), {24, 24, 100, 28});
+    lblMessage = Controls::MakeLabel(this, "lblMessage", Tr("frmImport", "Importing may take a couple of minutes."),
+                                     {24, 64, 400, 20});
     connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
 }
 
@@ -45,9 +57,16 @@ void frmImport::cmdImport_Click() {
     // Import/ is the teacher's: the dialog starts there and nothing in it is ever removed.
     std::error_code ec;
     fs::create_directories(Paths::ImportFolder(), ec);
-    const std::string archive =
-        Dialogs().GetOpenFileName("Open", Paths::ImportFolder().string(), "Zip Files (*.zip)");
+    // Further types of other programs' files follow the archive, the default.
+    const std::string archive = Dialogs().GetOpenFileName(
+        Tr("frmImport", "Open"), Paths::ImportFolder().string(),
+        Tr("frmImport", "Zip Files (*.zip)").S() + ";;" + Tr::Of("Moodle", Moodle::kFileType).S());
     if (archive.empty()) return;
+    // What the file holds decides, whatever its name or the type chosen says.
+    if (cMoodleImport::LooksLikeXml(archive)) {
+        ImportMoodleFile(archive);
+        return;
+    }
 
     // The archive is unpacked into a folder of this run alone, removed with what it holds when
     // the import ends, whichever way it ends.
@@ -57,30 +76,47 @@ void frmImport::cmdImport_Click() {
     try {
         work.emplace(Paths::ProgramFolder(), kWorkTag);
         name = UnpackAndName(archive, work->Path());
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const std::exception& e) {
         ShowImportError(e);
         return;
     }
     if (name.empty()) return;
 
-    // AddAssessment and the three loaders; a failure in the records hides the new assessment.
+    // AddAssessment and the three loaders; a failure in the records hides the new assessment, a
+    // Cancel leaves nothing of it and shows nothing.
     try {
-        import_.ImportAssessment(name, work->Path());
-        std::string done = "Import was successful.\r\n\r\nTopics Imported: " + std::to_string(import_.TopicsImported) +
-                           "\r\nSubtopics Imported: " + std::to_string(import_.SubtopicsImported) +
-                           "\r\nQuestions Imported: " + std::to_string(import_.QuestionsImported);
+        {
+            BusyWindow busy(*this, Tr("frmImport", "Importing the questions..."));
+            import_.ReportProgressTo(&busy.Progress());
+            struct Unhook {
+                cArchiveImport& import;
+                ~Unhook() { import.ReportProgressTo(nullptr); }
+            } unhook{import_};
+            import_.ImportAssessment(name, work->Path());
+        }
+        std::string done = ImportCounts(import_.TopicsImported, import_.SubtopicsImported, import_.QuestionsImported);
         // Rows filed under the topics made for them, texts that lost NUL characters: never silently.
         for (const std::string& note : import_.Notes()) done += "\r\n" + note;
-        MsgBox(done, "Import Complete");
+        MsgBox(done, Tr("frmImport", "Import Complete"));
+    } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         ShowImportError(e);
     }
 }
 
 std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& folder) {
-    cZip zip;
-    zip.ZipFileName(archive);
-    if (!zip.UnzipToFolder(folder)) throw std::runtime_error(zip.LastError());
+    {
+        BusyWindow busy(*this, Tr("frmImport", "Unpacking the archive..."));
+        cZip zip;
+        zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(&busy.Progress());
+        if (!zip.UnzipToFolder(folder)) {
+            if (zip.Cancelled()) throw WorkCancelled();
+            throw std::runtime_error(zip.LastError());
+        }
+    }
 
     const std::string archiveName =
         GetAssessmentInfo(cArchiveImport::ArchiveFile(folder, Exchange::AssessmentInfoFile));
@@ -89,11 +125,12 @@ std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& fo
 }
 
 std::string frmImport::AskAssessmentName(const std::string& preset) {
-    std::string name =
-        Blanks::Trim(Dialogs().InputBox("What do you want to call the import assessment?", kNameTitle, preset));
+    std::string name = Blanks::Trim(Dialogs().InputBox(
+        Tr("frmImport", "What do you want to call the import assessment?"), Tr::Of("frmImport", kNameTitle), preset));
     while (!name.empty() && !CheckAssessmentName(name)) {
         name = Blanks::Trim(Dialogs().InputBox(
-            "That assessment name already exists.  Please enter another assessment name.", kNameTitle, name));
+            Tr("frmImport", "That assessment name already exists.  Please enter another assessment name."),
+            Tr::Of("frmImport", kNameTitle), name));
     }
     return name;
 }
@@ -101,9 +138,41 @@ std::string frmImport::AskAssessmentName(const std::string& preset) {
 std::string frmImport::GetAssessmentInfo(const fs::path& file) {
     std::optional<std::string> name = cArchiveImport::ReadAssessmentInfo(file);
     if (!name) {
-        MsgBox("This file does not appear to be a compatiable export file.  Import will be aborted.",
-               "Import Error");
+        MsgBox(Tr("frmImport", "This file does not appear to be a compatiable export file.  Import will be aborted."),
+               Tr("frmImport", "Import Error"));
         return std::string();
     }
     return *name;
+}
+
+void frmImport::ImportMoodleFile(const fs::path& file) {
+    std::string preset;
+    try {
+        preset = cMoodleImport::SuggestedName(file);
+    } catch (const MoodleNotAQuizError&) {
+        MsgBox(Tr("frmImport", "This file does not appear to be a compatiable export file.  Import will be aborted."),
+               Tr("frmImport", "Import Error"));
+        return;
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    if (preset.empty()) preset = file.stem().string();
+    const std::string name = AskAssessmentName(preset);
+    if (name.empty()) return;
+    cMoodleImport import;
+    try {
+        BusyWindow busy(*this, Tr("frmImport", "Importing the questions..."));
+        import.ReportProgressTo(&busy.Progress());
+        import.ImportAssessment(name, file);
+    } catch (const WorkCancelled&) {
+        return;
+    } catch (const std::exception& e) {
+        ShowImportError(e);
+        return;
+    }
+    const std::string notImported = import.NotImportedLine();
+    MsgBox(ImportCounts(import.TopicsImported, import.SubtopicsImported, import.QuestionsImported) +
+               (notImported.empty() ? std::string() : "\r\n" + notImported),
+           Tr("frmImport", "Import Complete"));
 }

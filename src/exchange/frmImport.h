@@ -42,10 +42,13 @@ public:
     QLabel* lblMessage = nullptr;
 
 private:
-    // Steps up to the new assessment: unpack, check, name it. Empty when the import stops here.
+    // Steps up to the new assessment: unpack, check, name it. Empty when the import stops here;
+    // WorkCancelled when the unpacking was cancelled.
     std::string UnpackAndName(const std::filesystem::path& archive, const std::filesystem::path& folder);
     // Asks for the name until a free one or none is given; empty when the teacher gives up.
     std::string AskAssessmentName(const std::string& preset);
+    // The import of a Moodle XML question file instead of an archive.
+    void ImportMoodleFile(const std::filesystem::path& file);
 
     cArchiveImport import_;
 };

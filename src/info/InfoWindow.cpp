@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string_view>
 #include <QWidget>
 
+#include "platform/Tr.h"
 #include "platform/qt/Controls.h"
 
 namespace {
@@ -45,12 +47,16 @@ InfoWindow::InfoWindow(const char* name, const char* frameName, const char* labe
     label_->setWordWrap(true);
     txtLink = new AddressBox(address, frame_);
     txtLink->setObjectName("txtLink");
+    txtLink->setAccessibleName(Tr("InfoWindow", "Web address"));
+    // A frame without a caption, read as the window it belongs to.
+    frame_->setAccessibleName(std::string_view(name) == "frmAbout" ? Tr("InfoWindow", "About")
+                                                                   : Tr("InfoWindow", "Tutorial Videos"));
     txtLink->setFont(QFont("MS Sans Serif"));
 
     auto* inner = new QVBoxLayout(frame_);
     inner->addWidget(label_);
     inner->addWidget(txtLink);
-    cmdOK = Controls::Named<QPushButton>(this, "cmdOK", "OK");
+    cmdOK = Controls::Named<QPushButton>(this, "cmdOK", Tr("InfoWindow", "O&K"));
     // A small form in the frame's top-left corner, as an information window should be.
     auto* column = new QWidget(this);
     column->setFixedWidth(520);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 
 namespace JpegTokens {
 namespace {
@@ -48,8 +48,8 @@ uint8_t* TokenizeBlocksBaseline(const int16_t* blocks, size_t count, uint8_t* ou
     for (size_t b = 0; b < count; ++b) out = TokenizeBlock<JpegHuffman::BaselineMask>(blocks + 64 * b, out, freq);
     return out;
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) uint8_t* TokenizeBlocksAvx2(const int16_t* blocks, size_t count,
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((flatten)) uint8_t* TokenizeBlocksAvx2(const int16_t* blocks, size_t count,
                                                                           uint8_t* out, HuffFreq& freq) {
     for (size_t b = 0; b < count; ++b) out = TokenizeBlock<JpegHuffman::Avx2Mask>(blocks + 64 * b, out, freq);
     return out;
@@ -59,8 +59,8 @@ QL_JPEG_TARGET_AVX2 __attribute__((flatten)) uint8_t* TokenizeBlocksAvx2(const i
 }  // namespace
 
 uint8_t* TokenizeBlocks(const int16_t* blocks, size_t count, uint8_t* out, HuffFreq& freq) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return TokenizeBlocksAvx2(blocks, count, out, freq);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return TokenizeBlocksAvx2(blocks, count, out, freq);
 #endif
     return TokenizeBlocksBaseline(blocks, count, out, freq);
 }

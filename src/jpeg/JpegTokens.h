@@ -12,8 +12,8 @@
 //     after a short token always exists (a block's tokens end with a byte of their own);
 //   the end: 00 (the end-of-block symbol, coded) when zeros follow the last non-zero value,
 //     else kEndWithoutEob (a symbol of size 0 that no coefficient makes, never coded).
-// The DC values are kept apart (their differences follow the scan's block order, which the
-// sampling threads do not share), so a token stream starts with the first AC symbol.
+// The DC values are kept apart (their differences follow the scan's block order, not the
+// sampling's), so a token stream starts with the first AC symbol.
 #include <cstddef>
 #include <cstdint>
 

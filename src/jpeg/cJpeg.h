@@ -9,7 +9,6 @@
 //
 // Failures raise JpegError: 1 with a description of its own, 6 overflow, 9 subscript out of range.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,8 +30,8 @@ struct ComponentRec {
     int32_t BlocksX = 0, BlocksY = 0;
     CoefVector Dc;                   // one per block
     std::vector<TokenRow> Rows;      // where each block row's tokens start
-    // The storage of the tokens, shared by the components (a sampling thread writes the rows
-    // of all of them into the same chunks).
+    // The storage of the tokens, shared by the components (sampling writes the rows of all of
+    // them into the same chunks, band by band).
     std::shared_ptr<const std::vector<ByteBuffer>> Chunks;
     HuffFreq AcCounts{};
 
@@ -75,8 +74,6 @@ public:
     int32_t ImageHeight() const { return ImageHeight_; }
     int32_t Precision() const { return Precision_; }
     const QuantTableRec& QuantTable(int slot) const { return QuantTables.at(static_cast<size_t>(slot)); }
-    const HuffTableRec& DcTable(int slot) const { return DcTables.at(static_cast<size_t>(slot)); }
-    const HuffTableRec& AcTable(int slot) const { return AcTables.at(static_cast<size_t>(slot)); }
 
     // The identification text written into every file.
     static std::string IdentificationText();
@@ -105,47 +102,6 @@ private:
 
     // tables
     void SetQualityTables(int32_t q);
-
-    // sampling
-    struct ComponentPlan {
-        int32_t cw = 0, ch = 0, cw8 = 0, ch8 = 0;
-        bool drawn = true;  // false: the same picture as the component before it, still in the band
-    };
-    struct SampleSource {
-        gdi::HDC dc = nullptr;
-        int32_t left = 0, top = 0;
-        bool inside = false;  // the source rectangle lies within the source bitmap
-        // Row 0 of the source rectangle in a 24-bit source bitmap, and the step to the next
-        // row; null when the source is drawn into working bitmaps (another depth, or outside).
-        const uint8_t* direct = nullptr;
-        int64_t directStep = 0;
-        int32_t widest = 0;   // largest cw8
-        std::array<ComponentPlan, 3> plans{};
-    };
-    // One sampling thread's part: the chunks its token rows are in (its rows point into them
-    // by their index in this list), the AC symbols it counted, per component, and the bands
-    // [first, last) it sampled.
-    struct SampledPart {
-        std::vector<ByteBuffer> chunks;
-        std::array<HuffFreq, 3> acCounts{};
-        std::vector<std::array<int32_t, 2>> bands;
-    };
-    // The bands (MCU rows) of a picture handed out to the sampling threads from the top, a few
-    // at a time: the halves of a screenshot seldom take the same time (text above, white below),
-    // so a thread that is done early goes on with the next bands instead of waiting.
-    class BandQueue {
-    public:
-        BandQueue(int32_t bands, int32_t workers) : bands_(bands), workers_(workers) {}
-        // The next bands [first, last) to sample; false when none are left.
-        bool Take(int32_t& first, int32_t& last);
-
-    private:
-        std::atomic<int32_t> next_{0};
-        const int32_t bands_, workers_;
-    };
-    // Samples the bands the queue hands this thread, of every component, into part; false when
-    // a working bitmap cannot be made.
-    bool SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part);
 
     // scans and bit writer
     std::vector<ScanGroup> GroupScans(const ScanList& list, int32_t first, int32_t last) const;

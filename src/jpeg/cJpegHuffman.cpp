@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "jpeg/JpegError.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/cJpeg.h"
 
 namespace JpegHuffman {

@@ -7,7 +7,7 @@
 
 #include "jpeg/JpegBuffers.h"
 
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -78,10 +78,10 @@ inline uint64_t NonZeroMask(const int16_t* block) {
 #endif
 }
 
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // NonZeroMask in 256-bit vectors. Not forced inline: it is inlined where it is called from AVX2
 // code, and is only ever called from there.
-QL_JPEG_TARGET_AVX2 inline uint64_t NonZeroMaskAvx2(const int16_t* block) {
+QL_TARGET_AVX2 inline uint64_t NonZeroMaskAvx2(const int16_t* block) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c0 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), zero);
     const __m256i c1 = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), zero);
@@ -98,7 +98,7 @@ QL_JPEG_TARGET_AVX2 inline uint64_t NonZeroMaskAvx2(const int16_t* block) {
 struct BaselineMask {
     static uint64_t Of(const int16_t* block) { return NonZeroMask(block); }
 };
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 struct Avx2Mask {
     static uint64_t Of(const int16_t* block) { return NonZeroMaskAvx2(block); }
 };

@@ -3,24 +3,20 @@
 // (copied unscaled, or the band's rows of the HALFTONE stretch), converted to Y, Cb or Cr with
 // the padding to whole blocks, transformed and quantised block by block, and each block kept
 // as its DC value and its AC coding tokens, whose symbols are counted on the way. Every sample
-// is the one a whole-picture bitmap would give: only the memory held at once differs. Large
-// pictures are split between two threads by bands; each block's coefficients depend on its own
-// samples only, so the result is the same.
+// is the one a whole-picture bitmap would give: only the memory held at once differs.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 #include "jpeg/cJpeg.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
-#include "platform/Processors.h"
 
 namespace {
 
@@ -83,18 +79,13 @@ struct WorkingSurface {
     ~WorkingSurface() { Release(); }
 };
 
-// The token storage is taken in chunks of this size (or of one block row's worst case), below
-// 2 MB so that it stays in small pages: a huge page would be cleared whole for a few tokens.
+// The token storage is taken in chunks of this size (or of one block row's worst case); only
+// the pages written to are ever touched, so a chunk may be far larger than it turns out to need.
 constexpr size_t kTokenChunkBytes = size_t{1} << 20;
-// How far ahead of the writing a chunk's pages are mapped.
-constexpr int64_t kTokenMapAhead = int64_t{64} << 10;
 
 // Bands drawn by one stretch. The stretch keeps its column taps between calls, so what a call
 // sets up again is small; a taller working bitmap costs more in fresh pages than it saves.
 constexpr int32_t kStretchBands = 4;
-
-// Pictures from this many pixels up are sampled by two threads.
-constexpr int64_t kThreadedPixels = 200000;
 
 // Converts one row of n pixels (blue, green, red bytes) into samples.
 __attribute__((always_inline)) inline void ConvertRowBody(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
@@ -104,11 +95,11 @@ __attribute__((always_inline)) inline void ConvertRowBody(const uint8_t* p, floa
     }
 }
 void ConvertRowBaseline(const uint8_t* p, float* out, int32_t n, ConversionRow k) { ConvertRowBody(p, out, n, k); }
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // Eight pixels at a time: each 128-bit lane takes four pixels (12 bytes) and one byte shuffle
 // per colour spreads them into 32-bit lanes; then the same float operations in the same order.
 // The last pixels, whose 16-byte loads would pass the end of the row, go through the loop above.
-QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+QL_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     const __m256i blueAt = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1,  //
                                             0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
     const __m256i greenAt = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1,  //
@@ -134,13 +125,13 @@ QL_JPEG_TARGET_AVX2 void ConvertRowAvx2(const uint8_t* p, float* out, int32_t n,
     ConvertRowBody(p + 3 * x, out + x, n - x, k);
 }
 // The sixteen bytes at q + at; those past the first `valid` from q are not read and come as 0.
-QL_JPEG_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
+QL_TARGET_AVX512 inline __m128i LoadPart(const uint8_t* q, int32_t valid, int32_t at) {
     const int32_t left = std::clamp(valid - at, 0, 16);
     return _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << left) - 1u), q + at);
 }
 // The same sixteen pixels at a time: four pixels to each 128-bit lane. The last pixels of the row
 // take one more step whose loads and stores are masked to the row.
-QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
+QL_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
     constexpr __mmask16 kAll = 0xFFFF;  // zero-masked forms: GCC 12's plain ones warn of their own undefined sources
     const __m512i blueAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1));
     const __m512i greenAt = _mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1));
@@ -173,11 +164,212 @@ QL_JPEG_TARGET_AVX512 void ConvertRowAvx512(const uint8_t* p, float* out, int32_
 }
 #endif
 void ConvertRow(const uint8_t* p, float* out, int32_t n, ConversionRow k) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx512()) return ConvertRowAvx512(p, out, n, k);
-    if (JpegSimd::UseAvx2()) return ConvertRowAvx2(p, out, n, k);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx512()) return ConvertRowAvx512(p, out, n, k);
+    if (Simd::Avx2()) return ConvertRowAvx2(p, out, n, k);
 #endif
     ConvertRowBaseline(p, out, n, k);
+}
+
+// What sampling needs to know of one component's picture.
+struct ComponentPlan {
+    int32_t cw = 0, ch = 0, cw8 = 0, ch8 = 0;  // its size, and padded to whole blocks
+    int32_t vi = 1;                            // its block rows per band
+    bool stretched = false;                    // drawn with the HALFTONE stretch
+    bool drawn = true;   // false: the same picture as the component before it, still in the band
+    int surface = 0;     // the component whose working bitmap holds the picture
+    const ConversionRow* conversion = nullptr;
+    const QuantTableRec* table = nullptr;
+};
+
+// Where the picture comes from, and the plans of its components.
+struct SampleSource {
+    gdi::HDC dc = nullptr;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool inside = false;  // the source rectangle lies within the source bitmap
+    // Row 0 of the source rectangle in a 24-bit source bitmap, and the step to the next row;
+    // null when the source is drawn into working bitmaps (another depth, or outside).
+    const uint8_t* direct = nullptr;
+    int64_t directStep = 0;
+    int32_t widest = 0;  // largest cw8
+    std::array<ComponentPlan, 3> plans{};
+};
+
+// Looks at the bitmap selected into dc: whether the source rectangle lies inside it, and where
+// its rows are when it can be read in place.
+void LocateSource(SampleSource& source) {
+    // Pixels outside the source bitmap are not drawn: the band is cleared before each drawing
+    // then, as a new bitmap would be.
+    gdi::DIBSECTION ds{};
+    const gdi::BITMAP& bm = ds.dsBm;
+    const gdi::HGDIOBJ srcBitmap = gdi::GetCurrentObject(source.dc, gdi::OBJ_BITMAP);
+    const int got = srcBitmap ? gdi::GetObject(srcBitmap, sizeof ds, &ds) : 0;
+    source.inside = (got == static_cast<int>(sizeof bm) || got == static_cast<int>(sizeof ds)) && source.left >= 0 &&
+                    source.top >= 0 && static_cast<int64_t>(source.left) + source.width <= bm.bmWidth &&
+                    static_cast<int64_t>(source.top) + source.height <= bm.bmHeight;
+    // An unscaled copy of a 24-bit section is its own bytes: such pictures are read in place
+    // instead of copied band by band into a working bitmap.
+    if (source.inside && got == static_cast<int>(sizeof ds) && bm.bmBitsPixel == 24 && bm.bmBits) {
+        const bool topDown = ds.dsBmih.biHeight < 0;
+        const int64_t stride = bm.bmWidthBytes;
+        const int64_t memRow = topDown ? source.top : static_cast<int64_t>(bm.bmHeight) - 1 - source.top;
+        source.direct = static_cast<const uint8_t*>(bm.bmBits) + memRow * stride + 3 * static_cast<int64_t>(source.left);
+        source.directStep = topDown ? stride : -stride;
+    }
+}
+
+// Draws the rows [r0, r0 + rows) of a component's picture into its working bitmap, made exactly
+// that tall (a stretch computes every destination row that lands in its bitmap); realRows of
+// them lie inside the picture. False when the bitmap cannot be made.
+bool DrawRows(const SampleSource& source, const ComponentPlan& plan, int32_t r0, int32_t rows, int32_t realRows,
+              WorkingSurface& surface) {
+    if (surface.height != rows) {
+        surface.Release();
+        if (!surface.Create(plan.cw8, rows)) return false;
+    }
+    if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
+    if (!plan.stretched)
+        gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
+    else  // the whole stretch, of which the rows asked for land in the bitmap
+        gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, source.width,
+                        source.height, gdi::SRCCOPY);
+    return true;
+}
+
+// Converts the eight rows of one block row into the strip (cw8 samples a row); row(j) gives the
+// pixels of the component's row j counted from the block row's first. The padding repeats the
+// last column and, past realRows, the last row of the picture.
+template <class Row>
+void ConvertBlockRow(const Row& row, int32_t realRows, const ComponentPlan& plan, float* strip) {
+    for (int32_t y = 0; y < 8; ++y) {
+        float* out = strip + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
+        ConvertRow(row(std::min(y, realRows - 1)), out, plan.cw, *plan.conversion);
+        for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
+    }
+}
+
+// Transforms and quantises the blocks of one converted block row, which are read straight from
+// the strip (it stands in for Block), eight at a time while there are eight: each block's DC
+// value into dc, its AC values as tokens from `at` on, their symbols counted. Returns the end of
+// the tokens. The coefficients only pass through here on their way into tokens.
+uint8_t* TokenizeBlockRow(const float* strip, const ComponentPlan& plan, int16_t* dc, uint8_t* at, HuffFreq& freq) {
+    const QuantTableRec& table = *plan.table;
+    const int32_t blocksX = plan.cw8 / 8;
+    const size_t stride = static_cast<size_t>(plan.cw8);
+    alignas(32) int16_t coefs[8 * 64];
+    int32_t bx = 0;
+    for (; bx + 8 <= blocksX; bx += 8) {
+        const float* blocks = strip + static_cast<size_t>(bx) * 8;
+        float flat[8];
+        if (JpegTables::EightFlatBlocks(blocks, stride, flat)) {
+            // Eight blocks of one value each: DC values only, each block's tokens an end of block.
+            for (int b = 0; b < 8; ++b) {
+                dc[bx + b] = JpegTables::FlatBlockDc(flat[b], table);
+                *at++ = JpegTokens::kEob;
+            }
+            freq[JpegTokens::kEob] += 8;
+            continue;
+        }
+        JpegTables::TransformAndQuantizeEight(blocks, stride, table, coefs);
+        for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
+        at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
+    }
+    for (; bx < blocksX; ++bx) {
+        const float* block = strip + static_cast<size_t>(bx) * 8;
+        float flat;
+        if (JpegTables::FlatBlock(block, stride, flat)) {
+            dc[bx] = JpegTables::FlatBlockDc(flat, table);
+            *at++ = JpegTokens::kEob;
+            ++freq[JpegTokens::kEob];
+            continue;
+        }
+        JpegTables::TransformAndQuantizeRows(block, stride, table, coefs);
+        dc[bx] = coefs[0];
+        at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
+    }
+    return at;
+}
+
+// The chunks the tokens go into, taken as they fill: of kTokenChunkBytes, or of the picture's
+// worst case when that is less, or of one block row's worst case when that is more. A block row
+// never straddles two chunks.
+class TokenChunks {
+public:
+    TokenChunks(std::vector<ByteBuffer>& chunks, size_t worstCase)
+        : chunks_(chunks), chunkBytes_(std::min(kTokenChunkBytes, worstCase)) {}
+    // Where a block row of at most `room` bytes of tokens starts; row says so.
+    uint8_t* Begin(size_t room, TokenRow& row) {
+        if (static_cast<size_t>(end_ - at_) < room) {
+            chunks_.emplace_back(std::max(room, chunkBytes_));
+            at_ = chunks_.back().data();
+            end_ = at_ + chunks_.back().size();
+        }
+        row = {static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(at_ - chunks_.back().data()), 0};
+        return at_;
+    }
+    // The block row begun last ends at `at`.
+    void End(uint8_t* at, TokenRow& row) {
+        row.bytes = static_cast<uint32_t>(at - chunks_.back().data() - row.offset);
+        at_ = at;
+    }
+
+private:
+    std::vector<ByteBuffer>& chunks_;
+    const size_t chunkBytes_;
+    uint8_t *at_ = nullptr, *end_ = nullptr;  // the free space of the last chunk
+};
+
+// Samples the bands (MCU rows) of every component, the tokens going into chunks and the AC
+// symbols into each component's counts; false when a working bitmap cannot be made. A stretched
+// picture is drawn for kStretchBands bands at once, which spreads the cost of setting up each
+// stretch; the working bitmaps are made as the first bands are drawn.
+bool SampleBands(const SampleSource& source, int32_t bands, std::vector<ComponentRec>& components,
+                 std::vector<ByteBuffer>& chunks) {
+    size_t worstCase = 0;
+    for (ComponentRec& comp : components) {
+        comp.AcCounts.fill(0);
+        worstCase += JpegTokens::kMaxBlockBytes * comp.Dc.size();
+    }
+    TokenChunks tokens(chunks, worstCase);
+    WorkingSurface surfaces[3];
+    // The eight converted rows of one block row: rows are converted whole, which vectorises,
+    // and the blocks are cut from them.
+    std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
+    for (int32_t firstBand = 0; firstBand < bands; firstBand += kStretchBands) {
+        const int32_t lastBand = std::min(bands, firstBand + kStretchBands);
+        for (int32_t band = firstBand; band < lastBand; ++band)
+            for (size_t c = 0; c < components.size(); ++c) {
+                ComponentRec& comp = components[c];
+                const ComponentPlan& plan = source.plans[c];
+                const int32_t blockRow0 = band * plan.vi, blockRows = std::min(plan.vi, comp.BlocksY - blockRow0);
+                if (blockRows <= 0) continue;
+                const int32_t r0 = 8 * blockRow0, realRows = std::min(8 * blockRows, plan.ch - r0);
+                const bool direct = source.direct && !plan.stretched;
+                WorkingSurface& surface = surfaces[plan.surface];
+                // The band's first row in the working bitmap, which holds all the bands taken
+                // of a stretched picture and one band of another.
+                const int32_t top = plan.stretched ? 8 * plan.vi * (band - firstBand) : 0;
+                if (plan.drawn && !direct && (!plan.stretched || band == firstBand)) {
+                    // Exactly as tall as the bands taken, which are fewer at the picture's end.
+                    const int32_t rows = 8 * plan.vi * (plan.stretched ? lastBand - firstBand : 1);
+                    if (!DrawRows(source, plan, r0, rows, realRows, surface)) return false;
+                }
+                const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(comp.BlocksX);
+                for (int32_t br = 0; br < blockRows; ++br) {
+                    const int32_t first = 8 * br;  // the block row's first row in the band
+                    const auto row = [&](int32_t j) {
+                        return direct ? source.direct + (r0 + first + j) * source.directStep : surface.Row(top + first + j);
+                    };
+                    ConvertBlockRow(row, realRows - first, plan, strip.data());
+                    const int32_t blockRow = blockRow0 + br;
+                    TokenRow& rowTokens = comp.Rows[static_cast<size_t>(blockRow)];
+                    uint8_t* at = tokens.Begin(rowRoom, rowTokens);
+                    int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(comp.BlocksX);
+                    tokens.End(TokenizeBlockRow(strip.data(), plan, dc, at, comp.AcCounts), rowTokens);
+                }
+            }
+    }
+    return true;
 }
 
 }  // namespace
@@ -199,25 +391,9 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
     source.dc = lHDC;
     source.left = lSrcLeft;
     source.top = lSrcTop;
-    // Pixels outside the source bitmap are not drawn: the band is cleared before each drawing
-    // then, as a new bitmap would be.
-    gdi::DIBSECTION ds{};
-    const gdi::BITMAP& bm = ds.dsBm;
-    const gdi::HGDIOBJ srcBitmap = gdi::GetCurrentObject(lHDC, gdi::OBJ_BITMAP);
-    const int got = srcBitmap ? gdi::GetObject(srcBitmap, sizeof ds, &ds) : 0;
-    source.inside = (got == static_cast<int>(sizeof bm) || got == static_cast<int>(sizeof ds)) && lSrcLeft >= 0 &&
-                    lSrcTop >= 0 && static_cast<int64_t>(lSrcLeft) + lWidth <= bm.bmWidth &&
-                    static_cast<int64_t>(lSrcTop) + lHeight <= bm.bmHeight;
-    // An unscaled copy of a 24-bit section is its own bytes: such pictures are read in place
-    // instead of copied band by band into a working bitmap.
-    if (source.inside && got == static_cast<int>(sizeof ds) && bm.bmBitsPixel == 24 && bm.bmBits) {
-        const bool topDown = ds.dsBmih.biHeight < 0;
-        const int64_t stride = bm.bmWidthBytes;
-        const int64_t memRow = topDown ? lSrcTop : static_cast<int64_t>(bm.bmHeight) - 1 - lSrcTop;
-        source.direct = static_cast<const uint8_t*>(bm.bmBits) + memRow * stride + 3 * static_cast<int64_t>(lSrcLeft);
-        source.directStep = topDown ? stride : -stride;
-    }
-
+    source.width = lWidth;
+    source.height = lHeight;
+    LocateSource(source);
     for (int c = 0; c < ComponentCount_; ++c) {
         ComponentRec& comp = Components[static_cast<size_t>(c)];
         comp.Ci = c + 1;
@@ -226,215 +402,35 @@ int32_t cJpeg::SampleHDC(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, int32_t
         plan.ch = CeilDiv(static_cast<int64_t>(comp.Vi) * lHeight, MaxV);
         plan.cw8 = static_cast<int32_t>(RoundUp8(plan.cw));
         plan.ch8 = static_cast<int32_t>(RoundUp8(plan.ch));
+        plan.vi = comp.Vi;
+        plan.stretched = plan.cw != lWidth || plan.ch != lHeight;
         const ComponentPlan* before = c > 0 ? &source.plans[static_cast<size_t>(c - 1)] : nullptr;
-        plan.drawn = !(before && before->cw == plan.cw && before->ch == plan.ch &&
-                       Components[static_cast<size_t>(c - 1)].Vi == comp.Vi);
+        plan.drawn = !(before && before->cw == plan.cw && before->ch == plan.ch && before->vi == plan.vi);
+        plan.surface = plan.drawn ? c : before->surface;
+        plan.conversion = &kConversion[c];
+        plan.table = &QuantTables[static_cast<size_t>(comp.Tqi)];
         source.widest = std::max(source.widest, plan.cw8);
         comp.BlocksX = plan.cw8 / 8;
         comp.BlocksY = plan.ch8 / 8;
-        // every entry of both is written below
+        // every entry of both is written while sampling
         comp.Dc.resize(static_cast<size_t>(comp.BlocksX) * static_cast<size_t>(comp.BlocksY));
         comp.Rows.resize(static_cast<size_t>(comp.BlocksY));
     }
 
-    // Bands of one MCU row each; two threads share them when the picture is large enough to pay
-    // for the second thread and the process may run on two processors.
+    // Bands of one MCU row each.
     const int32_t bands = static_cast<int32_t>((static_cast<int64_t>(lHeight) + 8 * MaxV - 1) / (8 * MaxV));
-    int32_t workers = 1;
-    if (static_cast<int64_t>(lWidth) * lHeight >= kThreadedPixels && bands >= 2 && Processors::Usable() >= 2) workers = 2;
-
-    BandQueue queue(bands, workers);
-    SampledPart parts[2];
-    bool ok[2] = {false, false};
-    std::exception_ptr failure[2];
-    const auto run = [&](int w) {
-        try {
-            ok[w] = SampleBands(source, queue, parts[w]);
-        } catch (...) {
-            failure[w] = std::current_exception();
-        }
-    };
-    if (workers == 2) {
-        Processors::Beside second([&] { run(1); });
-        run(0);
-        second.join();
-    } else {
-        run(0);
-    }
-    for (int w = 0; w < workers; ++w)
-        if (failure[w]) {
-            for (ComponentRec& comp : Components) comp.Clear();
-            std::rethrow_exception(failure[w]);
-        }
-    for (int w = 0; w < workers; ++w)
-        if (!ok[w]) {
-            for (ComponentRec& comp : Components) comp.Clear();
-            return 1;
-        }
-    // The parts' chunks go into one list: the second part's rows, which count their chunks
-    // from 0, move up by the first part's number of chunks.
     auto chunks = std::make_shared<std::vector<ByteBuffer>>();
-    for (int w = 0; w < workers; ++w) {
-        const uint32_t shift = static_cast<uint32_t>(chunks->size());
-        for (ByteBuffer& chunk : parts[w].chunks) chunks->push_back(std::move(chunk));
-        for (const auto& [first, last] : parts[w].bands)
-            for (int c = 0; c < ComponentCount_; ++c) {
-                ComponentRec& comp = Components[static_cast<size_t>(c)];
-                const int32_t firstRow = std::min(comp.BlocksY, first * comp.Vi);
-                const int32_t lastRow = std::min(comp.BlocksY, last * comp.Vi);
-                for (int32_t row = firstRow; row < lastRow; ++row) comp.Rows[static_cast<size_t>(row)].chunk += shift;
-            }
+    bool ok = false;
+    try {
+        ok = SampleBands(source, bands, Components, *chunks);
+    } catch (...) {
+        for (ComponentRec& comp : Components) comp.Clear();
+        throw;
     }
-    for (int c = 0; c < ComponentCount_; ++c) {
-        ComponentRec& comp = Components[static_cast<size_t>(c)];
-        comp.Chunks = chunks;
-        comp.AcCounts.fill(0);
-        for (int w = 0; w < workers; ++w)
-            for (size_t s = 0; s < comp.AcCounts.size(); ++s) comp.AcCounts[s] += parts[w].acCounts[static_cast<size_t>(c)][s];
+    if (!ok) {
+        for (ComponentRec& comp : Components) comp.Clear();
+        return 1;
     }
+    for (ComponentRec& comp : Components) comp.Chunks = chunks;
     return 0;
-}
-
-bool cJpeg::BandQueue::Take(int32_t& first, int32_t& last) {
-    int32_t at = next_.load(std::memory_order_relaxed);
-    for (;;) {
-        const int32_t left = bands_ - at;
-        if (left <= 0) return false;
-        // Whole stretches while much is left, then smaller pieces, so that the threads end
-        // together; one thread takes whole stretches throughout.
-        const int32_t size = workers_ == 1 ? std::min(left, kStretchBands) : std::clamp(left / (2 * workers_), 1, kStretchBands);
-        if (next_.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) {
-            first = at;
-            last = at + size;
-            return true;
-        }
-    }
-}
-
-bool cJpeg::SampleBands(const SampleSource& source, BandQueue& queue, SampledPart& part) {
-    int32_t firstBand = 0, lastBand = 0;
-    if (!queue.Take(firstBand, lastBand)) return true;
-    // One bitmap per drawn picture, exactly as tall as the component's rows of the bands taken
-    // (a stretch computes every destination row that lands in its bitmap). A stretched picture
-    // is drawn for all the bands taken at once, which spreads the cost of setting up each
-    // stretch; the bitmaps are made as the first bands are drawn.
-    const auto stretched = [&](const ComponentPlan& plan) { return plan.cw != ImageWidth_ || plan.ch != ImageHeight_; };
-    WorkingSurface surfaces[3];
-    // The eight converted rows of one block row: rows are converted whole, which vectorises,
-    // and the blocks are cut from them.
-    std::vector<float> strip(static_cast<size_t>(8) * static_cast<size_t>(source.widest));
-    // Where the next tokens go: the free space of the last chunk, of which the pages up to
-    // `ready` are mapped. A small picture takes no more than its worst case.
-    uint8_t *at = nullptr, *ready = nullptr, *end = nullptr;
-    size_t worstCase = 0;
-    for (int c = 0; c < ComponentCount_; ++c) {
-        const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-        worstCase += JpegTokens::kMaxBlockBytes * static_cast<size_t>(plan.cw8 / 8) * static_cast<size_t>(plan.ch8 / 8);
-    }
-    const size_t chunkBytes = std::min(kTokenChunkBytes, worstCase);
-    do {
-        part.bands.push_back({firstBand, lastBand});
-        for (int32_t band = firstBand; band < lastBand; ++band)
-            for (int c = 0; c < ComponentCount_; ++c) {
-                ComponentRec& comp = Components[static_cast<size_t>(c)];
-                const ComponentPlan& plan = source.plans[static_cast<size_t>(c)];
-                const int32_t blocksX = plan.cw8 / 8, blocksY = plan.ch8 / 8;
-                const int32_t blockRow0 = band * comp.Vi, blockRows = std::min(comp.Vi, blocksY - blockRow0);
-                if (blockRows <= 0) continue;
-                const int32_t r0 = 8 * blockRow0, realRows = std::min(8 * blockRows, plan.ch - r0);
-                int surfaceIndex = c;
-                while (!source.plans[static_cast<size_t>(surfaceIndex)].drawn) --surfaceIndex;
-                WorkingSurface& surface = surfaces[surfaceIndex];
-                const bool stretch = stretched(plan);
-                const bool direct = source.direct && !stretch;
-                const int32_t inChunk = stretch ? band - firstBand : 0;
-                // The band's first row in the working bitmap.
-                const int32_t top = 8 * comp.Vi * inChunk;
-                if (plan.drawn && inChunk == 0 && !direct) {
-                    // Fewer bands taken get a bitmap of their own height, so that no row is
-                    // stretched that other bands or the other thread stretch as well.
-                    const int32_t rows = 8 * comp.Vi * (stretch ? lastBand - firstBand : 1);
-                    if (surface.height != rows) {
-                        surface.Release();
-                        if (!surface.Create(plan.cw8, rows)) return false;
-                    }
-                    if (!source.inside) std::memset(surface.pixels, 0, static_cast<size_t>(surface.rowBytes * surface.height));
-                    if (!stretch)
-                        gdi::BitBlt(surface.dc, 0, 0, plan.cw, realRows, source.dc, source.left, source.top + r0, gdi::SRCCOPY);
-                    else  // the whole stretch, of which the chunk's rows land in the bitmap
-                        gdi::StretchBlt(surface.dc, 0, -r0, plan.cw, plan.ch, source.dc, source.left, source.top, ImageWidth_,
-                                        ImageHeight_, gdi::SRCCOPY);
-                }
-                const ConversionRow& k = kConversion[c];
-                const QuantTableRec& table = QuantTables[static_cast<size_t>(comp.Tqi)];
-                HuffFreq& freq = part.acCounts[static_cast<size_t>(c)];
-                const size_t rowRoom = JpegTokens::kMaxBlockBytes * static_cast<size_t>(blocksX);
-                for (int32_t br = 0; br < blockRows; ++br) {
-                    for (int32_t y = 0; y < 8; ++y) {
-                        // The padding repeats the last column and the last row of the picture.
-                        float* out = strip.data() + static_cast<size_t>(y) * static_cast<size_t>(plan.cw8);
-                        const int32_t j = std::min(8 * br + y, realRows - 1);
-                        ConvertRow(direct ? source.direct + (r0 + j) * source.directStep : surface.Row(top + j), out, plan.cw, k);
-                        for (int32_t x = plan.cw; x < plan.cw8; ++x) out[x] = out[plan.cw - 1];
-                    }
-                    // A block row never straddles two chunks. Only the pages written to are ever
-                    // touched, so a chunk may be far larger than it turns out to need; they are
-                    // mapped a stretch at a time ahead of the writing, in one call instead of a
-                    // fault per page (a row that writes past the stretch simply faults).
-                    if (static_cast<size_t>(end - at) < rowRoom) {
-                        part.chunks.emplace_back(std::max(rowRoom, chunkBytes));
-                        at = ready = part.chunks.back().data();
-                        end = at + part.chunks.back().size();
-                    }
-                    if (end - ready > 0 && ready - at < kTokenMapAhead / 2) {
-                        const uint8_t* from = ready;
-                        ready = std::min(end, at + kTokenMapAhead);
-                        PrefaultForWriting(from, static_cast<size_t>(ready - from));
-                    }
-                    const int32_t blockRow = blockRow0 + br;
-                    comp.Rows[static_cast<size_t>(blockRow)] = {static_cast<uint32_t>(part.chunks.size() - 1),
-                                                                static_cast<uint32_t>(at - part.chunks.back().data())};
-                    int16_t* dc = comp.Dc.data() + static_cast<size_t>(blockRow) * static_cast<size_t>(blocksX);
-                    // Each block is read straight from the strip, which stands in for Block; eight
-                    // at a time while there are eight. The coefficients only pass through here on
-                    // their way into tokens.
-                    alignas(32) int16_t coefs[8 * 64];
-                    int32_t bx = 0;
-                    for (; bx + 8 <= blocksX; bx += 8) {
-                        float flat[8];
-                        if (JpegTables::EightFlatBlocks(strip.data() + static_cast<size_t>(bx) * 8,
-                                                        static_cast<size_t>(plan.cw8), flat)) {
-                            // Eight blocks of one value each: DC values only, each block's tokens
-                            // an end of block.
-                            for (int b = 0; b < 8; ++b) {
-                                dc[bx + b] = JpegTables::FlatBlockDc(flat[b], table);
-                                *at++ = JpegTokens::kEob;
-                            }
-                            freq[JpegTokens::kEob] += 8;
-                            continue;
-                        }
-                        JpegTables::TransformAndQuantizeEight(strip.data() + static_cast<size_t>(bx) * 8,
-                                                              static_cast<size_t>(plan.cw8), table, coefs);
-                        for (int b = 0; b < 8; ++b) dc[bx + b] = coefs[64 * b];
-                        at = JpegTokens::TokenizeBlocks(coefs, 8, at, freq);
-                    }
-                    for (; bx < blocksX; ++bx) {
-                        float flat;
-                        if (JpegTables::FlatBlock(strip.data() + static_cast<size_t>(bx) * 8, static_cast<size_t>(plan.cw8), flat)) {
-                            dc[bx] = JpegTables::FlatBlockDc(flat, table);
-                            *at++ = JpegTokens::kEob;
-                            ++freq[JpegTokens::kEob];
-                            continue;
-                        }
-                        JpegTables::TransformAndQuantizeRows(strip.data() + static_cast<size_t>(bx) * 8,
-                                                             static_cast<size_t>(plan.cw8), table, coefs);
-                        dc[bx] = coefs[0];
-                        at = JpegTokens::TokenizeBlocks(coefs, 1, at, freq);
-                    }
-                    TokenRow& row = comp.Rows[static_cast<size_t>(blockRow)];
-                    row.bytes = static_cast<uint32_t>(at - part.chunks.back().data() - row.offset);
-                }
-            }
-    } while (queue.Take(firstBand, lastBand));
-    return true;
 }

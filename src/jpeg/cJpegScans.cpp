@@ -4,22 +4,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <vector>
 
 #include "jpeg/JpegError.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpeg.h"
-#include "platform/Processors.h"
 
 namespace {
 
 // Stores one byte, then a 00 after an FF; checked against the end of the buffer.
-inline void StoreByteChecked(uint8_t*& out, uint8_t* end, uint8_t b, bool stuff = true) {
+inline void StoreByteChecked(uint8_t*& out, uint8_t* end, uint8_t b) {
     if (out >= end) JpegErrors::RaiseSubscript();
     *out++ = b;
-    if (b == 0xFF && stuff) {
+    if (b == 0xFF) {
         if (out >= end) JpegErrors::RaiseSubscript();
         *out++ = 0;
     }
@@ -32,14 +30,14 @@ inline bool HasByteFF(uint32_t w) {
 
 template <typename S>
 inline void EmitWord(S& s, uint32_t w) {
-    if ((!s.stuff || !HasByteFF(w)) && s.end - s.out >= 4) {
+    if (!HasByteFF(w) && s.end - s.out >= 4) {
         const uint8_t bytes[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
                                   static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
         std::memcpy(s.out, bytes, 4);
         s.out += 4;
         return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) StoreByteChecked(s.out, s.end, static_cast<uint8_t>(w >> shift), s.stuff);
+    for (int shift = 24; shift >= 0; shift -= 8) StoreByteChecked(s.out, s.end, static_cast<uint8_t>(w >> shift));
 }
 
 // Appends len (0..32) bits; keeps fewer than 32 pending.
@@ -105,20 +103,14 @@ QL_INLINE void CodePaddingBlock(S& s, const SymbolCodes& dc, const SymbolCodes& 
 
 using State = JpegBitWriter::State;
 
-// The block rows [rowFrom, rowTo) of a component in a scan of its own: raster order.
-struct RowSource {
-    const ComponentRec* comp;
-    int32_t rowFrom, rowTo;
-};
-
 // The bodies work on local copies of the state and the predictors: the output bytes may alias
 // anything, so state held behind a reference would be reloaded after every byte stored.
-QL_INLINE void CodeRowsBody(State& state, const RowSource& rows, int32_t& predictorRef, const SymbolCodes& dc,
+// The blocks of a component in a scan of its own, in raster order.
+QL_INLINE void CodeRowsBody(State& state, const ComponentRec& comp, int32_t& predictorRef, const SymbolCodes& dc,
                             const SymbolCodes& ac) {
     State s = state;
     int32_t predictor = predictorRef;
-    const ComponentRec& comp = *rows.comp;
-    for (int32_t row = rows.rowFrom; row < rows.rowTo; ++row) {
+    for (int32_t row = 0; row < comp.BlocksY; ++row) {
         const uint8_t* tokens = comp.RowTokens(row);
         const int16_t* dcs = comp.Dc.data() + static_cast<size_t>(row) * static_cast<size_t>(comp.BlocksX);
         for (int32_t col = 0; col < comp.BlocksX; ++col) tokens = CodeBlock(s, dcs[col], tokens, predictor, dc, ac);
@@ -126,26 +118,26 @@ QL_INLINE void CodeRowsBody(State& state, const RowSource& rows, int32_t& predic
     predictorRef = predictor;
     state = s;
 }
-void CodeRowsBaseline(State& s, const RowSource& rows, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
-    CodeRowsBody(s, rows, predictor, dc, ac);
+void CodeRowsBaseline(State& s, const ComponentRec& comp, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
+    CodeRowsBody(s, comp, predictor, dc, ac);
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeRowsAvx2(State& s, const RowSource& rows, int32_t& predictor,
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((flatten)) void CodeRowsAvx2(State& s, const ComponentRec& comp, int32_t& predictor,
                                                               const SymbolCodes& dc, const SymbolCodes& ac) {
-    CodeRowsBody(s, rows, predictor, dc, ac);
+    CodeRowsBody(s, comp, predictor, dc, ac);
 }
 #endif
-void CodeRows(State& s, const RowSource& rows, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return CodeRowsAvx2(s, rows, predictor, dc, ac);
+void CodeRows(State& s, const ComponentRec& comp, int32_t& predictor, const SymbolCodes& dc, const SymbolCodes& ac) {
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return CodeRowsAvx2(s, comp, predictor, dc, ac);
 #endif
-    CodeRowsBaseline(s, rows, predictor, dc, ac);
+    CodeRowsBaseline(s, comp, predictor, dc, ac);
 }
 
 }  // namespace
 
 JpegBitWriter::State JpegBitWriter::Load() {
-    return State{acc_, count_, buffer_ + outPos_, buffer_ + size_, stuff_};
+    return State{acc_, count_, buffer_ + outPos_, buffer_ + size_};
 }
 
 void JpegBitWriter::Store(const State& s) {
@@ -173,34 +165,6 @@ void JpegBitWriter::FlushBits() {
         StoreByteChecked(s.out, s.end, static_cast<uint8_t>(s.acc >> s.count));
     }
     s.acc = 0;
-    Store(s);
-}
-
-int64_t JpegBitWriter::FinishUnstuffed() {
-    State s = Load();
-    const int64_t bits = 8 * static_cast<int64_t>(s.out - buffer_) + s.count;
-    const int32_t pad = (8 - s.count % 8) % 8;
-    s.acc <<= pad;
-    s.count += pad;
-    while (s.count > 0) {
-        s.count -= 8;
-        StoreByteChecked(s.out, s.end, static_cast<uint8_t>(s.acc >> s.count), false);
-    }
-    s.acc = 0;
-    Store(s);
-    return bits;
-}
-
-void JpegBitWriter::AppendBits(const uint8_t* data, int64_t bits) {
-    State s = Load();
-    int64_t i = 0;
-    for (; bits - 8 * i >= 32; i += 4)
-        PutBits(s, (static_cast<uint32_t>(data[i]) << 24) | (static_cast<uint32_t>(data[i + 1]) << 16) |
-                       (static_cast<uint32_t>(data[i + 2]) << 8) | data[i + 3],
-                32);
-    for (; bits - 8 * i >= 8; ++i) PutBits(s, data[i], 8);
-    const int32_t rest = static_cast<int32_t>(bits - 8 * i);
-    if (rest > 0) PutBits(s, static_cast<uint32_t>(data[i]) >> (8 - rest), rest);
     Store(s);
 }
 
@@ -279,7 +243,7 @@ struct Member {
     int32_t predictor;
 };
 
-// A scan member's codes, made once per piece of a scan.
+// A scan member's codes, made once per scan.
 struct MemberCodes {
     const ComponentRec* comp;
     ScanGeometry g;
@@ -316,12 +280,11 @@ QL_INLINE int32_t CodeWholeMcus(State& s, MemberCodes* members, const uint8_t* (
     return whole;
 }
 
-QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo,
-                               int32_t mcusX) {
+QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count, int32_t mcusY, int32_t mcusX) {
     const bool fullLumaChroma = count == 3 && members[0].g.Hi == 2 && members[0].g.Vi == 2 && members[1].g.Hi == 1 &&
                                 members[1].g.Vi == 1 && members[2].g.Hi == 1 && members[2].g.Vi == 1;
     State s = state;
-    for (int32_t mcuRow = rowFrom; mcuRow < rowTo; ++mcuRow) {
+    for (int32_t mcuRow = 0; mcuRow < mcusY; ++mcuRow) {
         // Where each member's next block of each of its block rows in this MCU row is.
         const uint8_t* tokens[3][4];
         const int16_t* dcs[3][4];
@@ -355,103 +318,29 @@ QL_INLINE void CodeMcuRowsBody(State& state, MemberCodes* members, size_t count,
     }
     state = s;
 }
-void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
-    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
+void CodeMcuRowsBaseline(State& s, MemberCodes* members, size_t count, int32_t mcusY, int32_t mcusX) {
+    CodeMcuRowsBody(s, members, count, mcusY, mcusX);
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count,
-                                                                 int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
-    CodeMcuRowsBody(s, members, count, rowFrom, rowTo, mcusX);
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 __attribute__((flatten)) void CodeMcuRowsAvx2(State& s, MemberCodes* members, size_t count,
+                                                                 int32_t mcusY, int32_t mcusX) {
+    CodeMcuRowsBody(s, members, count, mcusY, mcusX);
 }
 #endif
 
-// Codes the MCU rows [rowFrom, rowTo) of an interleaved scan.
-void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t rowFrom, int32_t rowTo, int32_t mcusX) {
+// Codes the MCU rows of an interleaved scan.
+void CodeMcuRows(JpegBitWriter& bits, std::vector<Member>& members, int32_t mcusY, int32_t mcusX) {
     std::vector<MemberCodes> codes;
     codes.reserve(members.size());
     for (Member& m : members) codes.push_back({m.comp, m.g, SymbolCodes(*m.dc), SymbolCodes(*m.ac), &m.predictor});
     State s = bits.Load();
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2())
-        CodeMcuRowsAvx2(s, codes.data(), codes.size(), rowFrom, rowTo, mcusX);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2())
+        CodeMcuRowsAvx2(s, codes.data(), codes.size(), mcusY, mcusX);
     else
 #endif
-        CodeMcuRowsBaseline(s, codes.data(), codes.size(), rowFrom, rowTo, mcusX);
+        CodeMcuRowsBaseline(s, codes.data(), codes.size(), mcusY, mcusX);
     bits.Store(s);
-}
-
-// Each member's predictor where MCU row `row` starts: the DC of its last real block before it.
-// Every MCU row holds real blocks of every component, so the row above decides.
-void PredictorsBefore(std::vector<Member>& members, int32_t row, int32_t mcusX) {
-    for (Member& m : members)
-        for (int32_t mcuCol = 0; mcuCol < mcusX; ++mcuCol)
-            for (int32_t v = 0; v < m.g.Vi; ++v) {
-                const int32_t blockRow = (row - 1) * m.g.Vi + v;
-                for (int32_t h = 0; h < m.g.Hi; ++h) {
-                    const int32_t blockCol = mcuCol * m.g.Hi + h;
-                    if (blockRow < m.g.BlocksY && blockCol < m.g.BlocksX)
-                        m.predictor = m.comp->Dc[static_cast<size_t>(blockRow) * static_cast<size_t>(m.g.BlocksX) +
-                                                 static_cast<size_t>(blockCol)];
-                }
-            }
-}
-
-// Scans from this many blocks up are coded in two halves at once when two processors are at
-// hand: the second half without byte stuffing into a buffer of its own, then appended bit for
-// bit, which gives the bytes of coding it in one go.
-constexpr int64_t kSplitBlocks = 6000;
-
-bool SplitScan(int64_t blocks) { return blocks >= kSplitBlocks && Processors::Usable() >= 2; }
-
-// Where to cut rows [0, n) (n >= 2) so that both pieces cost about the same to code, from each
-// row's cost: the first row of the second piece, never leaving a piece empty. The top of a
-// screenshot (its text) often costs more than the rest, so the middle row would not do.
-template <class Cost>
-int32_t BalancedCut(int32_t n, Cost cost) {
-    std::vector<int64_t> costs(static_cast<size_t>(n));
-    int64_t total = 0;
-    for (int32_t r = 0; r < n; ++r) total += costs[static_cast<size_t>(r)] = cost(r);
-    int64_t before = 0;
-    for (int32_t r = 0; r + 1 < n; ++r) {
-        before += costs[static_cast<size_t>(r)];
-        if (2 * before >= total) return r + 1;
-    }
-    return n - 1;
-}
-
-// What coding a block row costs: its token bytes and two for each block (its DC code and the
-// walk to it).
-int64_t RowCost(const ComponentRec& comp, int32_t row) {
-    return comp.Rows[static_cast<size_t>(row)].bytes + 2 * static_cast<int64_t>(comp.BlocksX);
-}
-
-// Runs first() here and second(writer) on another thread with an unstuffed writer of `room`
-// bytes, then appends what the second wrote to bits.
-template <class First, class Second>
-void CodeInTwo(JpegBitWriter& bits, size_t room, First first, Second second) {
-    ByteBuffer raw(room);
-    int32_t rawPos = 0;
-    int64_t rawBits = 0;
-    std::exception_ptr failure;
-    Processors::Beside other([&] {
-        try {
-            JpegBitWriter w = JpegBitWriter::Unstuffed(raw.data(), raw.size(), rawPos);
-            w.ResetBits();
-            second(w);
-            rawBits = w.FinishUnstuffed();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        first();
-    } catch (...) {
-        other.join();
-        throw;
-    }
-    other.join();
-    if (failure) std::rethrow_exception(failure);
-    bits.AppendBits(raw.data(), rawBits);
 }
 
 }  // namespace
@@ -472,21 +361,11 @@ void cJpeg::WriteSingleScan(const ScanList& list, int32_t pos) {
 
     JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
-    const auto code = [&](JpegBitWriter& w, int32_t rowFrom, int32_t rowTo) {
-        int32_t predictor = rowFrom == 0 ? 0 : comp.Dc[static_cast<size_t>(rowFrom) * static_cast<size_t>(comp.BlocksX) - 1];
-        const SymbolCodes dcCodes(dc), acCodes(ac);
-        State s = w.Load();
-        CodeRows(s, RowSource{&comp, rowFrom, rowTo}, predictor, dcCodes, acCodes);
-        w.Store(s);
-    };
-    if (comp.BlocksY >= 2 && SplitScan(static_cast<int64_t>(comp.Dc.size()))) {
-        const int32_t mid = BalancedCut(comp.BlocksY, [&](int32_t row) { return RowCost(comp, row); });
-        CodeInTwo(
-            bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { code(bits, 0, mid); },
-            [&](JpegBitWriter& w) { code(w, mid, comp.BlocksY); });
-    } else {
-        code(bits, 0, comp.BlocksY);
-    }
+    int32_t predictor = 0;
+    const SymbolCodes dcCodes(dc), acCodes(ac);
+    State s = bits.Load();
+    CodeRows(s, comp, predictor, dcCodes, acCodes);
+    bits.Store(s);
     bits.FlushBits();
 }
 
@@ -505,33 +384,16 @@ void cJpeg::WriteInterleavedScan(const ScanList& list, int32_t first, int32_t la
     WriteByte(0x00);
 
     std::vector<Member> members;
-    int64_t blocksPerMcu = 0;
     for (int32_t pos = first; pos <= last; ++pos) {
         const size_t p = static_cast<size_t>(pos);
         const ComponentRec& comp = Components[static_cast<size_t>(list.Component[p])];
         members.push_back({&comp, Geometry(comp), &DcTables[static_cast<size_t>(list.Td[p])],
                            &AcTables[static_cast<size_t>(list.Ta[p])], 0});
-        blocksPerMcu += comp.Hi * comp.Vi;
     }
 
     JpegBitWriter bits(OutBuf.data(), OutBuf.size(), OutPos);
     bits.ResetBits();
     const ScanGeometry grid = members.front().g;
-    if (grid.McusY >= 2 && SplitScan(blocksPerMcu * grid.McusX * grid.McusY)) {
-        const int32_t mid = BalancedCut(grid.McusY, [&](int32_t mcuRow) {
-            int64_t cost = 0;
-            for (const Member& m : members)
-                for (int32_t v = 0; v < m.g.Vi; ++v)
-                    if (mcuRow * m.g.Vi + v < m.g.BlocksY) cost += RowCost(*m.comp, mcuRow * m.g.Vi + v);
-            return cost;
-        });
-        std::vector<Member> second = members;
-        PredictorsBefore(second, mid, grid.McusX);
-        CodeInTwo(
-            bits, OutBuf.size() - static_cast<size_t>(OutPos), [&] { CodeMcuRows(bits, members, 0, mid, grid.McusX); },
-            [&](JpegBitWriter& w) { CodeMcuRows(w, second, mid, grid.McusY, grid.McusX); });
-    } else {
-        CodeMcuRows(bits, members, 0, grid.McusY, grid.McusX);
-    }
+    CodeMcuRows(bits, members, grid.McusY, grid.McusX);
     bits.FlushBits();
 }

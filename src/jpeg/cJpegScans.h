@@ -12,12 +12,6 @@
 class JpegBitWriter {
 public:
     JpegBitWriter(uint8_t* buffer, size_t size, int32_t& outPos) : buffer_(buffer), size_(size), outPos_(outPos) {}
-    // A writer without byte stuffing, for a piece of a scan coded apart and appended later.
-    static JpegBitWriter Unstuffed(uint8_t* buffer, size_t size, int32_t& outPos) {
-        JpegBitWriter w(buffer, size, outPos);
-        w.stuff_ = false;
-        return w;
-    }
 
     void ResetBits() { acc_ = 0; count_ = 0; }
     // Appends the bits of v from bit value T (a power of two, or 0 for nothing) down to bit 1.
@@ -26,11 +20,6 @@ public:
     void FlushBits();
     // Codes one block (64 values, zig-zag order) and makes its DC the predictor.
     void EncodeBlock(const int16_t* block, int32_t& predictor, const HuffTableRec& dc, const HuffTableRec& ac);
-    // Unstuffed writers: stores the pending bits (the last byte completed with 0-bits) and
-    // returns the number of bits written in all.
-    int64_t FinishUnstuffed();
-    // Appends the first `bits` bits of an unstuffed piece.
-    void AppendBits(const uint8_t* data, int64_t bits);
 
     // The writer's state (accumulator, count, output pointers), taken out by Load so that a
     // whole run of blocks is coded with it in registers, and put back by Store.
@@ -39,7 +28,6 @@ public:
         int32_t count;  // pending bits in acc (low bits)
         uint8_t* out;
         uint8_t* end;
-        bool stuff;
     };
     State Load();
     void Store(const State& s);
@@ -50,5 +38,4 @@ private:
     int32_t& outPos_;
     uint64_t acc_ = 0;
     int32_t count_ = 0;
-    bool stuff_ = true;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "jpeg/JpegError.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -100,7 +100,7 @@ struct PortableProducts {
         return __builtin_convertvector(__builtin_convertvector(a, V8d) * c + __builtin_convertvector(b, V8d), V8f);
     }
 };
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // The same operations written for 512-bit registers: the compiler splits the portable form's
 // conversions of eight floats into halves and joins them again, which cost more than the
 // arithmetic itself. The multiply and the add stay separate instructions (no fused form).
@@ -108,10 +108,10 @@ struct Avx512Products {
     // Zero-masked with every lane selected: the plain instructions, written so because the
     // unmasked intrinsics of GCC 12 warn of an uninitialised value of their own.
     static constexpr __mmask8 kAll = 0xFF;
-    static QL_JPEG_TARGET_AVX512 inline __m512d Wide(V8f a) { return _mm512_maskz_cvtps_pd(kAll, reinterpret_cast<__m256>(a)); }
-    static QL_JPEG_TARGET_AVX512 inline V8f Narrow(__m512d a) { return reinterpret_cast<V8f>(_mm512_maskz_cvtpd_ps(kAll, a)); }
-    static QL_JPEG_TARGET_AVX512 inline V8f Mul(V8f a, double c) { return Narrow(_mm512_mul_pd(Wide(a), _mm512_set1_pd(c))); }
-    static QL_JPEG_TARGET_AVX512 inline V8f MulAdd(V8f a, double c, V8f b) {
+    static QL_TARGET_AVX512 inline __m512d Wide(V8f a) { return _mm512_maskz_cvtps_pd(kAll, reinterpret_cast<__m256>(a)); }
+    static QL_TARGET_AVX512 inline V8f Narrow(__m512d a) { return reinterpret_cast<V8f>(_mm512_maskz_cvtpd_ps(kAll, a)); }
+    static QL_TARGET_AVX512 inline V8f Mul(V8f a, double c) { return Narrow(_mm512_mul_pd(Wide(a), _mm512_set1_pd(c))); }
+    static QL_TARGET_AVX512 inline V8f MulAdd(V8f a, double c, V8f b) {
         return Narrow(_mm512_add_pd(_mm512_mul_pd(Wide(a), _mm512_set1_pd(c)), Wide(b)));
     }
 };
@@ -328,16 +328,16 @@ void TransformAndQuantizeBaseline(const float* rows, size_t stride, const QuantT
 void TransformAndQuantizeEightBaseline(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
     TransformAndQuantizeEightBody(rows, stride, table, out);
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-QL_JPEG_TARGET_AVX2 void TransformAndQuantizeAvx2(const float* rows, size_t stride, const QuantTableRec& table,
+#if defined(QL_SIMD_X86)
+QL_TARGET_AVX2 void TransformAndQuantizeAvx2(const float* rows, size_t stride, const QuantTableRec& table,
                                                   int16_t* out) {
     TransformAndQuantizeBody(rows, stride, table, out);
 }
-QL_JPEG_TARGET_AVX2 void TransformAndQuantizeEightAvx2(const float* rows, size_t stride, const QuantTableRec& table,
+QL_TARGET_AVX2 void TransformAndQuantizeEightAvx2(const float* rows, size_t stride, const QuantTableRec& table,
                                                        int16_t* out) {
     TransformAndQuantizeEightBody(rows, stride, table, out);
 }
-QL_JPEG_TARGET_AVX512 __attribute__((flatten)) void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
+QL_TARGET_AVX512 __attribute__((flatten)) void TransformAndQuantizeEightAvx512(const float* rows, size_t stride, const QuantTableRec& table,
                                                            int16_t* out) {
     TransformAndQuantizeEightBody<Avx512Products>(rows, stride, table, out);
 }
@@ -346,8 +346,8 @@ QL_JPEG_TARGET_AVX512 __attribute__((flatten)) void TransformAndQuantizeEightAvx
 }  // namespace
 
 void TransformAndQuantizeRows(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return TransformAndQuantizeAvx2(rows, stride, table, out);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return TransformAndQuantizeAvx2(rows, stride, table, out);
 #endif
     TransformAndQuantizeBaseline(rows, stride, table, out);
 }
@@ -366,9 +366,9 @@ bool FlatBlockBaseline(const float* rows, size_t stride, float& value) {
     value = rows[0];
     return true;
 }
-#if defined(QL_JPEG_HAVE_AVX2)
+#if defined(QL_SIMD_X86)
 // The block's rows compared as 32-bit patterns with its first sample.
-QL_JPEG_TARGET_AVX2 inline bool FlatBlockAvx2(const float* rows, size_t stride, float& value) {
+QL_TARGET_AVX2 inline bool FlatBlockAvx2(const float* rows, size_t stride, float& value) {
     const __m256i first = _mm256_castps_si256(_mm256_broadcast_ss(rows));
     __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(rows)), first);
     for (size_t y = 1; y < 8; ++y)
@@ -378,7 +378,7 @@ QL_JPEG_TARGET_AVX2 inline bool FlatBlockAvx2(const float* rows, size_t stride, 
     return true;
 }
 // A block at a time: a group that is not flat mostly shows it in its first block.
-QL_JPEG_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, float* values) {
+QL_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, float* values) {
     for (size_t b = 0; b < 8; ++b)
         if (!FlatBlockAvx2(rows + 8 * b, stride, values[b])) return false;
     return true;
@@ -388,15 +388,15 @@ QL_JPEG_TARGET_AVX2 bool EightFlatBlocksAvx2(const float* rows, size_t stride, f
 }  // namespace
 
 bool FlatBlock(const float* rows, size_t stride, float& value) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return FlatBlockAvx2(rows, stride, value);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return FlatBlockAvx2(rows, stride, value);
 #endif
     return FlatBlockBaseline(rows, stride, value);
 }
 
 bool EightFlatBlocks(const float* rows, size_t stride, float* values) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return EightFlatBlocksAvx2(rows, stride, values);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return EightFlatBlocksAvx2(rows, stride, values);
 #endif
     for (size_t b = 0; b < 8; ++b)
         if (!FlatBlockBaseline(rows + 8 * b, stride, values[b])) return false;
@@ -413,9 +413,9 @@ int16_t FlatBlockDc(float value, const QuantTableRec& table) {
 }
 
 void TransformAndQuantizeEight(const float* rows, size_t stride, const QuantTableRec& table, int16_t* out) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx512()) return TransformAndQuantizeEightAvx512(rows, stride, table, out);
-    if (JpegSimd::UseAvx2()) return TransformAndQuantizeEightAvx2(rows, stride, table, out);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx512()) return TransformAndQuantizeEightAvx512(rows, stride, table, out);
+    if (Simd::Avx2()) return TransformAndQuantizeEightAvx2(rows, stride, table, out);
 #endif
     TransformAndQuantizeEightBaseline(rows, stride, table, out);
 }

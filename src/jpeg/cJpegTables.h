@@ -56,8 +56,8 @@ void ForwardDct(DctBlock& block);
 int32_t QuantizeBlock(int16_t* coefs, int32_t p, const DctBlock& block, const QuantTableRec& table,
                       const ZigZagMap& zigZag);
 
-// The hot loops have AVX2 forms chosen at run time (see JpegSimd.h); the float operations are
-// the same in both, so are the results.
+// The hot loops have AVX2 (and some AVX-512) forms chosen at run time (see platform/Simd.h);
+// the float operations are the same in every form, so are the results.
 
 // ForwardDct and QuantizeBlock in one go, with the same arithmetic but without putting the
 // block back into row order. The block is left transposed.

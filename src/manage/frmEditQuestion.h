@@ -5,6 +5,9 @@
 // true exactly when a change was written.
 #include <QDialog>
 #include <cstdint>
+#include <optional>
+
+#include "store/BankWrites.h"
 
 #include "manage/ManageSelection.h"
 
@@ -41,4 +44,7 @@ private:
     void LoadSubtopicChoices();
 
     ManageSelection manage_;
+    // The question as the browser showed it when the dialog opened: a save goes through only
+    // while the bank still holds it so.
+    std::optional<BankWrites::ShownQuestion> shown_;
 };

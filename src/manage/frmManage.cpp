@@ -1,5 +1,6 @@
 #include "manage/frmManage.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -14,19 +15,27 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
+#include <tuple>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "store/DeckHistory.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegProbe.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
+#include "store/ChangeRecord.h"
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/PictureStore.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/Paths.h"
 #include "manage/QuestionSearch.h"
 #include "manage/frmEditQuestion.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using namespace modMain;
 using namespace ManageControls;
@@ -82,56 +91,67 @@ frmManage::frmManage(QWidget* parent) : ChildWindow(parent) {
 }
 
 void frmManage::CreateControls() {
-    fraAssessments = MakeFrame(this, "fraAssessments", "Assessments", Twips::Rect(120, 120, 9240, 1380));
+    fraAssessments =
+        MakeFrame(this, "fraAssessments", Tr("frmManage", "Assessments"), Twips::Rect(120, 120, 9240, 1380));
     cboAssessment = Controls::AssessmentBox(fraAssessments, typingAssessment_);
     cboAssessment->setGeometry(Twips::Rect(240, 390, 3960, 345));
-    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", "Create New Assessment",
+    cmdAddAssessment = MakeButton(fraAssessments, "cmdAddAssessment", Tr("frmManage", "Create New &Assessment"),
                                   Twips::Rect(4380, 330, 2400, 450));
-    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", "Delete Assessment",
+    cmdDeleteAssessment = MakeButton(fraAssessments, "cmdDeleteAssessment", Tr("frmManage", "&Delete Assessment"),
                                      Twips::Rect(6900, 330, 2160, 450));
-    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", "Add New Question",
+    cmdAddNewQuestion = MakeButton(fraAssessments, "cmdAddNewQuestion", Tr("frmManage", "Add &New Question"),
                                    Twips::Rect(4380, 840, 4680, 450));
     // The search, in the free room under the assessment box.
     txtSearch = MakeTextBox(fraAssessments, "txtSearch", Twips::Rect(240, 892, 2100, 345));
-    txtSearch->setPlaceholderText("Find answer or topic");
-    txtSearch->setToolTip("Find a question of this assessment by its answer, topic or subtopic (Enter: next)");
+    txtSearch->setPlaceholderText(Tr("frmManage", "Find answer or topic"));
+    txtSearch->setToolTip(
+        Tr("frmManage", "Find a question of this assessment by its answer, topic or subtopic (Enter: next)"));
     cmdFindPrevious = MakeButton(fraAssessments, "cmdFindPrevious", "<", Twips::Rect(2400, 840, 450, 450));
-    cmdFindPrevious->setToolTip("Previous question found");
+    cmdFindPrevious->setToolTip(Tr("frmManage", "Previous question found"));
     cmdFindNext = MakeButton(fraAssessments, "cmdFindNext", ">", Twips::Rect(2910, 840, 450, 450));
-    cmdFindNext->setToolTip("Next question found");
+    cmdFindNext->setToolTip(Tr("frmManage", "Next question found"));
     lblFound = new QLabel(fraAssessments);
     lblFound->setObjectName("lblFound");
     lblFound->setGeometry(Twips::Rect(3420, 907, 900, 315));
 
-    fraTopics = MakeFrame(this, "fraTopics", "Topics", Twips::Rect(120, 1620, 4560, 4200));
+    fraTopics = MakeFrame(this, "fraTopics", Tr("frmManage", "Topics"), Twips::Rect(120, 1620, 4560, 4200));
     lstTopics = MakeList(fraTopics, "lstTopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewTopic = MakeButton(fraTopics, "cmdNewTopic", "Create New Topic", Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteTopic = MakeButton(fraTopics, "cmdDeleteTopic", "Delete Topic", Twips::Rect(2310, 3570, 2070, 450));
+    lstTopics->setAccessibleName(Tr("frmManage", "Topics"));
+    cmdNewTopic =
+        MakeButton(fraTopics, "cmdNewTopic", Tr("frmManage", "C&reate New Topic"), Twips::Rect(180, 3570, 2070, 450));
+    cmdDeleteTopic =
+        MakeButton(fraTopics, "cmdDeleteTopic", Tr("frmManage", "De&lete Topic"), Twips::Rect(2310, 3570, 2070, 450));
 
-    fraSubtopics = MakeFrame(this, "fraSubtopics", "Subtopics", Twips::Rect(4800, 1620, 4560, 4200));
+    fraSubtopics = MakeFrame(this, "fraSubtopics", Tr("frmManage", "Subtopics"), Twips::Rect(4800, 1620, 4560, 4200));
     lstSubtopics = MakeList(fraSubtopics, "lstSubtopics", Twips::Rect(180, 360, 4200, 3060));
-    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", "Create New Subtopic",
+    lstSubtopics->setAccessibleName(Tr("frmManage", "Subtopics"));
+    cmdNewSubtopic = MakeButton(fraSubtopics, "cmdNewSubtopic", Tr("frmManage", "Create New &Subtopic"),
                                 Twips::Rect(180, 3570, 2070, 450));
-    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", "Delete Subtopic",
+    cmdDeleteSubtopic = MakeButton(fraSubtopics, "cmdDeleteSubtopic", Tr("frmManage", "Delete Subtopi&c"),
                                    Twips::Rect(2310, 3570, 2070, 450));
 
     lblQuestions = new QLabel(this);
     lblQuestions->setObjectName("lblQuestions");
     lblQuestions->setGeometry(Twips::Rect(120, 5940, 4200, 300));
 
-    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6420));
+    fraQuestions = MakeFrame(this, "fraQuestions", "", Twips::Rect(9480, 120, 6960, 6900));
+    fraQuestions->setAccessibleName(Tr("frmManage", "Questions"));  // a frame without a caption, read by its content
     imgQuestion = new QLabel(fraQuestions);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName(Tr("frmManage", "Question picture"));
     imgQuestion->setScaledContents(true);  // the picture is stretched to fill its area
     imgQuestion->setGeometry(Twips::Rect(180, 240, 6600, 4800));
     lblQuestionCount = new QLabel(fraQuestions);
     lblQuestionCount->setObjectName("lblQuestionCount");
     lblQuestionCount->setAlignment(Qt::AlignCenter);
     lblQuestionCount->setGeometry(Twips::Rect(2340, 5235, 2280, 300));
-    cmdLeft = MakeButton(fraQuestions, "cmdLeft", "Previous Questions", Twips::Rect(180, 5160, 2040, 450));
-    cmdRight = MakeButton(fraQuestions, "cmdRight", "Next Question", Twips::Rect(4740, 5160, 2040, 450));
-    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", "Edit Question", Twips::Rect(180, 5760, 2040, 450));
-    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", "Delete Question",
+    cmdLeft =
+        MakeButton(fraQuestions, "cmdLeft", Tr("frmManage", "Pre&vious Questions"), Twips::Rect(180, 5160, 2040, 450));
+    cmdRight =
+        MakeButton(fraQuestions, "cmdRight", Tr("frmManage", "Next &Question"), Twips::Rect(4740, 5160, 2040, 450));
+    cmdEditQuestion = MakeButton(fraQuestions, "cmdEditQuestion", Tr("frmManage", "&Edit Question"),
+                                 Twips::Rect(180, 5760, 2040, 450));
+    cmdDeleteQuestion = MakeButton(fraQuestions, "cmdDeleteQuestion", Tr("frmManage", "Dele&te Question"),
                                    Twips::Rect(4740, 5760, 2040, 450));
     // The answer, between the edit and delete buttons, under the counter.
     lblAnswer = new WrappedElidedLabel(fraQuestions);
@@ -142,8 +162,16 @@ void frmManage::CreateControls() {
     lblLastUsed->setAlignment(Qt::AlignCenter);
     lblLastUsed->setGeometry(Twips::Rect(2250, 6030, 2460, 270));
     lblLastUsed->hide();
+    // Under the buttons, the whole width of the browser: who added and who changed the question.
+    for (auto [label, name, top] : {std::tuple{&lblAdded, "lblAdded", 6300}, std::tuple{&lblChanged, "lblChanged", 6570}}) {
+        *label = new QLabel(fraQuestions);
+        (*label)->setObjectName(name);
+        (*label)->setAlignment(Qt::AlignCenter);
+        (*label)->setGeometry(Twips::Rect(180, top, 6600, 270));
+        (*label)->hide();
+    }
 
-    const QRect all = Twips::Rect(0, 0, 16560, 6660);
+    const QRect all = Twips::Rect(0, 0, 16560, 7140);
     setMinimumSize(all.size());
 }
 
@@ -188,6 +216,76 @@ void frmManage::ConnectHandlers() {
     connect(cmdFindPrevious, &QPushButton::clicked, this, [this] { cmdFindPrevious_Click(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { cmdFindNext_Click(); });
     connect(txtSearch, &QLineEdit::textEdited, this, [this] { lblFound->clear(); });
+    // A name longer than the box can show says itself as a tip.
+    connect(cboAssessment, &QComboBox::currentTextChanged, cboAssessment, &QWidget::setToolTip);
+    connect(cboAssessment, &QComboBox::currentTextChanged, this, [this] { FitAssessmentRow(); });
+    fraQuestions->installEventFilter(this);
+}
+
+namespace {
+// The layout's places of what moves when the assessment box widens or the answer grows.
+const QRect kAssessmentsPlace = Twips::Rect(120, 120, 9240, 1380);
+const QRect kAssessmentBoxPlace = Twips::Rect(240, 390, 3960, 345);
+const QRect kQuestionsPlace = Twips::Rect(9480, 120, 6960, 6900);
+const QRect kAnswerPlace = Twips::Rect(2340, 5580, 2280, 420);
+const QRect kLastUsedPlace = Twips::Rect(2250, 6030, 2460, 270);
+const QRect kAddedPlace = Twips::Rect(180, 6300, 6600, 270);
+const QRect kChangedPlace = Twips::Rect(180, 6570, 6600, 270);
+constexpr int kEdge = 8;
+}  // namespace
+
+void frmManage::resizeEvent(QResizeEvent* event) {
+    ChildWindow::resizeEvent(event);
+    FitAssessmentRow();
+    FitAnswer();
+}
+
+bool frmManage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fraQuestions && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        FitAssessmentRow();
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void frmManage::FitAssessmentRow() {
+    int extra = 0;
+    if (fraQuestions->isHidden()) {
+        const QFontMetrics metrics(cboAssessment->font());
+        // The name, the field's margins and the arrow button.
+        const int wanted = metrics.horizontalAdvance(cboAssessment->currentText()) + 4 +
+                           (cboAssessment->width() - cboAssessment->lineEdit()->width());
+        extra = std::clamp(wanted - kAssessmentBoxPlace.width(), 0,
+                           std::max(0, width() - kEdge - kAssessmentsPlace.right() - 1));
+    }
+    const int shift = extra - (cboAssessment->width() - kAssessmentBoxPlace.width());
+    if (shift == 0) return;
+    fraAssessments->resize(kAssessmentsPlace.width() + extra, kAssessmentsPlace.height());
+    cboAssessment->resize(kAssessmentBoxPlace.width() + extra, kAssessmentBoxPlace.height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdAddAssessment), static_cast<QWidget*>(cmdDeleteAssessment),
+                       static_cast<QWidget*>(cmdAddNewQuestion)})
+        w->move(w->x() + shift, w->y());
+    cboAssessment->lineEdit()->setCursorPosition(0);
+}
+
+void frmManage::FitAnswer() {
+    const QRect room = lblAnswer->contentsRect();
+    QTextLayout layout(lblAnswer->text(), lblAnswer->font());
+    layout.setTextOption(QTextOption(Qt::AlignHCenter));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        ++lines;
+    }
+    layout.endLayout();
+    const int spacing = QFontMetrics(lblAnswer->font()).lineSpacing();
+    const int frameExtra = lblAnswer->height() - room.height();
+    const int roomBelow = std::max(0, height() - kEdge - kQuestionsPlace.bottom() - 1);
+    const int grow = std::clamp(lines * spacing + frameExtra - kAnswerPlace.height(), 0, roomBelow);
+    lblAnswer->setGeometry(kAnswerPlace.adjusted(0, 0, 0, grow));
+    lblLastUsed->setGeometry(kLastUsedPlace.translated(0, grow));
+    lblAdded->setGeometry(kAddedPlace.translated(0, grow));
+    lblChanged->setGeometry(kChangedPlace.translated(0, grow));
+    fraQuestions->resize(kQuestionsPlace.width(), kQuestionsPlace.height() + grow);
 }
 
 // ---- Opening and closing ----
@@ -220,9 +318,17 @@ void frmManage::Form_Load() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtSearch, cmdFindPrevious, cmdFindNext})
         w->setEnabled(CurrentAssessmentNum >= 1);
     lblFound->clear();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
-void frmManage::Form_Unload() { SaveLastAssessment(); }
+void frmManage::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
+    SaveLastAssessment();
+}
 
 // ---- Filling the lists ----
 
@@ -256,6 +362,8 @@ void frmManage::FillAssessmentList() {
 void frmManage::KeepAssessmentShown() {
     shownAssessmentIndex_ = cboAssessment->currentIndex();
     shownAssessmentText_ = cboAssessment->currentText();
+    cboAssessment->setToolTip(shownAssessmentText_);
+    FitAssessmentRow();
     ShowStartOfAssessmentName();
 }
 
@@ -321,8 +429,8 @@ void frmManage::cboAssessment_Click() {
 
 void frmManage::cmdAddAssessment_Click() {
     // Used as typed: an assessment name keeps its blanks, but blanks alone are no name.
-    const std::string name =
-        Dialogs().InputBox("Please enter the name of the new assessment.", "New Assessment Name");
+    const std::string name = Dialogs().InputBox(Tr("frmManage", "Please enter the name of the new assessment."),
+                                                Tr("frmManage", "New Assessment Name"));
     if (Blanks::Only(name)) return;
     try {
         const std::int32_t newKey = BankWrites::AddAssessment(name);
@@ -333,16 +441,18 @@ void frmManage::cmdAddAssessment_Click() {
         CurrentAssessmentNum = newKey;
         SaveLastAssessment();
         Form_Load();
-        MsgBox(name + " successfully added.", "New Assessment Added");
+        MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Assessment Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this assessment.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this assessment.")),
+               Tr("frmManage", "Error"));
     }
 }
 
 void frmManage::cmdDeleteAssessment_Click() {
-    if (!AskYesNo("Are you sure that you want to delete this assessment library.  Selecting Yes will "
-                  "completely remove this assessment from the system.",
-                  "Delete Assessment?"))
+    if (!AskYesNo(Tr("frmManage",
+                     "Are you sure that you want to delete this assessment library.  Selecting Yes will "
+                     "completely remove this assessment from the system."),
+                  Tr("frmManage", "Delete Assessment?")))
         return;
     try {
         BankWrites::HideAssessment(CurrentAssessmentNum);
@@ -353,20 +463,26 @@ void frmManage::cmdDeleteAssessment_Click() {
         CurrentAssessmentNum = 0;
         SaveLastAssessment();
         Form_Load();
-        MsgBox("The assessment was successfully deleted.", "Assessment Deleted");
+        MsgBox(Tr("frmManage", "The assessment was successfully deleted."), Tr("frmManage", "Assessment Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this assessment.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this assessment.")),
+               Tr("frmManage", "Error"));
     }
 }
 
 void frmManage::cmdAddNewQuestion_Click() {
     if (TopicList.Empty() || SubtopicList.Empty()) {
-        MsgBox("Cannot add a question until a topic and subtopic has been created.", "Add Error");
+        MsgBox(Tr("frmManage", "Cannot add a question until a topic and subtopic has been created."),
+               Tr("frmManage", "Add Error"));
         return;
     }
     if (!AddQuestionOpener) return;
+    ++busy_;
     AddQuestionOpener(Selection());
+    --busy_;
     if (QuestionSaved || CatalogueChanged) cboAssessment_Click();
+    // Another teacher's change that came while the question was being made.
+    if (watch_) watch_->Check();
 }
 
 // ---- Topics ----
@@ -380,11 +496,11 @@ void frmManage::lstTopics_Click() {
 
 void frmManage::cmdNewTopic_Click() {
     if (CurrentAssessmentNum == 0) {
-        MsgBox("Cannot add a Topic until an Assessment has been created.", "Error");
+        MsgBox(Tr("frmManage", "Cannot add a Topic until an Assessment has been created."), Tr("frmManage", "Error"));
         return;
     }
-    const std::string name =
-        Blanks::Trim(Dialogs().InputBox("Please enter the name of the new topic.", "New Topic Name"));
+    const std::string name = Blanks::Trim(Dialogs().InputBox(Tr("frmManage", "Please enter the name of the new topic."),
+                                                             Tr("frmManage", "New Topic Name")));
     if (name.empty()) return;
     try {
         BankWrites::AddTopic(CurrentAssessmentNum, name);
@@ -397,26 +513,31 @@ void frmManage::cmdNewTopic_Click() {
             lstSubtopics->clear();
         }
         lblQuestions->clear();
-        MsgBox(name + " successfully added.", "New Topic Added");
+        MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Topic Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
 void frmManage::cmdDeleteTopic_Click() {
     if (lstSubtopics->count() > 0) {
-        MsgBox("Cannot delete a topic that has subtopics.  You must delete delete all subtopics first.",
-               "Delete Error");
+        MsgBox(
+            Tr("frmManage", "Cannot delete a topic that has subtopics.  You must delete delete all subtopics first."),
+            Tr("frmManage", "Delete Error"));
         return;
     }
-    if (!AskYesNo("Are you sure that you want to delete this topic?", "Delete Topic?")) return;
+    if (!AskYesNo(Tr("frmManage", "Are you sure that you want to delete this topic?"),
+                  Tr("frmManage", "Delete Topic?")))
+        return;
     try {
         BankWrites::HideTopic(RequireKey(SelectedKey(lstTopics)));
         LoadTopics();
         FillTopicList();
-        MsgBox("The topic was deleted successfully.", "Topic Deleted");
+        MsgBox(Tr("frmManage", "The topic was deleted successfully."), Tr("frmManage", "Topic Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -424,38 +545,44 @@ void frmManage::cmdDeleteTopic_Click() {
 
 void frmManage::cmdNewSubtopic_Click() {
     if (CurrentAssessmentNum == 0) {
-        MsgBox("Cannot add a Subtopic until an Assessment has been created.", "Error");
+        MsgBox(Tr("frmManage", "Cannot add a Subtopic until an Assessment has been created."),
+               Tr("frmManage", "Error"));
         return;
     }
-    const std::string name =
-        Blanks::Trim(Dialogs().InputBox("Please enter the name of the new subtopic.", "New Topic Name"));
+    const std::string name = Blanks::Trim(Dialogs().InputBox(
+        Tr("frmManage", "Please enter the name of the new subtopic."), Tr("frmManage", "New Topic Name")));
     if (name.empty()) return;
     try {
         const std::int32_t topicID = RequireKey(SelectedKey(lstTopics));
         BankWrites::AddSubtopic(topicID, CurrentAssessmentNum, name);
         LoadSubtopics();
         lstTopics_Click();
-        MsgBox(name + " successfully added.", "New Topic Added");
+        MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Topic Added"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error adding this topic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
 void frmManage::cmdDeleteSubtopic_Click() {
     if (SelectedQuestionCount >= 1) {
-        MsgBox("You cannot delete a subtopic that has questions associated with it.  The questions for "
-               "this subtopic need to be changed to another subtopic or deleted.",
-               "Delete Error");
+        MsgBox(Tr("frmManage",
+                  "You cannot delete a subtopic that has questions associated with it.  The questions for "
+                  "this subtopic need to be changed to another subtopic or deleted."),
+               Tr("frmManage", "Delete Error"));
         return;
     }
-    if (!AskYesNo("Are you sure that you want to delete this subtopic?", "Delete Subtopic?")) return;
+    if (!AskYesNo(Tr("frmManage", "Are you sure that you want to delete this subtopic?"),
+                  Tr("frmManage", "Delete Subtopic?")))
+        return;
     try {
         BankWrites::HideSubtopic(RequireKey(SelectedKey(lstSubtopics)));
         LoadSubtopics();
         FillSubtopicList();
-        MsgBox("The Subtopic was deleted successfully.", "Subtopic Deleted");
+        MsgBox(Tr("frmManage", "The Subtopic was deleted successfully."), Tr("frmManage", "Subtopic Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error deleting this subtopic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error deleting this subtopic.")),
+               Tr("frmManage", "Error"));
     }
 }
 
@@ -496,7 +623,7 @@ void frmManage::UpdateCount2() {
 void frmManage::LoadQuestionBrowser() {
     for (auto& q : QuestionList) q.Selected = IsQuestionSelected(q.TopicID, q.SubtopicNum);
     UpdateCount2();
-    lblQuestions->setText("Questions: " + QString::number(SelectedQuestionCount));
+    lblQuestions->setText(Tr("frmManage", "Questions: %1")(SelectedQuestionCount));
     if (SelectedQuestionCount == 0) {
         fraQuestions->hide();
         BrowsePosition = 0;
@@ -522,19 +649,43 @@ void frmManage::ShowLastUsed(std::int32_t position) {
         return;
     }
     const QDateTime local = at.toLocalTime();
-    lblLastUsed->setText("Last used: " + local.toString("yyyy-MM-dd"));
-    lblLastUsed->setToolTip("Last in a deck on " + local.toString("yyyy-MM-dd HH:mm"));
+    // The dates as the language writes them.
+    lblLastUsed->setText(
+        Tr("frmManage", "Last used: %1")(local.toString(Tr("frmManage", "yyyy-MM-dd", "date format"))));
+    lblLastUsed->setToolTip(Tr("frmManage", "Last in a deck on %1")(
+        local.toString(Tr("frmManage", "yyyy-MM-dd HH:mm", "date and time format"))));
     lblLastUsed->show();
+}
+
+void frmManage::ShowChanges(std::int32_t position) {
+    ChangeRecord::QuestionMarks marks;
+    if (position >= 1 && position <= DeckQuestionList.UBound()) marks = ChangeRecord::OfQuestion(DeckQuestionList[position].SOLIndex);
+    // "Added by anna on 2026-03-01 14:05", the date as the language writes it.
+    const auto show = [](QLabel* label, const Tr& byOn, const std::optional<ChangeRecord::Mark>& mark) {
+        const QDateTime at = mark ? QDateTime::fromString(Q(mark->at), Qt::ISODate) : QDateTime();
+        if (!at.isValid()) {
+            label->hide();
+            label->clear();
+            return;
+        }
+        const QDateTime local = at.toLocalTime();
+        label->setText(byOn(mark->by, local.toString(Tr("frmManage", "yyyy-MM-dd HH:mm", "date and time format"))));
+        label->setToolTip(local.toString(Qt::ISODate));
+        label->show();
+    };
+    show(lblAdded, Tr("frmManage", "Added by %1 on %2"), marks.added);
+    show(lblChanged, Tr("frmManage", "Changed by %1 on %2"), marks.changed);
 }
 
 void frmManage::ShowQuestionPicture(std::int32_t position) {
     ShowLastUsed(position);
+    ShowChanges(position);
     ShowQuestionAnswer(position);
     QPixmap picture;
     if (position >= 1 && position <= DeckQuestionList.UBound()) {
         // One picture at a time, from the picture folder or the server's bank; a picture that
         // cannot be read is as missing as one that is not there, one over the size limit is not.
-        const std::int32_t pictureNum = DeckQuestionList[position].PictureNum;
+        const std::int32_t pictureNum = DeckQuestionList[position].SOLIndex;
         try {
             if (const auto bytes = Pictures().Read(pictureNum)) {
                 QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
@@ -542,20 +693,27 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
                 QImageReader reader(&buffer);
                 if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
                     imgQuestion->clear();
-                    MsgBox("The picture of question " + std::to_string(pictureNum) + " is too large to show: " +
-                               JpegProbe::TooLargeReason(size.width(), size.height()) + ". Please delete this question.",
-                           "Picture Too Large");
+                    MsgBox(Tr("frmManage",
+                              "The picture of question %1 is too large to show: %2. Please delete this "
+                              "question.")(pictureNum, JpegProbe::TooLargeReason(size.width(), size.height())),
+                           Tr("frmManage", "Picture Too Large"));
                     return;
                 }
                 picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()));
             }
+        } catch (const StoreError& e) {
+            // The server failed, not the question: nothing to delete.
+            imgQuestion->clear();
+            MsgBox(ServerFailure::Describe("", e), Tr("frmManage", "Error"));
+            return;
         } catch (const std::exception&) {
             picture = QPixmap();
         }
     }
     if (picture.isNull()) {
         imgQuestion->clear();
-        MsgBox("The picture file is missing from this picture.  Please delete this question.", "File Missing");
+        MsgBox(Tr("frmManage", "The picture file is missing from this picture.  Please delete this question."),
+               Tr("frmManage", "File Missing"));
         return;
     }
     imgQuestion->setPixmap(picture);
@@ -564,13 +722,14 @@ void frmManage::ShowQuestionPicture(std::int32_t position) {
 void frmManage::ShowQuestionAnswer(std::int32_t position) {
     auto* label = static_cast<WrappedElidedLabel*>(lblAnswer);
     if (position >= 1 && position <= DeckQuestionList.UBound())
-        label->SetWholeText("Answer: " + Q(DeckQuestionList[position].Answer));
+        label->SetWholeText(Tr("frmManage", "Answer: %1")(DeckQuestionList[position].Answer));
     else
         label->SetWholeText(QString());
+    FitAnswer();
 }
 
 void frmManage::ShowQuestionCounter() {
-    lblQuestionCount->setText(QString::number(BrowsePosition) + " of " + QString::number(SelectedQuestionCount));
+    lblQuestionCount->setText(Tr("frmManage", "%1 of %2")(BrowsePosition, SelectedQuestionCount));
 }
 
 void frmManage::HandlePictureButtons() {
@@ -595,27 +754,36 @@ void frmManage::cmdRight_Click() {
 }
 
 void frmManage::cmdDeleteQuestion_Click() {
-    if (!AskYesNo("Are you sure that you want to delete this question?", "Delete Question?")) return;
+    if (!AskYesNo(Tr("frmManage", "Are you sure that you want to delete this question?"),
+                  Tr("frmManage", "Delete Question?")))
+        return;
     try {
         if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
             throw std::runtime_error("no question is shown");
         BankWrites::HideQuestion(DeckQuestionList[BrowsePosition].SOLIndex);
         LoadQuestions();
         lstTopics_Click();
-        MsgBox("Question deleted successfully.", "Question Deleted");
+        MsgBox(Tr("frmManage", "Question deleted successfully."), Tr("frmManage", "Question Deleted"));
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error in deleting the question.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmManage", "There was an error in deleting the question.")),
+               Tr("frmManage", "Error"));
     }
 }
 
 void frmManage::cmdEditQuestion_Click() {
     if (BrowsePosition <= 0) return;
-    frmEditQuestion dialog(Selection(), this);
-    Dialogs().ShowModal(dialog);
+    {
+        frmEditQuestion dialog(Selection(), this);
+        ++busy_;
+        Dialogs().ShowModal(dialog);
+        --busy_;
+    }
     if (QuestionSaved) {
         LoadQuestions();
         lstTopics_Click();
     }
+    // Another teacher's change that came while the question was being edited.
+    if (watch_) watch_->Check();
 }
 
 // ---- Finding questions ----
@@ -632,7 +800,7 @@ void frmManage::FindQuestion(int step) {
     if (hits.empty()) {
         lblFound->clear();
         searchShown_ = 0;
-        MsgBox("No question of this assessment matches \"" + S(text) + "\".", "Not Found");
+        MsgBox(Tr("frmManage", "No question of this assessment matches \"%1\".")(text), Tr("frmManage", "Not Found"));
         return;
     }
     const int n = static_cast<int>(hits.size());
@@ -643,7 +811,7 @@ void frmManage::FindQuestion(int step) {
     searchText_ = text;
     searchShown_ = hits[at].SOLIndex;
     BrowseTo(hits[at].SOLIndex, hits[at].TopicID, hits[at].SubtopicNum);
-    lblFound->setText(QString::number(at + 1) + " of " + QString::number(n));
+    lblFound->setText(Tr("frmManage", "%1 of %2")(at + 1, n));
 }
 
 // Shows a question as the teacher would reach it: the topic clicked, then the subtopic, then
@@ -682,6 +850,76 @@ void frmManage::BrowseTo(std::int32_t solIndex, std::int32_t topicID, std::int32
     const std::int32_t position = positionOf();
     if (position < 1 || position == BrowsePosition) return;
     BrowsePosition = position;
+    ShowQuestionPicture(BrowsePosition);
+    ShowQuestionCounter();
+    HandlePictureButtons();
+}
+
+bool frmManage::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmManage::QuietForRefresh() const {
+    return isVisible() && isEnabled() && busy_ == 0 && !typingAssessment_ && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void frmManage::RefreshFromBank() {
+    // What is on show, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    const bool assessmentChosen = cboAssessment->currentIndex() >= 0;
+    const auto topic = SelectedKey(lstTopics);
+    const auto subtopic = SelectedKey(lstSubtopics);
+    const bool browsing = fraQuestions->isVisible() && BrowsePosition >= 1 && BrowsePosition <= DeckQuestionList.UBound();
+    const std::int32_t question = browsing ? DeckQuestionList[BrowsePosition].SOLIndex : 0;
+    const std::int32_t position = browsing ? BrowsePosition : 0;
+
+    LoadAssessmentList();
+    const AssessmentRec* shown = nullptr;
+    for (const auto& a : AssessmentList)
+        if (a.AssessmentNum == assessment) shown = &a;
+    if (!shown) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        CurrentAssessmentNum = 0;
+        Form_Load();
+        return;
+    }
+    {
+        const QSignalBlocker block(cboAssessment);
+        cboAssessment->clear();
+        for (const auto& a : AssessmentList) cboAssessment->addItem(Q(a.AssessmentName), a.AssessmentNum);
+        FormFont::ShowWholeEntries(cboAssessment);
+        if (assessmentChosen) {
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        } else {
+            cboAssessment->setCurrentIndex(-1);
+            cboAssessment->setEditText(Q(shown->AssessmentName));
+        }
+    }
+    KeepAssessmentShown();
+    LoadTopics();
+    LoadSubtopics();
+    LoadQuestions();
+    FillTopicList();
+    const auto select = [](QListWidget* list, std::int32_t key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (KeyOf(list->item(i)) == key) {
+                const QSignalBlocker block(list);
+                list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                return true;
+            }
+        return false;
+    };
+    if (!topic || !select(lstTopics, *topic)) return;
+    lstTopics_Click();
+    if (!subtopic || !select(lstSubtopics, *subtopic)) return;
+    lstSubtopics_Click();
+    if (!browsing || DeckQuestionList.UBound() < 1) return;
+    // The same question where it still is; else the one now at its place.
+    std::int32_t at = std::min(position, DeckQuestionList.UBound());
+    for (std::int32_t p = 1; p <= DeckQuestionList.UBound(); ++p)
+        if (DeckQuestionList[p].SOLIndex == question) at = p;
+    if (at == BrowsePosition) return;
+    BrowsePosition = at;
     ShowQuestionPicture(BrowsePosition);
     ShowQuestionCounter();
     HandlePictureButtons();

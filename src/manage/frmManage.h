@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class ChangeWatch;
 
 class frmManage : public ChildWindow {
 public:
@@ -48,6 +49,16 @@ public:
     void cmdFindNext_Click();
     void cmdFindPrevious_Click();
 
+    // On a shared bank: the lists read again from the bank after another writer changed it,
+    // keeping the assessment, the topic, the subtopic and the question on show. Called by the
+    // watch at a quiet moment; public for tests.
+    void RefreshFromBank();
+    // Whether a refresh may come now: the window is shown and free (no question being added or
+    // edited, no dialog over it).
+    bool QuietForRefresh() const;
+    // Another writer's change has been told and waits for a quiet moment.
+    bool BankNewsWaiting() const;
+
     // Routines other windows may call.
     void UpdateCount2();
     void HandlePictureButtons();
@@ -77,6 +88,10 @@ public:
     QPushButton* cmdDeleteQuestion = nullptr;
     // When the shown question was last in a deck; hidden when it never was or there is no history.
     QLabel* lblLastUsed = nullptr;
+    // On a shared bank, who added the shown question and who changed it last, and when; hidden
+    // on the program folder's store and where the bank keeps no record.
+    QLabel* lblAdded = nullptr;
+    QLabel* lblChanged = nullptr;
     // The answer of the shown question, inside the browser.
     QLabel* lblAnswer = nullptr;
     // The search field and its buttons, under the assessment box; lblFound shows "2 of 5".
@@ -85,10 +100,21 @@ public:
     QPushButton* cmdFindNext = nullptr;
     QLabel* lblFound = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void CreateControls();
     void ConnectHandlers();
+    // Beside a hidden browser the assessment box takes the room up to the window's edge that a
+    // long name needs; with the browser on show, the layout's places.
+    void FitAssessmentRow();
+    // The browser's answer on as many lines as it needs, the browser growing down into the room
+    // under it (as far as the window goes; a longer one ends in "..." and says itself as a tip).
+    void FitAnswer();
     void ShowLastUsed(std::int32_t position);
+    void ShowChanges(std::int32_t position);
 
     void FillAssessmentList();
     void KeepAssessmentShown();
@@ -114,4 +140,8 @@ private:
     // The search last made and the question it showed, so that the next press goes on from it.
     QString searchText_;
     std::int32_t searchShown_ = 0;
+    // On a shared bank, the watch for other writers' changes (none on the program folder's store).
+    ChangeWatch* watch_ = nullptr;
+    // Above 0 while a question is being added or edited in a window of its own.
+    int busy_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "manage/ManageControls.h"
 #include "store/BankWrites.h"
 #include "store/modMain.h"
+#include "platform/Tr.h"
 
 using namespace modMain;
 using namespace ManageControls;
@@ -23,7 +24,7 @@ constexpr int kEnterKey = 13;
 frmNewInfo::frmNewInfo(const QComboBox* addQuestionTopics, QWidget* parent)
     : QDialog(parent), addQuestionTopics_(addQuestionTopics) {
     setObjectName("frmNewInfo");
-    setWindowTitle("New Topic and Subtopic");
+    setWindowTitle(Tr("frmNewInfo", "New Topic and Subtopic"));
     CreateControls();
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -32,12 +33,15 @@ frmNewInfo::frmNewInfo(const QComboBox* addQuestionTopics, QWidget* parent)
 }
 
 void frmNewInfo::CreateControls() {
-    lblNewTopic = MakeLabel(this, "lblNewTopic", "New Topic:", Twips::Rect(240, 270, 1440, 315));
+    lblNewTopic = MakeLabel(this, "lblNewTopic", Tr("frmNewInfo", "New &Topic:"), Twips::Rect(240, 270, 1440, 315));
     txtNewTopic = MakeTextBox(this, "txtNewTopic", Twips::Rect(1680, 240, 4320, 345));
-    lblNewSubtopic = MakeLabel(this, "lblNewSubtopic", "New Subtopic:", Twips::Rect(240, 780, 1440, 315));
+    lblNewSubtopic =
+        MakeLabel(this, "lblNewSubtopic", Tr("frmNewInfo", "New S&ubtopic:"), Twips::Rect(240, 780, 1440, 315));
     txtNewSubtopic = MakeTextBox(this, "txtNewSubtopic", Twips::Rect(1680, 750, 4320, 345));
-    cmdSave = MakeButton(this, "cmdSave", "Save", Twips::Rect(2400, 1380, 1635, 450));
-    cmdCancel = MakeButton(this, "cmdCancel", "Cancel", Twips::Rect(4365, 1380, 1635, 450));
+    cmdSave = MakeButton(this, "cmdSave", Tr("frmNewInfo", "&Save"), Twips::Rect(2400, 1380, 1635, 450));
+    cmdCancel = MakeButton(this, "cmdCancel", Tr("frmNewInfo", "&Cancel"), Twips::Rect(4365, 1380, 1635, 450));
+    lblNewTopic->setBuddy(txtNewTopic);
+    lblNewSubtopic->setBuddy(txtNewSubtopic);
     setFixedSize(Twips::Rect(0, 0, 6360, 2100).size());
     UseFormFont(*this);
 }
@@ -56,7 +60,8 @@ void frmNewInfo::cmdSave_Click() {
     const std::string topic = Blanks::Trim(S(txtNewTopic->text()));
     const std::string subtopic = Blanks::Trim(S(txtNewSubtopic->text()));
     if (topic.empty() || subtopic.empty()) {
-        MsgBox("You need to enter a topic and subtopic before saving.", "Save Error");
+        MsgBox(Tr("frmNewInfo", "You need to enter a topic and subtopic before saving."),
+               Tr("frmNewInfo", "Save Error"));
         return;
     }
     try {
@@ -67,10 +72,11 @@ void frmNewInfo::cmdSave_Click() {
         }
         NewSubtopicNum = BankWrites::AddSubtopic(NewTopicID, CurrentAssessmentNum, subtopic);
         NewInfoSaved = true;
-        MsgBox("Saved successfully.", "New Info Added");
+        MsgBox(Tr("frmNewInfo", "Saved successfully."), Tr("frmNewInfo", "New Info Added"));
         accept();
     } catch (const std::exception& e) {
-        BankWrites::ShowFailure(e, "There was an error adding this topic.", "Error");
+        MsgBox(BankWrites::FailureMessage(e, Tr("frmNewInfo", "There was an error adding this topic.")),
+               Tr("frmNewInfo", "Error"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 
 class ConsoleDialogs : public IDialogs {
 public:
@@ -18,6 +19,7 @@ public:
     int Messages() const { return messages_; }
 
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon) override {
+        TerminalProgress::BreakLine();
         std::fprintf(stderr, "%s: %s%s\n", program_.c_str(), title.empty() ? "" : (title + ": ").c_str(),
                      text.c_str());
         ++messages_;

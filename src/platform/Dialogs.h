@@ -2,14 +2,22 @@
 // The one seam through which every window talks to the person: message boxes, questions,
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
+// The windows (and the engines whose messages are part of their work: the deck builder, the zip
+// packer) show here what went wrong; the store never does: it throws, and the window that asked
+// turns the failure into its message.
+#include <memory>
 #include <optional>
 #include <string>
 
+class IProgress;
 class QDialog;
+class QWidget;
 
 enum class MsgButtons { OK, YesNo };
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
-enum class MsgResult { OK, Yes, No };
+// Dismissed: a Yes/No box closed with Escape or its close button, neither answer given (callers
+// that only ask "Yes?" take it as No).
+enum class MsgResult { OK, Yes, No, Dismissed };
 
 class IDialogs {
 public:
@@ -37,6 +45,10 @@ public:
     // Shows the dialog modally and returns when it has closed.
     virtual void ShowModal(QDialog& dialog) = 0;
     virtual void SetWaitCursor(bool on) = 0;
+    // A progress window with a Cancel button over the window at work (over), for work that may take
+    // more than a moment: it appears only once the work has lasted about a second, and goes when
+    // the object does. The default shows nothing and never cancels (programs without windows).
+    virtual std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over);
 };
 
 // The installed implementation. Installing nullptr is allowed only at shutdown.

@@ -14,6 +14,8 @@
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 #include <jerror.h>
 
+#include "platform/PictureMark.h"
+
 namespace JpegProbe {
 namespace {
 
@@ -78,7 +80,8 @@ struct Decoder {
     std::vector<JSAMPLE> row;
 };
 
-Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
+// The whole picture decoded, or only its header read when headerOnly.
+Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size, bool headerOnly) {
     Result r;
     if (setjmp(d.err.jump)) {
         r.ok = false;
@@ -92,7 +95,7 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     }
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) {
-        r.error = "no picture in the file";
+        r.error = Tr("JpegProbe", "no picture in the file").S();
         return r;
     }
     if (TooLarge(d.cinfo.image_width, d.cinfo.image_height)) {
@@ -102,8 +105,23 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     }
     // Grey, colour and CMYK are what the slides' programs and Qt draw; other channel counts are
     // no picture anyone can be shown.
-    if (d.cinfo.jpeg_color_space == JCS_UNKNOWN) {
-        r.error = std::to_string(d.cinfo.num_components) + " colour channels, neither grey (1), colour (3) nor CMYK (4)";
+    switch (d.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: r.colours = Result::Colours::Grey; break;
+    case JCS_YCbCr: r.colours = Result::Colours::YCbCr; break;
+    case JCS_RGB: r.colours = Result::Colours::Rgb; break;
+    case JCS_CMYK: r.colours = Result::Colours::Cmyk; break;
+    case JCS_YCCK: r.colours = Result::Colours::Ycck; break;
+    default:
+        r.error =
+            Tr("JpegProbe", "%1 colour channels, neither grey (1), colour (3) nor CMYK (4)")(d.cinfo.num_components)
+                .S();
+        return r;
+    }
+    r.arithmetic = d.cinfo.arith_code;
+    if (headerOnly) {
+        r.ok = true;
+        r.width = static_cast<int>(d.cinfo.image_width);
+        r.height = static_cast<int>(d.cinfo.image_height);
         return r;
     }
     // Decoded at an eighth of its size: the entropy decoder still reads every coefficient of
@@ -123,7 +141,7 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     for (int i = 0; i < batch && i < 16; ++i) rows[i] = d.row.data() + rowBytes * static_cast<std::size_t>(i);
     while (d.cinfo.output_scanline < d.cinfo.output_height)
         if (jpeg_read_scanlines(&d.cinfo, rows, static_cast<JDIMENSION>(std::min(batch, 16))) == 0) {
-            r.error = "decoding stopped early";
+            r.error = Tr("JpegProbe", "decoding stopped early").S();
             return r;
         }
     // Before the finish, which releases the progression's counts.
@@ -138,10 +156,8 @@ Result Decode(Decoder& d, const std::uint8_t* data, std::size_t size) {
     return r;
 }
 
-}  // namespace
-
-Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, "not a JPEG file"};
+Result Read(const std::uint8_t* data, std::size_t size, bool headerOnly) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return Result{false, 0, 0, Tr("JpegProbe", "not a JPEG file")};
     Decoder d;
     std::memset(d.err.message, 0, sizeof d.err.message);
     d.err.endedEarly = false;
@@ -149,35 +165,50 @@ Result ProbeBytes(const std::uint8_t* data, std::size_t size) {
     d.err.mgr.error_exit = OnError;
     d.err.mgr.emit_message = OnMessage;
     jpeg_create_decompress(&d.cinfo);
-    Result r = Decode(d, data, size);
+    Result r = Decode(d, data, size, headerOnly);
     jpeg_destroy_decompress(&d.cinfo);
-    if (!r.ok && r.error.empty()) r.error = "decoding failed";
+    if (!r.ok && r.error.empty()) r.error = Tr("JpegProbe", "decoding failed").S();
     return r;
 }
+
+}  // namespace
+
+Result ProbeBytes(const std::uint8_t* data, std::size_t size) { return Read(data, size, false); }
 
 Result ProbeBytes(std::string_view bytes) {
     return ProbeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // What was checked in full once is the same bytes still: its header (the size, the limit,
+    // the colours) is all there is to read.
+    if (PictureMark::Matches(file, bytes)) return Read(data, bytes.size(), true);
+    return Read(data, bytes.size(), false);
+}
+
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut, struct stat* identity) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, "it is a link to another file"};
-    if (fd < 0) return Result{false, 0, 0, std::string("cannot open: ") + std::strerror(errno)};
+    if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, Tr("JpegProbe", "it is a link to another file")};
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        return Result{false, 0, 0, Tr("JpegProbe", "cannot open: %1")(reason)};
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, "not a plain file"};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, Tr("JpegProbe", "not a plain file")};
     if (identity) *identity = st;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
-        return Result{false, 0, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"};
+        return Result{false, 0, 0, Tr("JpegProbe", "the file is larger than %1 bytes")(maxBytes)};
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Result{false, 0, 0, "cannot read"};
+        if (n <= 0) return Result{false, 0, 0, Tr("JpegProbe", "cannot read")};
         done += static_cast<std::size_t>(n);
     }
     Result r = ProbeBytes(bytes);

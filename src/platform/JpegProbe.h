@@ -6,13 +6,15 @@
 // about what lies around a whole picture (bytes between segments, an end marker that is missing
 // after complete data, unusual header numbers) do not: Qt and LibreOffice show those pictures
 // whole. A progressive picture whose data end before its last scans lacks detail and is refused.
-// Plain C++, usable by every subsystem that takes a picture it did not write itself (the import,
-// the export, the deck builder, the bank's check).
+// Plain C++ (of Qt only Core's translation of its reasons), usable by every subsystem that takes a
+// picture it did not write itself (the import, the export, the deck builder, the bank's check).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/Tr.h"
 
 struct stat;
 
@@ -23,6 +25,11 @@ struct Result {
     int width = 0, height = 0;  // the picture's own size
     std::string error;          // why it was refused, for the record
     bool tooLarge = false;      // refused for its size alone (over kMaxPixels); error is TooLargeReason
+    // How the picture's data are coded, as libjpeg reads its header: for a writer that embeds the
+    // bytes as they are and must say how to show them.
+    enum class Colours { Unknown, Grey, YCbCr, Rgb, Cmyk, Ycck };
+    Colours colours = Colours::Unknown;
+    bool arithmetic = false;  // arithmetic codes instead of Huffman codes
 };
 
 // The most pixels a question picture may have, wherever one comes in or is used: the import, the
@@ -38,13 +45,18 @@ inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
 inline bool TooLarge(std::uint64_t width, std::uint64_t height) { return width * height > kMaxPixels; }
 // "10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"
 inline std::string TooLargeReason(std::uint64_t width, std::uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
-           std::to_string(kMaxPixels) + " (" + std::to_string(kMaxPixels >> 20) + " megapixels) a picture may have";
+    return Tr("JpegProbe", "%1 x %2 pixels, more than the %3 (%4 megapixels) a picture may have")(
+        width, height, kMaxPixels, kMaxPixels >> 20);
 }
 
 // Safe to call from several threads at once.
 Result ProbeBytes(const std::uint8_t* data, std::size_t size);
 Result ProbeBytes(std::string_view bytes);
+// For the readers that put a picture on a slide or a sheet, given the file's bytes: the full
+// check, or only the header when the file carries the mark of an earlier full check of these very
+// bytes (PictureMark), which decoded them whole already. The limit is kept either way.
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
+
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
 // bytes read go to *bytes when asked for, and what fstat told of the file read to *identity.
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr,

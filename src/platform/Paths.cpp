@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/AsciiCase.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +16,6 @@ namespace Paths {
 namespace {
 fs::path programFolder;
 fs::path storeFile;  // empty: the program folder's own
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 }  // namespace
 
 void SetProgramFolder(const fs::path& folder) {
@@ -36,8 +30,8 @@ void SetStoreFile(const fs::path& file) {
     storeFile = (ec ? file : absolute).lexically_normal();
 }
 
-fs::path StoreFile() { return storeFile.empty() ? programFolder / "Quizloom.mdb" : storeFile; }
-fs::path PictureFolder() { return storeFile.empty() ? programFolder / "Files" : storeFile.parent_path() / "Files"; }
+fs::path StoreFile() { return storeFile.empty() ? programFolder / kStoreFileName : storeFile; }
+fs::path PictureFolder() { return StoreFile().parent_path() / kPictureFolderName; }
 fs::path ExportFolder() { return programFolder / "Export"; }
 fs::path ImportFolder() { return programFolder / "Import"; }
 fs::path PresentationFolder() { return programFolder / "Presentations"; }
@@ -51,21 +45,23 @@ fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
     if (fs::is_regular_file(exact, ec)) return exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(it->path().filename().string(), name) && it->is_regular_file(ec))
+        if (AsciiCase::Equal(it->path().filename().string(), name) && it->is_regular_file(ec))
             return it->path();
     }
     return {};
 }
 
-fs::path FindPictureFile(std::int32_t solIndex) {
+fs::path FindPictureFile(std::int32_t solIndex) { return FindPictureFile(PictureFolder(), solIndex); }
+
+fs::path FindPictureFile(const fs::path& folder, std::int32_t solIndex) {
     // The two usual spellings first, so that a large folder is listed only for odd ones.
     const std::string stem = std::to_string(solIndex);
     std::error_code ec;
     for (const char* ext : {".jpg", ".JPG"}) {
-        fs::path candidate = PictureFolder() / (stem + ext);
+        fs::path candidate = folder / (stem + ext);
         if (fs::is_regular_file(candidate, ec)) return candidate;
     }
-    return FindFileNoCase(PictureFolder(), stem + ".jpg");
+    return FindFileNoCase(folder, stem + ".jpg");
 }
 
 namespace {
@@ -105,7 +101,7 @@ StoreParts PartsOf(const fs::path& storeFile) {
         parts.store.push_back(name);
         for (const char* suffix : {"-journal", "-wal", "-shm"}) parts.journals.push_back(name.string() + suffix);
     }
-    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / "Files", ec);
+    parts.pictures = fs::weakly_canonical(storeFile.parent_path() / kPictureFolderName, ec);
     return parts;
 }
 }  // namespace
@@ -114,14 +110,14 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(output, ec);
     const std::string name = absolute.filename().string();
-    if (ec || name.empty() || name == "." || name == "..") return output.string() + " is not a file name";
+    if (ec || name.empty() || name == "." || name == "..") return Tr("Paths", "%1 is not a file name")(output);
     // The folder resolved, and the name itself resolved too when it is a link.
     const fs::path inFolder = fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename();
     const fs::path resolved = fs::weakly_canonical(absolute, ec);
     const std::optional<Identity> outputIs = IdentityOf(absolute);
 
     std::vector<fs::path> stores{StoreFile()};
-    if (StoreFile() != programFolder / "Quizloom.mdb") stores.push_back(programFolder / "Quizloom.mdb");
+    if (StoreFile() != programFolder / kStoreFileName) stores.push_back(programFolder / kStoreFileName);
     for (const fs::path& storeFile : stores) {
         const StoreParts parts = PartsOf(storeFile);
         auto refused = [&](const std::vector<fs::path>& files) {
@@ -133,8 +129,9 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
             }
             return false;
         };
-        if (refused(parts.store)) return output.string() + " is the question store; it is never overwritten";
-        if (refused(parts.journals)) return output.string() + " belongs to the question store; it is never overwritten";
+        if (refused(parts.store)) return Tr("Paths", "%1 is the question store; it is never overwritten")(output);
+        if (refused(parts.journals))
+            return Tr("Paths", "%1 belongs to the question store; it is never overwritten")(output);
         const std::optional<Identity> pictures = IdentityOf(parts.pictures);
         bool inPictures = IsWithin(inFolder, parts.pictures) || IsWithin(resolved, parts.pictures);
         // The picture folder by another way in (a mount of it elsewhere), or a picture by another
@@ -150,10 +147,10 @@ std::string OutputRefusal(const fs::path& output, bool replace) {
                 for (fs::directory_iterator it(parts.pictures, ec), end; !ec && it != end && !inPictures; it.increment(ec))
                     if (IdentityOf(it->path()) == outputIs) inPictures = true;
         }
-        if (inPictures) return output.string() + " is in the picture folder; nothing is written there";
+        if (inPictures) return Tr("Paths", "%1 is in the picture folder; nothing is written there")(output);
     }
     if (!replace && fs::exists(fs::symlink_status(absolute, ec)))
-        return output.string() + " already exists; use --force to replace it";
+        return Tr("Paths", "%1 already exists; use --force to replace it")(output);
     return {};
 }
 

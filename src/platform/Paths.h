@@ -7,6 +7,10 @@
 
 namespace Paths {
 
+// The names of a program folder's store file and of the picture folder beside a store file.
+inline constexpr const char* kStoreFileName = "Quizloom.mdb";
+inline constexpr const char* kPictureFolderName = "Files";
+
 // Also makes the folder's own Quizloom.mdb the store file again.
 void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();
@@ -25,6 +29,8 @@ std::filesystem::path NewPictureFile(std::int32_t solIndex);
 // The existing picture of a question, whatever the letter case of its name ("57.JPG", "57.jpg",
 // "57.Jpg"); empty when there is none.
 std::filesystem::path FindPictureFile(std::int32_t solIndex);
+// The same in a picture folder of another store.
+std::filesystem::path FindPictureFile(const std::filesystem::path& folder, std::int32_t solIndex);
 // The same rule for any folder.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, const std::string& name);
 

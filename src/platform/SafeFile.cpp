@@ -11,6 +11,8 @@
 #include <chrono>
 #include <random>
 
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace SafeFile {
@@ -19,6 +21,12 @@ namespace {
 
 [[noreturn]] void Throw(int err, const std::string& what) {
     throw std::system_error(err, std::generic_category(), what);
+}
+
+// The reason with its file, translated once the error number is taken (marked texts, so that
+// nothing runs between the failing call and the reading of errno).
+[[noreturn]] void Throw(int err, const char* reason, const fs::path& file) {
+    Throw(err, Tr::Of("SafeFile", reason)(file));
 }
 
 std::string RandomSuffix() {
@@ -44,9 +52,9 @@ int CreateTemp(const fs::path& target, fs::path& temp) {
         temp = folder / ("." + target.filename().string() + "." + RandomSuffix() + ".tmp");
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
-        if (errno != EEXIST) Throw(errno, "cannot create " + temp.string());
+        if (errno != EEXIST) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot create %1"), temp);
     }
-    Throw(EEXIST, "no free temporary name beside " + target.string());
+    Throw(EEXIST, QT_TRANSLATE_NOOP("SafeFile", "no free temporary name beside %1"), target);
 }
 
 void SyncFolder(const fs::path& target) {
@@ -63,8 +71,8 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& name) {
     while (done < size) {
         const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Throw(errno, "cannot write " + name.string());
-        if (n == 0) Throw(ENOSPC, "cannot write " + name.string());
+        if (n < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot write %1"), name);
+        if (n == 0) Throw(ENOSPC, QT_TRANSLATE_NOOP("SafeFile", "cannot write %1"), name);
         done += static_cast<size_t>(n);
     }
 }
@@ -82,11 +90,12 @@ void Staged::Write(std::string_view bytes) {
 
 void Staged::Commit() {
     if (done_ || fd_ < 0) Throw(EBADF, "commit twice");
-    if (::fsync(fd_) != 0) Throw(errno, "cannot flush " + temp_.string());
+    if (::fsync(fd_) != 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot flush %1"), temp_);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) Throw(errno, "cannot close " + temp_.string());
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) Throw(errno, "cannot rename into " + target_.string());
+    if (::close(fd) != 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot close %1"), temp_);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot rename into %1"), target_);
     done_ = true;
     SyncFolder(target_);
 }
@@ -95,8 +104,9 @@ void Staged::CommitUnflushed() {
     if (done_ || fd_ < 0) Throw(EBADF, "commit twice");
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) Throw(errno, "cannot close " + temp_.string());
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) Throw(errno, "cannot rename into " + target_.string());
+    if (::close(fd) != 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot close %1"), temp_);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot rename into %1"), target_);
     done_ = true;
 }
 
@@ -120,12 +130,13 @@ fs::path ReserveTempBeside(const fs::path& target) {
 
 void RenameIntoPlace(const fs::path& temp, const fs::path& target) {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) Throw(errno, "cannot open " + temp.string());
+    if (fd < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot open %1"), temp);
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (rc != 0) Throw(err, "cannot flush " + temp.string());
-    if (::rename(temp.c_str(), target.c_str()) != 0) Throw(errno, "cannot rename into " + target.string());
+    if (rc != 0) Throw(err, QT_TRANSLATE_NOOP("SafeFile", "cannot flush %1"), temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot rename into %1"), target);
     SyncFolder(target);
 }
 
@@ -151,12 +162,12 @@ void FlushFiles(const std::vector<fs::path>& files) {
     open.fds.reserve(files.size());
     for (const fs::path& f : files) {
         const int fd = ::open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) Throw(errno, "cannot open " + f.string());
+        if (fd < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot open %1"), f);
         open.fds.push_back(fd);
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // starts the writing, waits for nothing
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (::fdatasync(open.fds[i]) != 0) Throw(errno, "cannot flush " + files[i].string());
+        if (::fdatasync(open.fds[i]) != 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot flush %1"), files[i]);
     fs::path lastFolder;
     for (const fs::path& f : files) {
         if (f.parent_path() == lastFolder) continue;
@@ -175,7 +186,7 @@ void FlushFileSystems(const std::vector<fs::path>& files) {
         first = false;
         lastFolder = folder;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) Throw(errno, "cannot open " + folder.string());
+        if (fd < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot open %1"), folder);
         struct stat st {};
         int rc = ::fstat(fd, &st);
         int err = errno;
@@ -185,26 +196,26 @@ void FlushFileSystems(const std::vector<fs::path>& files) {
             err = errno;
         }
         ::close(fd);
-        if (rc != 0) Throw(err, "cannot flush the disk of " + folder.string());
+        if (rc != 0) Throw(err, QT_TRANSLATE_NOOP("SafeFile", "cannot flush the disk of %1"), folder);
     }
 }
 
 void CopyAtomically(const fs::path& source, const fs::path& target) {
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) Throw(errno, "cannot open " + source.string());
+    if (in < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot open %1"), source);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{in};
     struct stat st {};
-    if (::fstat(in, &st) != 0) Throw(errno, "cannot read " + source.string());
-    if (!S_ISREG(st.st_mode)) Throw(EINVAL, source.string() + " is not a plain file");
+    if (::fstat(in, &st) != 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot read %1"), source);
+    if (!S_ISREG(st.st_mode)) Throw(EINVAL, QT_TRANSLATE_NOOP("SafeFile", "%1 is not a plain file"), source);
     Staged staged(target);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Throw(errno, "cannot read " + source.string());
+        if (n < 0) Throw(errno, QT_TRANSLATE_NOOP("SafeFile", "cannot read %1"), source);
         if (n == 0) break;
         staged.Write(std::string_view(buffer, static_cast<size_t>(n)));
     }

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <QtGlobal>
+
 namespace SafeFile {
 
 // A temporary file beside a target, removed on destruction unless committed.
@@ -95,6 +97,7 @@ private:
 bool IsWriteError(int errorNumber);
 bool IsWriteError(const std::error_code& error);
 // What the teacher is told then, after naming what could not be written.
-inline constexpr const char* kCannotWriteReason = "The disk may be full or not writable.";
+inline constexpr const char* kCannotWriteReason =
+    QT_TRANSLATE_NOOP("SafeFile", "The disk may be full or not writable.");
 
 }  // namespace SafeFile

@@ -1,8 +1,8 @@
 #include "store/BankWrites.h"
 
-#include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
+#include "platform/Tr.h"
 
 namespace BankWrites {
 
@@ -32,6 +32,16 @@ void UpdateQuestion(std::int32_t solIndex, std::int32_t topicID, std::int32_t su
     Store().Execute(Sql::UpdateQuestion(solIndex, topicID, subtopicNum), {StoreValue(answer)});
 }
 
+EditOutcome UpdateQuestionAsShown(std::int32_t solIndex, const ShownQuestion& shown, std::int32_t topicID,
+                                  std::int32_t subtopicNum, const std::string& answer) {
+    Recordset saved =
+        Store().Query(Sql::UpdateQuestionAsShown(solIndex, topicID, subtopicNum, shown.TopicID, shown.SubtopicNum),
+                      {StoreValue(answer), StoreValue(shown.Answer)});
+    if (saved.RecordCount() == 1) return EditOutcome::Saved;
+    Recordset now = Store().Query(Sql::QuestionAvailable(solIndex));
+    return !now.Eof() && now.Fields("Available").AsBool() ? EditOutcome::ChangedMeanwhile : EditOutcome::HiddenMeanwhile;
+}
+
 bool AssessmentNameFree(const std::string& name) {
     Recordset rs = Store().Query(Sql::AssessmentsNamed(), {StoreValue(name)});
     const bool free = rs.RecordCount() == 0;
@@ -51,8 +61,8 @@ bool WriteRefused(const std::exception& failure) {
     return store && store->Refused();
 }
 
-void ShowFailure(const std::exception& failure, const std::string& message, const std::string& title) {
-    MsgBox(WriteRefused(failure) ? std::string(RefusedMessage) : message, title);
+std::string FailureMessage(const std::exception& failure, const std::string& message) {
+    return WriteRefused(failure) ? Tr::Of("BankWrites", RefusedMessage).S() : message;
 }
 
 }  // namespace BankWrites

@@ -1,13 +1,12 @@
 #include "store/CataloguePrefetch.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
-#include "platform/Processors.h"
+#include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/StoreSession.h"
 
@@ -28,7 +27,7 @@ std::optional<Identity> IdentityOf(const std::filesystem::path& file) {
 }
 
 // What every other connection has committed to the file changes this number on ours.
-std::int32_t DataVersion(StoreConnection& store) { return store.Query("PRAGMA data_version").Fields(0).AsLong(); }
+std::int32_t DataVersion(StoreConnection& store) { return store.Query(Sql::DataVersion()).Fields(0).AsLong(); }
 
 // The assessment the create window chooses from the list: the remembered one, else the first.
 std::int32_t OpeningAssessment(const Catalogue& c) {
@@ -53,12 +52,8 @@ struct Worker {
         try {
             identity = IdentityOf(file);
             if (!identity) return;
-            auto store = StoreConnection::OpenReadOnly(file);
             // Stopping ends the statement that is running.
-            sqlite3_progress_handler(
-                store->Handle(), 1000,
-                [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0; },
-                &stop);
+            auto store = StoreConnection::OpenReadOnly(file, &stop);
             Catalogue c;
             // One snapshot for all the listings; its version is the one the hand-over compares.
             StoreConnection::Transaction snapshot(*store);
@@ -100,7 +95,7 @@ void Start(const std::filesystem::path& storeFile) noexcept {
     try {
         auto w = std::make_unique<Worker>();
         w->file = storeFile;
-        w->thread = Processors::StartBeside([raw = w.get()] { raw->Read(); });
+        w->thread = std::thread([raw = w.get()] { raw->Read(); });
         current = std::move(w);
     } catch (...) {
         // No thread to read with: the window loads itself.

@@ -1,68 +1,119 @@
 #include "store/PictureStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/StoreEngine.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One JPEG per question in Files/, "N.jpg" when written; found whatever the case of its name.
+// A picture that a write is about to replace is kept, not overwritten: moved whole into
+// Files/Replaced/ as "N-<UTC time>.jpg", from where it can be put back. Anything else than a file
+// there (a link) is no picture of the bank's and is left for the write to replace, as before.
+void KeepAside(const fs::path& file, std::int32_t num) {
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return;
+    const fs::path folder = file.parent_path() / kReplacedPictureFolder;
+    fs::create_directory(folder, ec);
+    // Only into a real folder of the picture folder's: never through a link to somewhere else.
+    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
+        throw std::runtime_error(
+            Tr("PictureStore", "cannot keep the replaced picture %1: %2 is not a folder")(file, folder));
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    for (int n = 1;; ++n) {
+        const fs::path kept =
+            folder / (std::to_string(num) + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".jpg");
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) return;  // gone meanwhile: nothing to keep
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(),
+                                Tr("PictureStore", "cannot keep the replaced picture %1")(file));
+    }
+}
+
+// "57.jpg", "57.JPG", "57.Jpg": a name a question's picture may have.
+bool IsPictureName(const std::string& name) {
+    if (name.size() < 5) return false;
+    return AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg" &&
+           std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One JPEG per question in a Files/ folder, "N.jpg" when written; found whatever the case of its
+// name. The program's own follows the store file in use (Paths::PictureFolder at each call);
+// another place's keeps the folder it was made for.
 class FolderPictureStore final : public PictureStore {
 public:
-    bool Exists(std::int32_t num) override { return !Paths::FindPictureFile(num).empty(); }
+    FolderPictureStore() = default;
+    explicit FolderPictureStore(fs::path folder) : folder_(std::move(folder)) {}
+
+    bool Exists(std::int32_t num) override { return !Find(num).empty(); }
 
     std::optional<std::string> Read(std::int32_t num) override {
-        const fs::path file = Paths::FindPictureFile(num);
+        const fs::path file = Find(num);
         if (file.empty()) return std::nullopt;
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
         std::ostringstream bytes;
         bytes << in.rdbuf();
+        if (in.bad()) return std::nullopt;
         return std::move(bytes).str();
     }
 
-    fs::path Fetch(std::int32_t num, const fs::path&) override { return Paths::FindPictureFile(num); }
+    fs::path Fetch(std::int32_t num, const fs::path&) override { return Find(num); }
 
     void Write(std::int32_t num, std::string_view bytes) override {
         RemoveOtherSpellings(num);
-        SafeFile::WriteAtomically(Paths::NewPictureFile(num), bytes);
+        KeepAside(NewFile(num), num);
+        SafeFile::WriteAtomically(NewFile(num), bytes);
     }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
         RemoveOtherSpellings(num);
-        SafeFile::CopyAtomically(file, Paths::NewPictureFile(num));
+        KeepAside(NewFile(num), num);
+        SafeFile::CopyAtomically(file, NewFile(num));
     }
 
     void WriteUnflushed(std::int32_t num, std::string_view bytes) override {
-        SafeFile::WriteAtomicallyUnflushed(Paths::NewPictureFile(num), bytes);
+        KeepAside(NewFile(num), num);
+        SafeFile::WriteAtomicallyUnflushed(NewFile(num), bytes);
     }
 
     bool WritesFromAnyThread() const override { return true; }
 
     bool CanAdopt(const fs::path& folder) override {
         struct stat a {}, b {};
-        return ::stat(folder.c_str(), &a) == 0 && ::stat(Paths::PictureFolder().c_str(), &b) == 0 &&
-               a.st_dev == b.st_dev;
+        return ::stat(folder.c_str(), &a) == 0 && ::stat(Folder().c_str(), &b) == 0 && a.st_dev == b.st_dev;
     }
 
     bool Adopt(std::int32_t num, const fs::path& file, const struct stat& checked) override {
-        const fs::path target = Paths::NewPictureFile(num);
+        const fs::path target = NewFile(num);
+        KeepAside(target, num);
         if (::rename(file.c_str(), target.c_str()) != 0) {
             if (errno == EXDEV) return false;
-            throw std::system_error(errno, std::generic_category(), "cannot move " + file.string());
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(), Tr("PictureStore", "cannot move %1")(file));
         }
         // rename took whatever the name held by then: it must still be the file checked.
         struct stat placed {};
@@ -70,7 +121,7 @@ public:
             placed.st_ino != checked.st_ino) {
             std::error_code ec;
             fs::remove(target, ec);  // the key is the caller's new one: nothing else had it
-            throw std::runtime_error(file.filename().string() + " changed while it was imported");
+            throw std::runtime_error(Tr("PictureStore", "%1 changed while it was imported")(file.filename()));
         }
         return true;
     }
@@ -81,88 +132,117 @@ public:
         if (nums.empty()) return;
         // Every picture is in the one folder: from a few dozen on, its disk is flushed whole, which
         // needs only that folder (a path per picture would weigh on an import of a million).
-        if (nums.size() >= kFlushDiskFrom) return SafeFile::FlushFileSystems({Paths::NewPictureFile(nums.front())});
+        if (nums.size() >= kFlushDiskFrom) return SafeFile::FlushFileSystems({NewFile(nums.front())});
         std::vector<fs::path> files;
         files.reserve(nums.size());
-        for (std::int32_t num : nums) files.push_back(Paths::NewPictureFile(num));
+        for (std::int32_t num : nums) files.push_back(NewFile(num));
         SafeFile::FlushFiles(files);
     }
 
+    void DiscardWritten(const std::vector<std::int32_t>& nums) noexcept override {
+        for (std::int32_t num : nums) Discard(num);
+    }
+
     fs::path StagingName(std::int32_t num) override {
-        const fs::path target = Paths::NewPictureFile(num);
-        RemoveLeftovers(target);
+        const fs::path target = NewFile(num);
+        RemoveLeftovers(target, num);
         const fs::path staged = SafeFile::ReserveTempBeside(target);
         fs::remove(staged);
         return staged;
     }
 
     void Place(std::int32_t num, const fs::path& staged) override {
-        SafeFile::RenameIntoPlace(staged, Paths::NewPictureFile(num));
+        KeepAside(NewFile(num), num);
+        SafeFile::RenameIntoPlace(staged, NewFile(num));
     }
 
-    void Discard(std::int32_t num) override {
+    void NoteChecked(std::int32_t num, const PictureMark::Mark& mark) noexcept override {
+        PictureMark::Set(NewFile(num), mark);
+    }
+
+    void Discard(std::int32_t num) noexcept override {
         std::error_code ec;
-        fs::remove(Paths::NewPictureFile(num), ec);
+        fs::remove(NewFile(num), ec);
+    }
+
+    bool AnyPicture() override {
+        std::error_code ec;
+        for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec))
+            if (IsPictureName(it->path().filename().string())) return true;
+        return false;
     }
 
 private:
-    static bool EqualNoCase(const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    }
+    fs::path Folder() const { return folder_ ? *folder_ : Paths::PictureFolder(); }
+    fs::path NewFile(std::int32_t num) const { return Folder() / (std::to_string(num) + ".jpg"); }
+    fs::path Find(std::int32_t num) const { return Paths::FindPictureFile(Folder(), num); }
 
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
-    // the picture's name ("1.JPG") go, so that only the new file answers to the key, and so do
-    // the temporary files of a save of the same key that died before it could clean up.
-    static void RemoveLeftovers(const fs::path& target) {
+    // the picture's name ("1.JPG") are kept aside, so that only the new file answers to the key,
+    // and the temporary files of a save of the same key that died before it could clean up go.
+    static void RemoveLeftovers(const fs::path& target, std::int32_t num) {
         const std::string name = target.filename().string();
         const std::string tempPrefix = "." + name + ".";
-        std::vector<fs::path> leftovers;
+        std::vector<fs::path> spellings, temps;
         std::error_code ec;
         for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
-            const bool otherSpelling = entry != name && EqualNoCase(entry, name);
+            const bool otherSpelling = entry != name && AsciiCase::Equal(entry, name);
             const bool deadTemp = entry.size() > tempPrefix.size() + 4 &&
                                   entry.compare(0, tempPrefix.size(), tempPrefix) == 0 &&
                                   entry.compare(entry.size() - 4, 4, ".tmp") == 0;
-            if (otherSpelling || deadTemp) leftovers.push_back(it->path());
+            if (otherSpelling) spellings.push_back(it->path());
+            else if (deadTemp) temps.push_back(it->path());
         }
-        for (const fs::path& p : leftovers) fs::remove(p);
+        for (const fs::path& p : spellings) KeepAside(p, num);
+        for (const auto* list : {&spellings, &temps})
+            for (const fs::path& p : *list) {
+                std::error_code gone;
+                fs::remove(p, gone);  // a spelling kept aside is gone already; a link goes
+            }
     }
 
     // "7.JPG" left beside a new "7.jpg" would be found first by some readers.
-    static void RemoveOtherSpellings(std::int32_t num) {
+    void RemoveOtherSpellings(std::int32_t num) const {
         // Readers try "N.jpg" first, then "N.JPG", and list the folder only when neither is there;
         // so only "N.JPG" could hide the new "N.jpg" from a reader that stops early. No listing: a
         // save in a folder of many pictures stays as cheap as in an empty one.
-        const fs::path upper = Paths::PictureFolder() / (std::to_string(num) + ".JPG");
+        const fs::path upper = Folder() / (std::to_string(num) + ".JPG");
         std::error_code ec;
+        KeepAside(upper, num);
         if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found) fs::remove(upper, ec);
     }
+
+    std::optional<fs::path> folder_;  // none: the program's, wherever its store file is
 };
 
-// The server's Pictures table, through the open store's engine.
+// The server's Pictures table, through a connection's engine: the open store's (whichever
+// connection that is at each call), or the one it was made for.
 class DatabasePictureStore final : public PictureStore {
 public:
-    bool Exists(std::int32_t num) override { return Store().Engine().HasPicture(num); }
-    std::optional<std::string> Read(std::int32_t num) override { return Store().Engine().ReadPicture(num); }
+    DatabasePictureStore() = default;
+    explicit DatabasePictureStore(StoreConnection& store) : store_(&store) {}
+
+    bool Exists(std::int32_t num) override { return Connection().Engine().HasPicture(num); }
+    std::optional<std::string> Read(std::int32_t num) override { return Connection().Engine().ReadPicture(num); }
 
     fs::path Fetch(std::int32_t num, const fs::path& scratch) override {
         std::optional<std::string> bytes = Read(num);
         if (!bytes) return {};
         const fs::path file = scratch / (std::to_string(num) + ".jpg");
-        SafeFile::WriteAtomically(file, *bytes);
+        // A copy in the caller's private folder, read back at once and gone with the folder: no
+        // flush to disk (which cost more than the fetch itself, for every picture of a deck).
+        SafeFile::WriteAtomicallyUnflushed(file, *bytes);
         return file;
     }
 
-    void Write(std::int32_t num, std::string_view bytes) override { Store().Engine().WritePicture(num, bytes); }
+    void Write(std::int32_t num, std::string_view bytes) override { Connection().Engine().WritePicture(num, bytes); }
 
     void WriteFile(std::int32_t num, const fs::path& file) override {
-        if (SafeFile::IsLink(file)) throw std::runtime_error("a picture file is a link: " + file.string());
+        if (SafeFile::IsLink(file)) throw std::runtime_error(Tr("PictureStore", "a picture file is a link: %1")(file));
         std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read " + file.string());
+        if (!in) throw std::runtime_error(Tr("PictureStore", "cannot read %1")(file));
         std::ostringstream bytes;
         bytes << in.rdbuf();
         Write(num, bytes.view());
@@ -171,7 +251,11 @@ public:
     fs::path StagingName(std::int32_t num) override {
         std::string name = (fs::temp_directory_path() / ("quizloom-picture-" + std::to_string(num) + "-XXXXXX")).string();
         const int fd = ::mkstemp(name.data());
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot make a temporary picture file");
+        if (fd < 0) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(),
+                                    Tr("PictureStore", "cannot make a temporary picture file"));
+        }
         ::close(fd);
         fs::remove(name);
         return name;
@@ -188,10 +272,27 @@ public:
         WriteFile(num, staged);
     }
 
-    void Discard(std::int32_t num) override { Store().Engine().DiscardPicture(num); }
+    void Discard(std::int32_t num) override { Connection().Engine().DiscardPicture(num); }
+
+    bool AnyPicture() override {
+        return Connection().Query(Sql::CountPictures()).Fields("n").AsLong() > 0;
+    }
+
+private:
+    StoreConnection& Connection() const { return store_ ? *store_ : Store(); }
+
+    StoreConnection* store_ = nullptr;  // none: the open store
 };
 
 }  // namespace
+
+std::unique_ptr<PictureStore> PicturesInFolder(fs::path folder) {
+    return std::make_unique<FolderPictureStore>(std::move(folder));
+}
+
+std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store) {
+    return std::make_unique<DatabasePictureStore>(store);
+}
 
 PictureStore& FolderPictures() {
     static FolderPictureStore folder;
@@ -213,8 +314,11 @@ PictureScratch::~PictureScratch() {
 const fs::path& PictureScratch::Path() {
     if (path_.empty()) {
         std::string name = (fs::temp_directory_path() / "quizloom-pictures-XXXXXX").string();
-        if (!::mkdtemp(name.data()))
-            throw std::system_error(errno, std::generic_category(), "cannot make a folder for pictures");
+        if (!::mkdtemp(name.data())) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(),
+                                    Tr("PictureStore", "cannot make a folder for pictures"));
+        }
         path_ = name;
     }
     return path_;

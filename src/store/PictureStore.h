@@ -1,16 +1,23 @@
 #pragma once
 // Question pictures by their number, wherever the bank keeps them: one JPEG file per question in
-// the program folder's Files/ (the program folder's store), or a table of the server's database (a
-// shared bank), so that one server holds the whole bank. Every reader and writer of pictures
-// (decks, the browser, the save, export and import) goes through here.
+// a Files/ folder (beside a store file), or a table of the server's database (a shared bank), so
+// that one server holds the whole bank. Every reader and writer of pictures (decks, the browser,
+// the save, export and import, and the bank tool's copy, backup and check) goes through here.
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/PictureMark.h"
+
+// Where the picture folder keeps a picture that a write replaced ("N-<UTC time>.jpg"), so that
+// it can be put back; on a server the PictureHistory table keeps it.
+inline constexpr const char* kReplacedPictureFolder = "Replaced";
 
 class PictureStore {
 public:
@@ -21,8 +28,9 @@ public:
     // A file holding the picture, to read or hand on: the stored file itself, or a copy written
     // into scratch (a private folder of the caller's). Empty when there is no picture.
     virtual std::filesystem::path Fetch(std::int32_t pictureNum, const std::filesystem::path& scratch) = 0;
-    // Stores a picture whole, replacing any picture of that number; never follows a link and
-    // never leaves half a picture. Throws on failure.
+    // Stores a picture whole, replacing any picture of that number (which is kept, see
+    // kReplacedPictureFolder); never follows a link and never leaves half a picture. Throws on
+    // failure.
     virtual void Write(std::int32_t pictureNum, std::string_view bytes) = 0;
     // The same from a finished file (a temporary file of the caller's, copied in).
     virtual void WriteFile(std::int32_t pictureNum, const std::filesystem::path& file) = 0;
@@ -31,6 +39,9 @@ public:
     // database they are rows of the open transaction like any other write.
     virtual void WriteUnflushed(std::int32_t pictureNum, std::string_view bytes) { Write(pictureNum, bytes); }
     virtual void FlushWritten(const std::vector<std::int32_t>& pictureNums) { (void)pictureNums; }
+    // Takes away what WriteUnflushed wrote when the rows that would name them are not committed:
+    // in Files/ the files go; in a database the transaction's rollback has already taken them.
+    virtual void DiscardWritten(const std::vector<std::int32_t>& pictureNums) noexcept { (void)pictureNums; }
     // Whether pictures of different numbers may be written from several threads at once (files
     // of their own, not rows of one connection).
     virtual bool WritesFromAnyThread() const { return false; }
@@ -60,15 +71,33 @@ public:
     // temporary file whose bytes become the picture's row in the open transaction.
     virtual std::filesystem::path StagingName(std::int32_t pictureNum) = 0;
     virtual void Place(std::int32_t pictureNum, const std::filesystem::path& staged) = 0;
+    // Notes that the picture of that number, bytes of `mark`, decodes whole: it passed the full
+    // picture check when it came in, or our own encoder wrote it. In Files/ the file carries the
+    // mark, so that the slides and the sheet read only its header (JpegProbe::CheckForUse); a
+    // database keeps nothing. Best effort: an unmarked picture is checked in full when used.
+    virtual void NoteChecked(std::int32_t pictureNum, const PictureMark::Mark& mark) noexcept {
+        (void)pictureNum;
+        (void)mark;
+    }
     // Takes away a picture this program itself just wrote (a failed save or import undoing its
     // own work); a bank's pictures are otherwise never deleted.
     virtual void Discard(std::int32_t pictureNum) = 0;
+    // Whether any picture a question could name is there ("N.jpg" in any case, a table's row).
+    virtual bool AnyPicture() = 0;
 };
 
-// The pictures of the open store: its Files/ folder, or its server's table.
+class StoreConnection;
+
+// The pictures of one place: a Files/ folder, or the Pictures table of the server's bank that
+// store is connected to.
+std::unique_ptr<PictureStore> PicturesInFolder(std::filesystem::path folder);
+std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store);
+
+// The pictures of the open store: its Files/ folder (Paths::PictureFolder, as it is at each
+// call), or its server's table.
 PictureStore& Pictures();
 
-// The Files/ folder of the program folder, whatever store is open.
+// The Files/ folder beside the store file in use, whatever store is open.
 PictureStore& FolderPictures();
 
 // A private folder of this run for pictures fetched from a server's bank, so that readers that

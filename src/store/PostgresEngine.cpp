@@ -1,80 +1,27 @@
 // A department's shared bank on a PostgreSQL server, through libpq. The same statements as the
 // program folder's store run here: placeholders "?" become "$n", yes/no columns are booleans and
 // read as 1/0, and new keys come from the insert itself.
-#include <dlfcn.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/AsciiCase.h"
+#include "store/LibPq.h"
+#include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StorePassword.h"
+#include "platform/Tr.h"
 
 using namespace StoreConvert;
 
 namespace {
 
-// libpq is loaded when a server bank is first opened, not with the program: most runs use the
-// program folder's store, and the library with the twenty it brings along (TLS, Kerberos, LDAP)
-// cost every start about 10 ms of loading before main().
-#define QUIZLOOM_LIBPQ_FUNCTIONS(X) \
-    X(PQcancel) \
-    X(PQclear) \
-    X(PQcmdStatus) \
-    X(PQconnectdbParams) \
-    X(PQconnectionNeedsPassword) \
-    X(PQerrorMessage) \
-    X(PQexec) \
-    X(PQexecParams) \
-    X(PQfinish) \
-    X(PQfname) \
-    X(PQfreeCancel) \
-    X(PQftype) \
-    X(PQgetCancel) \
-    X(PQgetResult) \
-    X(PQgetisnull) \
-    X(PQgetlength) \
-    X(PQgetvalue) \
-    X(PQnfields) \
-    X(PQntuples) \
-    X(PQresultErrorField) \
-    X(PQresultErrorMessage) \
-    X(PQresultStatus) \
-    X(PQsendQueryParams) \
-    X(PQsetSingleRowMode) \
-    X(PQstatus) \
-    X(PQtransactionStatus)
-
-struct LibPq {
-#define QUIZLOOM_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
-    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_POINTER)
-#undef QUIZLOOM_LIBPQ_POINTER
-};
-
-LibPq LoadLibPq() {
-    // The library's name of every release since 8.3.
-    void* handle = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw StoreError(std::string("The PostgreSQL client library cannot be loaded: ") + ::dlerror());
-    LibPq lib;
-#define QUIZLOOM_LIBPQ_FIND(name)                                                            \
-    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                \
-    if (!lib.name) throw StoreError("The PostgreSQL client library has no " #name ".");
-    QUIZLOOM_LIBPQ_FUNCTIONS(QUIZLOOM_LIBPQ_FIND)
-#undef QUIZLOOM_LIBPQ_FIND
-    return lib;  // the library stays loaded for the rest of the run
-}
-
-// Loaded once; a load that failed is tried again at the next opening.
-const LibPq& Pq() {
-    static const LibPq lib = LoadLibPq();
-    return lib;
-}
-
-}  // namespace
-
-namespace {
+// SQLSTATE codes for what libpq itself found: a server that cannot be reached, a connection lost.
+constexpr const char* kCannotConnect = "08001";
+constexpr const char* kConnectionLost = "08006";
 
 // Type numbers of the built-in types the bank uses (pg_type.oid; fixed across servers).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
@@ -163,7 +110,7 @@ std::int64_t IntegerOf(const char* text, Oid type) {
 // read at once so that the columns are known before the first row is asked for.
 class PgCursor final : public StoreCursor {
 public:
-    PgCursor(PGconn* conn, std::function<void()> onFailure) : conn_(conn), onFailure_(std::move(onFailure)) {
+    explicit PgCursor(PGconn* conn) : conn_(conn) {
         pending_ = Fetch();
         current_ = pending_.get();
     }
@@ -200,7 +147,7 @@ public:
     std::size_t ColumnIndex(std::string_view name) const override {
         const int n = Pq().PQnfields(current_);
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
+            if (AsciiCase::Equal(Pq().PQfname(current_, c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 
@@ -247,26 +194,37 @@ private:
         }
         std::string message = Trimmed(Pq().PQresultErrorMessage(r.get()));
         if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
-        const std::string state = SqlStateOf(r.get());
+        std::string state = SqlStateOf(r.get());
         while (PGresult* rest = Pq().PQgetResult(conn_)) Pq().PQclear(rest);
         finished_ = true;
-        onFailure_();
+        if (state.empty() && Pq().PQstatus(conn_) != CONNECTION_OK) state = kConnectionLost;
         throw StoreError(message, state);
     }
 
     PGconn* conn_;
-    std::function<void()> onFailure_;
     Result pending_, row_, keep_;
     PGresult* current_ = nullptr;
     bool finished_ = false;
 };
 
+// What a failed operation says when the connection was lost inside a transaction: the server
+// has rolled the transaction back, so nothing more of it can run.
+constexpr const char* kLostInTransaction = QT_TRANSLATE_NOOP(
+    "PostgresEngine", "The session ended while a change was under way; the server rolled the change back.");
+
+// The channel the bank's triggers notify on; the payload names the bank's schema.
+constexpr const char* kChangesChannel = "quizloom_bank";
+
+// Notices (and the reason an idle connection is about to be closed, which libpq hands on as one)
+// are nobody's business on the terminal: what matters reaches the caller as a failure.
+void IgnoreNotice(void*, const char*) {}
+
 class PostgresEngine final : public StoreEngine {
 public:
-    explicit PostgresEngine(const std::string& url) : url_(url) {
+    PostgresEngine(const std::string& url, bool setUp) : url_(url) {
         Connect();
         try {
-            CheckTables();
+            if (!setUp) CheckTables();
         } catch (...) {
             Pq().PQfinish(conn_);
             conn_ = nullptr;
@@ -279,7 +237,7 @@ public:
     StoreKind Kind() const override { return StoreKind::Server; }
 
     Recordset Query(const std::string& sql, const StoreParams& params) override {
-        Result r = Run(sql, params);
+        Result r = Run(sql, params, Repeat::Read);
         const int rows = Pq().PQntuples(r.get()), cols = Pq().PQnfields(r.get());
         std::vector<std::string> columns;
         std::vector<Field::Kind> kinds;
@@ -308,148 +266,229 @@ public:
         return Recordset(std::move(columns), std::move(cells), std::move(texts));
     }
 
-    void Execute(const std::string& sql, const StoreParams& params) override { Run(sql, params); }
+    void Execute(const std::string& sql, const StoreParams& params) override { Run(sql, params, Repeat::Never); }
 
+    // A read: when the connection is lost before its first row, it is sent once more on a new one.
     std::unique_ptr<StoreCursor> Stream(const std::string& sql, const StoreParams& params) override {
-        EnsureConnected();
         const std::string text = Placeholders(sql);
         const TextParams p(params);
-        if (!Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
-                               nullptr, nullptr, 0)) {
-            const std::string message = Trimmed(Pq().PQerrorMessage(conn_));
-            LostIfBroken();
-            throw StoreError(message);
+        for (int attempt = 1;; ++attempt) {
+            Ready();
+            try {
+                if (!Pq().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr,
+                                            p.values.data(), nullptr, nullptr, 0))
+                    throw Failure(nullptr);
+                Pq().PQsetSingleRowMode(conn_);
+                return std::make_unique<PgCursor>(conn_);
+            } catch (const StoreError&) {
+                if (attempt == 1 && MayRepeat()) continue;
+                throw;
+            }
         }
-        Pq().PQsetSingleRowMode(conn_);
-        return std::make_unique<PgCursor>(conn_, [this] { LostIfBroken(); });
     }
 
     std::int32_t LastInsertKey() override {
-        Result r = Run("select lastval()", {});
+        Result r = Run("select lastval()", {}, Repeat::Never);  // the session's own: never on another
         return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params,
                            std::string_view keyColumn) override {
-        Result r = Run(insertSql + " returning " + std::string(keyColumn), params);
-        if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0)) throw StoreError("The store gave the new row no key.");
+        Result r = Run(insertSql + " returning " + std::string(keyColumn), params, Repeat::Never);
+        if (Pq().PQntuples(r.get()) != 1 || Pq().PQgetisnull(r.get(), 0, 0))
+            throw StoreError(Tr("PostgresEngine", "The store gave the new row no key."));
         return ToLong(static_cast<std::int64_t>(std::strtoll(Pq().PQgetvalue(r.get(), 0, 0), nullptr, 10)));
     }
 
-    void Begin() override { Run("begin", {}); }
+    // "begin" changes nothing, so it may be sent again on a new connection.
+    void Begin() override {
+        Run("begin", {}, Repeat::Read);
+        inTransaction_ = true;
+    }
+    // Every statement of it sees the snapshot of its first one.
+    void BeginSnapshot() override {
+        Run("begin isolation level repeatable read, read only", {}, Repeat::Read);
+        inTransaction_ = true;
+    }
+    // Whatever happens, the transaction is over afterwards: committed, rolled back by the server,
+    // or lost with the connection (in which case the failure says so).
     void Commit() override {
-        Result r = Run("commit", {});
+        struct End {
+            bool& open;
+            ~End() { open = false; }
+        } end{inTransaction_};
+        Result r = Run("commit", {}, Repeat::Never);
         // A commit of a transaction the server had already failed reports ROLLBACK.
         if (std::strcmp(Pq().PQcmdStatus(r.get()), "ROLLBACK") == 0) throw StoreError("The transaction was rolled back.");
     }
     void Rollback() noexcept override {
+        inTransaction_ = false;
         if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK && Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
             Pq().PQclear(Pq().PQexec(conn_, "rollback"));
     }
-    bool InTransaction() const override {
-        const auto status = Pq().PQtransactionStatus(conn_);
-        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
-    }
+    // Open from Begin until Commit or Rollback, also when the connection was lost meanwhile: the
+    // caller's failure path still has to roll it back.
+    bool InTransaction() const override { return inTransaction_; }
 
     void* Native() const override { return conn_; }
 
+    void RunScript(const std::string& sql) override {
+        Send(Repeat::Never, [&] { return Pq().PQexec(conn_, sql.c_str()); });
+    }
+
+    int ChangesDescriptor() override {
+        if (Broken() || (!Listened() && !Listen())) return -1;
+        return Pq().PQsocket(conn_);
+    }
+
+    bool TakeChanges() override {
+        if (Broken() || !Listened()) return false;
+        // Nothing to read is no failure; a connection that broke is found by the next statement.
+        if (!Pq().PQconsumeInput(conn_)) return false;
+        bool changed = false;
+        while (PGnotify* n = Pq().PQnotifies(conn_)) {
+            if (std::strcmp(n->relname, kChangesChannel) == 0 && n->be_pid != listenedPid_ &&
+                listenedSchema_ == (n->extra ? n->extra : ""))
+                changed = true;
+            Pq().PQfreemem(n);
+        }
+        if (replaced_) {
+            replaced_ = false;
+            changed = true;
+        }
+        return changed;
+    }
+
+    void BackupTo(const std::filesystem::path&) override {
+        throw StoreError("A server's bank is backed up by reading it in one snapshot, not copied as a file.");
+    }
+
     bool HasPicture(std::int32_t num) override {
-        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {});
+        Result r = Run("select 1 from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Read);
         return Pq().PQntuples(r.get()) > 0;
     }
 
     // Pictures travel in binary form both ways (no hex text doubling them on the wire).
     std::optional<std::string> ReadPicture(std::int32_t num) override {
-        EnsureConnected();
         const std::string key = std::to_string(num);
         const char* values[] = {key.c_str()};
-        Result r(Pq().PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
-                              nullptr, nullptr, 1));
-        Check(r);
+        Result r = Send(Repeat::Read, [&] {
+            return Pq().PQexecParams(conn_, "select Picture from Pictures where PictureNum = $1", 1, nullptr, values,
+                                     nullptr, nullptr, 1);
+        });
         if (Pq().PQntuples(r.get()) == 0 || Pq().PQgetisnull(r.get(), 0, 0)) return std::nullopt;
         return std::string(Pq().PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(Pq().PQgetlength(r.get(), 0, 0)));
     }
 
     void WritePicture(std::int32_t num, std::string_view bytes) override {
-        EnsureConnected();
         const std::string key = std::to_string(num);
         const char* values[] = {key.c_str(), bytes.data()};
         const int lengths[] = {0, static_cast<int>(bytes.size())};
         const int formats[] = {0, 1};
-        Result r(Pq().PQexecParams(conn_,
-                              "insert into Pictures (PictureNum, Picture) values ($1, $2) "
-                              "on conflict (PictureNum) do update set Picture = excluded.Picture",
-                              2, nullptr, values, lengths, formats, 0));
-        Check(r);
+        Send(Repeat::Never, [&] {
+            return Pq().PQexecParams(conn_,
+                                     "insert into Pictures (PictureNum, Picture) values ($1, $2) "
+                                     "on conflict (PictureNum) do update set Picture = excluded.Picture",
+                                     2, nullptr, values, lengths, formats, 0);
+        });
     }
 
     void DiscardPicture(std::int32_t num) override {
-        Run("delete from Pictures where PictureNum = " + std::to_string(num), {});
+        Run("delete from Pictures where PictureNum = " + std::to_string(num), {}, Repeat::Never);
     }
 
 private:
-    void Check(const Result& r) {
-        const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r.get())) : "";
+    // Whether a statement whose connection was lost under it may be sent again on a new one: a
+    // read may; a write may have reached the server and been done, so it never is.
+    enum class Repeat { Read, Never };
+
+    // The failure of the last statement (r, or the connection's own message), with its SQLSTATE;
+    // a lost connection is marked as such when the server had no time to say why.
+    StoreError Failure(const PGresult* r) {
+        std::string message = r ? Trimmed(Pq().PQresultErrorMessage(r)) : "";
         if (message.empty()) message = Trimmed(Pq().PQerrorMessage(conn_));
-        const std::string state = SqlStateOf(r.get());
-        LostIfBroken();
-        throw StoreError(message, state);
+        std::string state = SqlStateOf(r);
+        if (state.empty() && Broken()) state = kConnectionLost;
+        return StoreError(message, state);
     }
 
-    void Connect() {
-        const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr, nullptr};
-        const char* values[] = {url_.c_str(), "Quizloom", "UTF8", nullptr, nullptr};
-        conn_ = Pq().PQconnectdbParams(keys, values, 1);
-        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK && Pq().PQconnectionNeedsPassword(conn_) && !password_) {
-            // The server wants a password that neither the address, the environment nor
-            // ~/.pgpass gave: ask the person, keep it only in memory for reconnecting.
-            password_ = StorePassword::Ask(url_);
-            if (password_) {
-                Pq().PQfinish(conn_);
-                keys[3] = "password";
-                values[3] = password_->c_str();
-                conn_ = Pq().PQconnectdbParams(keys, values, 1);
+    bool Broken() const { return !conn_ || Pq().PQstatus(conn_) != CONNECTION_OK; }
+
+    // A read that failed because its connection went may be run again: not inside a transaction,
+    // which the server has rolled back with the connection.
+    bool MayRepeat() const { return !inTransaction_ && Broken(); }
+
+    // Runs one statement through exec (a libpq call on conn_ returning its result) when the
+    // connection is ready; a read whose connection was lost under it is run once more.
+    template <typename Exec>
+    Result Send(Repeat repeat, Exec exec) {
+        for (int attempt = 1;; ++attempt) {
+            Ready();
+            Result r(exec());
+            const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
+            if (attempt == 1 && repeat == Repeat::Read && MayRepeat()) continue;
+            throw Failure(r.get());
+        }
+    }
+
+    Result Run(const std::string& sql, const StoreParams& params, Repeat repeat) {
+        const std::string text = Placeholders(sql);
+        const TextParams p(params);
+        return Send(repeat, [&] {
+            return Pq().PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
+                                     nullptr, nullptr, 0);
+        });
+    }
+
+    // The connection as an operation finds it. Whatever the server sent while we were idle is
+    // read first: a server that restarted or stopped has ended the session (its last word and
+    // the closed socket are waiting there), and libpq learns of it only by reading. A connection
+    // found lost is made again, unless a transaction was open on it: that is gone with it.
+    void Ready() {
+        if (!Broken()) {
+            // Each round either reads something or finds nothing waiting; a few are plenty.
+            for (int round = 0; round < 4; ++round) {
+                pollfd waiting{Pq().PQsocket(conn_), POLLIN, 0};
+                if (::poll(&waiting, 1, 0) <= 0 || !Pq().PQconsumeInput(conn_)) break;
             }
-        } else if (password_ && conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
-            Pq().PQfinish(conn_);
-            keys[3] = "password";
-            values[3] = password_->c_str();
-            conn_ = Pq().PQconnectdbParams(keys, values, 1);
+            if (!Broken()) return;
         }
-        if (!conn_ || Pq().PQstatus(conn_) != CONNECTION_OK) {
-            std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
-            Pq().PQfinish(conn_);
-            conn_ = nullptr;
-            throw StoreError(message);
-        }
-    }
-
-    // A connection lost between operations is made again; one lost inside a transaction is not
-    // (the server has rolled it back, and the caller's failure path reports it).
-    void EnsureConnected() {
-        if (conn_ && Pq().PQstatus(conn_) == CONNECTION_OK) return;
-        if (conn_) Pq().PQfinish(conn_);
+        if (inTransaction_) throw StoreError(Tr::Of("PostgresEngine", kLostInTransaction), kConnectionLost);
+        Pq().PQfinish(conn_);
         conn_ = nullptr;
         Connect();
     }
 
-    void LostIfBroken() {
-        if (conn_ && Pq().PQstatus(conn_) != CONNECTION_OK) {
-            Pq().PQfinish(conn_);
-            conn_ = nullptr;
-        }
+    // One connection attempt, with the password when there is one.
+    PGconn* Attempt(const std::optional<std::string>& password) const {
+        const char* keys[] = {"dbname", "application_name", "client_encoding", password ? "password" : nullptr, nullptr};
+        const char* values[] = {url_.c_str(), "Quizloom", "UTF8", password ? password->c_str() : nullptr, nullptr};
+        return Pq().PQconnectdbParams(keys, values, 1);
     }
 
-    Result Run(const std::string& sql, const StoreParams& params) {
-        EnsureConnected();
-        const std::string text = Placeholders(sql);
-        const TextParams p(params);
-        Result r(Pq().PQexecParams(conn_, text.c_str(), static_cast<int>(p.values.size()), nullptr, p.values.data(),
-                              nullptr, nullptr, 0));
-        Check(r);
-        return r;
+    // A connection with the password that worked before, if any. When the server wants a
+    // password that neither the address, the environment nor ~/.pgpass gave, or did not take the
+    // one sent, the person is asked (three tries); a password that works is kept only in memory,
+    // for reconnecting.
+    void Connect() {
+        conn_ = Attempt(password_);
+        for (int attempt = 1; attempt <= StorePassword::kTries && Broken(); ++attempt) {
+            const bool wantsOne = Pq().PQconnectionNeedsPassword(conn_) || Pq().PQconnectionUsedPassword(conn_);
+            if (!wantsOne) break;
+            std::optional<std::string> typed = StorePassword::Ask(StoreAddress::Masked(url_), attempt);
+            if (!typed) break;
+            Pq().PQfinish(conn_);
+            conn_ = Attempt(typed);
+            if (!Broken()) password_ = std::move(typed);
+        }
+        if (Broken()) {
+            std::string message = conn_ ? Trimmed(Pq().PQerrorMessage(conn_)) : "out of memory";
+            Pq().PQfinish(conn_);
+            conn_ = nullptr;
+            throw StoreError(message, kCannotConnect);
+        }
+        Pq().PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
     }
 
     // Every table and column the statements use must be there, and the keys must be assigned by
@@ -491,20 +530,43 @@ private:
                 const Col* key = find(t.table, t.key);
                 const bool mustBeAssigned = std::strcmp(t.table, "pictures") != 0;
                 if (!key || (mustBeAssigned && !key->assigned))
-                    throw StoreError(std::string("Key column missing or not assigned by the server: ") + t.table);
+                    throw StoreError(
+                        Tr("PostgresEngine", "Key column missing or not assigned by the server: %1")(t.table));
             }
             for (const char* c : t.columns)
-                if (!find(t.table, c)) throw StoreError(std::string("Column missing: ") + t.table + "." + c);
+                if (!find(t.table, c)) throw StoreError(Tr("PostgresEngine", "Column missing: %1.%2")(t.table, c));
         }
+    }
+
+    // The connection listened on, told apart from a later one by its server process.
+    bool Listened() const { return listenedConn_ == conn_ && Pq().PQbackendPID(conn_) == listenedPid_; }
+
+    // LISTEN on the connection, only between statements (never inside a transaction, whose
+    // rollback would undo it, nor while a result is on its way). A connection listened on before
+    // this one went away: what happened meanwhile went unheard, which is news itself.
+    bool Listen() {
+        if (Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+        const Result r(Pq().PQexec(conn_, (std::string("listen ") + kChangesChannel + "; select current_schema()").c_str()));
+        if (!r || Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK || Pq().PQntuples(r.get()) != 1) return false;
+        if (listenedConn_) replaced_ = true;
+        listenedConn_ = conn_;
+        listenedPid_ = Pq().PQbackendPID(conn_);
+        listenedSchema_ = Pq().PQgetvalue(r.get(), 0, 0);
+        return true;
     }
 
     std::string url_;
     PGconn* conn_ = nullptr;
     std::optional<std::string> password_;
+    bool inTransaction_ = false;
+    const PGconn* listenedConn_ = nullptr;
+    int listenedPid_ = 0;
+    std::string listenedSchema_;  // as the bank's notifications name it
+    bool replaced_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url) {
-    return std::make_unique<PostgresEngine>(url);
+std::unique_ptr<StoreEngine> OpenPostgresEngine(const std::string& url, bool setUp) {
+    return std::make_unique<PostgresEngine>(url, setUp);
 }

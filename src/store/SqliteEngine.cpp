@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "store/StoreEngine.h"
+#include "platform/Tr.h"
 
 using namespace StoreConvert;
 
@@ -149,7 +151,7 @@ public:
     std::size_t ColumnIndex(std::string_view name) const override {
         const int n = sqlite3_column_count(stmt_.get());
         for (int c = 0; c < n; ++c)
-            if (EqualNoCase(sqlite3_column_name(stmt_.get(), c), name)) return static_cast<std::size_t>(c);
+            if (AsciiCase::Equal(sqlite3_column_name(stmt_.get(), c), name)) return static_cast<std::size_t>(c);
         NoSuchColumn();
     }
 
@@ -191,12 +193,13 @@ private:
 
 class SqliteEngine final : public StoreEngine {
 public:
-    SqliteEngine(const std::filesystem::path& file, bool readOnly) {
+    SqliteEngine(const std::filesystem::path& file, SqliteOpening how) {
         const std::string name = file.string();
+        const bool readOnly = how.mode == SqliteOpening::ReadOnly;
         // One thread uses the connection, so the engine's own locking is not needed.
-        const int rc = sqlite3_open_v2(name.c_str(), &db_,
-                                       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+        if (how.mode == SqliteOpening::SetUp) flags |= SQLITE_OPEN_NOFOLLOW;
+        const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
             std::string message = EngineMessage(db_);
             sqlite3_close(db_);
@@ -207,8 +210,16 @@ public:
         // Another program on the same file (the deck or bank tool) may hold it for a moment. A
         // look that only reads gives way at once: its reader has another way to the rows.
         if (!readOnly) sqlite3_busy_timeout(db_, 10000);
+        // Stopping ends the statement that is running.
+        if (how.stop)
+            sqlite3_progress_handler(
+                db_, 1000,
+                [](void* flag) {
+                    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+                },
+                const_cast<std::atomic<bool>*>(how.stop));
         try {
-            CheckTables();
+            if (how.mode != SqliteOpening::SetUp) CheckTables();
         } catch (...) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -261,7 +272,8 @@ public:
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW) Fail(db_);
         sqlite3_value* value = sqlite3_column_value(stmt.get(), 0);
-        if (sqlite3_value_type(value) != SQLITE_INTEGER) throw StoreError("The store gave the new row no key.");
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            throw StoreError(Tr("SqliteEngine", "The store gave the new row no key."));
         const std::int32_t key = ToLong(static_cast<std::int64_t>(sqlite3_value_int64(value)));
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         }
@@ -269,12 +281,37 @@ public:
     }
 
     void Begin() override { Execute("Begin Transaction", {}); }
+    // A read transaction sees one state of the file; it holds writers' commits off while it lasts.
+    void BeginSnapshot() override { Begin(); }
     void Commit() override { Execute("Commit Transaction", {}); }
     void Rollback() noexcept override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "Rollback Transaction", nullptr, nullptr, nullptr);
     }
     bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
     void* Native() const override { return db_; }
+
+    void RunScript(const std::string& sql) override {
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db_);
+    }
+
+    void BackupTo(const std::filesystem::path& file) override {
+        sqlite3* target = nullptr;
+        const int opened = sqlite3_open_v2(file.c_str(), &target,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(target, sqlite3_close);
+        if (opened != SQLITE_OK) throw StoreError("cannot make " + file.string() + ": " + EngineMessage(target));
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main");
+        if (!backup) throw StoreError(EngineMessage(target));
+        // All pages in one step: one read of the store, which a writer holds off only briefly.
+        int rc = SQLITE_OK;
+        for (int tries = 0; tries < 1000; ++tries) {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+            sqlite3_sleep(10);
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) throw StoreError(sqlite3_errstr(rc));
+    }
 
     bool HasPicture(std::int32_t) override { NoPictures(); }
     std::optional<std::string> ReadPicture(std::int32_t) override { NoPictures(); }
@@ -283,7 +320,7 @@ public:
 
 private:
     [[noreturn]] static void NoPictures() {
-        throw StoreError("The program folder's store keeps its pictures in the picture folder.");
+        throw StoreError(Tr("SqliteEngine", "The program folder's store keeps its pictures in the picture folder."));
     }
 
     // The tables and the columns the program's statements use; the first column of each is its
@@ -307,7 +344,7 @@ private:
             const std::string table = need.table;
             Recordset found = Query(
                 "Select name from sqlite_master where type = 'table' and name = ? collate nocase", {StoreValue(table)});
-            if (found.RecordCount() != 1) throw StoreError("Table missing: " + table);
+            if (found.RecordCount() != 1) throw StoreError(Tr("SqliteEngine", "Table missing: %1")(table));
             const std::string name = found.Fields("name").AsString();
 
             std::vector<std::string> columns, keyColumns;
@@ -321,11 +358,12 @@ private:
             }
             auto has = [&](std::string_view column) {
                 return std::any_of(columns.begin(), columns.end(),
-                                   [&](const std::string& c) { return EqualNoCase(c, column); });
+                                   [&](const std::string& c) { return AsciiCase::Equal(c, column); });
             };
-            if (need.key && !has(need.key)) throw StoreError(table + " has no column " + need.key);
+            if (need.key && !has(need.key))
+                throw StoreError(Tr("SqliteEngine", "%1 has no column %2")(table, need.key));
             for (const char* column : need.columns)
-                if (!has(column)) throw StoreError(table + " has no column " + column);
+                if (!has(column)) throw StoreError(Tr("SqliteEngine", "%1 has no column %2")(table, column));
             if (!need.key) continue;
             // The key must be the table's rowid under another name (INTEGER PRIMARY KEY, with or
             // without AUTOINCREMENT): only then does an insert that leaves it out get a fresh key.
@@ -333,9 +371,9 @@ private:
             // without rowid) is backed by an index of its own.
             Recordset pkIndex =
                 Query("Select name from pragma_index_list(?) where origin = 'pk'", {StoreValue(name)});
-            if (keyColumns.size() != 1 || !EqualNoCase(keyColumns.front(), need.key) ||
-                !EqualNoCase(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
-                throw StoreError(table + "." + need.key + " is not a key the store assigns");
+            if (keyColumns.size() != 1 || !AsciiCase::Equal(keyColumns.front(), need.key) ||
+                !AsciiCase::Equal(keyType, "INTEGER") || pkIndex.RecordCount() != 0)
+                throw StoreError(Tr("SqliteEngine", "%1.%2 is not a key the store assigns")(table, need.key));
         }
     }
 
@@ -345,6 +383,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file, bool readOnly) {
-    return std::make_unique<SqliteEngine>(file, readOnly);
+std::unique_ptr<StoreEngine> OpenSqliteEngine(const std::filesystem::path& file, SqliteOpening how) {
+    return std::make_unique<SqliteEngine>(file, how);
 }

@@ -4,7 +4,8 @@
 // "address" in the [store] group of the program folder's settings file Quizloom.ini, e.g.
 //   [store]
 //   address=postgresql://db.school.example/quizloom?sslmode=verify-full
-// libpq reads its own environment variables and ~/.pgpass for the rest.
+// A server's address is anything libpq takes as one: its URL form (several hosts too) or its
+// key=value form. libpq reads its own environment variables and ~/.pgpass for the rest.
 #include <filesystem>
 #include <string>
 
@@ -16,13 +17,29 @@ std::filesystem::path SettingsFile();
 std::filesystem::path SettingsFileIn(const std::filesystem::path& folder);
 
 // The configured address: QUIZLOOM_STORE, else the settings file's, else the store file's path.
-// Throws std::runtime_error for an address that holds a password: a password is never kept in
-// the clear (it belongs in ~/.pgpass, or is asked for at start-up).
+// Throws std::runtime_error for a server address that holds a password (a password is never kept
+// in the clear: it belongs in ~/.pgpass, or is asked for at start-up) or that libpq cannot read;
+// the message never shows the address.
 std::string Configured();
+// The same without the checks, for naming it in a message (through Masked).
+std::string ConfiguredAsWritten();
 
+// A server's address: a postgresql:// or postgres:// URL, or libpq's key=value form (it starts
+// with one of libpq's own keywords and "="). Anything else is the path of a store file.
 bool IsServer(const std::string& address);
 
-// True when a server address carries a password (":secret@" or "password=").
+// True when libpq, reading the server address, finds a password in it, however it is spelled
+// ("user:secret@", "password=", percent-encoded, quoted, inside an address given as the database
+// name). An address libpq cannot read does not count; Problem() refuses it.
 bool HoldsPassword(const std::string& address);
+
+// Why a server address cannot be used as it is (a password in it, or libpq cannot read it), in a
+// sentence that never shows the address; empty when it can.
+std::string Problem(const std::string& address);
+
+// The address as every message shows it: as written when it holds no password; otherwise with
+// the password replaced by asterisks, or, where that cannot be done surely, in a spelling
+// rebuilt from what libpq read. An address libpq cannot read shows only what cannot hold one.
+std::string Masked(const std::string& address);
 
 }  // namespace StoreAddress

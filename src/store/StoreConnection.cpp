@@ -5,21 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
+#include "store/StoreAddress.h"
 #include "store/StoreEngine.h"
 #include "store/StoreText.h"
+#include "platform/Tr.h"
 
 namespace StoreConvert {
-
-// Column names are ASCII; a locale-free fold keeps this lookup cheap.
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 std::int32_t ToLong(std::int64_t n) {
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
@@ -59,10 +52,6 @@ using namespace StoreConvert;
 
 namespace {
 std::unique_ptr<StoreConnection> theStore;
-
-bool IsServerAddress(const std::string& address) {
-    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
-}
 
 // The parameters as the bank keeps texts (StoreText.h): the same on both engines. The given ones
 // when no text holds a NUL, as nearly always; a cleaned copy in `cleaned` otherwise.
@@ -136,7 +125,7 @@ void Recordset::MoveNext() {
 
 std::size_t Recordset::ColumnIndex(std::string_view name) const {
     for (std::size_t c = 0; c < columns_.size(); ++c)
-        if (EqualNoCase(columns_[c], name)) return c;
+        if (AsciiCase::Equal(columns_[c], name)) return c;
     NoSuchColumn();
 }
 
@@ -161,13 +150,22 @@ StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine, std::strin
     : engine_(std::move(engine)), address_(std::move(address)) {}
 
 std::unique_ptr<StoreConnection> StoreConnection::Open(const std::string& address) {
-    if (IsServerAddress(address))
+    if (StoreAddress::IsServer(address))
         return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address), address));
     return std::make_unique<StoreConnection>(std::filesystem::path(address));
 }
 
-std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file) {
-    return std::unique_ptr<StoreConnection>(new StoreConnection(OpenSqliteEngine(file, true), file.string()));
+std::unique_ptr<StoreConnection> StoreConnection::OpenReadOnly(const std::filesystem::path& file,
+                                                               const std::atomic<bool>* stop) {
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(file, {SqliteOpening::ReadOnly, stop}), file.string()));
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::OpenToSetUp(const std::string& address) {
+    if (StoreAddress::IsServer(address))
+        return std::unique_ptr<StoreConnection>(new StoreConnection(OpenPostgresEngine(address, true), address));
+    return std::unique_ptr<StoreConnection>(
+        new StoreConnection(OpenSqliteEngine(address, {SqliteOpening::SetUp}), address));
 }
 
 StoreConnection::~StoreConnection() = default;
@@ -190,7 +188,11 @@ std::int32_t StoreConnection::InsertKey(const std::string& insertSql, const Stor
     return engine_->InsertKey(insertSql, Storable(params, cleaned), keyColumn);
 }
 
+void StoreConnection::RunScript(const std::string& sql) { engine_->RunScript(sql); }
+void StoreConnection::BackupTo(const std::filesystem::path& file) { engine_->BackupTo(file); }
+
 void StoreConnection::Begin() { engine_->Begin(); }
+void StoreConnection::BeginSnapshot() { engine_->BeginSnapshot(); }
 void StoreConnection::Commit() { engine_->Commit(); }
 void StoreConnection::Rollback() noexcept { engine_->Rollback(); }
 bool StoreConnection::InTransaction() const { return engine_->InTransaction(); }
@@ -240,6 +242,6 @@ bool StoreIsOpen() { return theStore != nullptr; }
 bool StoreOnServer() { return theStore && theStore->Kind() == StoreKind::Server; }
 
 StoreConnection& Store() {
-    if (!theStore) throw StoreError("The question store is not open.");
+    if (!theStore) throw StoreError(Tr("StoreConnection", "The question store is not open."));
     return *theStore;
 }

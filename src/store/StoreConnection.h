@@ -1,7 +1,16 @@
 #pragma once
-// The question store: one SQLite connection, queries that return static read-only result sets,
-// and commands. Every text a person typed or a file supplied goes in as a bound parameter, without
-// the NUL characters no bank keeps (StoreText.h), on either engine.
+// The question store: one connection to the bank, through its engine (the program folder's SQLite
+// file or a department's PostgreSQL server, StoreEngine.h), with queries that return static
+// read-only result sets, rows streamed one at a time, and commands. Every text a person typed or
+// a file supplied goes in as a bound parameter, without the NUL characters no bank keeps
+// (StoreText.h), on either engine.
+//
+// How the store fails, here and in the rest of store/: it throws (StoreError from the engines,
+// std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
+// tool that asked says what went wrong. Only where a failure is nobody's loss (the history of
+// decks, the read ahead at start-up) is it swallowed, and the result says so (false, empty).
+// modMain's loaders are the windows' own and show their load messages (modMain.h).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,6 +38,11 @@ public:
     // ...); empty when the engine gave none.
     const std::string& SqlState() const { return sqlState_; }
     bool Refused() const { return refused_; }
+    // The server could not be reached, or the connection to it was lost (class 08, and the
+    // sessions the server itself ended, 57P): a failure of the server, not of the bank.
+    bool ConnectionFailed() const {
+        return sqlState_.compare(0, 2, "08") == 0 || sqlState_.compare(0, 3, "57P") == 0;
+    }
 
 private:
     std::string sqlState_;
@@ -141,12 +155,18 @@ public:
     // missing, is not a SQLite database, lacks one of the five tables or a column the statements
     // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
-    // Opens the store at an address: a PostgreSQL URL ("postgresql://..." or "postgres://...")
-    // or the path of a store file. Throws StoreError with the engine's reason.
+    // Opens the store at an address: a server's (StoreAddress::IsServer: a PostgreSQL URL, one
+    // host or several, or libpq's key=value form) or the path of a store file. Throws StoreError
+    // with the engine's reason.
     static std::unique_ptr<StoreConnection> Open(const std::string& address);
     // A program folder's store file opened only to read, with the same checks; a statement that
-    // meets a writer's lock fails at once instead of waiting.
-    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file);
+    // meets a writer's lock fails at once instead of waiting. Once *stop is set, the statement
+    // running ends with a StoreError.
+    static std::unique_ptr<StoreConnection> OpenReadOnly(const std::filesystem::path& file,
+                                                         const std::atomic<bool>* stop = nullptr);
+    // A bank still to be set up, at an address as Open takes it: a server (the tables are not
+    // looked for) or an empty store file the caller made (never reached through a link).
+    static std::unique_ptr<StoreConnection> OpenToSetUp(const std::string& address);
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -159,16 +179,30 @@ public:
     // another writer's inserts meanwhile can never be mistaken for ours.
     std::int32_t InsertKey(const std::string& insertSql, const StoreParams& params, std::string_view keyColumn);
 
+    // Several statements at once, without parameters: a schema file's text.
+    void RunScript(const std::string& sql);
+    // A copy of the whole store file, taken page by page while others go on writing, into file,
+    // which is made (never through a link). A server's bank refuses: it is read in a snapshot.
+    void BackupTo(const std::filesystem::path& file);
+
     // One transaction at a time; Rollback is safe to call when none is open.
     void Begin();
+    // A transaction that only reads and sees the bank as it stood at its first statement, whatever
+    // others commit meanwhile (on a server: REPEATABLE READ, READ ONLY). Ended by Rollback.
+    void BeginSnapshot();
     void Commit();
     void Rollback() noexcept;
     bool InTransaction() const;
 
-    // Commits at Commit(); rolls back when left without it (an exception on the way out).
+    // Commits at Commit(); rolls back when left without it (an exception on the way out). A
+    // Snapshot transaction (BeginSnapshot) is only read, and rolled back when it goes.
     class Transaction {
     public:
-        explicit Transaction(StoreConnection& store) : store_(store) { store_.Begin(); }
+        enum Mode { Change, Snapshot };
+        explicit Transaction(StoreConnection& store, Mode mode = Change) : store_(store) {
+            if (mode == Snapshot) store_.BeginSnapshot();
+            else store_.Begin();
+        }
         ~Transaction() {
             if (!done_) store_.Rollback();
         }

@@ -11,9 +11,9 @@ Asker& TheAsker() {
 
 void SetAsker(Asker asker) { TheAsker() = std::move(asker); }
 
-std::optional<std::string> Ask(const std::string& address) {
+std::optional<std::string> Ask(const std::string& address, int attempt) {
     if (!TheAsker()) return std::nullopt;
-    return TheAsker()(address);
+    return TheAsker()(address, attempt);
 }
 
 }  // namespace StorePassword

@@ -8,9 +8,14 @@
 
 namespace StorePassword {
 
-using Asker = std::function<std::optional<std::string>(const std::string& address)>;
+// Asked with the address (a password in it starred) and the try: 1, then 2 and 3 after the
+// server did not take the password typed before.
+using Asker = std::function<std::optional<std::string>(const std::string& address, int attempt)>;
 void SetAsker(Asker asker);
 // The asker's answer, or nothing when there is no asker or the person cancelled.
-std::optional<std::string> Ask(const std::string& address);
+std::optional<std::string> Ask(const std::string& address, int attempt = 1);
+
+// How many times a person is asked before the connection fails.
+inline constexpr int kTries = 3;
 
 }  // namespace StorePassword

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/Tr.h"
+
 namespace UserSettings {
 
 namespace {
@@ -25,7 +27,8 @@ void SetValue(const QString& key, const QVariant& value) {
     QSettings settings(File(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
-    if (settings.status() != QSettings::NoError) throw std::runtime_error("The settings file could not be written.");
+    if (settings.status() != QSettings::NoError)
+        throw std::runtime_error(Tr("UserSettings", "The settings file could not be written."));
 }
 
 int PreferUnusedDecks() {

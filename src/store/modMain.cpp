@@ -7,6 +7,7 @@
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/UserSettings.h"
+#include "platform/Tr.h"
 
 #include <QCryptographicHash>
 #include <QString>
@@ -38,7 +39,7 @@ std::string OverlayText;
 
 namespace {
 
-constexpr const char* kDatabaseError = "Database Error";
+constexpr const char* kDatabaseError = QT_TRANSLATE_NOOP("modMain", "Database Error");
 
 // Runs a listing and appends one record per row as the engine hands it over; a failure throws,
 // keeping what was read. The columns are found once, then read by position on every row; no
@@ -60,7 +61,7 @@ void LoadList(bool showEngineMessage, const char* message, Read read) {
         read(Store());
     } catch (const std::exception& e) {
         if (showEngineMessage) MsgBox(e.what());
-        MsgBox(message, kDatabaseError);
+        MsgBox(Tr::Of("modMain", message), Tr::Of("modMain", kDatabaseError));
     }
 }
 
@@ -82,7 +83,6 @@ SubtopicRec SubtopicFrom(const StreamRow& rs, const std::array<std::size_t, 3>& 
 QuestionRec QuestionFrom(const StreamRow& rs, const std::array<std::size_t, 4>& at) {
     QuestionRec r;
     r.SOLIndex = rs.AsLong(at[0]);
-    r.PictureNum = r.SOLIndex;
     r.TopicID = rs.AsLong(at[1]);
     r.SubtopicNum = rs.AsLong(at[2]);
     r.Answer = rs.AsString(at[3]);
@@ -106,7 +106,7 @@ void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetV
 
 void AssessmentsFailed(const std::exception& e) {
     MsgBox(e.what());
-    MsgBox("There was an error loading the assessments.", kDatabaseError);
+    MsgBox(Tr("modMain", "There was an error loading the assessments."), Tr::Of("modMain", kDatabaseError));
 }
 
 }  // namespace
@@ -166,19 +166,19 @@ void LoadAssessmentList() {
 
 void LoadTopics() {
     TopicList.Clear();
-    LoadList(true, "There was an error loading the topics.",
+    LoadList(true, QT_TRANSLATE_NOOP("modMain", "There was an error loading the topics."),
              [](StoreConnection& store) { ReadTopics(store, CurrentAssessmentNum, TopicList); });
 }
 
 void LoadSubtopics() {
     SubtopicList.Clear();
-    LoadList(false, "There was an error loading the subtopics.",
+    LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the subtopics."),
              [](StoreConnection& store) { ReadSubtopics(store, CurrentAssessmentNum, SubtopicList); });
 }
 
 void LoadQuestions() {
     QuestionList.Clear();
-    LoadList(false, "There was an error loading the questions.",
+    LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the questions."),
              [](StoreConnection& store) { ReadQuestions(store, CurrentAssessmentNum, QuestionList); });
 }
 
@@ -219,7 +219,7 @@ void SaveLastAssessment() {
         }
         Store().Execute(Sql::UpdateHistory(CurrentAssessmentNum));
     } catch (const std::exception&) {
-        MsgBox("Error updating history information.", "Error");
+        MsgBox(Tr("modMain", "Error updating history information."), Tr("modMain", "Error"));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The shared in-memory catalogue of the current assessment and the program-wide variables that
-// the windows hand results through.
+// the windows hand results through. The loaders (Load...) are the windows' and show a failed
+// load's messages themselves, so every window that loads says the same; the Read functions under
+// them, and everything else in store/, throw and show nothing.
 #include <cstdint>
 #include <string>
 
@@ -29,7 +31,6 @@ struct SubtopicRec {
 
 struct QuestionRec {
     std::int32_t SOLIndex = 0;
-    std::int32_t PictureNum = 0;  // always equal to SOLIndex
     std::int32_t TopicID = 0;
     std::int32_t SubtopicNum = 0;
     std::string Answer;

@@ -5,7 +5,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} R
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/quizloom share/quizloom/Quizloom.mdb share/quizloom/SampleBank.zip)
+foreach(f bin/quizloom share/quizloom/Quizloom.mdb share/quizloom/SampleBank.zip share/quizloom/translations/quizloom_de.qm)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

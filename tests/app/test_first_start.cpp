@@ -111,6 +111,20 @@ TEST_P(FirstStart, NoIsRememberedForThisTeacherAndNeverAskedAgain) {
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
 }
 
+// Escape (or the box's close button) answers nothing: the offer comes again at the next start.
+TEST_P(FirstStart, EscapeIsNoAnswerAndTheOfferComesAgain) {
+    dialogs.AnswerDismissed();
+    EXPECT_EQ(StartAndClose(kSample), "");
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "0");
+    EXPECT_FALSE(UserSettings::SampleBankDeclined());
+    dialogs.ClearMessages();
+    dialogs.AnswerNo();
+    StartAndClose(kSample);
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{Offer()});
+    EXPECT_TRUE(UserSettings::SampleBankDeclined());
+}
+
 TEST_P(FirstStart, ABankWithAnAssessmentOrNoSampleIsNeverOffered) {
     StartAndClose({});  // no sample shipped: nothing to offer
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -165,38 +179,43 @@ TEST(FrameOptions, PreferUnusedIsAskedCheckedAndRemembered) {
     frmAssessment frame;
     QAction* entry = frame.findChild<QAction*>("mnuPreferUnused");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->text().toStdString(), "Prefer Questions Not Used Recently...");
+    EXPECT_EQ(entry->text().remove('&').toStdString(), "Prefer Questions Not Used Recently...");
     EXPECT_TRUE(entry->isEnabled());
 
+    // The box says what the menu says; a wrong entry is said and asked again, showing what was
+    // typed, until a number or Cancel (an empty answer) comes.
+    const RecordedMessage ask{"Prefer questions not used in how many of the assessment's most recent decks? "
+                              "0 draws every question alike.",
+                              "Prefer Questions Not Used Recently", MsgButtons::OK};
+    const RecordedMessage wrong{"Please enter a whole number from 0 to 1000.", "Prefer Questions Not Used Recently",
+                                MsgButtons::OK};
     struct Step {
-        const char* typed;
-        const char* preset;  // what the box showed
+        std::vector<std::string> typed;
+        std::vector<std::string> presets;  // what the box showed each time
         int after;
-        const char* message;
     };
     const Step steps[] = {
-        {"3", "0", 3, nullptr},
-        {" 12 ", "3", 12, nullptr},
-        {"abc", "12", 12, "Please enter a whole number from 0 to 1000."},
-        {"-2", "12", 12, "Please enter a whole number from 0 to 1000."},
-        {"1001", "12", 12, "Please enter a whole number from 0 to 1000."},
-        {"2.5", "12", 12, "Please enter a whole number from 0 to 1000."},
-        {"", "12", 12, nullptr},  // cancelled
-        {"0", "12", 0, nullptr},
-        {"5", "0", 5, nullptr},
+        {{"3"}, {"0"}, 3},
+        {{" 12 "}, {"3"}, 12},
+        {{"abc", "-2", "1001", "2.5", "7"}, {"12", "abc", "-2", "1001", "2.5"}, 7},
+        {{"abc", ""}, {"7", "abc"}, 7},  // cancelled after a wrong entry
+        {{""}, {"7"}, 7},                // cancelled
+        {{"0"}, {"7"}, 0},
+        {{"5"}, {"0"}, 5},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(std::string("typed \"") + s.typed + "\"");
+        SCOPED_TRACE("typed \"" + s.typed.front() + "\" first");
         dialogs.ClearMessages();
-        dialogs.AnswerInput(s.typed);
+        for (const auto& t : s.typed) dialogs.AnswerInput(t);
         entry->trigger();
-        EXPECT_EQ(dialogs.lastInputPreset, s.preset);
+        EXPECT_EQ(dialogs.InputPresets(), s.presets);
         EXPECT_EQ(UserSettings::PreferUnusedDecks(), s.after);
-        std::vector<std::string> said = {
-            "Draw first the questions that were in none of the assessment's last how many decks? "
-            "0 draws every question alike."};
-        if (s.message) said.push_back(s.message);
-        EXPECT_EQ(dialogs.MessageTexts(), said);
+        std::vector<RecordedMessage> said;
+        for (std::size_t i = 0; i < s.typed.size(); ++i) {
+            said.push_back(ask);
+            if (i + 1 < s.typed.size()) said.push_back(wrong);
+        }
+        EXPECT_EQ(dialogs.Messages(), said);
     }
     // In the file a next run reads.
     EXPECT_EQ(QSettings(QString::fromStdString(config.SettingsFile().string()), QSettings::IniFormat)

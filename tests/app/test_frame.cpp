@@ -70,13 +70,13 @@ TEST(FrameMenu, CaptionsNamesAndOrder) {
     // The six commands, then the Options menu of choices a teacher turns on only when wanted.
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()) + 1);
     EXPECT_EQ(actions.back()->objectName().toStdString(), "mnuOptions");
-    EXPECT_EQ(actions.back()->text().toStdString(), "Options");
+    EXPECT_EQ(actions.back()->text().remove('&').toStdString(), "Options");
     ASSERT_NE(actions.back()->menu(), nullptr);
     EXPECT_EQ(actions.back()->menu()->actions().size(), 1);
     EXPECT_EQ(actions.back()->menu()->actions().front()->objectName().toStdString(), "mnuPreferUnused");
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actions[static_cast<qsizetype>(i)]->objectName().toStdString(), expected[i].first);
-        EXPECT_EQ(actions[static_cast<qsizetype>(i)]->text().toStdString(), expected[i].second);
+        EXPECT_EQ(actions[static_cast<qsizetype>(i)]->text().remove('&').toStdString(), expected[i].second);
         EXPECT_EQ(actions[static_cast<qsizetype>(i)]->menu(), nullptr);  // no submenus
         EXPECT_FALSE(actions[static_cast<qsizetype>(i)]->isEnabled());   // nothing registered yet
     }

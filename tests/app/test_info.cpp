@@ -29,7 +29,7 @@ TEST(InfoWindows, TextsAndControls) {
               "Visit the following link to obtain access to several tutorial videos on how to use Quizloom "
               "software.");
     EXPECT_EQ(tutorial.txtLink->text().toStdString(), QUIZLOOM_TUTORIAL_ADDRESS);
-    EXPECT_EQ(tutorial.cmdOK->text(), "OK");
+    EXPECT_EQ(tutorial.cmdOK->text().remove('&'), "OK");
     EXPECT_NE(tutorial.findChild<QGroupBox*>("fraTutorial"), nullptr);
 
     frmAbout about;

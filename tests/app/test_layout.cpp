@@ -9,9 +9,11 @@
 #include <QScreen>
 
 #include "LayoutCheck.h"
+#include "WidgetFit.h"
 #include "ScriptedDialogs.h"
 #include "app/Startup.h"
 #include "TestFolder.h"
+#include "app/Translations.h"
 #include "app/frmAssessment.h"
 
 namespace {
@@ -28,9 +30,9 @@ void MakeLongNames(const std::filesystem::path& store) {
                    "(1, 'Adding and Subtracting With Regrouping Across Several Place Values', 1, 1),"
                    "(2, 'Comparing Ratios Given in Words, in Tables and on Double Number Lines', 1, 1);");
 }
-}  // namespace
 
-TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
+
+void CheckFrameAndCreateWindow() {
     ASSERT_EQ(kLongAssessment.size(), 169u);
     TestFolder folder(true);
     MakeLongNames(folder.Store());
@@ -41,6 +43,8 @@ TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
     const QRect screen = frame->screen()->availableGeometry();
     EXPECT_LE(frame->width(), screen.width());
     EXPECT_LE(frame->height(), screen.height());
+    // Title bar and borders included.
+    EXPECT_TRUE(WidgetFit::OnScreen(*frame));
 
     QWidget* create = frame->Child(ChildId::Main);
     ASSERT_NE(create, nullptr);
@@ -59,4 +63,21 @@ TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
               std::vector<std::string>{});
     EXPECT_GE(LayoutCheck::DigitsShown(create->findChild<QLineEdit*>("txtQuestions")), 4);
     frame->close();
+}
+}  // namespace
+
+TEST(Layout, FrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) { CheckFrameAndCreateWindow(); }
+
+// The same in German, whose captions are longer.
+TEST(Layout, InGermanTheFrameFitsTheScreenAndTheCreateWindowShowsItsControlsWhole) {
+    ASSERT_EQ(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)), "de");
+    CheckFrameAndCreateWindow();
+    UnloadTranslations();
+}
+
+TEST(LayoutOnEveryScreen, AtEachScaleAndScreenSize) {
+    for (const auto& c : WidgetFit::CommonScreens()) {
+        const auto run = WidgetFit::RunOnScreen("Layout.*", c);
+        EXPECT_EQ(run.exitCode, 0) << c.screen << " at " << c.scale << ":\n" << run.output;
+    }
 }

@@ -1,5 +1,6 @@
-// The review window inside the real frame: it is one of the frame's windows, kept in front of the
-// create window that opened it (which is disabled while it is open) and placed over it.
+// The review window with the real frame: a window of its own that the frame owns, in front of the
+// create window that opened it (which is disabled while it is open), placed over it and never
+// larger than the screen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,6 +11,9 @@
 #include <QTest>
 
 #include "platform/Paths.h"
+#include "WidgetFit.h"
+#include <QScreen>
+#include <QWindow>
 #include "ScriptedDialogs.h"
 #include "app/Startup.h"
 #include "TestFolder.h"
@@ -32,20 +36,11 @@ void MakeQuestions(const std::filesystem::path& store, const std::string& name) 
     }
 }
 
-QRect InViewport(QWidget* w, QMdiArea* area) { return QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()); }
-
-bool IsWithin(QWidget* w, QWidget* ancestor) {
-    for (; w; w = w->parentWidget())
-        if (w == ancestor) return true;
-    return false;
-}
-
 struct ReviewInFrame {
     std::unique_ptr<frmAssessment> frame;
     frmMain* create = nullptr;
     QMdiArea* area = nullptr;
     QPointer<frmSelect> review;
-    QMdiSubWindow* sub = nullptr;
 
     void Start() {
         frame = StartProgram();
@@ -59,55 +54,66 @@ struct ReviewInFrame {
         QApplication::processEvents();
         review = create->ReviewWindow();
         ASSERT_TRUE(review);
-        sub = qobject_cast<QMdiSubWindow*>(review->parentWidget());
-        ASSERT_NE(sub, nullptr) << "the review window is not one of the frame's windows";
-        ASSERT_EQ(sub->mdiArea(), area);
     }
 };
 
 }  // namespace
 
-TEST(ReviewInFrame, StaysInFrontOfTheCreateWindowAndOpensOverIt) {
+// A window of its own that the frame owns: the desktop keeps it above the frame and gives it no
+// taskbar entry; it is not one of the frame's inner windows, so a small frame hides nothing of it.
+TEST(ReviewWindow, IsAWindowOfItsOwnOwnedByTheFrameAndCentredOverTheCreateWindow) {
     TestFolder folder(true);
     MakeQuestions(folder.Store(), "Fractions");
     ScriptedDialogs dialogs;
     ReviewInFrame r;
     r.Start();
     if (HasFatalFailure()) return;
+    WidgetFit::ExpectScreenTook(*r.frame);
     EXPECT_FALSE(r.create->isEnabled());
-    EXPECT_EQ(r.area->activeSubWindow(), r.sub);
-    EXPECT_EQ(r.sub->windowTitle(), "Select Questions");
+    ASSERT_TRUE(r.review->isWindow());
+    EXPECT_TRUE(r.review->isVisible());
+    EXPECT_EQ(r.review->windowTitle(), "Select Questions");
+    EXPECT_EQ(r.review->windowType(), Qt::Dialog) << "a window of its own on the taskbar";
+    ASSERT_NE(r.review->windowHandle(), nullptr);
+    EXPECT_EQ(r.review->windowHandle()->transientParent(), r.frame->windowHandle()) << "not owned by the frame";
+    EXPECT_EQ(r.area->subWindowList().size(), 1) << "the review is inside the frame";
+    EXPECT_TRUE(r.review->isEnabled());
+    EXPECT_TRUE(r.review->findChild<QAbstractButton*>("cmdInclude")->isEnabled());
 
-    const QRect bounds = r.area->viewport()->rect();
-    const QRect over = InViewport(r.create, r.area) & bounds;
-    const QRect placed = r.sub->geometry();
-    EXPECT_TRUE(bounds.contains(placed));
-    EXPECT_TRUE(over.contains(placed));
-    if (placed.width() < over.width()) { EXPECT_LE(std::abs(placed.center().x() - over.center().x()), 1); }
-    if (placed.height() < over.height()) { EXPECT_LE(std::abs(placed.center().y() - over.center().y()), 1); }
+    // Never larger than the screen, and centred over the create window where it fits there.
+    EXPECT_TRUE(WidgetFit::OnScreen(*r.review));
+    const QRect over(r.create->mapToGlobal(QPoint(0, 0)), r.create->size());
+    const QRect placed = r.review->frameGeometry();
+    const QRect available = r.review->screen()->availableGeometry();
+    if (over.contains(placed)) {
+        EXPECT_LE(std::abs(placed.center().x() - over.center().x()), 1);
+        EXPECT_LE(std::abs(placed.center().y() - over.center().y()), 1);
+    } else {
+        EXPECT_TRUE(placed.width() >= over.width() || placed.height() >= over.height() || !available.contains(over))
+            << "not placed over the create window";
+    }
+    // Include, Exclude and Back are in the window, whole.
+    for (const char* name : {"cmdInclude", "cmdExclude", "cmdCreate", "cmdCancel", "cmdBack", "imgQuestion"}) {
+        auto* w = r.review->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(r.review->rect().contains(QRect(w->mapTo(r.review, QPoint(0, 0)), w->size()))) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+    }
 
-    // The teacher clicks the disabled create window beside the review window: the review window
-    // stays in front and active; made active by the frame, the create window stays behind it.
-    auto* createSub = qobject_cast<QMdiSubWindow*>(r.create->parentWidget());
-    ASSERT_NE(createSub, nullptr);
-    const QPoint beside = r.create->mapFrom(r.area->viewport(), QPoint(placed.left() - 5, placed.top() + 5));
-    QTest::mouseClick(r.create, Qt::LeftButton, {}, beside);
-    QApplication::processEvents();
-    EXPECT_EQ(r.area->activeSubWindow(), r.sub);  // nothing can be done there meanwhile
-    r.area->setActiveSubWindow(createSub);
-    QApplication::processEvents();
-    EXPECT_EQ(r.area->subWindowList(QMdiArea::StackingOrder).last(), r.sub);
-    EXPECT_TRUE(IsWithin(r.area->viewport()->childAt(placed.center()), r.sub));
-    EXPECT_TRUE(r.sub->isVisible());
-
-    // Cancel: the review window leaves the frame and the create window is usable again.
+    // Cancel: the review window goes and the create window is usable again.
     r.review->findChild<QAbstractButton*>("cmdCancel")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(r.review.isNull());
-    EXPECT_EQ(r.area->subWindowList().size(), 1);
     EXPECT_TRUE(r.create->isEnabled());
     EXPECT_TRUE(dialogs.Messages().empty());
     r.frame->close();
+}
+
+TEST(ReviewWindowOnEveryScreen, AtEachScaleAndScreenSize) {
+    for (const auto& c : WidgetFit::CommonScreens()) {
+        const auto run = WidgetFit::RunOnScreen("ReviewWindow.*", c);
+        EXPECT_EQ(run.exitCode, 0) << c.screen << " at " << c.scale << ":\n" << run.output;
+    }
 }
 
 TEST(ReviewInFrame, CloseBoxAndMenuCommandTakeTheReviewWindowAway) {
@@ -117,10 +123,9 @@ TEST(ReviewInFrame, CloseBoxAndMenuCommandTakeTheReviewWindowAway) {
     ReviewInFrame r;
     r.Start();
     if (HasFatalFailure()) return;
-    r.sub->close();  // the review window's own close box
+    r.review->close();  // the review window's own close box
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(r.review.isNull());
-    EXPECT_EQ(r.area->subWindowList().size(), 1);
     EXPECT_TRUE(r.create->isEnabled());
 
     // A menu command while the review is open closes it with the create window.
@@ -145,7 +150,7 @@ TEST(ReviewInFrame, WidthDoesNotFollowTheCaption) {
         ReviewInFrame r;
         r.Start();
         if (HasFatalFailure()) return;
-        widths[i] = r.sub->width();
+        widths[i] = r.review->width();
         r.frame->close();
     }
     EXPECT_EQ(widths[1], widths[0]);

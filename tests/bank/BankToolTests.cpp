@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "exchange/ArchiveImport.h"
 #include "PgTestServer.h"
@@ -29,6 +32,8 @@
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -38,15 +43,9 @@ namespace {
 const fs::path kSample = QUIZLOOM_SAMPLE_BANK;
 const std::string kSampleName = "Sample Bank: Arithmetic and Geography";
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Runs the tool; shellPrefix runs before it in the same shell (limits, environment).
+ToolRun Tool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+    return RunTool(QUIZLOOM_BANK_CLI, args, {}, shellPrefix);
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -54,33 +53,6 @@ std::string ReadAll(const fs::path& file) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Runs the tool; shellPrefix runs before it in the same shell (limits, environment).
-ToolRun Tool(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
-    char errName[] = "/tmp/quizloom-bank-err-XXXXXX";
-    const int fd = ::mkstemp(errName);
-    ::close(fd);
-    std::string command = shellPrefix + " " + ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>" + ShellQuote(errName) + " </dev/null";
-    ToolRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadAll(errName);
-    ::unlink(errName);
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // A JPEG of Qt's encoder; noise makes it large and unique to the seed.
@@ -246,8 +218,20 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
         {"import", "a.zip", "--name", "   "},
         {"init", "extra"},
         {"init", "--force"},
+        {"backup"},
+        {"backup", "--to", "/tmp/quizloom-none", "--from", "/tmp/quizloom-none-either"},
+        {"backup", "--to", "/tmp/quizloom-none", "extra"},
         {"check", "--store", "postgresql://teacher:secret@db.example/quizloom"},
         {"check", "--store", "postgresql://db.example/quizloom?password=secret"},
+        // Every spelling libpq reads as a password.
+        {"check", "--store", "postgresql://db.example/quizloom?pass%77ord=secret"},
+        {"check", "--store", "postgresql://db.example/quizloom?%70assword=secret"},
+        {"check", "--store", "postgres://teacher:%73ecret@db1.example,db2.example/quizloom"},
+        {"check", "--store", "host=db.example dbname=quizloom password=secret"},
+        {"check", "--store", "host=db1.example,db2.example dbname=quizloom password = 'secret'"},
+        {"copy", "--from", "postgresql://db.example/quizloom?user=t&pass%77ord=secret", "--to", "/tmp/quizloom-none"},
+        // One libpq cannot read at all.
+        {"check", "--store", "postgresql://db.example/quizloom?passwort=secret"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -262,9 +246,24 @@ TEST(BankToolUsage, WrongArgumentsExitTwoAndHelpListsEveryCommand) {
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"init", "copy --from PLACE --to PLACE", "import ARCHIVE", "--name", "export NAME ARCHIVE",
-                             "--force", "check", "--store", "postgresql://", "Exit status"})
+                             "--force", "check", "--store", "postgresql://", "backup --to FOLDER", "Exit status"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(Tool({"check", "--help"}).status, 0);
+}
+
+// The configured address (QUIZLOOM_STORE) is checked the same way, and no message shows it with
+// its password.
+TEST(BankToolUsage, AConfiguredAddressWithAPasswordIsRefusedAndNeverShown) {
+    TestFolder home(true);
+    for (const char* address : {"postgresql://db.example/quizloom?pass%77ord=secret",
+                                "host=db.example dbname=quizloom password=secret"}) {
+        SCOPED_TRACE(address);
+        const ToolRun r = Tool({"check"}, "QUIZLOOM_HOME=" + ShellQuote(home.Path().string()) +
+                                              " QUIZLOOM_STORE=" + ShellQuote(address));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("holds a password"), std::string::npos) << r.err;
+        EXPECT_EQ((r.out + r.err).find("secret"), std::string::npos) << r.err;
+    }
 }
 
 TEST(BankToolInit, MakesTheServerBankWithItsRolesAndRefusesASecondTime) {
@@ -542,7 +541,7 @@ TEST_F(BankToolExchange, TextsOutsideWindows1252TravelAlikeThroughTheToolAndTheW
     EXPECT_EQ(Entries(byTool), Entries(byWindow));
 
     // An answer mended in questions.txt after the export: the record files are read, ? and all.
-    std::vector<ZipEntrySpec> mended;
+    std::vector<ZipEntryFixture> mended;
     for (auto [entry, bytes] : Entries(byWindow)) {
         if (entry == "questions.txt") {
             const std::size_t at = bytes.find("\"? ? 3.14\"");
@@ -844,4 +843,248 @@ TEST(BankToolCheck, CleanOnASoundBankAndFindsEveryFaultOnBothEngines) {
     EXPECT_EQ(onServer.status, 1);
     EXPECT_EQ(onServer.out, broken.out);
     EXPECT_EQ(Tool({"check"}, "QUIZLOOM_STORE=" + ShellQuote(server.Url())).out, broken.out);
+}
+
+// ---- backup: a consistent copy while teachers keep working ----
+
+namespace {
+
+// Another teacher's work on the bank during a backup, on a connection of its own: each round adds
+// a topic, a subtopic of it and a question of both with its picture, in one transaction (the
+// picture first and durable on a folder store, as the save does). A copy taken table by table
+// would catch questions whose topic it had already passed.
+class BusyTeacher {
+public:
+    BusyTeacher(std::string address, fs::path pictureFolder, bool server)
+        : address_(std::move(address)), pictures_(std::move(pictureFolder)), server_(server) {
+        thread_ = std::thread([this] { Work(); });
+    }
+    ~BusyTeacher() { Stop(); }
+    // Rounds committed so far.
+    int Done() const { return done_.load(); }
+    void WaitFor(int rounds) const {
+        for (int i = 0; i < 2000 && done_.load() < rounds && failure_.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Work() {
+        try {
+            auto store = StoreConnection::Open(address_);
+            for (int round = 1; round <= 3000 && !stop_; ++round) {
+                StoreConnection::Transaction tx(*store);
+                const std::string r = std::to_string(round);
+                const std::int32_t topic = store->InsertKey(
+                    "insert into Topics (Topic, AssessmentNum, Available) values (?, 1, true)", {"T" + r}, "TopicID");
+                const std::int32_t sub = store->InsertKey(
+                    "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (?, ?, 1, true)",
+                    {topic, "S" + r}, "SubtopicNum");
+                const std::int32_t key = store->InsertKey(
+                    "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (?, ?, ?, 1, true)",
+                    {topic, sub, "W" + r}, "SOLIndex");
+                const std::string picture = MakeJpeg(10000 + round);
+                if (server_) store->Engine().WritePicture(key, picture);
+                else SafeFile::WriteAtomically(pictures_ / (std::to_string(key) + ".jpg"), picture);
+                tx.Commit();
+                ++done_;
+            }
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+
+    std::string address_;
+    fs::path pictures_;
+    bool server_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> done_{0};
+    std::string failure_;
+    std::thread thread_;
+};
+
+// The tool run on a pseudo-terminal of its own (util-linux script): what the terminal showed, the
+// error stream and the output together, with the terminal's line ends.
+ToolRun ToolOnTerminal(const std::vector<std::string>& args) {
+    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    ToolRun r;
+    FILE* p = ::popen(("script -qec " + ShellQuote(command) + " /dev/null </dev/null").c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
+// A bank of one assessment with 200 questions whose pictures are large enough that reading them
+// takes a while.
+void FillBusyBank(StoreConnection& store, const fs::path& pictureFolder) {
+    store.Execute("insert into Assessments (AssessmentName, Available) values ('Busy', true)");
+    store.Execute("insert into Topics (Topic, AssessmentNum, Available) values ('Base', 1, true)");
+    store.Execute("insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (1, 'Base', 1, true)");
+    StoreConnection::Transaction tx(store);
+    for (int i = 1; i <= 200; ++i) {
+        const std::int32_t key = store.InsertKey(
+            "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (1, 1, ?, 1, true)",
+            {"B" + std::to_string(i)}, "SOLIndex");
+        const std::string picture = MakeJpeg(i, 96, true);
+        if (store.Kind() == StoreKind::Server) store.Engine().WritePicture(key, picture);
+        else WriteFileBytes(pictureFolder / (std::to_string(key) + ".jpg"), picture);
+    }
+    tx.Commit();
+}
+
+// The answers "W<n>" of a bank's questions, which must be W1, W2, ... without a gap, and each
+// with its own topic and subtopic: what one moment of the other teacher's work left.
+int BusyRoundsIn(const std::string& address) {
+    auto store = StoreConnection::Open(address);
+    Recordset rs = store->Query(
+        "select q.Answer as a, t.Topic as t, s.Subtopic as s from Questions q left join Topics t on t.TopicID = q.TopicID "
+        "left join Subtopics s on s.SubtopicNum = q.SubtopicNum where q.Answer like 'W%' order by q.SOLIndex");
+    int n = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ++n;
+        EXPECT_EQ(rs.Fields("a").AsString(), "W" + std::to_string(n));
+        EXPECT_FALSE(rs.Fields("t").IsNull()) << "question W" << n << " without its topic";
+        EXPECT_FALSE(rs.Fields("s").IsNull()) << "question W" << n << " without its subtopic";
+        if (!rs.Fields("t").IsNull()) {
+            EXPECT_EQ(rs.Fields("t").AsString(), "T" + std::to_string(n));
+        }
+    }
+    return n;
+}
+
+std::map<std::int32_t, std::string> PicturesOf(const std::string& address, const fs::path& folder, bool server) {
+    std::map<std::int32_t, std::string> pictures;
+    auto store = StoreConnection::Open(address);
+    for (std::int32_t key : QuestionKeys(address))
+        pictures[key] = server ? store->Engine().ReadPicture(key).value_or("(none)") : FolderPicture(folder, key);
+    return pictures;
+}
+
+class BankToolBackup : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, BankToolBackup, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(BankToolBackup, ACopyTakenWhileTeachersWorkIsConsistentCheckFindsItCleanAndCopyRestoresIt) {
+    const bool server = GetParam() == "postgresql";
+    TestFolder scratch(false);
+    TestFolder source;
+    std::unique_ptr<ServerBank> serverBank;
+    if (server) serverBank = std::make_unique<ServerBank>();
+    const std::string address = server ? serverBank->Url() : source.Store().string();
+    const std::string place = server ? serverBank->Url() : source.Path().string();
+    {
+        auto store = StoreConnection::Open(address);
+        FillBusyBank(*store, source.Files());
+    }
+
+    const fs::path backup = scratch.Path() / "backups" / "monday";
+    BusyTeacher teacher(address, source.Files(), server);
+    teacher.WaitFor(5);
+    const int before = teacher.Done();
+    const ToolRun r = Tool({"backup", "--to", backup.string(), "--store", place});
+    const int after = teacher.Done();
+    teacher.Stop();
+    ASSERT_EQ(teacher.Failure(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(after, before) << "the other teacher worked while the backup ran";
+    EXPECT_NE(r.out.find("to " + backup.string()), std::string::npos) << r.out;
+
+    // A program folder, whole, with nothing of the backup's own left beside it.
+    EXPECT_TRUE(fs::is_regular_file(backup / "Quizloom.mdb"));
+    EXPECT_TRUE(fs::is_directory(backup / "Files"));
+    for (const auto& entry : fs::directory_iterator(backup.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "monday") << "left beside the backup: " << entry.path();
+
+    const ToolRun check = Tool({"check", "--store", backup.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // One moment of the other teacher's work: a prefix of its rounds, between those done before
+    // the backup started and those done when it ended.
+    const int rounds = BusyRoundsIn((backup / "Quizloom.mdb").string());
+    EXPECT_GE(rounds, before);
+    EXPECT_LE(rounds, after);
+    EXPECT_EQ(QuestionKeys((backup / "Quizloom.mdb").string()).size(), static_cast<std::size_t>(200 + rounds));
+    // Every picture as the bank had it.
+    const auto backedUp = PicturesOf((backup / "Quizloom.mdb").string(), backup, false);
+    const auto original = PicturesOf(address, source.Path(), server);
+    for (const auto& [key, bytes] : backedUp) {
+        ASSERT_NE(bytes, "(none)") << key;
+        EXPECT_EQ(bytes, original.at(key)) << key;
+    }
+
+    // Restored into an empty bank of the same engine, with copy.
+    std::unique_ptr<ServerBank> restoredServer;
+    TestFolder restoredFolder(false);
+    std::string restored = restoredFolder.Path().string(), restoredAddress = (restoredFolder.Store()).string();
+    if (server) {
+        restoredServer = std::make_unique<ServerBank>();
+        restored = restoredAddress = restoredServer->Url();
+    } else {
+        ASSERT_EQ(Tool({"init", "--store", restored}).status, 0);
+    }
+    const ToolRun copy = Tool({"copy", "--from", backup.string(), "--to", restored});
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(DumpOf(restoredAddress), DumpOf((backup / "Quizloom.mdb").string()));
+    EXPECT_EQ(PicturesOf(restoredAddress, restoredFolder.Path(), server), backedUp);
+
+    // A backup never goes over anything: the same folder again is refused and left as it is.
+    const std::string kept = ReadAll(backup / "Quizloom.mdb");
+    const ToolRun again = Tool({"backup", "--to", backup.string(), "--store", place});
+    EXPECT_EQ(again.status, 1) << again.err;
+    EXPECT_EQ(ReadAll(backup / "Quizloom.mdb"), kept);
+}
+
+// Long work of the tool shows how far it has got on a terminal, as one line rewritten in place
+// that ends at the total; --quiet silences it, and nothing of it reaches a pipe or a file.
+TEST(BankToolProgress, ALineOnATerminalNoneWithQuietOrThroughAPipe) {
+    TestFolder scratch(false);
+    struct Command {
+        const char* label;
+        std::vector<std::string> args;  // {} in a path: a fresh name for each run
+        std::string line;               // the last state of the progress line
+    };
+    const fs::path bank = scratch.Path() / "bank";
+    ASSERT_EQ(Tool({"init", "--store", bank.string()}).status, 0);
+    ASSERT_EQ(Tool({"import", kSample.string(), "--name", "Sample", "--store", bank.string()}).status, 0);
+    int run = 0;
+    const auto fresh = [&](const std::string& stem) { return (scratch.Path() / (stem + std::to_string(++run))).string(); };
+    for (const std::string how : {"terminal", "quiet", "pipe"}) {
+        SCOPED_TRACE(how);
+        const std::string copy = fresh("copy");
+        ASSERT_EQ(Tool({"init", "--store", copy}).status, 0);
+        const Command commands[] = {
+            {"import", {"import", kSample.string(), "--name", "Sample " + how, "--store", bank.string()},
+             "Importing: 21 of 21 (100%)"},
+            {"export", {"export", "Sample", fresh("sample") + ".zip", "--store", bank.string()}, "Exporting: 25 of 25 (100%)"},
+            {"copy", {"copy", "--from", bank.string(), "--to", copy}, "Copying pictures: 42 of 42 (100%)"},
+            {"backup", {"backup", "--to", fresh("backup"), "--store", bank.string()}, "Backing up pictures: 42 of 42 (100%)"},
+        };
+        for (Command c : commands) {
+            SCOPED_TRACE(c.label);
+            if (how == "quiet") c.args.push_back("--quiet");
+            const ToolRun r = how == "pipe" ? Tool(c.args) : ToolOnTerminal(c.args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const std::string shown = r.out + r.err;
+            const std::string name = c.line.substr(0, c.line.find(':') + 1);
+            if (how != "terminal") {
+                EXPECT_EQ(shown.find(name), std::string::npos) << shown;
+                EXPECT_EQ(shown.find('\r' + std::string(name)), std::string::npos);
+                continue;
+            }
+            // Rewritten in place from its start, ended by a line end before anything else is said.
+            const std::size_t last = shown.find("\r" + c.line + "\r\n");
+            EXPECT_NE(last, std::string::npos) << shown;
+            EXPECT_EQ(shown.find(name), shown.find("\r" + name) + 1) << shown;
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include "CaptureTestSupport.h"
 #include "EngineBank.h"
 #include "JpegCheck.h"
+#include "platform/PictureMark.h"
 #include "store/PictureStore.h"
 #include "capture/QuestionPicture.h"
 #include "capture/QuestionSave.h"
@@ -124,7 +125,10 @@ TEST_P(SaveOn, TheRowAndItsPictureGoWhereTheBankKeepsPictures) {
     const QImage stored = Decode(Pictures().Read(key));
     ASSERT_EQ(stored.size(), QSize(ViewW, ViewH));
     EXPECT_GT(Psnr(stored, shot), 30.0);
-    EXPECT_EQ(fs::exists(bank.Folder().Files() / (std::to_string(key) + ".jpg")), !bank.OnServer());
+    const fs::path file = bank.Folder().Files() / (std::to_string(key) + ".jpg");
+    EXPECT_EQ(fs::exists(file), !bank.OnServer());
+    // Written by our own encoder, it is marked as decoding whole: the slides read only its header.
+    if (!bank.OnServer()) EXPECT_TRUE(PictureMark::Matches(file, *Pictures().Read(key)));
     ExpectNoOrphanPictures({key});
     EXPECT_TRUE(modMain::QuestionSaved);
 }

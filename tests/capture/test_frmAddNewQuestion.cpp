@@ -31,8 +31,8 @@ struct ControlCase {
 };
 
 QString CaptionOf(QWidget* w) {
-    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<QPushButton*>(w)) return QString(b->text()).remove('&');  // without its mnemonic
+    if (auto* l = qobject_cast<QLabel*>(w)) return QString(l->text()).remove('&');
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
     return {};
 }
@@ -50,7 +50,7 @@ TEST_F(frmAddNewQuestionTest, ControlsHaveTheirCaptionsAndTwipGeometry) {
     f.Form_Load();
     EXPECT_EQ(f.windowTitle(), "Add New Question");
     EXPECT_EQ(f.size(), QSize(19065 / 15, 9570 / 15));
-    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.maximumSize(), f.size());  // never larger than the layout
     const ControlCase cases[] = {
         {"lblTopic", "Topic:", 240, 915, 735, 375},
         {"cboTopics", nullptr, 960, 840, 4095, 315},
@@ -516,6 +516,50 @@ TEST_F(frmAddNewQuestionFrameTest, EscapeNeitherClosesNorDiscardsThePicture) {
     f.cmdCancel->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+// The window's close box asks before it throws away a picture or a typed answer; No keeps the
+// window as it was. Cancel closes at once, as always; with nothing to lose the close box does too.
+TEST_F(frmAddNewQuestionTest, CloseBoxAsksBeforeDiscardingUnsavedWork) {
+    const RecordedMessage question{"This question has not been saved. Close the window and discard it?",
+                                   "Discard Question?", MsgButtons::YesNo};
+    {
+        frmAddNewQuestion f;
+        f.Form_Load();
+        f.show();
+        EXPECT_TRUE(f.close());  // nothing to lose: no question
+        EXPECT_FALSE(f.isVisible());
+    }
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "a pasted picture" : "a typed answer");
+        dialogs.ClearMessages();
+        frmAddNewQuestion f;
+        f.Form_Load();
+        f.show();
+        if (picture) Paste(f, Pattern(300, 200));
+        else f.txtAnswer->setText("3/4");
+        const QImage before = f.picQuestion->Picture();
+        dialogs.AnswerNo();
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(SameImage(f.picQuestion->Picture(), before));
+        EXPECT_EQ(f.txtAnswer->text(), picture ? "" : "3/4");
+        dialogs.AnswerYes();
+        EXPECT_TRUE(f.close());
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{question, question}));
+        EXPECT_FALSE(modMain::QuestionSaved);
+    }
+    frmAddNewQuestion f;
+    f.Form_Load();
+    f.show();
+    Paste(f, Pattern(300, 200));
+    dialogs.ClearMessages();
+    f.cmdCancel->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(QueryScalar(tf.Store(), "select count(*) from Questions"), "0");
 }
 
 // Long topic and subtopic names, the picture controls and both scroll bars shown: every caption

@@ -307,10 +307,10 @@ TEST_F(CaptureSaveTest, AnswerGoesInAsTextNotAsStatement) {
     EXPECT_EQ(QueryScalar(tf.Store(), "select Answer from Questions"), "it's 5'); drop table Questions; --");
 }
 
-TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
+TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsKeptAsideNotOverwritten) {
     for (const char* name : {"1.JPG", "1.jpg", "1.Jpg"}) {
         std::ofstream stale(tf.Files() / name);
-        stale << "left by another store";
+        stale << "left by another store " << name;
     }
     Paste(f, Question());
     f.txtAnswer->setText("a");
@@ -321,7 +321,19 @@ TEST_F(CaptureSaveTest, StalePictureOfTheNewKeyIsReplaced) {
     EXPECT_FALSE(fs::exists(tf.Files() / "1.Jpg"));
     const QImage decoded = DecodeJpeg(tf.Files() / "1.jpg");
     EXPECT_EQ(decoded.size(), QSize(ViewW, ViewH));
-    EXPECT_EQ(std::distance(fs::directory_iterator(tf.Files()), fs::directory_iterator()), 1);
+    // Only the new picture answers to the key; the three older ones are kept whole beside.
+    std::vector<std::string> top, kept;
+    for (const auto& entry : fs::directory_iterator(tf.Files())) top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"1.jpg", "Replaced"}));
+    for (const auto& entry : fs::directory_iterator(tf.Files() / "Replaced")) {
+        std::ifstream in(entry.path());
+        kept.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_EQ(entry.path().filename().string().rfind("1-", 0), 0u) << entry.path();
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"left by another store 1.JPG", "left by another store 1.Jpg",
+                                              "left by another store 1.jpg"}));
 }
 
 TEST_F(CaptureSaveTest, AnotherWritersNewerQuestionKeepsItsPicture) {
@@ -486,13 +498,22 @@ TEST_P(CaptureSaveKillTest, QuestionIsVisibleOnlyWithItsPicture) {
     const auto after = VisibleQuestionsWithPictures(tf.Store());
     EXPECT_EQ(after.size(), visible.size() + 1);
     std::vector<std::string> pictures;
-    for (const auto& entry : fs::directory_iterator(tf.Files())) pictures.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(tf.Files()))
+        if (entry.path().filename() != "Replaced") pictures.push_back(entry.path().filename().string());
     std::sort(pictures.begin(), pictures.end());
     std::vector<std::string> expected;
     for (std::int32_t key : after) expected.push_back(std::to_string(key) + ".jpg");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(pictures, expected) << "only the visible questions' pictures, no temporaries";
     EXPECT_EQ(Temporaries(tf.Files()), std::vector<std::string>{});
+    // The killed save's picture, if it was in place, is kept aside whole rather than overwritten:
+    // its name cannot tell it from a picture another store left there.
+    std::vector<fs::path> kept;
+    if (fs::exists(tf.Files() / "Replaced"))
+        for (const auto& entry : fs::directory_iterator(tf.Files() / "Replaced")) kept.push_back(entry.path());
+    const bool placed = step == SaveStep::PictureInPlace || step == SaveStep::BeforeCommit;
+    ASSERT_EQ(kept.size(), placed ? 1u : 0u);
+    if (placed) EXPECT_EQ(DecodeJpeg(kept[0]).size(), QSize(ViewW, ViewH));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryInstant, CaptureSaveKillTest,

@@ -8,6 +8,10 @@
 #include <QTest>
 #include <vector>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+
 #include "CaptureTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -75,11 +79,14 @@ TEST_F(frmAddNewQuestionUndoTest, WrongCropIsNeverFinal) {
     Paste(f, desktop);
     DrawFrame(f, 1500, 1500, 3000, 3000);
     f.cmdCrop_Click();
-    ASSERT_TRUE(f.HScroll->isHidden());
+    // The crop leaves a canvas of the viewport's size (which scrolls only where the screen, the
+    // tests' 800x800 one, is too small for the whole viewport).
+    ASSERT_EQ(f.picQuestion->size(), QSize(ViewW, ViewH));
+    ASSERT_EQ(f.HScroll->isHidden(), f.picCropped->width() == ViewW);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(SameImage(f.picQuestion->Picture(), desktop));
     EXPECT_FALSE(f.HScroll->isHidden());
-    EXPECT_EQ(f.HScroll->maximum(), (1920 - ViewW) * 15);
+    EXPECT_EQ(f.HScroll->maximum(), (1920 - f.picCropped->width()) * 15);
     // The restored picture edits like a fresh paste.
     DrawFrame(f, 1500, 1500, 3000, 3000);
     f.cmdRight_Click();
@@ -166,4 +173,25 @@ TEST_F(frmAddNewQuestionUndoTest, PictureDroppedOnTheWindowIsPasted) {
     EXPECT_TRUE(dialogs.Messages().empty());
     g.UndoEdit();
     EXPECT_FALSE(g.picQuestion->HasPicture());
+}
+
+// Ctrl+V pastes the screenshot as "Paste Screenshot" does, wherever the focus is except in the
+// answer box, where it pastes text as a text box does.
+TEST_F(frmAddNewQuestionUndoTest, CtrlVPastesTheScreenshot) {
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QImage shot = Pattern(900, 700, 3);
+    PutOnClipboard(shot);
+    f.cboTopics->setFocus();
+    QTest::keyClick(f.cboTopics, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), shot));
+    EXPECT_TRUE(f.HScroll->isVisible());
+    QApplication::clipboard()->setText("7/8");
+    f.txtAnswer->setFocus();
+    QTest::keyClick(f.txtAnswer, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.txtAnswer->text(), "7/8");
+    EXPECT_TRUE(SameImage(f.picQuestion->Picture(), shot)) << "text on the clipboard is not a screenshot";
+    f.txtAnswer->clear();
+    f.hide();
 }

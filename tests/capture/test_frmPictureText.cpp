@@ -29,8 +29,8 @@ protected:
 };
 
 QString CaptionOf(QWidget* w) {
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove('&');  // without its mnemonic
+    if (auto* l = qobject_cast<QLabel*>(w)) return QString(l->text()).remove('&');
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
     return {};
 }

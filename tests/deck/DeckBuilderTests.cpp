@@ -5,6 +5,7 @@
 #include "DeckFixtures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "deck/pptx/TextFit.h"
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
@@ -43,7 +44,9 @@ protected:
 std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string& pic, const std::string* caption) {
     std::vector<std::string> c = {"Slides.Count -> " + std::to_string(slide - 1),
                                   "Slides.Add(" + std::to_string(slide) + ", 12)",
-                                  "Slide(" + std::to_string(slide) + ").Select"};
+                                  "Slide(" + std::to_string(slide) + ").Select",
+                                  "Slide(" + std::to_string(slide) + ").Shapes.Title.TextFrame.TextRange.Text = \"Question " +
+                                      std::to_string(q) + (caption ? ": " + *caption : std::string()) + "\""};
     const int k = caption ? 1 : 0;
     if (caption) {
         c.push_back("Shapes.AddTextbox(1, 0, 0, 1000, 100)");
@@ -58,6 +61,8 @@ std::vector<std::string> QuestionSlideCalls(int slide, int q, const std::string&
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").Height -> 22.5");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleHeight(1, -1, 0)");
     c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").ScaleWidth(1, -1, 0)");
+    c.push_back("Shapes.Item(" + std::to_string(k + 2) + ").AlternativeText = \"Picture of question " + std::to_string(q) +
+                (caption ? " (" + *caption + ")" : std::string()) + "\"");
     return c;
 }
 
@@ -68,13 +73,14 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const std::string cap1 = "Algebra - Linear", cap2 = "Geometry - Angles";
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), &cap1));
     Append(expected, QuestionSlideCalls(2, 2, Pic(2), &cap2));
     Append(expected, {"Slides.Count -> 2", "Slides.Add(3, 12)", "Slide(3).Select",
+                      "Slide(3).Shapes.Title.TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.AddTextbox(1, 0, 0, 300, 100)", "Shapes.Item(1).TextFrame.TextRange.Text = \"Answer Key\"",
                       "Shapes.Item(1).TextFrame.TextRange.Font.Size = 15",
                       "Shapes.AddTextbox(1, 0, 20, 100, 100)", "Shapes.Item(2).TextFrame.TextRange.Text = \"1) answer 1\"",
@@ -93,7 +99,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithoutCaptionsOrKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), nullptr));
@@ -119,7 +125,7 @@ TEST_F(DeckBuilderTest, DeckAnswerKeyBreaksAfter25) {
         Catalogue(n);
         ChooseAll();
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
         const auto& slides = Doc().Slides;
         ASSERT_EQ(slides.size(), static_cast<std::size_t>(n + 2)) << n;
         const auto& key1 = slides[n].Shapes;
@@ -146,7 +152,7 @@ TEST_F(DeckBuilderTest, DeckScatteredChoicesNumberedWithoutGaps) {
     Catalogue(8);
     for (int i : {2, 5, 6, 8}) DeckQuestionList[i].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
     const int picks[] = {2, 5, 6, 8};
@@ -162,7 +168,7 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     Catalogue(5, {3});
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 3u);  // two complete slides, the third partial, no key
     EXPECT_EQ(slides[1].Shapes.size(), 3u);
@@ -182,7 +188,7 @@ TEST_F(DeckBuilderTest, DeckUnreadablePictureFailsLikeAMissingOne) {
     std::ofstream(folder.Files() / "1.jpg") << "not a picture";
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
     EXPECT_EQ(Doc().Slides.size(), 1u);
     EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage});
 }
@@ -193,7 +199,7 @@ TEST_F(DeckBuilderTest, DeckFindsUpperCasePictureNames) {
     WriteTestJpeg(folder.Files() / "1.JPG", 16, 16);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Doc().Slides[0].Shapes[1].Picture.FileName, (folder.Files() / "1.JPG").string());
 }
@@ -207,7 +213,7 @@ TEST(DeckBuilder, DeckApplicationThatCannotStartShowsItsOwnMessage) {
         throw ppt::PresentationError("no presentation program");
     });
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Error");
@@ -242,7 +248,7 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
         DeckQuestionList[1].Selected = true;
         WriteTestJpeg(Paths::NewPictureFile(1), c.width, c.height);
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({c.caption, false});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false});
         ASSERT_TRUE(dialogs.Messages().empty()) << c.width;
         const SlideShape& pic = PictureOf(Doc().Slides[0]);
         const float top = c.caption ? 70 : 50;
@@ -263,11 +269,91 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
     }
 }
 
+// The classic slide's caption stays above the number box where the layout puts it (Top 40): one
+// line at the default 18 pt, or a little smaller; a caption too wide for that goes onto a second
+// line, at 15 pt, the largest size at which two lines 4/3 of the size apart stay above the
+// number's text, instead of being shrunk further; only what two such lines cannot hold is cut
+// at a word's end with an ellipsis.
+TEST_F(DeckBuilderTest, DeckClassicLongCaptionGoesOntoASecondLineAboveTheNumber) {
+    std::string words;
+    while (words.size() < 500) words += "Ratios and proportional relationships ";
+    struct Case {
+        std::string topic;
+        std::size_t lines;
+        float smallest, largest;  // the size it is shown at lies between these (0: the default 18)
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Short", 1, 0, 0, true},
+        {words.substr(0, 120), 1, 15, 17.5f, true},  // a little too wide for 18 pt
+        {words.substr(0, 150), 2, 15, 15, true},
+        {words.substr(0, 230), 2, 15, 15, true},
+        {words.substr(0, 480), 2, 15, 15, false},
+    };
+    TopicList.Append({1, "unused", "0", 0});
+    int sol = 0;
+    for (const Case& c : cases) {
+        ++sol;
+        TopicList.Append({sol + 1, c.topic, "0", 0});
+        DeckQuestionList.Append(MakeQuestion(sol, sol + 1, 999, "a"));
+        DeckQuestionList[sol].Selected = true;
+        WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
+    }
+    ScriptedDialogs dialogs;
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, false});
+    ASSERT_TRUE(dialogs.Messages().empty());
+    const auto& slides = Doc().Slides;
+    ASSERT_EQ(slides.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.topic.size()) + " characters");
+        const auto& shapes = slides[i].Shapes;
+        ASSERT_EQ(shapes.size(), c.lines + 2);
+        const SlideShape &first = shapes[0], &number = shapes[c.lines], &picture = shapes[c.lines + 1];
+        EXPECT_EQ(number.Text, "#" + std::to_string(i + 1));
+        EXPECT_EQ(first.Left, 0);
+        EXPECT_EQ(first.Top, 0);
+        EXPECT_EQ(first.Width, 1000);
+        EXPECT_EQ(number.Top, 40);
+        EXPECT_EQ(picture.Top, 70);
+        const float size = first.FontSize > 0 ? first.FontSize : 18;
+        if (c.largest == 0) {
+            EXPECT_EQ(first.FontSize, 0);
+        } else {
+            EXPECT_GE(size, c.smallest);
+            EXPECT_LE(size, c.largest);
+        }
+        std::string shown;
+        for (std::size_t l = 0; l < c.lines; ++l) {
+            const SlideShape& line = shapes[l];
+            EXPECT_EQ(line.FontSize, first.FontSize);
+            EXPECT_FALSE(line.WordWrap);
+            EXPECT_EQ(line.Left, 0);
+            EXPECT_LE(TextFit::EstimatedWidth(line.Text, size), 960 - 2 * 7.2) << line.Text;
+            if (l > 0) {
+                EXPECT_GE(line.Top - shapes[l - 1].Top, 1.3 * size);
+            }
+            // Its tallest glyphs (1.3 em from the box's 3.6 pt inset) end above the number's.
+            EXPECT_LE(line.Top + 3.6 + 1.3 * size, number.Top + 3.6) << line.Text;
+            shown += (shown.empty() ? "" : " ") + line.Text;
+        }
+        if (c.whole) {
+            EXPECT_EQ(shown, c.topic.substr(0, c.topic.find_last_not_of(' ') + 1));
+        } else {
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            const std::string start = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(c.topic.rfind(start, 0), 0u) << shown;
+            EXPECT_GT(start.size(), 200u);
+        }
+    }
+}
+
 // The caption and each line of the key never reach past the slide's right edge: a long caption
-// or answer is set smaller, a very long answer goes on further lines; line breaks become blanks.
-TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
+// goes onto a second line, a very long answer onto further lines; line breaks become blanks.
+TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
     std::string longTopic, longAnswer, veryLong;
-    while (longTopic.size() < 130) longTopic += "Proportional relationships ";
+    while (longTopic.size() < 170) longTopic += "Proportional relationships ";
     while (longAnswer.size() < 160) longAnswer += "Proportional relationships ";
     while (veryLong.size() < 1000) veryLong += "Wellington Mountain ";
     TopicList.Append({1, longTopic, "0", 0});
@@ -279,7 +365,7 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
         WriteTestJpeg(Paths::NewPictureFile(i), 40, 30);
     }
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
@@ -290,11 +376,9 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
         EXPECT_LE(TextFit::EstimatedWidth(box.Text, size), usable) << box.Text;
         EXPECT_EQ(box.Text.find_first_of("\r\n\t"), std::string::npos) << box.Text;
     };
-    const SlideShape& caption = slides[0].Shapes[0];
-    fits(caption, 18);
-    EXPECT_EQ(caption.Text, longTopic);  // whole, only smaller
-    EXPECT_GE(caption.FontSize, 10);
-    EXPECT_LT(caption.FontSize, 18);
+    ASSERT_EQ(slides[0].Shapes.size(), 4u);  // the caption on two lines, the number, the picture
+    for (int line = 0; line < 2; ++line) fits(slides[0].Shapes[line], 18);
+    EXPECT_EQ(slides[0].Shapes[0].Text + " " + slides[0].Shapes[1].Text + " ", longTopic);  // whole
     EXPECT_EQ(slides[1].Shapes[0].FontSize, 0);  // "Short" keeps the default size
     EXPECT_FALSE(slides[1].Shapes[0].WordWrap);
 
@@ -320,9 +404,13 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayOnOneLine) {
 }
 
 // A picture that is cut short, or whose coded data are damaged, does not decode: the build stops
-// at its slide with the missing-picture message instead of showing a blank picture.
+// at its slide with the missing-picture message instead of showing a blank picture. So too when
+// the file was marked as decoding whole (it came in checked) and was written over since: the
+// mark stays on the file but names other bytes.
 TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
+    for (const bool marked : {false, true})
     for (const char* damage : {"cut", "garbled"}) {
+        SCOPED_TRACE(std::string(damage) + (marked ? ", marked before" : ""));
         ResetState();
         Catalogue(3);
         ChooseAll();
@@ -330,6 +418,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
         ASSERT_TRUE(JpegProbe::ProbeBytes(bytes).ok);
+        if (marked) PictureMark::Set(Paths::NewPictureFile(2), PictureMark::Of(bytes));
         if (std::string(damage) == "cut") {
             bytes.resize(bytes.size() * 2 / 3);
         } else {
@@ -338,10 +427,11 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
             for (std::size_t i = scan + 20; i < bytes.size() - 2; i += 7) bytes[i] = static_cast<char>(0xFF);
         }
         std::ofstream(Paths::NewPictureFile(2), std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_EQ(PictureMark::Get(Paths::NewPictureFile(2)).has_value(), marked) << "the mark goes with the file";
         ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
         ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
         EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage}) << damage;
         ASSERT_EQ(Doc().Slides.size(), 2u) << damage;
         EXPECT_EQ(Doc().Slides[1].Shapes.size(), 1u) << damage;  // only the empty number box

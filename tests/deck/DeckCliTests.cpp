@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -39,7 +40,7 @@ protected:
         for (int i = 1; i <= 12; ++i) {
             ExecSql(folder.Store(), "insert into Questions (TopicID, SubtopicNum, Answer, AssessmentNum, Available) values (" +
                                         std::string(i <= 8 ? "1, 1" : "2, 2") + ", 'A" + std::to_string(i) + "', 1, 1)");
-            WriteTestJpeg(Paths::NewPictureFile(i), 32, 24);
+            WriteTestJpeg(Paths::NewPictureFile(i), 32, 24, 0, 1, 1, i);  // each picture its own bytes
         }
     }
     Result Run(const std::string& args) const { return RunWith("", args, true); }
@@ -58,24 +59,72 @@ protected:
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
         return r;
     }
+    // The same on a pseudo-terminal of its own (util-linux script): what the terminal showed.
+    Result RunOnTerminal(const std::string& args) const {
+        const std::string command = "'" + std::string(QUIZLOOM_DECK_CLI) + "' --home '" + folder.Path().string() + "' " + args;
+        std::string quoted = "'";
+        for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        Result r;
+        FILE* p = ::popen(("script -qec " + quoted + "' /dev/null </dev/null").c_str(), "r");
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int rc = ::pclose(p);
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return r;
+    }
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
-    // The answers of a written deck in slide order ("A3", "A7", ...), read back from the key.
+    // The pictures of a written deck in slide order ("3.jpg", "7.jpg", ...): the file of the
+    // picture folder whose bytes each slide embeds.
     std::vector<std::string> Pictures(const fs::path& pptx) const {
-        std::vector<std::string> numbers;
+        std::map<std::string, std::string> byBytes;
+        for (const auto& e : fs::directory_iterator(folder.Files())) {
+            std::ifstream in(e.path(), std::ios::binary);
+            byBytes[std::string(std::istreambuf_iterator<char>(in), {})] = e.path().filename().string();
+        }
+        std::vector<std::string> names;
         for (int s = 1;; ++s) {
-            std::string slide;
+            std::string rels;
             try {
-                slide = ZipEntry(pptx, "ppt/slides/slide" + std::to_string(s) + ".xml");
+                rels = ZipEntry(pptx, "ppt/slides/_rels/slide" + std::to_string(s) + ".xml.rels");
             } catch (const std::exception&) {
                 break;
             }
-            const auto at = slide.find("descr=\"");
-            if (at != std::string::npos) numbers.push_back(slide.substr(at + 7, slide.find('"', at + 7) - at - 7));
+            const std::string target = "Target=\"../media/";
+            const auto at = rels.find(target);
+            if (at == std::string::npos) continue;
+            const std::string media = rels.substr(at + target.size(), rels.find('"', at + target.size()) - at - target.size());
+            const auto found = byBytes.find(ZipEntry(pptx, "ppt/media/" + media));
+            names.push_back(found == byBytes.end() ? "(not in the picture folder)" : found->second);
         }
-        return numbers;
+        return names;
     }
 };
 }  // namespace
+
+// A configured server address that is refused is named in the message (its password starred),
+// not the program folder's store the tool never tried.
+TEST_F(DeckCliTest, ARefusedAddressIsNamedWithoutItsPassword) {
+    const struct {
+        const char* address;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://db.school.test/quizloom?pass%77ord=secret", "postgresql://db.school.test/quizloom?pass%77ord=********"},
+        {"postgresql://anna:secret@db1.school.test,db2.school.test/quizloom",
+         "postgresql://anna:********@db1.school.test,db2.school.test/quizloom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ::setenv("QUIZLOOM_STORE", c.address, 1);
+        const Result r = Run("--assessment Math --count 1 --output '" + Out("x.pptx").string() + "'");
+        ::unsetenv("QUIZLOOM_STORE");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string("the question store ") + c.shown + " cannot be opened"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Quizloom.mdb"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(Out("x.pptx")));
+    }
+}
 
 TEST_F(DeckCliTest, DeckCliWritesTheRequestedDeck) {
     const Result r = Run("--assessment Math --topic Decimals --count 3 --no-key --output '" + Out("d.pptx").string() + "'");
@@ -114,7 +163,7 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         {"--assessment Art", 1, "no question is eligible"},
         {"--assessment Math --count 1 --topic Decimals --versions 5", 1, "only 4 different draws"},
         {"--assessment Math --count two", 2, "--count needs a whole number"},
-        {"--assessment Math --bogus", 2, "unknown argument"},
+        {"--assessment Math --bogus", 2, "unknown option \"--bogus\""},
         {"--assessment Math --prefer-unused -1", 2, "--prefer-unused must be between 0 and 1000"},
         {"--assessment Math --prefer-unused many", 2, "--prefer-unused needs a whole number"},
     };
@@ -124,6 +173,21 @@ TEST_F(DeckCliTest, DeckCliClearErrors) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
         EXPECT_FALSE(fs::exists(Out("x.pptx"))) << c.args;
     }
+}
+
+// A sheet named by a link to the deck's own name would be written over the deck: refused before
+// anything is drawn, even with --force, leaving the older file.
+TEST_F(DeckCliTest, DeckCliRefusesOneFileAsBothDeckAndSheet) {
+    { std::ofstream(Out("same.pptx")) << "older"; }
+    fs::create_symlink(Out("same.pptx"), Out("same.pdf"));
+    const Result r = Run("--assessment Math --count 2 --force --output '" + Out("same.pptx").string() + "' --pdf '" +
+                         Out("same.pdf").string() + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(Out("same.pptx").string() + " cannot be both the presentation and the test sheet"),
+              std::string::npos)
+        << r.out;
+    std::ifstream in(Out("same.pptx"));
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "older") << "the older file was replaced";
 }
 
 TEST_F(DeckCliTest, DeckCliMissingPictureFails) {
@@ -530,6 +594,108 @@ TEST_F(DeckCliTest, DeckCliExistingOutputsSayTheSameAndForceReplacesEveryOne) {
     EXPECT_EQ(SheetKey(Out("mine.pdf")), DeckKey(Out("mine.pptx")));
 }
 
+// Every output is named as what it is: a name without an extension (or with a dot inside it, as
+// in "Unit 3.2") gets .pptx or .pdf added, in any case the name ending in the right one is kept
+// as given; another file type's extension (.txt, or the other output's) is refused as a wrong
+// argument before anything is drawn or written. Versions are numbered before the extension.
+TEST_F(DeckCliTest, DeckCliOutputsGetTheExtensionTheyNeed) {
+    struct Case {
+        std::string args;
+        std::vector<std::string> written;  // in the order the run names them
+    };
+    const Case cases[] = {
+        {"--output '" + Out("n").string() + "'", {"n.pptx"}},
+        {"--pdf '" + Out("s").string() + "'", {"s.pdf"}},
+        {"--output '" + Out("Unit 3.2").string() + "' --pdf '" + Out("Unit 3.2").string() + "'", {"Unit 3.2.pptx", "Unit 3.2.pdf"}},
+        {"--output '" + Out("Big.PPTX").string() + "' --pdf '" + Out("Big.Pdf").string() + "'", {"Big.PPTX", "Big.Pdf"}},
+        {"--versions 2 --output '" + Out("v").string() + "' --pdf '" + Out("v").string() + "'",
+         {"v-1.pptx", "v-1.pdf", "v-2.pptx", "v-2.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run("--assessment Math --count 2 " + c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::string said;
+        for (const std::string& name : c.written) {
+            said += Out(name).string() + "\n";
+            EXPECT_TRUE(fs::is_regular_file(Out(name))) << name;
+            std::string extension = fs::path(name).extension().string();
+            for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (extension == ".pptx") {
+                EXPECT_EQ(PackageProblems(Out(name)), std::vector<std::string>{}) << name;
+            } else {
+                EXPECT_EQ(Bytes(Out(name)).substr(0, 5), "%PDF-") << name;
+            }
+        }
+        EXPECT_EQ(Said(r.out), said);
+    }
+    for (const char* bare : {"n", "s", "Unit 3.2", "v"}) EXPECT_FALSE(fs::exists(Out(bare))) << bare;
+
+    const std::vector<std::string> before = NamesIn(folder.Path());
+    const std::pair<std::string, std::string> refused[] = {
+        {"--output '" + Out("n.txt").string() + "'",
+         "--output " + Out("n.txt").string() + ": a presentation is a .pptx file; give a name ending in .pptx, or none"},
+        {"--output '" + Out("q.pdf").string() + "'",
+         "--output " + Out("q.pdf").string() + ": a presentation is a .pptx file; give a name ending in .pptx, or none"},
+        {"--output '" + Out("ok.pptx").string() + "' --pdf '" + Out("q.pptx").string() + "'",
+         "--pdf " + Out("q.pptx").string() + ": a test sheet is a .pdf file; give a name ending in .pdf, or none"},
+        {"--pdf '" + Out("notes.docx").string() + "'",
+         "--pdf " + Out("notes.docx").string() + ": a test sheet is a .pdf file; give a name ending in .pdf, or none"},
+    };
+    for (const auto& [args, says] : refused) {
+        SCOPED_TRACE(args);
+        const Result r = Run("--assessment Math --count 2 " + args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(Said(r.out).find("quizloom-deck: " + says + "\n"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(NamesIn(folder.Path()), before);  // nothing written, not even the decks of the refused runs
+
+    // A folder of that name is not taken for a name without an extension.
+    fs::create_directory(Out("unit"));
+    const Result folderRun = Run("--assessment Math --count 2 --output '" + Out("unit").string() + "'");
+    EXPECT_EQ(folderRun.status, 1) << folderRun.out;
+    EXPECT_EQ(Said(folderRun.out), "quizloom-deck: " + Out("unit").string() + " is a folder; it is not replaced\n");
+    EXPECT_FALSE(fs::exists(Out("unit.pptx")));
+}
+
+// Wherever the folder of an output fails (it does not exist, a file stands where it should be),
+// the message names the file asked for, with the extension it got, never a temporary one, for
+// the deck and the sheet alike; nothing is written and nothing recorded. --force replaces every
+// existing output of every version.
+TEST_F(DeckCliTest, DeckCliNamesTheFileAskedForWhenItsFolderFails) {
+    std::ofstream(Out("plain")) << "a file, not a folder";
+    const fs::path missing = Out("absent") / "deck", inFile = Out("plain") / "deck";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--output '" + missing.string() + "'", "The presentation could not be saved as " + missing.string() + ".pptx. "},
+        {"--pdf '" + missing.string() + ".pdf'", "The test sheet could not be saved as " + missing.string() + ".pdf. "},
+        {"--output '" + inFile.string() + ".pptx'", "The presentation could not be saved as " + inFile.string() + ".pptx. "},
+        {"--pdf '" + inFile.string() + "'", "The test sheet could not be saved as " + inFile.string() + ".pdf. "},
+        {"--versions 2 --output '" + missing.string() + "' --pdf '" + missing.string() + "'",
+         "The presentation could not be saved as " + Out("absent").string() + "/deck-1.pptx. "},
+    };
+    for (const auto& [args, says] : cases) {
+        SCOPED_TRACE(args);
+        const Result r = Run("--assessment Math --count 2 " + args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(Said(r.out).rfind("quizloom-deck: " + says, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find(".tmp"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(Out("absent")));
+    EXPECT_EQ(Bytes(Out("plain")), "a file, not a folder");
+    EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
+
+    std::ofstream(Out("v-1.pdf")) << "old sheet 1";
+    std::ofstream(Out("v-2.pptx")) << "old deck 2";
+    const std::string both = "--assessment Math --count 2 --versions 2 --output '" + Out("v").string() + "' --pdf '" + Out("v").string() + "'";
+    const Result refused = Run(both);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(fs::exists(Out("v-1.pptx")));
+    const Result forced = Run(both + " --force");
+    ASSERT_EQ(forced.status, 0) << forced.out;
+    for (const char* name : {"v-1.pptx", "v-1.pdf", "v-2.pptx", "v-2.pdf"}) EXPECT_GT(fs::file_size(Out(name)), 100u) << name;
+    EXPECT_EQ(SheetKey(Out("v-2.pdf")), DeckKey(Out("v-2.pptx")));
+}
+
 // The temporaries a killed run left beside its outputs go at the next run for those outputs;
 // those of a writer still at work in the folder stay, and so does everything else.
 TEST_F(DeckCliTest, DeckCliRemovesTheTemporariesAKilledRunLeft) {
@@ -644,4 +810,41 @@ TEST_F(DeckCliTest, DeckCliPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     EXPECT_EQ(sheet.status, 1);
     EXPECT_NE(sheet.out.find("quizloom-deck: The test sheet could not be made because " + why), std::string::npos) << sheet.out;
     EXPECT_FALSE(fs::exists(Out("m.pdf")));
+}
+
+// On a terminal the deck and the sheet each show how far they have got on a line of their own,
+// rewritten in place up to their total; --quiet silences it, and nothing of it reaches a pipe.
+TEST_F(DeckCliTest, DeckCliShowsProgressOnATerminalOnly) {
+    const std::string lines[] = {"Building the presentation: 5 of 5 (100%)", "Making the test sheet: 10 of 10 (100%)"};
+    int run = 0;
+    for (const std::string how : {"terminal", "quiet", "pipe"}) {
+        SCOPED_TRACE(how);
+        ++run;
+        const std::string args = "--assessment Math --count 5 --output '" + Out("p" + std::to_string(run) + ".pptx").string() +
+                                 "' --pdf '" + Out("p" + std::to_string(run) + ".pdf").string() + "'" +
+                                 (how == "quiet" ? " --quiet" : "");
+        const Result r = how == "pipe" ? Run(args) : RunOnTerminal(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string& line : lines) {
+            const std::string name = line.substr(0, line.find(':') + 1);
+            if (how == "terminal") {
+                EXPECT_NE(r.out.find("\r" + line + "\r\n"), std::string::npos) << r.out;
+            } else {
+                EXPECT_EQ(r.out.find(name), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
+// A message said while the progress line is open starts on a line of its own.
+TEST_F(DeckCliTest, DeckCliMessageDuringProgressStandsOnItsOwnLine) {
+    fs::remove(Paths::NewPictureFile(3));
+    const Result r = RunOnTerminal("--assessment Math --topic Fractions --seed 7 --output '" + Out("m.pptx").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    const std::size_t message = r.out.find("quizloom-deck: File Missing");
+    ASSERT_NE(message, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\rBuilding the presentation: "), std::string::npos) << r.out;
+    ASSERT_GE(message, 2u);
+    EXPECT_EQ(r.out.substr(message - 2, 2), "\r\n") << r.out;
+    EXPECT_FALSE(fs::exists(Out("m.pptx")));
 }

@@ -64,7 +64,7 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
         return std::make_shared<PptxApplication>(
             [deck](const PresentationDocument& doc) { Pptx::WritePackageFile(doc, deck.string()); });
     });
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{});
     ASSERT_TRUE(fs::exists(deck));
@@ -74,7 +74,7 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
         if (!q.Selected) continue;
         ++picture;
         EXPECT_EQ(ZipEntry(deck, "ppt/media/image" + std::to_string(picture) + ".jpeg"),
-                  Pictures().Read(q.PictureNum).value())
+                  Pictures().Read(q.SOLIndex).value())
             << "slide of question " << q.SOLIndex;
     }
     EXPECT_EQ(picture, kQuestions);
@@ -86,7 +86,7 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
 
 TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
     Catalogue(4, {3});
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{{DeckBuilder::kMissingPictureMessage, "File Missing", MsgButtons::OK}}));
     int pictures = 0;
@@ -99,9 +99,9 @@ TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
 // the deck stops with a message that says so and names the question, on either engine.
 TEST_P(DeckOn, APictureOverTheSizeLimitStopsTheDeckSayingSoAndNamingTheQuestion) {
     Catalogue(4);
-    const std::int32_t big = DeckQuestionList[3].PictureNum;
+    const std::int32_t big = DeckQuestionList[3].SOLIndex;
     Pictures().Write(big, TestJpegs::Flat(10000, 10000));
-    DeckBuilder::CreatePresentation({false, false});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{
                   {"The creation of the powerpoint has been aborted because the picture of question " +

@@ -10,6 +10,7 @@
 
 #include "DeckFixtures.h"
 #include "deck/pptx/FitGeometry.h"
+#include "deck/pptx/TextFit.h"
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -44,7 +45,7 @@ protected:
     // The deck written by the default application, in the Presentations folder.
     fs::path Build(const DeckOptions& options) {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(options);
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
         EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
         fs::path newest;
         for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
@@ -70,7 +71,7 @@ TEST_F(FeatureTest, NotesHoldEachQuestionsAnswerAndCaption) {
     DeckQuestionList[2].Selected = false;
     for (SlideLayout layout : {SlideLayout::Classic, SlideLayout::Fit}) {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(false, true, true, layout));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(false, true, true, layout));
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_GE(slides.size(), 5u);
         const int picks[] = {1, 3, 4, 5};
@@ -84,9 +85,55 @@ TEST_F(FeatureTest, NotesHoldEachQuestionsAnswerAndCaption) {
                   recorder.Last()->Calls().end());
     }
     // Not asked for: no notes anywhere and no call for them.
-    DeckBuilder::CreatePresentation(Options(true, true, false, SlideLayout::Classic));
+    DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, true, false, SlideLayout::Classic));
     for (const auto& slide : recorder.Last()->Document().Slides) EXPECT_EQ(slide.Notes, "");
     for (const auto& call : recorder.Last()->Calls()) EXPECT_EQ(call.find("NotesPage"), std::string::npos) << call;
+}
+
+// What a screen reader announces: every question slide has the title "Question n" (with its
+// caption when captions are on), every key slide "Answer Key" (the further ones numbered, so that
+// no two slides share a title); each picture's description names its question, and its topic when
+// the slide shows it, never the answer. The slides' shapes are the same as without.
+TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
+    for (int i = 1; i <= 27; ++i) Add(i, "secret " + std::to_string(i));
+    DeckQuestionList[3].Selected = false;  // left out by the review: numbering goes on without gaps
+    const std::string caption = "Fractions - Adding & <Subtracting>";
+    for (SlideLayout layout : {SlideLayout::Classic, SlideLayout::Fit})
+        for (bool captions : {true, false}) {
+            SCOPED_TRACE(std::string(layout == SlideLayout::Fit ? "fit" : "classic") + (captions ? ", captions" : ", no captions"));
+            RecorderInstall recorder;
+            ScriptedDialogs dialogs;
+            DeckBuilder::CreatePresentation(CurrentDeck(), Options(captions, true, false, layout));
+            ASSERT_TRUE(dialogs.Messages().empty());
+            const auto& slides = recorder.Last()->Document().Slides;
+            ASSERT_GE(slides.size(), 27u);  // 26 question slides and the key
+            std::set<std::string> titles;
+            for (std::size_t s = 0; s < slides.size(); ++s) {
+                EXPECT_TRUE(titles.insert(slides[s].Title).second) << "slide " << s + 1 << ": " << slides[s].Title << " twice";
+                if (s >= 26) continue;
+                const std::string n = std::to_string(s + 1);
+                EXPECT_EQ(slides[s].Title, "Question " + n + (captions ? ": " + caption : ""));
+                const SlideShape& picture = slides[s].Shapes.back();
+                ASSERT_EQ(picture.kind, SlideShape::Kind::Picture);
+                EXPECT_EQ(picture.Description, "Picture of question " + n + (captions ? " (" + caption + ")" : ""));
+                EXPECT_EQ(picture.Description.find("secret"), std::string::npos);
+                EXPECT_EQ(slides[s].Shapes.size(), captions ? 3u : 2u);
+                for (const SlideShape& shape : slides[s].Shapes) {
+                    if (shape.kind == SlideShape::Kind::TextBox) {
+                        EXPECT_EQ(shape.Description, "") << shape.Text;
+                    }
+                }
+            }
+            EXPECT_EQ(slides[26].Title, "Answer Key");
+            for (std::size_t s = 27; s < slides.size(); ++s) EXPECT_EQ(slides[s].Title, "Answer Key (" + std::to_string(s - 25) + ")");
+            if (layout == SlideLayout::Classic) {
+                EXPECT_EQ(slides.size(), 28u);  // 25 answers on the first key slide, the 26th on the second
+            }
+            const auto& calls = recorder.Last()->Calls();
+            const std::string titleCall = "Slide(2).Shapes.Title.TextFrame.TextRange.Text = \"Question 2" +
+                                          (captions ? ": " + caption : std::string()) + "\"";
+            EXPECT_NE(std::find(calls.begin(), calls.end(), titleCall), calls.end()) << titleCall;
+        }
 }
 
 // The written package with notes: a notes master with its own theme, listed in presentation.xml
@@ -172,7 +219,7 @@ TEST_F(FeatureTest, FitLayoutPictureFillsTheFreeAreaCentred) {
     for (bool caption : {true, false}) {
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(caption, false, false, SlideLayout::Fit));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(caption, false, false, SlideLayout::Fit));
         ASSERT_TRUE(dialogs.Messages().empty());
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_EQ(slides.size(), std::size(cases));
@@ -213,6 +260,107 @@ TEST_F(FeatureTest, FitLayoutPictureFillsTheFreeAreaCentred) {
     }
 }
 
+namespace {
+std::string WithoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n') out += c;
+    return out;
+}
+}  // namespace
+
+// A caption too long for one line of the fit layout's band goes onto a second line at 28 pt
+// before it is set smaller, never below 20 pt; only what two lines at 20 pt cannot hold is cut,
+// at a word's end, with an ellipsis. Each line is a box of its own, as in the answer key. The
+// picture then starts below the caption, still filling the rest of the slide.
+TEST_F(FeatureTest, FitLayoutLongCaptionWrapsBeforeItShrinks) {
+    std::string words;
+    while (words.size() < 400) words += "Proportional relationships with unit rates ";
+    struct Case {
+        std::string topic;
+        std::size_t lines;  // as shown
+        float size;         // 0: anything from 20 to 28
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Ratios", 1, 28, true},
+        {words.substr(0, 90), 2, 28, true},   // two lines at the full size
+        {words.substr(0, 165), 2, 0, true},   // two lines, smaller
+        {std::string(48, 'w'), 1, 0, true},   // one long word: smaller, on one line, whole
+        {std::string(80, 'w'), 2, 20, true},  // a word no line holds even at 20 pt: broken, whole
+        {words.substr(0, 300), 2, 20, false}, // more than two lines at 20 pt hold
+        {std::string(200, 'm'), 2, 20, false},
+    };
+    int sol = 0;
+    for (const Case& c : cases) {
+        ++sol;
+        TopicList.Append({sol + 1, c.topic, "0", 0});
+        WriteTestJpeg(Paths::NewPictureFile(sol), 1920, 1080, 0, 1, 1, sol);
+        DeckQuestionList.Append(MakeQuestion(sol, sol + 1, 999, "a"));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
+    }
+    RecorderInstall recorder;
+    ScriptedDialogs dialogs;
+    DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, false, false, SlideLayout::Fit));
+    ASSERT_TRUE(dialogs.Messages().empty());
+    const auto& slides = recorder.Last()->Document().Slides;
+    ASSERT_EQ(slides.size(), std::size(cases));
+    const FitGeometry::Area oneLineFree = FitGeometry::PictureArea();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.topic.substr(0, 40) + "... (" + std::to_string(c.topic.size()) + ")");
+        const auto& shapes = slides[i].Shapes;
+        ASSERT_EQ(shapes.size(), c.lines + 2);
+        const SlideShape &number = shapes[c.lines], &picture = shapes[c.lines + 1];
+        EXPECT_EQ(number.Text, "#" + std::to_string(i + 1));
+        ASSERT_EQ(picture.kind, SlideShape::Kind::Picture);
+        std::string shown;
+        const float size = shapes[0].FontSize;
+        if (c.size > 0) {
+            EXPECT_EQ(size, c.size);
+        } else {
+            EXPECT_GE(size, 20);
+            EXPECT_LT(size, 28);
+        }
+        float bottom = number.Top + number.Height;
+        for (std::size_t l = 0; l < c.lines; ++l) {
+            const SlideShape& line = shapes[l];
+            EXPECT_EQ(line.FontSize, size);
+            EXPECT_FALSE(line.WordWrap);
+            EXPECT_LE(TextFit::EstimatedWidth(line.Text, size) + 2 * 7.2, line.Width + 0.01) << line.Text;
+            EXPECT_LE(line.Left + line.Width, 960 + 7.2);
+            EXPECT_GT(line.Left, number.Left + number.Width) << "beside the number";
+            EXPECT_GE(line.Height, size * 1.22 + 7.2) << line.Text;
+            // The font's tallest glyphs (1.3 em) never touch the next line's.
+            if (l > 0) {
+                EXPECT_GE(line.Top - shapes[l - 1].Top, 1.3 * size);
+            }
+            bottom = std::max(bottom, line.Top + line.Height);
+            shown += (shown.empty() ? "" : " ") + line.Text;
+        }
+        // The first line on the number's baseline (the tops apart by the difference of the
+        // ascents, 0.952 em).
+        EXPECT_NEAR(shapes[0].Top - number.Top, (40 - size) * 0.952, 0.01);
+        // A 16:9 picture is as tall as the rest of the slide allows: from just below the band to
+        // the bottom margin; with a one-line caption, as tall as ever.
+        EXPECT_GE(picture.Top, bottom) << shown;
+        EXPECT_LE(picture.Top, bottom + 6 + 0.01) << shown;
+        EXPECT_NEAR(picture.Top + picture.Height, 530, 0.01);
+        if (c.lines == 1) {
+            EXPECT_NEAR(picture.Height, oneLineFree.Height, 0.01);
+        }
+        if (c.whole) {
+            EXPECT_EQ(WithoutBlanks(shown), WithoutBlanks(c.topic));
+        } else {
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            const std::string start = WithoutBlanks(shown.substr(0, shown.size() - 3));
+            EXPECT_EQ(WithoutBlanks(c.topic).rfind(start, 0), 0u) << shown;
+            EXPECT_GT(start.size(), WithoutBlanks(c.topic).size() / 3);
+        }
+    }
+}
+
 // The fit layout's key: short answers go into several columns at a large size, long ones into
 // one column; boxes never overlap one another or the heading, stay on the slide, keep the
 // answers in order, and a further key slide comes only when answers remain.
@@ -234,7 +382,7 @@ TEST_F(FeatureTest, FitLayoutKeyColumnsStayApart) {
         }
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(Options(false, true, false, SlideLayout::Fit));
+        DeckBuilder::CreatePresentation(CurrentDeck(), Options(false, true, false, SlideLayout::Fit));
         const auto& slides = recorder.Last()->Document().Slides;
         std::vector<const SlideShape*> answers;
         std::size_t keySlides = 0;

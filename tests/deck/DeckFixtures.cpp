@@ -114,9 +114,16 @@ int CountOf(const std::string& text, const std::string& needle) {
     return n;
 }
 
+DeckDraw::Deck CurrentDeck() {
+    std::string name;
+    for (const AssessmentRec& a : modMain::AssessmentList)
+        if (a.AssessmentNum == modMain::CurrentAssessmentNum) name = a.AssessmentName;
+    return {modMain::DeckQuestionList, modMain::TopicCaption, modMain::CurrentAssessmentNum, name};
+}
+
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer) {
     QuestionRec q;
-    q.SOLIndex = q.PictureNum = solIndex;
+    q.SOLIndex = solIndex;
     q.TopicID = topicID;
     q.SubtopicNum = subtopicNum;
     q.Answer = answer;

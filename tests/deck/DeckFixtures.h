@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deck/DeckBuilder.h"
-#include "deck/pptx/PresentationRecorder.h"
+#include "PresentationRecorder.h"
 #include "store/modMain.h"
 
 // Writes a real baseline JPEG with libjpeg; densityUnit 0 = no resolution, 1 = dpi, 2 = dpcm.
@@ -36,6 +36,10 @@ std::vector<std::string> ZipNames(const std::filesystem::path& zipFile);
 int CountOf(const std::string& text, const std::string& needle);
 
 QuestionRec MakeQuestion(int solIndex, int topicID, int subtopicNum, const std::string& answer);
+
+// The draw as the create window hands it to the builders: DeckQuestionList, its captions from the
+// loaded topics and subtopics, the current assessment.
+DeckDraw::Deck CurrentDeck();
 
 // What is wrong with an Office Open XML package, one line per fault: a part without a content
 // type, an override naming no part, a part that is not well-formed XML, a relationship whose

@@ -217,8 +217,8 @@ TEST_P(HistoryWindows, PreferenceOffTheDrawIsTheSeedsPlainDraw) {
     DeckDraw::Random().Seed(77);
     const auto built = BuildDeck(5);
     DeckDraw::Random().Seed(77);
-    DeckDraw::FormDraw();
-    DeckDraw::ShuffleDeck();
+    DeckDraw::FormDraw(QuestionList, DeckQuestionList);
+    DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount);
     std::vector<std::int32_t> plain;
     for (int i = 1; i <= 5; ++i) plain.push_back(DeckQuestionList[i].SOLIndex);
     EXPECT_EQ(built, plain);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include <QImage>
+
 #include "DeckFixtures.h"
+#include "KeyPages.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "deck/PdfHandout.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -98,6 +103,10 @@ Rendering RenderPage(const fs::path& pdf, int page, const fs::path& dir) {
 }
 
 bool Installed() { return std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && command -v pdfinfo >/dev/null") == 0; }
+
+// Which of the eight pure colours (black, the primaries, their opposites, white) a colour is
+// nearest: 0..7, one bit per channel that is high.
+int NearestCorner(int r, int g, int b) { return (r >= 128 ? 4 : 0) | (g >= 128 ? 2 : 0) | (b >= 128 ? 1 : 0); }
 
 bool Overlap(const PdfHandout::Rect& a, const PdfHandout::Rect& b) {
     return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
@@ -196,7 +205,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
         ++sol;
         Add(sol, s[0], s[1], sol != 3 && sol != 6);  // the review left out 3 and 6
     }
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     ASSERT_EQ(questions.size(), 6u);
     const int picks[] = {1, 2, 4, 5, 7, 8};
     for (int i = 0; i < 6; ++i) {
@@ -248,13 +257,105 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     auto options = A4(false);
     options.PaperSize = PdfHandout::Paper::Letter;
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), options, &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
     EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
     ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
     std::string all;
     for (int p = 1; p <= PageCount(pdf); ++p) all += PageText(pdf, p);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(HasWord(all, "#" + std::to_string(i))) << all;
     for (const char* absent : {"Fractions", "Decimals", "Answer Key", "answer"}) EXPECT_EQ(all.find(absent), std::string::npos) << absent;
+}
+
+// A caption too long for the line beside its number goes on below, at its own size, as many
+// lines as it needs, instead of being cut: every caption is on its page whole, without an
+// ellipsis, never smaller than 12 pt, and the picture starts below it; two questions still share
+// every page.
+TEST_F(HandoutTest, HandoutLongCaptionsWrapWholeAboveTheirPictures) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    const std::vector<std::string> captions = {
+        "Fractions - Adding",
+        LongAnswer(300, 1) + " - " + LongAnswer(60, 2),
+        LongWord(150) + " - Links",
+        "Z\xC3\xBCrich \xE2\x80\x93 Gen\xC3\xA8ve, \xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1, \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA"
+        "\xD0\xB2\xD0\xB0 " + LongAnswer(160, 3),
+        LongAnswer(520, 4),
+    };
+    std::vector<PdfHandout::Question> questions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        PdfHandout::Question q;
+        q.Number = static_cast<int>(i) + 1;
+        q.Caption = captions[i];
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(q.Number) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, i % 2 ? 1920 : 833, i % 2 ? 1080 : 569, 0, 1, 1, q.Number);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    for (std::size_t p = 0; p + 1 < plan.Pages.size(); ++p) EXPECT_GE(plan.Pages[p].size(), 2u) << "page " << p + 1;
+    double numberHeight = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const int page = static_cast<int>(p) + 1;
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::vector<PdfLine> lines = PdfPageLines(pdf, page);
+        const std::string shown = PdfTextWithoutBlanks(pdf, page, page);
+        EXPECT_EQ(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+        for (const PdfHandout::Placed& placed : plan.Pages[p]) {
+            const PdfHandout::Question& q = questions[static_cast<std::size_t>(placed.Question)];
+            EXPECT_NE(shown.find(WithoutBlanks("#" + std::to_string(q.Number) + q.Caption)), std::string::npos)
+                << "#" << q.Number << " is not whole: " << shown;
+            for (const PdfLine& line : lines) {
+                for (const PdfWord& w : line.words)
+                    if (w.text == "#" + std::to_string(q.Number)) numberHeight = w.yMax - w.yMin;
+                EXPECT_FALSE(line.xMin < placed.Picture.Right() && placed.Picture.Left < line.xMax &&
+                             line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax)
+                    << "\"" << line.Text() << "\" lies over the picture of #" << q.Number;
+            }
+        }
+        ASSERT_GT(numberHeight, 0);
+        // The number is 16 pt: no caption word is smaller than 12 pt.
+        for (const PdfLine& line : lines)
+            for (const PdfWord& w : line.words) EXPECT_GE((w.yMax - w.yMin) / numberHeight * 16, 12 - 0.3) << w.text;
+    }
+    // The long captions took more lines than the header's one.
+    const auto& second = plan.Pages.front()[1];
+    EXPECT_GT(second.Header.Height, 3 * 12);
+}
+
+// A caption longer than a quarter of the page can hold stops there, its last line cut with an
+// ellipsis, so that its picture and the next question still share the page.
+TEST_F(HandoutTest, HandoutCaptionLongerThanAQuarterPageIsCut) {
+    if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
+    std::vector<PdfHandout::Question> questions;
+    for (int n = 1; n <= 2; ++n) {
+        PdfHandout::Question q;
+        q.Number = n;
+        q.Caption = LongAnswer(4000, n);
+        q.Answer = "a";
+        q.PicturePath = (folder.Files() / (std::to_string(n) + ".jpg")).string();
+        WriteTestJpeg(q.PicturePath, 833, 569, 0, 1, 1, n);
+        questions.push_back(q);
+    }
+    PdfHandout::Plan plan;
+    const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
+    ASSERT_EQ(plan.Pages.size(), 1u);
+    ASSERT_EQ(plan.Pages[0].size(), 2u);
+    const Rendering r = RenderPage(pdf, 1, folder.Path());
+    for (const auto& placed : plan.Pages[0]) {
+        EXPECT_LE(placed.Header.Height, plan.Content.Height / 4 + 1e-6);
+        EXPECT_GT(placed.Picture.Height, 100);
+        EXPECT_LT(r.WhiteShare(placed.Picture, 2), 0.02) << "picture #" << placed.Question + 1 << " does not show";
+    }
+    const std::string shown = PdfTextWithoutBlanks(pdf, 1, 1);
+    EXPECT_EQ(CountOf(shown, "\xE2\x80\xA6"), 2) << shown;
+    for (const PdfLine& line : PdfPageLines(pdf, 1))
+        for (const auto& placed : plan.Pages[0])
+            EXPECT_FALSE(line.yMin < placed.Picture.Bottom() && placed.Picture.Top < line.yMax) << line.Text();
+    const std::string first = shown.substr(0, shown.find("\xE2\x80\xA6"));
+    EXPECT_EQ(WithoutBlanks("#1" + questions[0].Caption).rfind(first, 0), 0u) << first;
+    EXPECT_GT(first.size(), 800u);
 }
 
 // A picture that cannot be read fails the sheet; nothing is written, no temporary is left.
@@ -270,7 +371,7 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
         const fs::path target = folder.Path() / "out" / "sheet.pdf";
         fs::create_directories(target.parent_path());
         try {
-            PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+            PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
             ADD_FAILURE() << "no error for picture " << broken;
         } catch (const PdfHandout::HandoutError& e) {
             EXPECT_TRUE(e.MissingPicture) << e.what();
@@ -280,10 +381,36 @@ TEST_F(HandoutTest, HandoutMissingPictureWritesNothing) {
     }
 }
 
+// A picture marked as decoding whole when it came in and written over since (the mark stays on
+// the file, naming other bytes) is checked in full and fails the sheet as a missing one does; the
+// same picture whole again, with its mark, makes the sheet.
+TEST_F(HandoutTest, HandoutChecksAPictureWrittenOverSinceItsMarkInFull) {
+    Add(1, 120, 80);
+    const fs::path file = Paths::NewPictureFile(1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    PictureMark::Set(file, PictureMark::Of(good));
+    ASSERT_TRUE(PictureMark::Matches(file, good));
+    EXPECT_NO_THROW(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true)));
+    std::string garbled = good;
+    const std::size_t scan = garbled.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    for (std::size_t i = scan + 20; i < garbled.size() - 2; i += 7) garbled[i] = static_cast<char>(0xFF);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << garbled;
+    ASSERT_TRUE(PictureMark::Get(file).has_value());
+    try {
+        PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true));
+        ADD_FAILURE() << "the garbled picture went on the sheet";
+    } catch (const PdfHandout::HandoutError& e) {
+        EXPECT_TRUE(e.MissingPicture) << e.what();
+    }
+}
+
 // An existing file is never replaced unless asked; a link at the name is not followed.
 TEST_F(HandoutTest, HandoutNeverReplacesAnExistingFile) {
     Add(1, 50, 40);
-    const auto questions = PdfHandout::ChosenQuestions(true);
+    const auto questions = PdfHandout::ChosenQuestions(CurrentDeck(), true);
     const fs::path target = folder.Path() / "sheet.pdf";
     std::ofstream(target) << "the teacher's own file";
     EXPECT_FALSE(PdfHandout::Write(target, questions, A4(true), false));
@@ -310,8 +437,8 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     fs::path first, second;
     {
         ScriptedDialogs dialogs;
-        first = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
-        second = PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true});
+        first = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+        second = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
         ASSERT_EQ(dialogs.Messages().size(), 2u);
         EXPECT_EQ(dialogs.Messages()[0].text, "The test sheet has been saved as " + first.string() + ".");
         EXPECT_EQ(dialogs.Messages()[0].title, "Test Sheet Saved");
@@ -323,7 +450,7 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     EXPECT_TRUE(fs::exists(first) && fs::exists(second));
     fs::remove(Paths::NewPictureFile(2));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, PdfHandout::kMissingPictureMessage);
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
@@ -332,49 +459,154 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     EXPECT_EQ(files, 2u);
 }
 
-// CMYK and YCCK pictures with an Adobe marker, which the picture check accepts, show on the sheet
-// in their own colours, as do a progressive one and a grey one.
+// Pictures of every colour form the picture check accepts show on the sheet as Qt shows them
+// elsewhere (the review window, the question browser): CMYK and YCCK with an Adobe marker, CMYK
+// without one, progressive, grey, and an arithmetic-coded one.
 TEST_F(HandoutTest, HandoutShowsCmykAndGreyPicturesInTheirColours) {
     if (!Installed()) GTEST_FAIL() << "poppler-utils are needed for this test";
     using TestJpegs::Colours;
-    const std::pair<Colours, bool> forms[] = {
-        {Colours::Cmyk, false}, {Colours::Ycck, false}, {Colours::Rgb, true}, {Colours::Grey, false}};
+    struct Form {
+        Colours colours;
+        bool progressive = false, adobe = true, arithmetic = false;
+    };
+    const Form forms[] = {{Colours::Cmyk},
+                          {Colours::Ycck},
+                          {Colours::Cmyk, false, false},
+                          {Colours::Rgb, true},
+                          {Colours::Grey},
+                          {Colours::Rgb, false, true, true}};
+    std::vector<QImage> decoded;
     int sol = 0;
-    for (const auto& [colours, progressive] : forms) {
-        TestJpegs::Spec spec;
-        spec.width = 400;
-        spec.height = 100;
-        spec.colours = colours;
-        spec.progressive = progressive;
-        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << TestJpegs::Encode(spec);
+    for (const Form& form : forms) {
+        TestJpegs::JpegFixture jpeg;
+        jpeg.width = 400;
+        jpeg.height = 100;
+        jpeg.colours = form.colours;
+        jpeg.progressive = form.progressive;
+        jpeg.adobeMarker = form.adobe;
+        jpeg.arithmetic = form.arithmetic;
+        const std::string bytes = TestJpegs::Encode(jpeg);
+        decoded.push_back(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPEG"));
+        ASSERT_FALSE(decoded.back().isNull()) << "form " << sol;
+        std::ofstream(Paths::NewPictureFile(++sol), std::ios::binary) << bytes;
         DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "answer " + std::to_string(sol)));
         DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
     }
     PdfHandout::Plan plan;
-    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(false), A4(false), &plan));
+    const fs::path pdf =
+        WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), A4(false), &plan));
     int checked = 0;
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         const Rendering r = RenderPage(pdf, static_cast<int>(p) + 1, folder.Path());
         ASSERT_EQ(r.width, 595);
         for (const auto& placed : plan.Pages[p]) {
-            const Colours colours = forms[placed.Question].first;
+            const QImage& qt = decoded[static_cast<std::size_t>(placed.Question)];
             for (int band = 0; band < 4; ++band) {
                 SCOPED_TRACE("question " + std::to_string(placed.Question + 1) + ", band " + std::to_string(band));
                 const int x = static_cast<int>(placed.Picture.Left + placed.Picture.Width * (band + 0.5) / 4);
                 const int y = static_cast<int>(placed.Picture.Top + placed.Picture.Height / 2);
-                auto want = TestJpegs::PatternAt(band * 100 + 50, 50, 400);
-                if (colours == Colours::Grey) {
-                    const auto grey = static_cast<std::uint8_t>((want[0] * 299 + want[1] * 587 + want[2] * 114) / 1000);
-                    want = {grey, grey, grey};
+                const QRgb want = qt.pixel(band * 100 + 50, 50);
+                // The pattern's own colours, which Qt shows too.
+                auto pattern = TestJpegs::PatternAt(band * 100 + 50, 50, 400);
+                if (forms[placed.Question].colours == Colours::Grey) {
+                    const auto grey = static_cast<std::uint8_t>((pattern[0] * 299 + pattern[1] * 587 + pattern[2] * 114) / 1000);
+                    pattern = {grey, grey, grey};
                 }
+                EXPECT_LE(std::abs(qRed(want) - pattern[0]) + std::abs(qGreen(want) - pattern[1]) + std::abs(qBlue(want) - pattern[2]), 40)
+                    << "Qt shows " << qRed(want) << "," << qGreen(want) << "," << qBlue(want);
                 const auto* got = reinterpret_cast<const unsigned char*>(r.rgb.data()) + (static_cast<std::size_t>(y) * r.width + x) * 3;
-                EXPECT_LE(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 40)
-                    << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+                const bool fourChannels = forms[placed.Question].colours == Colours::Cmyk || forms[placed.Question].colours == Colours::Ycck;
+                if (fourChannels) {
+                    // Each reader turns ink into screen colours its own way (poppler as a press
+                    // would print them: red as 236,27,36), so a CMYK picture shows its own colours
+                    // when every band is nearest the colour Qt shows, not its opposite.
+                    EXPECT_EQ(NearestCorner(got[0], got[1], got[2]), NearestCorner(qRed(want), qGreen(want), qBlue(want)))
+                        << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " where Qt shows " << qRed(want) << ","
+                        << qGreen(want) << "," << qBlue(want);
+                } else {
+                    EXPECT_LE(std::abs(got[0] - qRed(want)) + std::abs(got[1] - qGreen(want)) + std::abs(got[2] - qBlue(want)), 40)
+                        << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " where Qt shows " << qRed(want) << ","
+                        << qGreen(want) << "," << qBlue(want);
+                }
                 ++checked;
             }
         }
     }
-    EXPECT_EQ(checked, 16);
+    EXPECT_EQ(checked, 4 * static_cast<int>(std::size(forms)));
+}
+
+// Each picture goes into the sheet as its own JPEG bytes: poppler's pdfimages gives back every
+// question's file byte for byte, in deck order, whatever it holds around its picture (EXIF with a
+// thumbnail, an ICC profile, restart markers, bytes after its end, no end marker). The text stays
+// text in fonts carried by the file, with the characters they stand for.
+TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
+    if (!Installed() || std::system("command -v pdfimages >/dev/null && command -v pdffonts >/dev/null") != 0)
+        GTEST_FAIL() << "poppler-utils (pdfimages, pdffonts) are needed for this test";
+    using TestJpegs::Colours;
+    std::vector<std::string> pictures;
+    auto jpeg = [](Colours colours) {
+        TestJpegs::JpegFixture s;
+        s.width = 320;
+        s.height = 200;
+        s.colours = colours;
+        return s;
+    };
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Rgb)));
+    {
+        auto s = jpeg(Colours::Rgb);
+        s.progressive = true;
+        pictures.push_back(TestJpegs::Encode(s));
+    }
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Grey)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Cmyk)));
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Ycck)));
+    {
+        auto s = jpeg(Colours::Rgb);
+        s.markers.push_back({0xE1, TestJpegs::ExifWithThumbnail()});
+        s.icc = TestJpegs::FakeIccProfile(3000);
+        s.restartRows = 2;
+        pictures.push_back(TestJpegs::Encode(s));
+    }
+    pictures.push_back(TestJpegs::Encode(jpeg(Colours::Rgb)) + std::string("stray bytes after the end"));
+    {
+        std::string cut = TestJpegs::Encode(jpeg(Colours::Rgb));
+        cut.resize(cut.size() - 2);  // no end marker after complete data
+        pictures.push_back(cut);
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int sol = static_cast<int>(i) + 1;
+        std::ofstream(Paths::NewPictureFile(sol), std::ios::binary) << pictures[i];
+        DeckQuestionList.Append(MakeQuestion(sol, 1, 10, "answer " + std::to_string(sol)));
+        DeckQuestionList[DeckQuestionList.UBound()].Selected = true;
+    }
+    // In deck order, which is not the order of the files.
+    std::swap(DeckQuestionList[1], DeckQuestionList[5]);
+    std::swap(pictures[0], pictures[4]);
+    const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true)));
+    const fs::path out = folder.Path() / "images";
+    fs::create_directories(out);
+    ::Run("pdfimages -all " + Quote(pdf) + " " + Quote(out / "img"));
+    std::vector<fs::path> extracted;
+    for (const auto& e : fs::directory_iterator(out)) extracted.push_back(e.path());
+    std::sort(extracted.begin(), extracted.end());
+    ASSERT_EQ(extracted.size(), pictures.size()) << ::Run("pdfimages -list " + Quote(pdf));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        std::ifstream in(extracted[i], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(extracted[i].extension(), ".jpg") << i;
+        EXPECT_TRUE(bytes == pictures[i]) << "image " << i << ": " << bytes.size() << " bytes, the question's "
+                                          << pictures[i].size();
+    }
+    const auto fonts = Lines(::Run("pdffonts " + Quote(pdf)));
+    ASSERT_GE(fonts.size(), 3u) << ::Run("pdffonts " + Quote(pdf));
+    for (std::size_t i = 2; i < fonts.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(fonts[i], m, std::regex(" (yes|no) +(yes|no) +(yes|no) +[0-9]+ +[0-9]+$"))) << fonts[i];
+        EXPECT_EQ(m[1], "yes") << "not embedded: " << fonts[i];
+        EXPECT_EQ(m[3], "yes") << "no characters for its glyphs: " << fonts[i];
+    }
+    EXPECT_TRUE(HasWord(PageText(pdf, 1), "#1")) << PageText(pdf, 1);
+    EXPECT_NE(PageText(pdf, PageCount(pdf)).find("8) answer 8"), std::string::npos) << PageText(pdf, PageCount(pdf));
 }
 
 // A picture that is there and whole but over the size limit is not called missing: the sheet is
@@ -389,7 +621,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     const fs::path target = folder.Path() / "out" / "sheet.pdf";
     fs::create_directories(target.parent_path());
     try {
-        PdfHandout::Write(target, PdfHandout::ChosenQuestions(true), A4(true), false);
+        PdfHandout::Write(target, PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true), false);
         ADD_FAILURE() << "no error";
     } catch (const PdfHandout::HandoutError& e) {
         EXPECT_FALSE(e.MissingPicture);
@@ -398,7 +630,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     }
     EXPECT_TRUE(fs::is_empty(target.parent_path()));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(DeckBuilder::DeckOptions{true, true}).empty());
+    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
     EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

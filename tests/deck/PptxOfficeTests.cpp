@@ -2,13 +2,19 @@
 // and poppler reads the text of every page back.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "DeckFixtures.h"
+#include "KeyPages.h"
 #include "platform/Paths.h"
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
@@ -177,7 +183,7 @@ std::string FortyCharacterAnswer(int a) {
 }  // namespace
 
 // A 30-question deck: every question page shows its number and caption; a caption too wide for
-// the slide stays on one line above the number (shrunk, or cut when very long); a 1920 x 1080
+// the slide goes onto a second line above the number (cut when very long); a 1920 x 1080
 // screenshot is scaled into the slide whole; the answer key's 40-character answers are single
 // lines that do not touch one another and stay on the page.
 TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
@@ -186,7 +192,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     AssessmentList.Append({1, "Grade 7 Review"});
     CurrentAssessmentNum = 1;
     const std::string longTopic = "Ratios and proportional relationships in everyday situations with unit rates, "
-                                  "percentages and scale drawings";
+                                  "percentages, scale drawings, similar figures and proportional reasoning in word problems";
     std::string veryLongTopic;
     while (veryLongTopic.size() < 400) veryLongTopic += "A caption far too long for any slide ";
     TopicList.Append({1, "Ratios", "0", 0});
@@ -204,7 +210,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({true, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -225,22 +231,27 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
         }
     }
 
-    // The long captions: one line, on the page, above "#n"; the longest one cut with an ellipsis.
+    // The long captions: on two lines, on the page, above "#n", at 15 pt or more (measured
+    // against the number's 18 pt); the longest one cut with an ellipsis.
     for (int page : {2, 3}) {
         const auto words = PageBoxes(pdf, page, "word");
         const std::string number = "#" + std::to_string(page);
         const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
         ASSERT_NE(hash, words.end()) << "page " << page;
         ASSERT_GT(words.size(), 10u) << "page " << page;
+        std::set<long> lineTops;
         for (const TextBox& w : words) {
             if (&w == &*hash) continue;
             EXPECT_LE(w.yMax, hash->yMin) << "page " << page << ": " << Describe(w) << " reaches " << Describe(*hash);
-            EXPECT_NEAR(w.yMin, words.front().yMin, 0.5) << "page " << page << ": not on one line: " << Describe(w);
             EXPECT_TRUE(w.xMin >= 0 && w.xMax <= pageWidth) << "page " << page << ": " << Describe(w);
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 18, 15 - 0.3) << "page " << page << ": " << Describe(w);
+            lineTops.insert(std::lround(w.yMin));
         }
-        EXPECT_LT(words.front().yMax - words.front().yMin, 22.5);
+        EXPECT_EQ(lineTops.size(), 2u) << "page " << page << ":\n" << PageText(pdf, page);
+        ExpectLinesApartAndOnThePage(pdf, page);
     }
-    EXPECT_NE(PageText(pdf, 2).find("Comparing Quantities"), std::string::npos) << PageText(pdf, 2);
+    EXPECT_NE(WithoutBlanks(PageText(pdf, 2)).find(WithoutBlanks(longTopic + " - Comparing Quantities")), std::string::npos)
+        << PageText(pdf, 2);
     EXPECT_NE(PageText(pdf, 3).find("\xE2\x80\xA6"), std::string::npos) << PageText(pdf, 3);
 
     // The screenshot: its red frame shows on all four sides, inside the page, in 16:9.
@@ -308,7 +319,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({true, true});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -326,6 +337,220 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines[0].text, "Answer Key");
     for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
+}
+
+// Long captions of the fit layout as LibreOffice shows them: on at most two lines beside and
+// below the number, at 20 pt or more (measured against the number's 40 pt), never reaching the
+// picture, which starts below them; whole unless two lines at 20 pt cannot hold them, and then
+// cut with an ellipsis.
+TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Captions"});
+    CurrentAssessmentNum = 1;
+    std::string words;
+    while (words.size() < 400) words += "Ratios and proportional relationships with unit rates ";
+    struct Case {
+        std::string topic;
+        std::size_t lines;
+        bool whole;
+    };
+    const Case cases[] = {{"Geography", 1, true},
+                          {words.substr(0, 90), 2, true},
+                          {words.substr(0, 165), 2, true},
+                          {words.substr(0, 320), 2, false}};
+    for (int i = 1; i <= 4; ++i) {
+        TopicList.Append({i, cases[i - 1].topic, "0", 0});
+        WriteFramedTestJpeg(Paths::NewPictureFile(i), 1920, 1080, 24);
+        DeckQuestionList.Append(MakeQuestion(i, i, 99, "answer"));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    {
+        ScriptedDialogs dialogs;
+        DeckBuilder::DeckOptions options{true, false};
+        options.Layout = DeckBuilder::SlideLayout::Fit;
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        ASSERT_TRUE(dialogs.Messages().empty());
+    }
+    const fs::path pptx = OnlyPresentation();
+    ASSERT_EQ(PackageProblems(pptx), std::vector<std::string>{});
+    const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+    KeepForLooking(pptx, pdf, "fitcaptions");
+    ASSERT_EQ(PageCount(pdf), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const Case& c = cases[page - 1];
+        SCOPED_TRACE("page " + std::to_string(page));
+        const auto words = PageBoxes(pdf, page, "word");
+        const std::string number = "#" + std::to_string(page);
+        const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
+        ASSERT_NE(hash, words.end());
+        const Rendering shot = RenderPage(pdf, page, folder.Path());
+        ASSERT_EQ(shot.width, 960);
+        int pictureTop = -1;
+        for (int y = 0; y < shot.height && pictureTop < 0; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.Red(x, y)) {
+                    pictureTop = y;
+                    break;
+                }
+        ASSERT_GT(pictureTop, 0) << "no picture";
+        std::set<long> lineTops;
+        std::string shown;
+        for (const TextBox& w : words) {
+            EXPECT_LE(w.yMax, pictureTop + 0.5) << Describe(w) << " reaches the picture";
+            if (&w == &*hash) continue;
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 40, 20 - 0.3) << Describe(w);
+            EXPECT_GT(w.xMin, hash->xMax) << Describe(w);
+            EXPECT_LE(w.xMax, 960) << Describe(w);
+            lineTops.insert(std::lround(w.yMin));
+            shown += w.text;
+        }
+        EXPECT_EQ(lineTops.size(), c.lines) << PageText(pdf, page);
+        ExpectLinesApartAndOnThePage(pdf, page);
+        // The picture still fills the slide's height below the band: down to the bottom margin.
+        int pictureBottom = -1;
+        for (int y = 0; y < shot.height; ++y)
+            if (shot.Red(shot.width / 2, y)) pictureBottom = y;
+        EXPECT_NEAR(pictureBottom, 529, 2);
+        if (c.whole) {
+            EXPECT_EQ(shown, WithoutBlanks(c.topic));
+        } else {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+            EXPECT_EQ(WithoutBlanks(c.topic).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        }
+    }
+}
+
+namespace {
+std::vector<std::string> SortedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// The texts a slide shows: its text boxes' a:t, placeholders (the title) left out.
+std::string ShownText(const std::string& slideXml) {
+    std::string shown;
+    QXmlStreamReader r(QByteArray::fromStdString(slideXml));
+    bool placeholder = false;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == u"sp") placeholder = false;
+        if (token == QXmlStreamReader::StartElement && r.name() == u"ph") placeholder = true;
+        if (token == QXmlStreamReader::StartElement && r.name() == u"t" && !placeholder) shown += " " + r.readElementText().toStdString();
+    }
+    return shown;
+}
+
+// The PDF's outline, as poppler lists it: (page, title) in order.
+std::vector<std::pair<int, std::string>> Outline(const fs::path& pdf) {
+    const std::string xml = Run("pdftohtml -xml -i -q -stdout " + Quote(pdf));
+    std::vector<std::pair<int, std::string>> items;
+    const std::regex item("<item page=\"([0-9]+)\">([^<]*)</item>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it) {
+        QXmlStreamReader text(QByteArray::fromStdString("<t>" + (*it)[2].str() + "</t>"));
+        text.readNextStartElement();
+        items.emplace_back(std::stoi((*it)[1]), text.readElementText().toStdString());
+    }
+    return items;
+}
+
+// The title LibreOffice found on each page of a deck it saved as OpenDocument: the text of the
+// page's frame of class "title", and the page's name.
+std::vector<std::pair<std::string, std::string>> OdpTitles(const fs::path& odp) {
+    std::vector<std::pair<std::string, std::string>> pages;
+    QXmlStreamReader r(QByteArray::fromStdString(ZipEntry(odp, "content.xml")));
+    bool inTitle = false;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == u"page" && r.prefix() == u"draw")
+            pages.emplace_back(std::string(), r.attributes().value("draw:name").toString().toStdString());
+        if (token == QXmlStreamReader::StartElement && r.name() == u"frame")
+            inTitle = r.attributes().value("presentation:class") == u"title";
+        if (token == QXmlStreamReader::EndElement && r.name() == u"frame") inTitle = false;
+        if (token == QXmlStreamReader::Characters && inTitle && !pages.empty()) pages.back().first += r.text().toString().toStdString();
+    }
+    return pages;
+}
+}  // namespace
+
+// The titles as LibreOffice reads them: the PDF's outline lists every slide under its title
+// ("Question n: caption", "Answer Key", ...), saved as OpenDocument every page has that title in
+// its title frame and as its name; yet no page shows a title: each shows the words of its boxes
+// and no others, as before, even under a caption far longer than a line.
+TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
+    if (!Installed()) GTEST_FAIL() << "LibreOffice (soffice) and poppler-utils are needed for this test";
+    TestFolder folder(true, false);
+    AssessmentList.Append({1, "Titles"});
+    CurrentAssessmentNum = 1;
+    std::string veryLong;
+    while (veryLong.size() < 600) veryLong += "A caption far too long for any slide ";
+    veryLong.pop_back();
+    TopicList.Append({1, "Geography", "0", 0});
+    TopicList.Append({2, veryLong, "0", 0});
+    SubtopicList.Append({1, 10, "Capitals & Rivers", true});
+    for (int i = 1; i <= 30; ++i) {
+        WriteTestJpeg(Paths::NewPictureFile(i), 320, 200, 0, 1, 1, i);
+        DeckQuestionList.Append(MakeQuestion(i, i == 2 ? 2 : 1, 10, "Answer " + std::to_string(i)));
+    }
+    for (auto& q : DeckQuestionList) q.Selected = true;
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 30; ++i)
+        titles.push_back("Question " + std::to_string(i) + ": " + (i == 2 ? veryLong : std::string("Geography - Capitals & Rivers")));
+    titles.push_back("Answer Key");
+    titles.push_back("Answer Key (2)");
+    for (const auto layout : {DeckBuilder::SlideLayout::Classic, DeckBuilder::SlideLayout::Fit}) {
+        const std::string name = layout == DeckBuilder::SlideLayout::Fit ? "fit" : "classic";
+        SCOPED_TRACE(name);
+        {
+            ScriptedDialogs dialogs;
+            DeckBuilder::DeckOptions options{true, true};
+            options.Layout = layout;
+            DeckBuilder::CreatePresentation(CurrentDeck(), options);
+            ASSERT_TRUE(dialogs.Messages().empty());
+        }
+        const fs::path pptx = folder.Path() / (name + ".pptx");
+        fs::rename(OnlyPresentation(), pptx);
+        ASSERT_EQ(PackageProblems(pptx), std::vector<std::string>{});
+        const fs::path pdf = ConvertToPdf(pptx, folder.Path());
+        ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
+        KeepForLooking(pptx, pdf, "titles-" + name);
+        const int pages = PageCount(pdf);
+        ASSERT_GE(pages, 31);
+        // LibreOffice names a page, and so its entry in the outline, after its title, of a long
+        // one only its first 63 characters.
+        const auto named = [](const std::string& name, const std::string& title) {
+            std::string start = name;
+            while (!start.empty() && start.back() == ' ') start.pop_back();
+            return name == title || (start.size() >= 60 && title.rfind(start, 0) == 0);
+        };
+        const auto outline = Outline(pdf);
+        ASSERT_EQ(outline.size(), static_cast<std::size_t>(pages));
+        for (int p = 1; p <= pages; ++p) {
+            const std::string& title = titles[static_cast<std::size_t>(p - 1)];
+            EXPECT_EQ(outline[static_cast<std::size_t>(p - 1)].first, p);
+            EXPECT_TRUE(named(outline[static_cast<std::size_t>(p - 1)].second, title))
+                << "page " << p << ": " << outline[static_cast<std::size_t>(p - 1)].second;
+            const std::string text = PageText(pdf, p);
+            EXPECT_EQ(text.find("Question"), std::string::npos) << "page " << p << ":\n" << text;
+            EXPECT_EQ(SortedWords(text), SortedWords(ShownText(ZipEntry(pptx, "ppt/slides/slide" + std::to_string(p) + ".xml"))))
+                << "page " << p;
+        }
+        ::Run("timeout 180 soffice -env:UserInstallation=file://" + (folder.Path() / "lo-profile").string() +
+            " --headless --norestore --convert-to odp --outdir " + Quote(folder.Path()) + " " + Quote(pptx) + " 2>&1");
+        const fs::path odp = folder.Path() / (name + ".odp");
+        ASSERT_TRUE(fs::exists(odp)) << "LibreOffice did not save " << pptx << " as OpenDocument";
+        const auto read = OdpTitles(odp);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(pages));
+        for (int p = 1; p <= pages; ++p) {
+            EXPECT_EQ(read[static_cast<std::size_t>(p - 1)].first, titles[static_cast<std::size_t>(p - 1)]) << "page " << p;
+            EXPECT_TRUE(named(read[static_cast<std::size_t>(p - 1)].second, titles[static_cast<std::size_t>(p - 1)]))
+                << "page " << p << ": " << read[static_cast<std::size_t>(p - 1)].second;
+        }
+    }
 }
 
 // The fit layout with the answers in the notes, as LibreOffice shows it: every slide, then one
@@ -351,7 +576,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         DeckBuilder::DeckOptions options{true, true};
         options.AnswersInNotes = true;
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(options);
+        DeckBuilder::CreatePresentation(CurrentDeck(), options);
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -412,20 +637,20 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     TopicList.Append({1, "T", "0", 0});
     SubtopicList.Append({1, 10, "S", true});
     using TestJpegs::Colours;
-    TestJpegs::Spec spec;
-    spec.width = 512;
-    spec.height = 256;
+    TestJpegs::JpegFixture form;
+    form.width = 512;
+    form.height = 256;
     std::vector<std::string> pictures;
     for (Colours colours : {Colours::Cmyk, Colours::Ycck}) {
-        spec.colours = colours;
-        pictures.push_back(TestJpegs::Encode(spec));
+        form.colours = colours;
+        pictures.push_back(TestJpegs::Encode(form));
     }
-    spec.colours = Colours::Rgb;
-    spec.progressive = true;
-    const std::string progressive = TestJpegs::Encode(spec);
+    form.colours = Colours::Rgb;
+    form.progressive = true;
+    const std::string progressive = TestJpegs::Encode(form);
     pictures.push_back(progressive.substr(0, progressive.size() - 2));
-    spec.progressive = false;
-    const std::string plain = TestJpegs::Encode(spec);
+    form.progressive = false;
+    const std::string plain = TestJpegs::Encode(form);
     pictures.push_back(plain.substr(0, plain.size() - 2) + std::string(2, '\0') + plain.substr(plain.size() - 2));
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const int sol = static_cast<int>(i) + 1;
@@ -435,7 +660,7 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation({false, false});
+        DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
         ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
     }
     const fs::path pptx = OnlyPresentation();

@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "DeckFixtures.h"
 #include "deck/pptx/JpegInfo.h"
@@ -30,7 +31,7 @@ std::vector<fs::path> Presentations() {
 fs::path BuildDeck(bool topic, bool key) {
     ScriptedDialogs dialogs;
     const auto before = Presentations();
-    DeckBuilder::CreatePresentation({topic, key});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {topic, key});
     EXPECT_TRUE(dialogs.Messages().empty());
     const auto after = Presentations();
     EXPECT_EQ(after.size(), before.size() + 1);
@@ -101,7 +102,7 @@ TEST_F(PptxTest, PptxPartsRelationshipsAndContentTypes) {
     EXPECT_NE(pres.find("<p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"), std::string::npos);
     const std::string master = ZipEntry(file, "ppt/slideMasters/slideMaster1.xml");
     EXPECT_NE(master.find("<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>"), std::string::npos);
-    EXPECT_NE(ZipEntry(file, "ppt/slideLayouts/slideLayout1.xml").find("type=\"blank\""), std::string::npos);
+    EXPECT_NE(ZipEntry(file, "ppt/slideLayouts/slideLayout1.xml").find("type=\"titleOnly\""), std::string::npos);
     const std::string presRels = ZipEntry(file, "ppt/_rels/presentation.xml.rels");
     EXPECT_NE(presRels.find("Target=\"slides/slide3.xml\""), std::string::npos);
     EXPECT_NE(presRels.find("relationships/theme\" Target=\"theme/theme1.xml\""), std::string::npos);
@@ -128,8 +129,10 @@ TEST_F(PptxTest, PptxPositionsInEmuAndTextBoxDefaults) {
     EXPECT_NE(slide.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700000\" cy=\"1270000\"/>"), std::string::npos);
     EXPECT_NE(slide.find("<a:off x=\"0\" y=\"508000\"/><a:ext cx=\"1270000\" cy=\"1270000\"/>"), std::string::npos);
     EXPECT_NE(slide.find("<a:off x=\"25400\" y=\"889000\"/><a:ext cx=\"7934325\" cy=\"5419725\"/>"), std::string::npos);
-    EXPECT_NE(slide.find("<p:cNvPr id=\"2\" name=\"TextBox 1\"/><p:cNvSpPr txBox=\"1\"/>"), std::string::npos);
-    EXPECT_NE(slide.find("<p:cNvPr id=\"4\" name=\"Picture 3\""), std::string::npos);
+    // Ids from 2, the slide's title (above the slide) first.
+    EXPECT_NE(slide.find("<p:cNvPr id=\"2\" name=\"Title 1\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<p:cNvPr id=\"3\" name=\"TextBox 2\"/><p:cNvSpPr txBox=\"1\"/>"), std::string::npos);
+    EXPECT_NE(slide.find("<p:cNvPr id=\"5\" name=\"Picture 4\""), std::string::npos);
     // The number box as a new text box; the caption on one line that starts at its left inset.
     EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"square\" rtlCol=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"), 1);
     EXPECT_EQ(CountOf(slide, "<a:bodyPr wrap=\"none\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>"), 1);
@@ -149,6 +152,85 @@ TEST_F(PptxTest, PptxPositionsInEmuAndTextBoxDefaults) {
     EXPECT_EQ(CountOf(key, "<a:bodyPr wrap=\"none\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr>"), 1);
     EXPECT_EQ(CountOf(key, " sz="), 2);
     for (const char* own : {"<a:latin", "<a:solidFill", "b=\"1\""}) EXPECT_EQ(key.find(own), std::string::npos) << own;
+}
+
+namespace {
+// A shape of a slide part as the XML has it, in tree order.
+struct XmlShape {
+    std::string element;        // "sp" or "pic"
+    std::string id, descr;
+    std::string placeholder;    // the type of its p:ph, "" when it is none
+    std::string text;           // its a:t texts, paragraphs joined by "\n"
+    std::int64_t x = 0, y = 0, cx = 0, cy = 0;
+};
+std::vector<XmlShape> SlideShapes(const std::string& xml) {
+    std::vector<XmlShape> shapes;
+    QXmlStreamReader r(QByteArray::fromStdString(xml));
+    int paragraphs = 0;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = r.name();
+        const auto a = r.attributes();
+        if ((name == u"sp" || name == u"pic") && r.namespaceUri() == u"http://schemas.openxmlformats.org/presentationml/2006/main") {
+            shapes.push_back({name.toString().toStdString(), {}, {}, {}, {}, 0, 0, 0, 0});
+            paragraphs = 0;
+        }
+        if (shapes.empty()) continue;
+        XmlShape& s = shapes.back();
+        if (name == u"cNvPr") s.id = a.value("id").toString().toStdString(), s.descr = a.value("descr").toString().toStdString();
+        if (name == u"ph") s.placeholder = a.hasAttribute("type") ? a.value("type").toString().toStdString() : "body";
+        if (name == u"off") s.x = a.value("x").toLongLong(), s.y = a.value("y").toLongLong();
+        if (name == u"ext") s.cx = a.value("cx").toLongLong(), s.cy = a.value("cy").toLongLong();
+        if (name == u"p" && paragraphs++ > 0) s.text += "\n";
+        if (name == u"t") s.text += r.readElementText().toStdString();
+    }
+    return shapes;
+}
+}  // namespace
+
+// In the written deck every slide's title is a title placeholder, first in the reading order,
+// that lies wholly above the slide: it is announced and listed but never shown. The layout the
+// slides use, and its master, have the title placeholder it belongs to. Pictures carry their
+// descriptions; shape ids stay unique; the package stays valid.
+TEST_F(PptxTest, PptxTitlesArePlaceholdersAboveTheSlide) {
+    WriteTestJpeg(Paths::NewPictureFile(1), 833, 569);
+    WriteTestJpeg(Paths::NewPictureFile(2), 40, 30);
+    AddQuestion(1, "3/4 & more");
+    AddQuestion(2, "answer two");
+    const fs::path file = BuildDeck(true, true);
+    EXPECT_EQ(PackageProblems(file), std::vector<std::string>{});
+    const std::string caption = "Fractions - Adding & <Subtracting>";
+    const std::string titles[] = {"Question 1: " + caption, "Question 2: " + caption, "Answer Key"};
+    for (int s = 1; s <= 3; ++s) {
+        SCOPED_TRACE("slide " + std::to_string(s));
+        const auto shapes = SlideShapes(ZipEntry(file, "ppt/slides/slide" + std::to_string(s) + ".xml"));
+        ASSERT_GE(shapes.size(), 2u);
+        EXPECT_EQ(shapes[0].element, "sp");
+        EXPECT_EQ(shapes[0].placeholder, "title");
+        EXPECT_EQ(shapes[0].text, titles[s - 1]);
+        EXPECT_LE(shapes[0].y + shapes[0].cy, 0) << "the title reaches into the slide";
+        EXPECT_GT(shapes[0].cx, 0);
+        std::set<std::string> ids;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            EXPECT_TRUE(ids.insert(shapes[i].id).second) << "id " << shapes[i].id << " twice";
+            if (i > 0) {
+                EXPECT_EQ(shapes[i].placeholder, "") << shapes[i].text;
+            }
+            if (shapes[i].element == "pic") {
+                EXPECT_EQ(shapes[i].descr, "Picture of question " + std::to_string(s) + " (" + caption + ")");
+            }
+        }
+    }
+    for (const char* part : {"ppt/slideLayouts/slideLayout1.xml", "ppt/slideMasters/slideMaster1.xml"}) {
+        const auto shapes = SlideShapes(ZipEntry(file, part));
+        const auto title = std::find_if(shapes.begin(), shapes.end(), [](const XmlShape& x) { return x.placeholder == "title"; });
+        ASSERT_NE(title, shapes.end()) << part;
+        EXPECT_LE(title->y + title->cy, 0) << part;
+    }
+    // No picture is named by its file any more, and no answer is on a question slide.
+    const std::string slide = ZipEntry(file, "ppt/slides/slide1.xml");
+    EXPECT_EQ(slide.find("descr=\"1.jpg\""), std::string::npos);
+    EXPECT_EQ(slide.find("3/4"), std::string::npos);
 }
 
 // A JPEG with a resolution of its own keeps its printed size (144 dpi: 0.5 pt per pixel); one
@@ -203,7 +285,7 @@ TEST(Pptx, PptxUnwritableFolderFailsBeforeTheBuild) {
     DeckQuestionList.Append(MakeQuestion(1, 1, 1, "x"));
     DeckQuestionList[1].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation({true, true});
+    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Error");
     EXPECT_NE(dialogs.Messages()[0].text.find("Presentations"), std::string::npos);

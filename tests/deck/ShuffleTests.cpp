@@ -28,20 +28,20 @@ void PrepareDraw(int n) {
     ResetState();
     for (int i = 1; i <= n; ++i) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = i;
+        q.SOLIndex = i;
         q.TopicID = 1;
         q.Answer = "A" + std::to_string(i);
         QuestionList.Append(q);
     }
     SelectedQuestionCount = n;
-    DeckDraw::FormDraw();
+    DeckDraw::FormDraw(QuestionList, DeckQuestionList);
 }
 }  // namespace
 
 TEST(Shuffle, OneQuestionTakesExactlyOneDraw) {
     PrepareDraw(1);
     CountingRandom random;
-    DeckDraw::ShuffleDeck(random);
+    DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount, random);
     EXPECT_EQ(random.calls, 1);
     ASSERT_EQ(DeckQuestionList.UBound(), 1);
     EXPECT_EQ(DeckQuestionList[1].SOLIndex, 1);
@@ -51,7 +51,7 @@ TEST(Shuffle, OneQuestionTakesExactlyOneDraw) {
 TEST(Shuffle, AllRequestedGivesEveryQuestionOnceAndClearsSelected) {
     PrepareDraw(40);
     DeckDraw::Random().Seed(7);
-    DeckDraw::ShuffleDeck();
+    DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount);
     ASSERT_EQ(DeckQuestionList.UBound(), 40);
     std::set<int> keys;
     std::vector<int> order;
@@ -63,18 +63,18 @@ TEST(Shuffle, AllRequestedGivesEveryQuestionOnceAndClearsSelected) {
     }
     EXPECT_EQ(keys.size(), 40u);
     EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
-    DeckDraw::ChooseFirst(40);
+    DeckDraw::ChooseFirst(DeckQuestionList, 40);
     for (const auto& q : DeckQuestionList) EXPECT_TRUE(q.Selected);
 }
 
 TEST(Shuffle, SuccessiveShufflesDiffer) {
     DeckDraw::Random().Seed(11);
     PrepareDraw(20);
-    DeckDraw::ShuffleDeck();
+    DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount);
     std::vector<int> first;
     for (const auto& q : DeckQuestionList) first.push_back(q.SOLIndex);
     PrepareDraw(20);
-    DeckDraw::ShuffleDeck();
+    DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount);
     std::vector<int> second;
     for (const auto& q : DeckQuestionList) second.push_back(q.SOLIndex);
     EXPECT_NE(first, second);
@@ -90,7 +90,7 @@ TEST(Shuffle, EveryPositionIsUniform) {
     std::vector<std::vector<int>> counts(n + 1, std::vector<int>(n + 1, 0));
     for (int round = 0; round < rounds; ++round) {
         PrepareDraw(n);
-        DeckDraw::ShuffleDeck();
+        DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount);
         for (int pos = 1; pos <= n; ++pos) ++counts[DeckQuestionList[pos].SOLIndex][pos];
     }
     const double expected = double(rounds) / n;
@@ -138,12 +138,12 @@ TEST(Shuffle, EligibilityRuleTable) {
     for (const auto& c : cases) {
         ResetState();
         for (const auto& s : c.subtopics) SubtopicList.Append(s);
-        EXPECT_EQ(DeckDraw::IsQuestionSelected(c.topics, c.topic, c.subtopic), c.expected) << c.name;
+        EXPECT_EQ(DeckDraw::IsQuestionSelected(c.topics, SubtopicList, c.topic, c.subtopic), c.expected) << c.name;
         QuestionRec q;
         q.TopicID = c.topic;
         q.SubtopicNum = c.subtopic;
         QuestionList.Append(q);
-        DeckDraw::MarkEligibleQuestions(c.topics);
+        DeckDraw::MarkEligibleQuestions(c.topics, SubtopicList, QuestionList);
         EXPECT_EQ(QuestionList[1].Selected, c.expected) << c.name << " (whole list)";
     }
 }
@@ -162,9 +162,10 @@ TEST(Shuffle, RecountMarkingMatchesTheRuleOnRandomCatalogues) {
             q.SubtopicNum = int(gen() % 8);
             QuestionList.Append(q);
         }
-        DeckDraw::MarkEligibleQuestions(topics);
+        DeckDraw::MarkEligibleQuestions(topics, SubtopicList, QuestionList);
         for (const auto& q : QuestionList)
-            ASSERT_EQ(q.Selected, DeckDraw::IsQuestionSelected(topics, q.TopicID, q.SubtopicNum)) << round;
+            ASSERT_EQ(q.Selected, DeckDraw::IsQuestionSelected(topics, SubtopicList, q.TopicID, q.SubtopicNum))
+                << round;
     }
 }
 
@@ -183,7 +184,7 @@ TEST(Shuffle, CountLargerThanTheDrawStaysInsideTheDraw) {
     SelectedQuestionCount = 7;
     BoundedRandom random;
     random.Seed(5);
-    ASSERT_NO_THROW(DeckDraw::ShuffleDeck(random));
+    ASSERT_NO_THROW(DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount, random));
     ASSERT_EQ(DeckQuestionList.UBound(), 3);
     std::set<int> keys;
     for (const auto& q : DeckQuestionList) {
@@ -249,7 +250,7 @@ TEST(Shuffle, PreferenceOffIsThePlainDrawDrawForDraw) {
 
             CountingRandom plain;
             plain.Seed(seed);
-            DeckDraw::ShuffleDeck(plain);
+            DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount, plain);
             EXPECT_EQ(DeckKeys(), expected);
             EXPECT_EQ(plain.calls, reference.calls);
 
@@ -257,7 +258,7 @@ TEST(Shuffle, PreferenceOffIsThePlainDrawDrawForDraw) {
             PrepareDraw(n);
             CountingRandom off;
             off.Seed(seed);
-            DeckDraw::ShuffleForAssessment(1, 0, off);
+            DeckDraw::ShuffleForAssessment(DeckQuestionList, SelectedQuestionCount, 1, 0, off);
             EXPECT_EQ(DeckKeys(), expected);
             EXPECT_EQ(off.calls, reference.calls);
 
@@ -265,7 +266,7 @@ TEST(Shuffle, PreferenceOffIsThePlainDrawDrawForDraw) {
             PrepareDraw(n);
             CountingRandom unused;
             unused.Seed(seed);
-            DeckDraw::ShuffleDeckPreferringUnused({1000, 2000}, unused);
+            DeckDraw::ShuffleDeckPreferringUnused(DeckQuestionList, SelectedQuestionCount, {1000, 2000}, unused);
             EXPECT_EQ(DeckKeys(), expected);
             EXPECT_EQ(unused.calls, reference.calls);
 
@@ -273,7 +274,7 @@ TEST(Shuffle, PreferenceOffIsThePlainDrawDrawForDraw) {
             PrepareDraw(n);
             CountingRandom unread;
             unread.Seed(seed);
-            DeckDraw::ShuffleForAssessment(1, 5, unread);
+            DeckDraw::ShuffleForAssessment(DeckQuestionList, SelectedQuestionCount, 1, 5, unread);
             EXPECT_EQ(DeckKeys(), expected);
         }
     }
@@ -292,7 +293,7 @@ TEST(Shuffle, PreferenceDrawsUnusedFirstAndEachPartUniformly) {
     std::vector<std::vector<int>> counts(n + 1, std::vector<int>(n + 1, 0));
     for (int round = 0; round < rounds; ++round) {
         PrepareDraw(n);
-        DeckDraw::ShuffleDeckPreferringUnused(used);
+        DeckDraw::ShuffleDeckPreferringUnused(DeckQuestionList, SelectedQuestionCount, used);
         ASSERT_EQ(DeckQuestionList.UBound(), n);
         for (int pos = 1; pos <= n; ++pos) {
             const int q = DeckQuestionList[pos].SOLIndex;
@@ -322,10 +323,10 @@ TEST(Shuffle, PreferenceWithEveryQuestionUsedIsThePlainUniformDraw) {
     std::vector<std::vector<int>> counts(n + 1, std::vector<int>(n + 1, 0));
     for (int round = 0; round < rounds; ++round) {
         PrepareDraw(n);
-        DeckDraw::ShuffleDeck(a);
+        DeckDraw::ShuffleDeck(DeckQuestionList, SelectedQuestionCount, a);
         const std::vector<int> plain = DeckKeys();
         PrepareDraw(n);
-        DeckDraw::ShuffleDeckPreferringUnused(all, b);
+        DeckDraw::ShuffleDeckPreferringUnused(DeckQuestionList, SelectedQuestionCount, all, b);
         ASSERT_EQ(DeckKeys(), plain);
         for (int pos = 1; pos <= n; ++pos) ++counts[DeckQuestionList[pos].SOLIndex][pos];
     }
@@ -338,7 +339,7 @@ TEST(Shuffle, PreferenceKeepsRecordsAndStaysInsideTheDraw) {
     SelectedQuestionCount = 9;
     DeckDraw::RandomSource random;
     random.Seed(8);
-    DeckDraw::ShuffleDeckPreferringUnused({1, 4}, random);
+    DeckDraw::ShuffleDeckPreferringUnused(DeckQuestionList, SelectedQuestionCount, {1, 4}, random);
     ASSERT_EQ(DeckQuestionList.UBound(), 4);
     std::set<int> firstTwo = {DeckQuestionList[1].SOLIndex, DeckQuestionList[2].SOLIndex};
     EXPECT_EQ(firstTwo, (std::set<int>{2, 3}));

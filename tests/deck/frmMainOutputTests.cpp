@@ -25,6 +25,8 @@
 #include "WriteFailures.h"
 #include "deck/pptx/FitGeometry.h"
 #include "platform/Paths.h"
+#include "deck/pptx/PresentationFile.h"
+#include <chrono>
 
 namespace fs = std::filesystem;
 using namespace modMain;
@@ -300,6 +302,40 @@ TEST_F(frmMainOutputTest, BothWritesTheDeckAndTheSheetOfTheSameDraw) {
     EXPECT_EQ(text.find("Fractions"), std::string::npos);
 }
 
+// "both" saves the deck and its sheet under one name, two extensions, and says so in one message
+// that names both. The names of the next seconds are taken by older decks, so the deck gets a
+// numbered name: the sheet takes the same one.
+TEST_F(frmMainOutputTest, BothSavesDeckAndSheetUnderOneNameAndSaysSoOnce) {
+    DeckBuilder::SetApplicationFactory({});  // the real writer: a .pptx in the Presentations folder
+    fs::create_directories(Paths::PresentationFolder());
+    const auto now = std::chrono::system_clock::now();
+    std::set<fs::path> older;
+    for (int s = 0; s < 30; ++s) {
+        const fs::path taken =
+            Paths::PresentationFolder() / (PresentationFile::SafeStem("Math", now + std::chrono::seconds(s)) + ".pptx");
+        std::ofstream(taken) << "an older deck";
+        older.insert(taken);
+    }
+    Open();
+    ClickOption("optSelectNo");
+    Choose(Find<QComboBox>("cboOutput"), "both");
+    Find<QLineEdit>("txtQuestions")->setText("3");
+    dialogs->ClearMessages();
+    Click("cmdCreate");
+    std::vector<fs::path> decks;
+    for (const auto& d : Written(".pptx"))
+        if (!older.count(d)) decks.push_back(d);
+    const auto sheets = Written(".pdf");
+    ASSERT_EQ(decks.size(), 1u);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(decks[0].stem(), sheets[0].stem());
+    EXPECT_NE(decks[0].stem().string().find(" (2)"), std::string::npos) << decks[0];
+    EXPECT_EQ(dialogs->Messages(),
+              (std::vector<RecordedMessage>{{"The presentation and the test sheet have been saved as " +
+                                                 decks[0].string() + " and " + sheets[0].string() + ".",
+                                             "Presentation Saved", MsgButtons::OK}}));
+}
+
 TEST_F(frmMainOutputTest, ReviewBuildsTheSheetOfTheIncludedQuestions) {
     if (!PopplerInstalled()) GTEST_FAIL() << "poppler-utils (pdftotext, pdfinfo) are needed for this test";
     Open();
@@ -383,9 +419,11 @@ protected:
     // Nothing of the failed build is left in the folder (besides what the test put there), and
     // the draw is not in the history.
     void ExpectNothingLeft(const std::set<std::string>& besides = {}) const {
-        if (fs::exists(Paths::PresentationFolder()))
-            for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
+        if (fs::exists(Paths::PresentationFolder())) {
+            for (const auto& e : fs::directory_iterator(Paths::PresentationFolder())) {
                 EXPECT_TRUE(besides.count(e.path().filename().string())) << e.path() << " was left";
+            }
+        }
         EXPECT_EQ(QueryScalar(folder.Store(), "select count(*) from DeckHistory"), "0");
     }
 };

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -40,7 +43,8 @@ TEST_F(frmMainTest, frmMainCaptionsAndOpeningState) {
         {"cmdClearAllSubTopics", "Clear All"}, {"optSelectYes", "Yes"}, {"optSelectNo", "No"},
         {"lblQuestionNum", "Number of  Questions:"}, {"cmdCreate", "Create PowerPoint"},
         {"lblMessage", "Questions Selected:"}};
-    for (const auto& [name, caption] : captions) EXPECT_EQ(Text(name), caption) << name;
+    // Captions without their mnemonics' markers.
+    for (const auto& [name, caption] : captions) EXPECT_EQ(QString::fromStdString(Text(name)).remove('&').toStdString(), caption) << name;
     for (const char* frame : {"fraAssessment", "fraTopics", "fraSubtopics", "fraOrder"}) Find(frame);
     for (const char* yes : {"optSelectYes", "optTopicYes", "optKeyYes"}) EXPECT_TRUE(Find<QRadioButton>(yes)->isChecked());
     EXPECT_TRUE(StartupDone);
@@ -74,6 +78,30 @@ TEST_F(frmMainTest, frmMainCountedEntriesFollowSubtopicClicks) {
     EXPECT_EQ(CurrentAssessmentNum, 2);
     EXPECT_EQ(Texts(Topics()), std::vector<std::string>{"Cells (0 of 0 topics)"});
     EXPECT_EQ(Text("txtQuestions"), "0");
+}
+
+// A topic name longer than its list is wide wraps onto further lines, so "(n of m topics)" shows
+// without scrolling sideways; the entry's whole text is its tip too. The same for subtopics.
+TEST_F(frmMainTest, frmMainLongNamesWrapInTheLists) {
+    ExecSql(folder.Store(), "update Topics set Topic = 'Fractions: Operations With Unlike Denominators and Mixed "
+                            "Numbers In Context, with Word Problems' where TopicID = 1");
+    ExecSql(folder.Store(), "update Subtopics set Subtopic = 'Adding and Subtracting With Regrouping Across "
+                            "Several Place Values and Estimating the Result' where SubtopicNum = 1");
+    Open();
+    QApplication::processEvents();
+    for (QListWidget* list : {Topics(), Subtopics()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QListWidgetItem* item = list->item(0);
+        ASSERT_NE(item, nullptr);
+        const QFontMetrics metrics(list->font());
+        ASSERT_GT(metrics.horizontalAdvance(item->text()), list->viewport()->width()) << "the name should be long";
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+        const QRect shown = list->visualItemRect(item);
+        EXPECT_LE(shown.right(), list->viewport()->rect().right());
+        EXPECT_GE(shown.height(), 2 * metrics.lineSpacing()) << "the long entry is not wrapped";
+        EXPECT_EQ(item->toolTip(), item->text());
+    }
+    EXPECT_TRUE(Topics()->item(0)->text().endsWith("(5 of 5 topics)"));
 }
 
 TEST_F(frmMainTest, frmMainTopicOffAndOnRestoresItsSubtopicChoice) {
@@ -127,6 +155,23 @@ TEST_F(frmMainTest, frmMainRecountOverwritesTheNumberBox) {
     EXPECT_EQ(Text("txtQuestions"), "3");
     ClickItem(Subtopics(), 0);
     EXPECT_EQ(Text("txtQuestions"), "8");
+}
+
+// Enter in the number box does what "Create PowerPoint" does: with "Select Questions" No, the deck
+// of the number typed is built; a wrong number gets the button's message.
+TEST_F(frmMainTest, frmMainEnterInTheNumberBoxCreates) {
+    Open();
+    Find<QRadioButton>("optSelectNo")->setChecked(true);
+    auto* box = Find<QLineEdit>("txtQuestions");
+    box->setFocus();
+    box->setText("abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialogs->MessageTexts(), std::vector<std::string>{"Please enter a number for the number of questions."});
+    EXPECT_EQ(recorder.Created(), 0);
+    box->setText("3");
+    QTest::keyClick(box, Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(recorder.Created(), 1);
+    EXPECT_EQ(RequestedQuestionCount, 3);
 }
 
 struct NumberCase {
@@ -527,296 +572,57 @@ protected:
 };
 
 struct Step {
-    const char* action;  // "topic N", "sub N", "key down", "key up", "choose N" or a button's name
-    const char* expected;
+    std::string action;  // "topic N", "sub N", "key down", "key up", "choose N" or a button's name
+    std::string expected;
 };
 
 struct Script {
-    const char* name;
-    int lastID;  // History.LastID before opening
-    const char* opening;
+    std::string name;
+    int lastID = -1;  // History.LastID before opening
+    std::string opening;
     std::vector<Step> steps;
 };
 
 }  // namespace
 
-// The pinned openings (History.LastID before the opening) and what each click after them shows.
+// The pinned openings, one file each in frmMainScripts/ beside this file, read in the order of
+// their names: "name: ", "last id: " (History.LastID before the opening), then "opening:" and
+// "step: ACTION", each followed by the lines the window shows then; "#" starts a comment line.
 std::vector<Script> OpeningScripts() {
-    return {
-        {"Math, remembered", 1,
-         "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 10 number '10' selected 10\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages",
-         {{"sub 1", "assessment 1 'Math'\n"
-         "topics [x] Fractions (4 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus 1\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2- 3+ 4+ 5+ 6+ 7- 8+ 9+ 10+\n"
-         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:4/5 2:1/1\n"
-         "messages"}, {"topic 0", "assessment 1 'Math'\n"
-         "topics [ ] Fractions (4 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 2 number '2' selected 2\n"
-         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9+ 10+\n"
-         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:4/5 2:1/1\n"
-         "messages"}, {"topic 1", "assessment 1 'Math'\n"
-         "topics [ ] Fractions (4 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
-         "subtopics [x] D1 | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
-         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:4/5 2:1/1\n"
-         "messages"}, {"topic 0", "assessment 1 'Math'\n"
-         "topics [x] Fractions (4 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [ ] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 6 number '6' selected 6\n"
-         "questions 1+ 2- 3+ 4+ 5+ 6+ 7- 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2- 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:4/5 2:1/1\n"
-         "messages"}, {"cmdClearAllSubTopics", "assessment 1 'Math'\n"
-         "topics [x] Fractions (0 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [ ] F1 [ ] F2 [ ] F3 [ ] F4 [ ] F5 | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
-         "subtopicRecs 1- 2- 3- 4- 5- 6+\n"
-         "topicRecs 1:0/5 2:1/1\n"
-         "messages"},
-          {"cmdSelectAllSubTopics", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus 0\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages"}, {"key down", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
-         "subtopics [x] D1 | focus -1\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages"}, {"sub 0", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (0 of 1 topics) | focus 1\n"
-         "subtopics [ ] D1 | focus 0\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
-         "topicRecs 1:5/5 2:0/1\n"
-         "messages"}, {"cmdClearAllTopics", "assessment 1 'Math'\n"
-         "topics [ ] Fractions (5 of 5 topics) [ ] Decimals (0 of 1 topics) | focus 1\n"
-         "subtopics [ ] D1 | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 1- 2- 3- 4- 5- 6- 7- 8- 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
-         "topicRecs 1:5/5 2:0/1\n"
-         "messages"},
-          {"cmdSelectAllTopics", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (0 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
-         "topicRecs 1:5/5 2:0/1\n"
-         "messages"}, {"key down", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (0 of 1 topics) | focus 1\n"
-         "subtopics [ ] D1 | focus -1\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6-\n"
-         "topicRecs 1:5/5 2:0/1\n"
-         "messages"}, {"cmdSelectAllSub", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 10 number '10' selected 10\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages"}, {"choose 2", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 6 number '6' selected 6\n"
-         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
-         "subtopicRecs 7+ 9+ 10+ 11+\n"
-         "topicRecs 4:0/0 5:2/2 7:1/1\n"
-         "messages"}}},
-        {"Edge, remembered", 3, "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 6 number '6' selected 6\n"
-         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
-         "subtopicRecs 7+ 9+ 10+ 11+\n"
-         "topicRecs 4:0/0 5:2/2 7:1/1\n"
-         "messages",
-         {{"key down", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
-         "subtopics [x] Kept [x] Also | focus -1\n"
-         "count 6 number '6' selected 6\n"
-         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
-         "subtopicRecs 7+ 9+ 10+ 11+\n"
-         "topicRecs 4:0/0 5:2/2 7:1/1\n"
-         "messages"}, {"sub 0", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (1 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
-         "subtopics [ ] Kept [x] Also | focus 0\n"
-         "count 5 number '5' selected 5\n"
-         "questions 11+ 12- 13+ 14+ 15- 16+ 17+\n"
-         "subtopicRecs 7- 9+ 10+ 11+\n"
-         "topicRecs 4:0/0 5:1/2 7:1/1\n"
-         "messages"}, {"sub 1", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
-         "subtopics [ ] Kept [ ] Also | focus 1\n"
-         "count 4 number '4' selected 4\n"
-         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"topic 1", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 1\n"
-         "subtopics [ ] Kept [ ] Also | focus -1\n"
-         "count 2 number '2' selected 2\n"
-         "questions 11+ 12- 13- 14- 15- 16- 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"key down", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 2\n"
-         "subtopics [x] T1 | focus -1\n"
-         "count 2 number '2' selected 2\n"
-         "questions 11+ 12- 13- 14- 15- 16- 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"topic 2", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [ ] Tail (1 of 1 topics) | focus 2\n"
-         "subtopics [x] T1 | focus -1\n"
-         "count 1 number '1' selected 1\n"
-         "questions 11+ 12- 13- 14- 15- 16- 17-\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"},
-          {"cmdClearAllTopics", "assessment 3 'Edge'\n"
-         "topics [ ] Lone (0 of 0 topics) [ ] Mixed (0 of 2 topics) [ ] Tail (1 of 1 topics) | focus 2\n"
-         "subtopics [x] T1 | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 11- 12- 13- 14- 15- 16- 17-\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"cmdSelectAllTopics", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 4 number '4' selected 4\n"
-         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"cmdSelectAllSubTopics", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 4 number '4' selected 4\n"
-         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"},
-          {"cmdClearAllSubTopics", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (0 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 4 number '4' selected 4\n"
-         "questions 11+ 12- 13+ 14- 15- 16+ 17+\n"
-         "subtopicRecs 7- 9- 10+ 11+\n"
-         "topicRecs 4:0/0 5:0/2 7:1/1\n"
-         "messages"}, {"cmdSelectAllSub", "assessment 3 'Edge'\n"
-         "topics [x] Lone (0 of 0 topics) [x] Mixed (2 of 2 topics) [x] Tail (1 of 1 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 6 number '6' selected 6\n"
-         "questions 11+ 12+ 13+ 14+ 15- 16+ 17+\n"
-         "subtopicRecs 7+ 9+ 10+ 11+\n"
-         "topicRecs 4:0/0 5:2/2 7:1/1\n"
-         "messages"}, {"choose 3", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"}, {"choose 1", "assessment 2 'Science'\n"
-         "topics [x] Cells (0 of 0 topics) | focus 0\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions\n"
-         "subtopicRecs\n"
-         "topicRecs 3:0/0\n"
-         "messages"}}},
-        // Question 19 has no listed topic: ineligible, and its flag agrees with the count.
-        {"Blank, remembered", 4, "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages",
-         {{"cmdSelectAllTopics", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"}, {"cmdClearAllTopics", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"}, {"cmdSelectAllSub", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"},
-          {"cmdSelectAllSubTopics", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"}, {"cmdClearAllSubTopics", "assessment 4 'Blank'\n"
-         "topics | focus -1\n"
-         "subtopics | focus -1\n"
-         "count 0 number '0' selected 0\n"
-         "questions 19-\n"
-         "subtopicRecs\n"
-         "topicRecs\n"
-         "messages"}, {"choose 0", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 10 number '10' selected 10\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages"}}},
-        {"History on nothing: the first assessment", 0, "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [x] Decimals (1 of 1 topics) | focus 0\n"
-         "subtopics [x] F1 [x] F2 [x] F3 [x] F4 [x] F5 | focus -1\n"
-         "count 10 number '10' selected 10\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9+ 10+\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages", {{"topic 1", "assessment 1 'Math'\n"
-         "topics [x] Fractions (5 of 5 topics) [ ] Decimals (1 of 1 topics) | focus 1\n"
-         "subtopics [x] D1 | focus -1\n"
-         "count 8 number '8' selected 8\n"
-         "questions 1+ 2+ 3+ 4+ 5+ 6+ 7+ 8+ 9- 10-\n"
-         "subtopicRecs 1+ 2+ 3+ 4+ 5+ 6+\n"
-         "topicRecs 1:5/5 2:1/1\n"
-         "messages"}}},
-    };
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(QUIZLOOM_WINDOW_SCRIPTS))
+        if (e.path().extension() == ".txt") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Script> scripts;
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        Script script;
+        std::string* state = nullptr;  // the lines being read
+        for (std::string line; std::getline(in, line);) {
+            const auto value = [&](const std::string& key) {
+                return line.compare(0, key.size(), key) == 0 ? std::optional(line.substr(key.size())) : std::nullopt;
+            };
+            if (line.empty() || line[0] == '#') continue;
+            if (const auto name = value("name: ")) {
+                script.name = *name;
+            } else if (const auto id = value("last id: ")) {
+                script.lastID = std::stoi(*id);
+            } else if (line == "opening:") {
+                state = &script.opening;
+            } else if (const auto action = value("step: ")) {
+                script.steps.push_back({*action, {}});
+                state = &script.steps.back().expected;
+            } else if (state) {
+                *state += (state->empty() ? "" : "\n") + line;
+            } else {
+                throw std::runtime_error(file.string() + ": a line outside any state: " + line);
+            }
+        }
+        if (script.name.empty() || script.lastID < 0 || script.opening.empty())
+            throw std::runtime_error(file.string() + ": no name, last id or opening");
+        scripts.push_back(std::move(script));
+    }
+    return scripts;
 }
 
 // Each opening and its clicks, without and with the catalogue read ahead as the program's
@@ -824,9 +630,11 @@ std::vector<Script> OpeningScripts() {
 // questions, and the questions are listed once in all), and shows and keeps exactly what it
 // showed and kept without it.
 TEST_F(frmMainStateTest, frmMainOpeningAndClicksShowWhatTheyShowed) {
+    const std::vector<Script> scripts = OpeningScripts();
+    ASSERT_FALSE(scripts.empty()) << "no scripts in " << QUIZLOOM_WINDOW_SCRIPTS;
     for (const bool readAhead : {false, true})
-        for (const auto& s : OpeningScripts()) {
-            SCOPED_TRACE(std::string(s.name) + (readAhead ? ", read ahead" : ""));
+        for (const auto& s : scripts) {
+            SCOPED_TRACE(s.name + (readAhead ? ", read ahead" : ""));
             dialogs->ClearMessages();
             ExecSql(folder.Store(), "update History set LastID = " + std::to_string(s.lastID));
             const auto listings = QuestionListings();

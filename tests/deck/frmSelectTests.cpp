@@ -42,7 +42,7 @@ protected:
                 if (shape.kind == SlideShape::Kind::Picture) out.push_back(shape.Picture.FileName);
         return out;
     }
-    std::string PictureOf(int position) const { return DeckBuilder::PicturePath(DeckQuestionList[position].PictureNum); }
+    std::string PictureOf(int position) const { return DeckBuilder::PicturePath(DeckQuestionList[position].SOLIndex); }
 };
 }  // namespace
 
@@ -159,7 +159,7 @@ TEST_F(frmSelectTest, frmSelectMissingPictureAtOpeningLeavesOnlyCancel) {
 
 TEST_F(frmSelectTest, frmSelectMissingPictureAfterIncludeClosesWithoutBuilding) {
     StartReview(5);
-    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].PictureNum));
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[2].SOLIndex));
     Press("cmdInclude");
     EXPECT_TRUE(Closed());
     EXPECT_EQ(dialogs->Messages().size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(frmSelectBackTest, CtrlZTakesBackLikeBack) {
 TEST_F(frmSelectBackTest, BackToAPictureGoneMeanwhileClosesWithoutBuilding) {
     StartReview(5);
     Press("cmdInclude");
-    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[1].PictureNum));
+    std::filesystem::remove(DeckBuilder::PicturePath(DeckQuestionList[1].SOLIndex));
     Press("cmdBack");
     EXPECT_TRUE(Closed());
     ASSERT_EQ(dialogs->Messages().size(), 1u);
@@ -344,5 +344,26 @@ TEST_F(frmSelectBackTest, NoBackWhenThePictureWasMissingAtTheOpening) {
     review = window->ReviewWindow();
     ASSERT_TRUE(review);
     EXPECT_FALSE(BackEnabled());
+    Press("cmdCancel");
+}
+
+// The review goes by keyboard: I or Alt+I includes, E or Alt+E excludes the question on show.
+TEST_F(frmSelectTest, frmSelectKeysIncludeAndExclude) {
+    StartReview(3);
+    QApplication::setActiveWindow(review);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(review));
+    QTest::keyClick(review, Qt::Key_I);
+    EXPECT_EQ(review->IncludedCount, 1);
+    EXPECT_EQ(review->ReviewIndex, 2);
+    QTest::keyClick(review, Qt::Key_E);
+    EXPECT_EQ(review->ReviewIndex, 3);
+    // A mnemonic presses its button as a click does, shown pressed for a moment first.
+    QTest::keyClick(review, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return review->IncludedCount == 2; }));
+    QTest::keyClick(review, Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return review->ReviewIndex == 5; }));
+    EXPECT_EQ(review->IncludedCount, 2);
+    EXPECT_TRUE(DeckQuestionList[1].Selected && !DeckQuestionList[2].Selected && DeckQuestionList[3].Selected &&
+                !DeckQuestionList[4].Selected);
     Press("cmdCancel");
 }

@@ -397,7 +397,7 @@ TEST_P(AnkiOn, TheWindowWritesThePackageOfTheTypeChosen) {
     dialogs.AnswerFile((out / "Unit 7").string(), Anki::FileFilter);
     window.cmdExport_Click();
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
-    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg)");
+    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg);;Moodle XML (*.xml)");
     ExpectPackageHolds(out / "Unit 7.apkg", questions);
     EXPECT_TRUE(PrivateFoldersIn(bank.Folder().Path()).empty());
     EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"Unit 7.apkg"}));

@@ -40,7 +40,7 @@ TEST_F(ExchangeText, RecordsKeepTheirFieldOrder) {
     SubtopicRec s;
     s.TopicID = 12, s.SubtopicNum = -7, s.Subtopic = "Adding";
     QuestionRec q;
-    q.SOLIndex = 57, q.PictureNum = 57, q.TopicID = 12, q.SubtopicNum = 9, q.Answer = "";
+    q.SOLIndex = 57, q.TopicID = 12, q.SubtopicNum = 9, q.Answer = "";
     QuestionRec q2 = q;
     q2.SOLIndex = 58, q2.Answer = "3/4";
     Exchange::WriteSubtopics(File("subtopics.txt"), ListOf<SubtopicRec>({s}));

@@ -49,8 +49,8 @@ std::size_t FilesIn(const fs::path& folder) {
 
 // An archive of n questions over two topics and three subtopics; the picture of the question
 // with answer "a<k>" is SampleJpeg(k).
-ArchiveSpec Archive(int n, const std::string& name = "Grade 5") {
-    ArchiveSpec a;
+ArchiveFixture Archive(int n, const std::string& name = "Grade 5") {
+    ArchiveFixture a;
     a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
     a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n";
     for (int k = 0; k < n; ++k) {
@@ -68,10 +68,10 @@ class ExchangeOn : public ::testing::TestWithParam<std::string> {
 protected:
     void TearDown() override { modMain::ResetState(); }
 
-    fs::path Write(const ArchiveSpec& spec, const std::string& name = "in.zip") {
+    fs::path Write(const ArchiveFixture& contents, const std::string& name = "in.zip") {
         fs::create_directories(archives);
         const fs::path p = archives / name;
-        MakeZip(p, spec.Entries());
+        MakeZip(p, contents.Entries());
         return p;
     }
     void Import(const fs::path& archive, const std::string& name) {
@@ -132,9 +132,9 @@ TEST_P(ExchangeOn, AnImportPutsRowsAndPicturesWhereTheBankKeepsThem) {
 }
 
 TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
-    ArchiveSpec spec = Archive(6);
-    spec.pictures.erase("904.jpg");
-    Import(Write(spec), "Broken");
+    ArchiveFixture contents = Archive(6);
+    contents.pictures.erase("904.jpg");
+    Import(Write(contents), "Broken");
     EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{ImportError("Picture missing: 904.jpg")}));
     EXPECT_EQ(Scalar("select count(*) from Assessments where Available = true"), "0");
     EXPECT_EQ(PicturesKept(), 0u);
@@ -147,6 +147,28 @@ TEST_P(ExchangeOn, AFailedImportLeavesNothingVisibleAndNoPictures) {
     }
     EXPECT_FALSE(Store().InTransaction());
     // The next import works.
+    dialogs.ClearMessages();
+    Import(Write(Archive(3)), "Whole");
+    EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{{Completion(2, 3, 3), "Import Complete"}}));
+    ExpectEachQuestionHasItsPicture();
+    EXPECT_EQ(PicturesKept(), 3u);
+}
+
+// A Cancel at a step of the import is a failure that leaves nothing: on a server, as on a store
+// file, every row and picture of the import goes, and nothing is said of it.
+TEST_P(ExchangeOn, ACancelledImportLeavesNoRowAndNoPicture) {
+    for (const std::int64_t step : {1, 20, 40}) {
+        SCOPED_TRACE("Cancel at step " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.LetProgressFinish();  // the unpacking
+        dialogs.CancelProgressAt(step);
+        Import(Write(Archive(40)), "Cancelled");
+        EXPECT_TRUE(Shown().empty());
+        for (const char* table : {"Assessments", "Topics", "Subtopics", "Questions"})
+            EXPECT_EQ(Scalar(std::string("select count(*) from ") + table), "0") << table;
+        EXPECT_EQ(PicturesKept(), 0u);
+        EXPECT_FALSE(Store().InTransaction());
+    }
     dialogs.ClearMessages();
     Import(Write(Archive(3)), "Whole");
     EXPECT_EQ(Shown(), (std::vector<RecordedMessage>{{Completion(2, 3, 3), "Import Complete"}}));
@@ -169,12 +191,12 @@ TEST_P(ExchangeOn, AFailedImportNamesTheFirstFailingRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ArchiveSpec spec = Archive(40);
-        spec.pictures[std::to_string(900 + c.bad) + ".jpg"] = "this is no picture";
-        if (c.missing >= 0) spec.pictures.erase(std::to_string(900 + c.missing) + ".jpg");
+        ArchiveFixture contents = Archive(40);
+        contents.pictures[std::to_string(900 + c.bad) + ".jpg"] = "this is no picture";
+        if (c.missing >= 0) contents.pictures.erase(std::to_string(900 + c.missing) + ".jpg");
         const fs::path unpacked = bank.Folder().Path() / (std::string("unpacked-") + std::to_string(c.bad));
         fs::create_directories(unpacked);
-        for (const ZipEntrySpec& e : spec.Entries()) std::ofstream(unpacked / e.name, std::ios::binary) << e.data;
+        for (const ZipEntryFixture& e : contents.Entries()) std::ofstream(unpacked / e.name, std::ios::binary) << e.data;
         cArchiveImport import;
         try {
             import.ImportAssessment("Broken", unpacked);
@@ -295,6 +317,34 @@ TEST(ServerImport, TheServerLostMidImportLeavesNothingAndTheNextImportWorks) {
     EXPECT_EQ(bank.Scalar("select count(*) from Questions where Available = true"), "6");
 }
 
+// A statement the server fails for a reason of its own (here a rule of the department's, raised
+// by a trigger): the window says that reason on a line of its own, as the command line does.
+TEST(ServerImport, TheServersReasonForAFailedImportIsShownOnALineOfItsOwn) {
+    EngineBank bank("postgresql");
+    ScriptedDialogs dialogs;
+    frmImport importWindow;
+    bank.Exec(
+        "create function refuse_import() returns trigger language plpgsql as $$ begin "
+        "raise exception 'the department allows 4 questions per subtopic'; end $$; "
+        "create trigger refuse_import before insert on Questions for each row when (new.Answer = 'a4') "
+        "execute function refuse_import();");
+    const fs::path archives = bank.Folder().Path() / "archives";
+    fs::create_directories(archives);
+    MakeZip(archives / "in.zip", Archive(6).Entries());
+    dialogs.AnswerFile((archives / "in.zip").string());
+    dialogs.AnswerInput("Refused");
+    importWindow.cmdImport_Click();
+    ASSERT_FALSE(dialogs.Messages().empty());
+    const RecordedMessage& failed = dialogs.Messages().back();
+    EXPECT_EQ(failed.title, "Import Error");
+    const std::string head = std::string("There was an error importing the file.\r\n");
+    ASSERT_EQ(failed.text.rfind(head, 0), 0u) << failed.text;
+    EXPECT_NE(failed.text.find("the department allows 4 questions per subtopic", head.size()), std::string::npos)
+        << failed.text;
+    EXPECT_EQ(bank.Scalar("select count(*) from Assessments where Available = true"), "0");
+    EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
+}
+
 // ---- An import and saves by two other programs at the same time ----
 
 namespace {
@@ -313,11 +363,11 @@ TEST_P(ExchangeOn, AnImportAndSavesAtOnceGiveDistinctKeysAndEachQuestionItsOwnPi
     // The unpacked archive, as the import window leaves it for the import.
     const fs::path unpacked = bank.Folder().Path() / "unpacked";
     fs::create_directories(unpacked);
-    const ArchiveSpec spec = Archive(40, "Imported");
-    WriteFileBytes(unpacked / "topics.txt", spec.topics);
-    WriteFileBytes(unpacked / "subtopics.txt", spec.subtopics);
-    WriteFileBytes(unpacked / "questions.txt", spec.questions);
-    for (const auto& [name, bytes] : spec.pictures) WriteFileBytes(unpacked / name, bytes);
+    const ArchiveFixture contents = Archive(40, "Imported");
+    WriteFileBytes(unpacked / "topics.txt", contents.topics);
+    WriteFileBytes(unpacked / "subtopics.txt", contents.subtopics);
+    WriteFileBytes(unpacked / "questions.txt", contents.questions);
+    for (const auto& [name, bytes] : contents.pictures) WriteFileBytes(unpacked / name, bytes);
     constexpr int kSaves = 8;
 
     const std::string address = bank.Address();
@@ -413,8 +463,8 @@ ToolRun BankTool(const std::vector<std::string>& args) {
 // a bank where topics and subtopics were deleted while questions under them were not: records
 // name topics and subtopics that the archive does not hold. The caption each question is to be
 // shown with, by answer; the picture of the question with answer "a<k>" is SampleJpeg(k).
-ArchiveSpec Unfiled(std::map<std::string, std::string>* captions) {
-    ArchiveSpec a;
+ArchiveFixture Unfiled(std::map<std::string, std::string>* captions) {
+    ArchiveFixture a;
     a.info = "\"Caf\xe9 quiz\"\r\n";
     a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
     a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n99,\"Lakes \x96 big\",73\r\n";
@@ -483,7 +533,7 @@ std::set<std::string> Drawn(const std::string& topicName, const std::string& sub
     }
     for (SubtopicRec& s : modMain::SubtopicList)
         s.Selected = s.TopicID == topic && (subtopicName.empty() || s.Subtopic == subtopicName);
-    DeckDraw::MarkEligibleQuestions(entries);
+    DeckDraw::MarkEligibleQuestions(entries, modMain::SubtopicList, modMain::QuestionList);
     std::set<std::string> drawn;
     for (const QuestionRec& q : modMain::QuestionList)
         if (q.Selected) drawn.insert(q.Answer);
@@ -548,15 +598,15 @@ TEST_P(ExchangeOn, QuestionsWhoseTopicOrSubtopicTheArchiveLacksAreFiledWhereTheT
 // A NUL character, which no bank keeps, is left out of every text of an archive on both engines
 // alike, and the result says how many texts lost one.
 TEST_P(ExchangeOn, TextsHoldingNulCharactersAreKeptWithoutThemAndTheResultSaysSo) {
-    ArchiveSpec spec;
-    spec.info = "\"Grade\0 5\"\r\n"s;
-    spec.topics = "40,\"Frac\0tions\"\r\n41,\"Caf\xe9\"\r\n"s;
-    spec.subtopics = "40,\"Add\0ing\",70\r\n41,\"Rivers\",72\r\n"s;
-    spec.questions = "900,40,\"kill\0save\",70\r\n901,41,\"\0\",72\r\n902,41,\"Nile\",72\r\n"s;
-    for (int k = 0; k < 3; ++k) spec.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k);
+    ArchiveFixture contents;
+    contents.info = "\"Grade\0 5\"\r\n"s;
+    contents.topics = "40,\"Frac\0tions\"\r\n41,\"Caf\xe9\"\r\n"s;
+    contents.subtopics = "40,\"Add\0ing\",70\r\n41,\"Rivers\",72\r\n"s;
+    contents.questions = "900,40,\"kill\0save\",70\r\n901,41,\"\0\",72\r\n902,41,\"Nile\",72\r\n"s;
+    for (int k = 0; k < 3; ++k) contents.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k);
     fs::create_directories(archives);
     const fs::path archive = archives / "nul.zip";
-    MakeWindowsZip(archive, spec.Entries());
+    MakeWindowsZip(archive, contents.Entries());
     const std::string note = "Texts from which NUL characters were removed: 4";
 
     Import(archive, "By window");

@@ -71,9 +71,9 @@ std::vector<std::string> ExchangeFixture::Rows(const std::string& sql) const {
     return rows;
 }
 
-std::vector<ZipEntrySpec> ArchiveSpec::Entries() const {
+std::vector<ZipEntryFixture> ArchiveFixture::Entries() const {
     const std::string prefix = folder.empty() ? "" : folder + "/";
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntryFixture> entries;
     if (!prefix.empty()) entries.push_back({prefix, ""});
     entries.push_back({prefix + "topics.txt", topics});
     entries.push_back({prefix + "subtopics.txt", subtopics});

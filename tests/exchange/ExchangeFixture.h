@@ -41,9 +41,9 @@ protected:
 };
 
 // The record files and pictures of an archive, as raw bytes.
-struct ArchiveSpec {
+struct ArchiveFixture {
     std::string topics, subtopics, questions, info;
     std::map<std::string, std::string> pictures;  // entry name -> bytes
     std::string folder;  // a common top-level folder, as zipping a folder gives
-    std::vector<ZipEntrySpec> Entries() const;
+    std::vector<ZipEntryFixture> Entries() const;
 };

@@ -65,7 +65,7 @@ TEST_F(ExportWindow, ListShowsAvailableAssessmentsAndLoadsTheFirst) {
     EXPECT_EQ(modMain::CurrentAssessmentNum, b);
     ASSERT_EQ(modMain::TopicList.UBound(), 1);
     EXPECT_EQ(modMain::TopicList[1].Topic, "Rivers");
-    EXPECT_EQ(window.lblAssessment->text().toStdString(), "Assessment to Export:");
+    EXPECT_EQ(window.lblAssessment->text().remove('&').toStdString(), "Assessment to Export:");
     EXPECT_EQ(window.lblMessage->text().toStdString(), "Exporting may take a couple of minutes.");
 }
 
@@ -85,8 +85,8 @@ TEST_F(ExportWindow, ArchiveHoldsTheCatalogueInOrderAndLeavesTheFolderEmpty) {
     const fs::path zip = chosen.string() + ".zip";
     EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
     EXPECT_EQ(dialogs.lastFilePreset, "Grade 5");
-    // The archive is the dialog's first type, its default; the Anki package comes after it.
-    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg)");
+    // The archive is the dialog's first type, its default; the other programs' types come after it.
+    EXPECT_EQ(dialogs.lastFileFilter, "Zip Files (*.zip);;Anki Package (*.apkg);;Moodle XML (*.xml)");
     const std::string n1 = std::to_string(q1), n2 = std::to_string(q2);
     EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt",
                                                          "AssessmentInfo.txt", n1 + ".jpg", n2 + ".jpg"}));
@@ -242,6 +242,61 @@ TEST_F(ExportWindow, CancelWritesNothingAndSaysNothing) {
     EXPECT_TRUE(TreeOf(archives).empty());
     EXPECT_FALSE(window.lblBack->isVisible());
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// The packing counts its entries up to their number in a progress window over the window, which
+// takes no second export meanwhile. A Cancel at any entry, the last one too, writes no archive,
+// leaves an older one of that name as it was, says nothing and leaves no working folder; the
+// window exports afterwards. The same for an Anki package.
+TEST_F(ExportWindow, ACancelWhilePackingLeavesNoArchiveAndTheOlderOneAsItWas) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    for (int k = 1; k <= 3; ++k) AddPicture(AddQuestionRow(t, s, a, "a" + std::to_string(k)), k);
+    Open();
+    WriteFileBytes(archives / "older.zip", "the older archive");
+    for (const char* type : {"Zip Files (*.zip)", "Anki Package (*.apkg)"}) {
+        const std::string extension = std::string(type).find("apkg") != std::string::npos ? ".apkg" : ".zip";
+        if (extension == ".apkg") WriteFileBytes(archives / "older.apkg", "the older package");
+        // Four record files and three pictures, or the collection, three pictures and the media list.
+        const std::int64_t entries = extension == ".zip" ? 7 : 5;
+        for (const std::int64_t step : {std::int64_t{1}, std::int64_t{4}, entries}) {
+            SCOPED_TRACE(std::string(type) + ", Cancel at entry " + std::to_string(step));
+            dialogs.ClearMessages();
+            const std::vector<std::string> before = TreeOf(archives);
+            dialogs.CancelProgressAt(step);
+            dialogs.AnswerFile((archives / ("older" + extension)).string(), type);
+            window.cmdExport_Click();
+            EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+            EXPECT_TRUE(ReadFileBytes(archives / ("older" + extension)) ==
+                        (extension == ".zip" ? "the older archive" : "the older package"));
+            EXPECT_EQ(TreeOf(archives), before);
+            EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+            ASSERT_FALSE(dialogs.Progresses().empty());
+            EXPECT_TRUE(dialogs.Progresses().back().cancelled);
+            EXPECT_EQ(dialogs.Progresses().back().over, &window);
+            EXPECT_TRUE(window.isEnabled());
+            EXPECT_FALSE(window.lblBack->isVisible());
+        }
+        dialogs.ClearMessages();
+        int looks = 0;
+        dialogs.OnProgressStep([&](const RecordedProgress&) {
+            ++looks;
+            EXPECT_FALSE(window.isEnabled());
+            window.cmdExport->click();  // would ask for another file
+        });
+        dialogs.AnswerFile((archives / ("new" + extension)).string(), type);
+        window.cmdExport_Click();
+        dialogs.OnProgressStep(nullptr);
+        EXPECT_GT(looks, 0);
+        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{kExported}));
+        const RecordedProgress& packed = dialogs.Progresses().back();
+        ASSERT_FALSE(packed.steps.empty());
+        for (std::size_t i = 1; i < packed.steps.size(); ++i) EXPECT_GE(packed.steps[i].first, packed.steps[i - 1].first);
+        EXPECT_EQ(packed.steps.back(), (std::pair<std::int64_t, std::int64_t>{entries, entries}));
+        EXPECT_TRUE(window.isEnabled());
+    }
+    EXPECT_EQ(EntryNames(archives / "new.zip").size(), 7u);
 }
 
 TEST_F(ExportWindow, AnExistingArchiveNamedWithoutZipIsReplacedOnlyWhenConfirmed) {

@@ -7,10 +7,12 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPushButton>
 
 #include "ExchangeFixture.h"
 #include "TestJpegs.h"
 #include "platform/Paths.h"
+#include "platform/PictureMark.h"
 #include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "store/StoreConnection.h"
@@ -42,8 +44,8 @@ protected:
     frmImport window;
 
     // Two topics, three subtopics, three questions with pictures, keys far from this store's.
-    ArchiveSpec Small() {
-        ArchiveSpec a;
+    ArchiveFixture Small() {
+        ArchiveFixture a;
         a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
         a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n";
         a.questions = "900,40,\"3/4\",70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n";
@@ -51,9 +53,9 @@ protected:
         a.pictures = {{"900.jpg", SampleJpeg(1)}, {"901.jpg", SampleJpeg(2)}, {"902.jpg", SampleJpeg(3)}};
         return a;
     }
-    fs::path Write(const ArchiveSpec& spec, const std::string& name = "in.zip") {
+    fs::path Write(const ArchiveFixture& contents, const std::string& name = "in.zip") {
         const fs::path p = archives / name;
-        MakeZip(p, spec.Entries());
+        MakeZip(p, contents.Entries());
         return p;
     }
     void Import(const fs::path& archive) {
@@ -79,9 +81,9 @@ protected:
 
 TEST_F(ImportWindow, ImportsWithNewKeysAndTranslatedLinks) {
     AddAssessmentRow("Existing");  // keys of this store start elsewhere than the archive's
-    const ArchiveSpec spec = Small();
+    const ArchiveFixture contents = Small();
     dialogs.AnswerInput("  Grade 5 copy  ");
-    Import(Write(spec));
+    Import(Write(contents));
 
     ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
     EXPECT_EQ(dialogs.lastInputPreset, "Grade 5");
@@ -105,12 +107,12 @@ TEST_F(ImportWindow, ImportsWithNewKeysAndTranslatedLinks) {
 TEST_F(ImportWindow, AnArchiveAsWindowsMakesItImports) {
     // The Windows shell's zip folders: deflate, names without the UTF-8 flag, DOS attributes,
     // texts in Windows-1252, everything inside the folder that was zipped.
-    ArchiveSpec spec = Small();
-    spec.topics = "40,\"Caf\xe9 \x80 Stra\xdf" "e\"\r\n41,\"Maps\"\r\n";
-    spec.info = "\"Fran\xe7" "ais\"\r\n";
-    spec.folder = "Export";
+    ArchiveFixture contents = Small();
+    contents.topics = "40,\"Caf\xe9 \x80 Stra\xdf" "e\"\r\n41,\"Maps\"\r\n";
+    contents.info = "\"Fran\xe7" "ais\"\r\n";
+    contents.folder = "Export";
     const fs::path p = archives / "windows.zip";
-    MakeZip(p, spec.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec&) {
+    MakeZip(p, contents.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntryFixture&) {
         zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_DOS, 0x20);
     });
     ASSERT_EQ(RunQuiet("zipinfo " + Quote(p) + " | grep -q fat"), 0) << "entries should look made on Windows";
@@ -122,10 +124,10 @@ TEST_F(ImportWindow, AnArchiveAsWindowsMakesItImports) {
 }
 
 TEST_F(ImportWindow, EntryNamesAreMatchedWithoutRegardToCase) {
-    ArchiveSpec spec = Small();
+    ArchiveFixture contents = Small();
     MakeZip(archives / "case.zip",
-            {{"TOPICS.TXT", spec.topics}, {"SubTopics.txt", spec.subtopics}, {"Questions.Txt", spec.questions},
-             {"assessmentinfo.txt", spec.info}, {"900.JPG", SampleJpeg(1)}, {"901.Jpg", SampleJpeg(2)},
+            {{"TOPICS.TXT", contents.topics}, {"SubTopics.txt", contents.subtopics}, {"Questions.Txt", contents.questions},
+             {"assessmentinfo.txt", contents.info}, {"900.JPG", SampleJpeg(1)}, {"901.Jpg", SampleJpeg(2)},
              {"902.jpg", SampleJpeg(3)}});
     dialogs.AnswerInput("Cases");
     Import(archives / "case.zip");
@@ -201,8 +203,8 @@ private:
 };
 
 TEST_F(ImportWindow, TwoImportsAtOnceEachReadOnlyTheirOwnArchive) {
-    ArchiveSpec x = Small();
-    ArchiveSpec y;
+    ArchiveFixture x = Small();
+    ArchiveFixture y;
     y.topics = "1,\"Rocks\"\r\n";
     y.subtopics = "1,\"Granite\",2\r\n";
     y.questions = "3,1,\"igneous\",2\r\n";
@@ -300,10 +302,10 @@ TEST_F(ImportWindow, TwiceUnderTwoNamesGivesTwoIndependentAssessments) {
 // Pictures are moved out of the unpacked archive rather than copied; one named by several
 // questions must still reach each of them whole, the first as well as the last.
 TEST_F(ImportWindow, APictureNamedBySeveralQuestionsReachesEachOfThem) {
-    ArchiveSpec spec = Small();
-    spec.questions = "900,40,\"a\",70\r\n901,40,\"b\",71\r\n900,41,\"c\",72\r\n902,41,\"d\",72\r\n900,41,\"e\",72\r\n";
+    ArchiveFixture contents = Small();
+    contents.questions = "900,40,\"a\",70\r\n901,40,\"b\",71\r\n900,41,\"c\",72\r\n902,41,\"d\",72\r\n900,41,\"e\",72\r\n";
     dialogs.AnswerInput("Shared");
-    Import(Write(spec));
+    Import(Write(contents));
     ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 5), "Import Complete"}));
     const int expected[] = {1, 2, 1, 3, 1};
     int i = 0;
@@ -313,11 +315,30 @@ TEST_F(ImportWindow, APictureNamedBySeveralQuestionsReachesEachOfThem) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// Every picture the import takes carries the mark of its check, whether its unpacked file was
+// moved in or its bytes written (one several questions name): the slides and the sheet need not
+// decode it again. A picture of the folder the import did not write gets none.
+TEST_F(ImportWindow, ImportedPicturesCarryTheMarkOfTheirCheck) {
+    const std::string own = AddPicture(5000, 9);
+    ArchiveFixture contents = Small();
+    contents.questions = "900,40,\"a\",70\r\n901,40,\"b\",71\r\n900,41,\"c\",72\r\n902,41,\"d\",72\r\n";
+    dialogs.AnswerInput("Marked");
+    Import(Write(contents));
+    ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 4), "Import Complete"}));
+    ASSERT_EQ(window.Imported().ImportQuestions.UBound(), 4);
+    for (const ImportQuestionRec& q : window.Imported().ImportQuestions) {
+        const fs::path file = Paths::FindPictureFile(q.NewSOLIndex);
+        EXPECT_TRUE(PictureMark::Matches(file, ReadFileBytes(file))) << file;
+    }
+    EXPECT_FALSE(PictureMark::Get(Paths::FindPictureFile(5000)).has_value());
+    EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(5000)), own);
+}
+
 TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
-    ArchiveSpec spec = Small();
-    spec.pictures.erase("901.jpg");
+    ArchiveFixture contents = Small();
+    contents.pictures.erase("901.jpg");
     dialogs.AnswerInput("Broken");
-    Import(Write(spec));
+    Import(Write(contents));
     EXPECT_EQ(dialogs.Messages().back(), ImportError("Picture missing: 901.jpg"));
     EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty()) << "the picture copied before the failure is removed";
     EXPECT_TRUE(Leftovers().empty());
@@ -329,27 +350,27 @@ TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
 }
 
 TEST_F(ImportWindow, AnUnreadableRecordUndoesTheAssessment) {
-    ArchiveSpec spec = Small();
-    spec.subtopics = "40,\"Adding\",seventy\r\n";
+    ArchiveFixture contents = Small();
+    contents.subtopics = "40,\"Adding\",seventy\r\n";
     dialogs.AnswerInput("Bad record");
-    Import(Write(spec));
+    Import(Write(contents));
     EXPECT_EQ(dialogs.Messages().back(), ImportError("Type mismatch: \"seventy\" is not a number"));
     EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
 }
 
 TEST_F(ImportWindow, CompletionMessageOfTwoTopicsFiveSubtopicsFortyQuestions) {
-    ArchiveSpec spec;
-    spec.info = "\"Forty\"\r\n";
-    spec.topics = "1,\"T1\"\r\n2,\"T2\"\r\n";
-    for (int s = 1; s <= 5; ++s) spec.subtopics += std::to_string(s <= 2 ? 1 : 2) + ",\"S" + std::to_string(s) + "\"," + std::to_string(s) + "\r\n";
+    ArchiveFixture contents;
+    contents.info = "\"Forty\"\r\n";
+    contents.topics = "1,\"T1\"\r\n2,\"T2\"\r\n";
+    for (int s = 1; s <= 5; ++s) contents.subtopics += std::to_string(s <= 2 ? 1 : 2) + ",\"S" + std::to_string(s) + "\"," + std::to_string(s) + "\r\n";
     const std::string jpeg = SampleJpeg(7);
     for (int q = 1; q <= 40; ++q) {
         const int s = 1 + q % 5;
-        spec.questions += std::to_string(q) + "," + (s <= 2 ? "1" : "2") + ",\"A" + std::to_string(q) + "\"," + std::to_string(s) + "\r\n";
-        spec.pictures[std::to_string(q) + ".jpg"] = jpeg;
+        contents.questions += std::to_string(q) + "," + (s <= 2 ? "1" : "2") + ",\"A" + std::to_string(q) + "\"," + std::to_string(s) + "\r\n";
+        contents.pictures[std::to_string(q) + ".jpg"] = jpeg;
     }
     dialogs.AnswerInput("Forty");
-    Import(Write(spec));
+    Import(Write(contents));
     ASSERT_EQ(dialogs.Messages().back().text,
               "Import was successful.\r\n\r\nTopics Imported: 2\r\nSubtopics Imported: 5\r\nQuestions Imported: 40");
     EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
@@ -379,14 +400,14 @@ TEST_F(ImportWindow, AFailedWriteToDiskLeavesNothingVisibleAndTheStoreUsable) {
               SQLITE_OK);
     Store().Execute("Create Temp Trigger LateReaderStarts After Insert On Questions Begin "
                     "Select start_late_reader(); End");
-    ArchiveSpec lacksPicture = Small();
+    ArchiveFixture lacksPicture = Small();
     lacksPicture.pictures.erase("902.jpg");
     // The write at the import's end fails, or the write of its undo.
-    const std::pair<const char*, ArchiveSpec> cases[] = {{"complete", Small()}, {"lacks a picture", lacksPicture}};
-    for (const auto& [label, spec] : cases) {
+    const std::pair<const char*, ArchiveFixture> cases[] = {{"complete", Small()}, {"lacks a picture", lacksPicture}};
+    for (const auto& [label, contents] : cases) {
         SCOPED_TRACE(label);
         dialogs.AnswerInput(std::string("Blocked ") + label);
-        Import(Write(spec));
+        Import(Write(contents));
         ASSERT_NE(reader.db, nullptr);
         reader.Stop();
         EXPECT_EQ(dialogs.Messages().back(), ImportError("database is locked"));
@@ -453,10 +474,10 @@ TEST_F(ImportWindow, APictureThatIsNoCleanJpegIsRefused) {
     for (const auto& [label, bytes, reason] : pictures) {
         SCOPED_TRACE(label);
         dialogs.ClearMessages();
-        ArchiveSpec spec = Small();
-        spec.pictures["902.jpg"] = bytes;
+        ArchiveFixture contents = Small();
+        contents.pictures["902.jpg"] = bytes;
         dialogs.AnswerInput(label);
-        Import(Write(spec));
+        Import(Write(contents));
         EXPECT_EQ(dialogs.Messages().back(), ImportError(reason));
         EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
         EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
@@ -476,10 +497,10 @@ TEST_F(ImportWindow, APictureWithQuirksAroundAWholeScanImports) {
     };
     for (const auto& [label, bytes] : pictures) {
         SCOPED_TRACE(label);
-        ArchiveSpec spec = Small();
-        spec.pictures["902.jpg"] = bytes;
+        ArchiveFixture contents = Small();
+        contents.pictures["902.jpg"] = bytes;
         dialogs.AnswerInput(label);
-        Import(Write(spec));
+        Import(Write(contents));
         ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 3), "Import Complete"}));
         EXPECT_EQ(ReadFileBytes(Paths::FindPictureFile(window.Imported().ImportQuestions[3].NewSOLIndex)), bytes);
     }
@@ -493,27 +514,27 @@ TEST_F(ImportWindow, TheErrorMessageSaysWhyOnALineOfItsOwn) {
         std::function<fs::path()> archive;
         std::string reason;
     };
-    const auto with = [this](const std::function<void(ArchiveSpec&)>& spoil) {
+    const auto with = [this](const std::function<void(ArchiveFixture&)>& spoil) {
         return [this, spoil] {
-            ArchiveSpec spec = Small();
-            spoil(spec);
-            return Write(spec);
+            ArchiveFixture contents = Small();
+            spoil(contents);
+            return Write(contents);
         };
     };
     const Case cases[] = {
-        {"a picture that is no JPEG", with([](ArchiveSpec& a) { a.pictures["902.jpg"] = "this is not a picture\r\n"; }),
+        {"a picture that is no JPEG", with([](ArchiveFixture& a) { a.pictures["902.jpg"] = "this is not a picture\r\n"; }),
          "902.jpg is not a JPEG picture: not a JPEG file"},
         {"a picture cut off in its scan",
-         with([](ArchiveSpec& a) {
+         with([](ArchiveFixture& a) {
              const std::string whole = SampleJpeg(2);
              a.pictures["901.jpg"] = whole.substr(0, whole.find("\xFF\xDA") + 40);
          }),
          "901.jpg is not a JPEG picture: Corrupt JPEG data: premature end of data segment"},
         {"a picture over the size limit",
-         with([](ArchiveSpec& a) { a.pictures["900.jpg"] = TestJpegs::Flat(10000, 10000); }),
+         with([](ArchiveFixture& a) { a.pictures["900.jpg"] = TestJpegs::Flat(10000, 10000); }),
          "900.jpg is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may have"},
-        {"a missing picture", with([](ArchiveSpec& a) { a.pictures.erase("901.jpg"); }), "Picture missing: 901.jpg"},
-        {"a record that does not read", with([](ArchiveSpec& a) { a.subtopics = "40,\"Adding\",seventy\r\n"; }),
+        {"a missing picture", with([](ArchiveFixture& a) { a.pictures.erase("901.jpg"); }), "Picture missing: 901.jpg"},
+        {"a record that does not read", with([](ArchiveFixture& a) { a.subtopics = "40,\"Adding\",seventy\r\n"; }),
          "Type mismatch: \"seventy\" is not a number"},
         {"an entry name with a backslash",
          [this] {
@@ -560,11 +581,11 @@ TEST_F(ImportWindow, PicturesThatWouldFillTheDiskAreRefusedAndRemoved) {
     SmallPictureDisk disk(Paths::PictureFolder(), "64m");
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
     // A tiny archive: one 8 MB picture of zeros named by 100 questions.
-    ArchiveSpec spec = Small();
-    spec.questions.clear();
-    for (int q = 1; q <= 100; ++q) spec.questions += "900,40,\"Q" + std::to_string(q) + "\",70\r\n";
-    spec.pictures = {{"900.jpg", PaddedJpeg(SampleJpeg(1), 8u << 20)}};
-    const fs::path archive = Write(spec);
+    ArchiveFixture contents = Small();
+    contents.questions.clear();
+    for (int q = 1; q <= 100; ++q) contents.questions += "900,40,\"Q" + std::to_string(q) + "\",70\r\n";
+    contents.pictures = {{"900.jpg", PaddedJpeg(SampleJpeg(1), 8u << 20)}};
+    const fs::path archive = Write(contents);
     ASSERT_LT(fs::file_size(archive), 64u << 10);
     const std::uintmax_t freeBefore = FreeBytes(Paths::PictureFolder());
 
@@ -576,35 +597,35 @@ TEST_F(ImportWindow, PicturesThatWouldFillTheDiskAreRefusedAndRemoved) {
     EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
 
     // The same picture named by four questions fits and imports.
-    spec.questions = "900,40,\"a\",70\r\n900,40,\"b\",70\r\n900,41,\"c\",72\r\n900,41,\"d\",72\r\n";
+    contents.questions = "900,40,\"a\",70\r\n900,40,\"b\",70\r\n900,41,\"c\",72\r\n900,41,\"d\",72\r\n";
     dialogs.AnswerInput("Fits");
-    Import(Write(spec));
+    Import(Write(contents));
     EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 4), "Import Complete"}));
     EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 4u);
 }
 
 TEST_F(ImportWindow, ARecordThatDoesNotParseFailsTheImport) {
-    const std::tuple<const char*, std::function<void(ArchiveSpec&)>, const char*> cases[] = {
+    const std::tuple<const char*, std::function<void(ArchiveFixture&)>, const char*> cases[] = {
         {"unterminated quote",
-         [](ArchiveSpec& a) { a.topics = "40,\"Arithmetic\r\n41,\"Maps\"\r\n"; }, "Unterminated text field"},
-        {"topic key not a number", [](ArchiveSpec& a) { a.topics = "40,\"Fractions\"\r\nforty-one,\"Maps\"\r\n"; },
+         [](ArchiveFixture& a) { a.topics = "40,\"Arithmetic\r\n41,\"Maps\"\r\n"; }, "Unterminated text field"},
+        {"topic key not a number", [](ArchiveFixture& a) { a.topics = "40,\"Fractions\"\r\nforty-one,\"Maps\"\r\n"; },
          "Type mismatch: \"forty-one\" is not a number"},
         {"subtopic without its key",
-         [](ArchiveSpec& a) { a.subtopics = "40,\"Adding\"\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n"; }, "Missing field"},
+         [](ArchiveFixture& a) { a.subtopics = "40,\"Adding\"\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n"; }, "Missing field"},
         {"question without its subtopic",
-         [](ArchiveSpec& a) { a.questions = "900,40,\"3/4\"\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
+         [](ArchiveFixture& a) { a.questions = "900,40,\"3/4\"\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
          "Missing field"},
         {"question without its answer",
-         [](ArchiveSpec& a) { a.questions = "900,40,70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
+         [](ArchiveFixture& a) { a.questions = "900,40,70\r\n901,40,\"1/2\",71\r\n902,41,\"Nile\",72\r\n"; },
          "Missing field"},
     };
     for (const auto& [label, spoil, reason] : cases) {
         SCOPED_TRACE(label);
         dialogs.ClearMessages();
-        ArchiveSpec spec = Small();
-        spoil(spec);
+        ArchiveFixture contents = Small();
+        spoil(contents);
         dialogs.AnswerInput(label);
-        Import(Write(spec));
+        Import(Write(contents));
         EXPECT_EQ(dialogs.Messages().back(), ImportError(reason));
         EXPECT_EQ(Count("select count(*) from Assessments where Available = 1"), 0);
         EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
@@ -632,15 +653,15 @@ TEST_F(ImportWindow, PicturesNeverWriteThroughALinkInThePictureFolder) {
 TEST_F(ImportWindow, AWindowsArchiveImportsEveryTextExactly) {
     // Written byte by byte as the Windows program and its shell's zip folders make them: texts
     // between quotes with nothing escaped, Windows-1252, CR LF, deflate, an MS-DOS host.
-    ArchiveSpec spec;
-    spec.info = "\"Ma\xdf" "e 5'6\"\"\r\n";
-    spec.topics = "40,\"Length in \"inches\"\"\r\n41,\"Caf\xe9 \x80\"\r\n";
-    spec.subtopics = "40,\"12\"\",70\r\n40,\"\xc3\xa9 and \xc2\xb0" "C\",71\r\n41,\"a\"\"b\",72\r\n";
-    spec.questions = "900,40,\"12\"\",70\r\n901,40,\"5'6\"\",71\r\n902,41,\"say \"hi\", then\",72\r\n"
+    ArchiveFixture contents;
+    contents.info = "\"Ma\xdf" "e 5'6\"\"\r\n";
+    contents.topics = "40,\"Length in \"inches\"\"\r\n41,\"Caf\xe9 \x80\"\r\n";
+    contents.subtopics = "40,\"12\"\",70\r\n40,\"\xc3\xa9 and \xc2\xb0" "C\",71\r\n41,\"a\"\"b\",72\r\n";
+    contents.questions = "900,40,\"12\"\",70\r\n901,40,\"5'6\"\",71\r\n902,41,\"say \"hi\", then\",72\r\n"
                      "903,41,\"a\"\"b\",72\r\n904,41,\"\",72\r\n";
-    for (int i = 0; i < 5; ++i) spec.pictures[std::to_string(900 + i) + ".jpg"] = SampleJpeg(i);
+    for (int i = 0; i < 5; ++i) contents.pictures[std::to_string(900 + i) + ".jpg"] = SampleJpeg(i);
     const fs::path archive = archives / "windows.zip";
-    MakeWindowsZip(archive, spec.Entries());
+    MakeWindowsZip(archive, contents.Entries());
     ASSERT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
     ASSERT_EQ(RunQuiet("zipinfo " + Quote(archive) + " | grep -q fat"), 0);
 
@@ -675,7 +696,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     int key = 100;
     for (const std::string& text : texts) {
         QuestionRec q;
-        q.SOLIndex = q.PictureNum = ++key, q.TopicID = 7, q.SubtopicNum = 8, q.Answer = text;
+        q.SOLIndex = ++key, q.TopicID = 7, q.SubtopicNum = 8, q.Answer = text;
         questions.Append(q);
         WriteFileBytes(staged / (std::to_string(key) + ".jpg"), SampleJpeg(key));
     }
@@ -706,14 +727,14 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
 
 struct Hostile {
     const char* label;
-    std::function<void(const fs::path& zip, const ArchiveSpec& valid)> make;
+    std::function<void(const fs::path& zip, const ArchiveFixture& valid)> make;
     std::string reason;  // what the window says, under its message
 };
 
 std::string AbsoluteTarget() { return "/tmp/quizloom-abs-" + std::to_string(::getpid()) + ".txt"; }
 
-std::vector<ZipEntrySpec> With(const ArchiveSpec& valid, std::vector<ZipEntrySpec> extra) {
-    std::vector<ZipEntrySpec> entries = valid.Entries();
+std::vector<ZipEntryFixture> With(const ArchiveFixture& valid, std::vector<ZipEntryFixture> extra) {
+    std::vector<ZipEntryFixture> entries = valid.Entries();
     entries.insert(entries.end(), extra.begin(), extra.end());
     return entries;
 }
@@ -731,7 +752,7 @@ const Hostile kHostile[] = {
      "refused entry name: Export/../../escaped.txt"},
     {"link entry",
      [](auto& z, auto& v) {
-         MakeZip(z, With(v, {{"link.txt", "/etc/passwd"}}), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
+         MakeZip(z, With(v, {{"link.txt", "/etc/passwd"}}), [](zip_t* za, zip_uint64_t i, const ZipEntryFixture& e) {
              if (e.name == "link.txt")
                  zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
          });
@@ -745,7 +766,7 @@ const Hostile kHostile[] = {
      "duplicate entry name: TOPICS.TXT"},
     {"entry larger than declared",
      [](auto& z, auto& v) {
-         ArchiveSpec big = v;
+         ArchiveFixture big = v;
          big.questions += std::string(5000, ' ');
          MakeZip(z, big.Entries());
          PatchDeclaredSize(z, "questions.txt", 10);
@@ -767,7 +788,7 @@ const Hostile kHostile[] = {
      "not a readable zip archive: Not a zip archive"},
     {"encrypted entry",
      [](auto& z, auto& v) {
-         MakeZip(z, v.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntrySpec& e) {
+         MakeZip(z, v.Entries(), [](zip_t* za, zip_uint64_t i, const ZipEntryFixture& e) {
              if (e.name == "questions.txt") zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, "secret");
          });
      }, "refused encrypted entry: questions.txt"},
@@ -780,7 +801,7 @@ const Hostile kHostile[] = {
 };
 
 TEST_F(ImportWindow, HostileArchivesAreRefused) {
-    const ArchiveSpec valid = Small();
+    const ArchiveFixture valid = Small();
     for (const Hostile& h : kHostile) {
         SCOPED_TRACE(h.label);
         const fs::path zip = archives / "hostile.zip";
@@ -809,6 +830,132 @@ TEST_F(ImportWindow, TheValidBaseOfTheHostileArchivesImports) {
     dialogs.AnswerInput("Base");
     Import(Write(Small()));
     EXPECT_EQ(dialogs.Messages().back().title, "Import Complete");
+}
+
+// ---- progress and Cancel ----
+
+class ImportProgress : public ImportWindow {
+protected:
+    // Six questions over the two topics of Small(), each with a picture of its own.
+    static ArchiveFixture Six() {
+        ArchiveFixture a;
+        a.topics = "40,\"Fractions\"\r\n41,\"Maps\"\r\n";
+        a.subtopics = "40,\"Adding\",70\r\n40,\"Halves\",71\r\n41,\"Rivers\",72\r\n";
+        for (int k = 0; k < 6; ++k) {
+            const int sub = 70 + k % 3;
+            a.questions += std::to_string(900 + k) + "," + (sub == 72 ? "41" : "40") + ",\"a" + std::to_string(k) +
+                           "\"," + std::to_string(sub) + "\r\n";
+            a.pictures[std::to_string(900 + k) + ".jpg"] = SampleJpeg(k + 1);
+        }
+        a.info = "\"Grade 5\"\r\n";
+        return a;
+    }
+    // Every row of the four tables, hidden ones too.
+    int AllRows() const {
+        return Count("select (select count(*) from Assessments) + (select count(*) from Topics) + "
+                     "(select count(*) from Subtopics) + (select count(*) from Questions)");
+    }
+    // The last progress window of the rows.
+    const RecordedProgress* RowsProgress() const {
+        const RecordedProgress* found = nullptr;
+        for (const RecordedProgress& p : dialogs.Progresses())
+            if (p.text == "Importing the questions...") found = &p;
+        return found;
+    }
+};
+
+// A Cancel at any step of the rows, the first and the last included, leaves nothing of the import
+// in the bank, in Files/ or in the program folder, says nothing more, and the window imports the
+// same archive whole afterwards.
+TEST_F(ImportProgress, CancelAtAnyStepLeavesNothingAndTheWindowImportsAfterwards) {
+    const fs::path archive = Write(Six());
+    for (const std::int64_t step : {0, 1, 3, 6}) {
+        SCOPED_TRACE("Cancel at step " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.AnswerInput("Grade 5");
+        dialogs.LetProgressFinish();  // the unpacking
+        dialogs.CancelProgressAt(step);
+        Import(archive);
+        // The name prompt, and nothing after it.
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{kFirstPrompt}));
+        EXPECT_EQ(AllRows(), 0);
+        EXPECT_TRUE(TreeOf(Paths::PictureFolder()).empty());
+        EXPECT_TRUE(Leftovers().empty());
+        const RecordedProgress* rows = RowsProgress();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_TRUE(rows->cancelled);
+        EXPECT_FALSE(rows->open);
+        EXPECT_EQ(rows->over, &window);
+        EXPECT_TRUE(window.isEnabled());
+        EXPECT_FALSE(dialogs.WaitCursorOn());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerInput("Grade 5");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    EXPECT_EQ(TreeOf(Paths::PictureFolder()).size(), 6u);
+    EXPECT_EQ(Count("select count(*) from Questions q join Assessments a on a.AssessmentNum = q.AssessmentNum "
+                    "where a.Available = 1 and a.AssessmentName = 'Grade 5'"), 6);
+}
+
+// The archive is unpacked in a progress window of its own, before the name is asked: a Cancel
+// there, at its first file or its last, asks nothing, changes nothing and leaves no folder.
+TEST_F(ImportProgress, ACancelWhileUnpackingAsksNothingAndLeavesNothing) {
+    const fs::path archive = Write(Six());
+    // Four record files and six pictures.
+    for (const std::int64_t step : {0, 1, 10}) {
+        SCOPED_TRACE("Cancel at file " + std::to_string(step));
+        dialogs.ClearMessages();
+        dialogs.CancelProgressAt(step);
+        Import(archive);
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
+        EXPECT_EQ(AllRows(), 0);
+        EXPECT_TRUE(Leftovers().empty());
+        ASSERT_FALSE(dialogs.Progresses().empty());
+        const RecordedProgress& unpacking = dialogs.Progresses().back();
+        EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+        EXPECT_TRUE(unpacking.cancelled);
+        EXPECT_EQ(unpacking.over, &window);
+        EXPECT_TRUE(window.isEnabled());
+    }
+    dialogs.ClearMessages();
+    dialogs.AnswerInput("Grade 5");
+    Import(archive);
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    ASSERT_EQ(dialogs.Progresses().size(), 5u);  // three cancelled, then the unpacking and the rows
+    const RecordedProgress& unpacking = dialogs.Progresses()[3];
+    EXPECT_EQ(unpacking.text, "Unpacking the archive...");
+    ASSERT_FALSE(unpacking.steps.empty());
+    for (std::size_t i = 1; i < unpacking.steps.size(); ++i)
+        EXPECT_GE(unpacking.steps[i].first, unpacking.steps[i - 1].first);
+    EXPECT_EQ(unpacking.steps.back(), (std::pair<std::int64_t, std::int64_t>{10, 10}));
+}
+
+// The rows' progress counts the questions up to their number, never back; meanwhile the window is
+// disabled, so that a press of Import starts no second import, and it takes its controls back after.
+TEST_F(ImportProgress, CountsUpToTheQuestionsWhileTheWindowTakesNoSecondImport) {
+    int looks = 0;
+    dialogs.OnProgressStep([&](const RecordedProgress&) {
+        ++looks;
+        EXPECT_FALSE(window.isEnabled());
+        EXPECT_TRUE(dialogs.WaitCursorOn());
+        window.cmdImport->click();  // would ask for a second archive
+    });
+    dialogs.AnswerInput("Grade 5");
+    Import(Write(Six()));
+    EXPECT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 3, 6), "Import Complete"}));
+    const RecordedProgress* rows = RowsProgress();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->cancelled);
+    EXPECT_GT(looks, 0);
+    std::int64_t last = -1;
+    for (const auto& [done, total] : rows->steps) {
+        EXPECT_GE(done, last);
+        EXPECT_EQ(total, 6);
+        last = done;
+    }
+    EXPECT_EQ(rows->steps.back(), (std::pair<std::int64_t, std::int64_t>{6, 6}));
+    EXPECT_TRUE(window.isEnabled());
 }
 
 }  // namespace

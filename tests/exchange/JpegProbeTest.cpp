@@ -1,7 +1,12 @@
 // The run-time check that a picture from outside decodes cleanly as a JPEG.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <QBuffer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <QImage>
 #include <atomic>
 #include <thread>
@@ -9,8 +14,11 @@
 
 #include "ExchangeFixture.h"
 #include "platform/JpegProbe.h"
+#include "platform/PictureMark.h"
 #include "TestFolder.h"
 #include "TestJpegs.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,15 +116,15 @@ TEST(JpegProbe, DamageInsideTheCodedDataIsRefused) {
 // with the reason.
 TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
     using TestJpegs::Colours;
-    using TestJpegs::Spec;
+    using TestJpegs::JpegFixture;
     const auto make = [](auto tweak) {
-        Spec spec;
-        tweak(spec);
-        return TestJpegs::Encode(spec);
+        JpegFixture form;
+        tweak(form);
+        return TestJpegs::Encode(form);
     };
     const std::string plain = TestJpegs::Encode({});
-    const std::string progressive = make([](Spec& s) { s.progressive = true; });
-    const std::string restarts = make([](Spec& s) { s.restartRows = 1; });
+    const std::string progressive = make([](JpegFixture& s) { s.progressive = true; });
+    const std::string restarts = make([](JpegFixture& s) { s.restartRows = 1; });
     const std::size_t eoi = plain.size() - 2;
     ASSERT_EQ(plain.substr(eoi), "\xFF\xD9");
     const std::size_t dht = TestJpegs::FindMarker(plain, 0xC4);
@@ -148,18 +156,18 @@ TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
         {"extraneous bytes between two header segments", plain.substr(0, dht) + "\x0D\x0A" + plain.substr(dht)},
         {"bytes after the end marker", plain + "trailing bytes of a download tool\r\n"},
         {"no end marker after a complete scan", plain.substr(0, eoi)},
-        {"EXIF with a thumbnail", make([](Spec& s) { s.markers.push_back({0xE1, TestJpegs::ExifWithThumbnail()}); })},
-        {"an ICC profile over two APP2 segments", make([](Spec& s) { s.icc = TestJpegs::FakeIccProfile(70000); })},
-        {"a comment", make([](Spec& s) { s.markers.push_back({0xFE, "made by a scanner"}); })},
+        {"EXIF with a thumbnail", make([](JpegFixture& s) { s.markers.push_back({0xE1, TestJpegs::ExifWithThumbnail()}); })},
+        {"an ICC profile over two APP2 segments", make([](JpegFixture& s) { s.icc = TestJpegs::FakeIccProfile(70000); })},
+        {"a comment", make([](JpegFixture& s) { s.markers.push_back({0xFE, "made by a scanner"}); })},
         {"a JFIF version number from the future", patched(plain, 11, '\x02')},
         {"scan parameters a sequential picture does not use", patched(plain, spectrumEnd, '\x00')},
         {"progressive", progressive},
         {"progressive without its end marker", progressive.substr(0, progressive.size() - 2)},
         {"restart markers", restarts},
         {"restart markers without the end marker", restarts.substr(0, restarts.size() - 2)},
-        {"grey", make([](Spec& s) { s.colours = Colours::Grey; }), Colours::Grey},
-        {"CMYK with an Adobe marker", make([](Spec& s) { s.colours = Colours::Cmyk; }), Colours::Cmyk},
-        {"YCCK with an Adobe marker", make([](Spec& s) { s.colours = Colours::Ycck; }), Colours::Ycck},
+        {"grey", make([](JpegFixture& s) { s.colours = Colours::Grey; }), Colours::Grey},
+        {"CMYK with an Adobe marker", make([](JpegFixture& s) { s.colours = Colours::Cmyk; }), Colours::Cmyk},
+        {"YCCK with an Adobe marker", make([](JpegFixture& s) { s.colours = Colours::Ycck; }), Colours::Ycck},
         {"a cut-off scan", plain.substr(0, sos + (eoi - sos) / 2), Colours::Rgb,
          "Corrupt JPEG data: premature end of data segment"},
         {"a scan that lost its last bytes", plain.substr(0, eoi - 6), Colours::Rgb,
@@ -170,7 +178,7 @@ TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
          "Premature end of JPEG file"},
         {"a restart marker out of its order", patched(restarts, firstRestart + 1, '\xD3'), Colours::Rgb,
          "Corrupt JPEG data: found marker 0xd3 instead of RST0"},
-        {"two colour channels", make([](Spec& s) { s.colours = Colours::TwoChannels; }), Colours::TwoChannels,
+        {"two colour channels", make([](JpegFixture& s) { s.colours = Colours::TwoChannels; }), Colours::TwoChannels,
          "2 colour channels, neither grey (1), colour (3) nor CMYK (4)"},
     };
     for (const Case& c : cases) {
@@ -206,7 +214,7 @@ TEST(JpegProbe, RealWorldQuirksAreAcceptedAndDamageIsRefusedWithItsReason) {
 // One limit of pixels for every picture, which Qt's own decoder (the test sheet, the review, the
 // browser) still takes whole; a picture over it is refused for its size, saying so.
 TEST(JpegProbe, APictureOverTheOneLimitIsRefusedForItsSize) {
-    TestJpegs::Spec atLimit;
+    TestJpegs::JpegFixture atLimit;
     atLimit.width = 8192;
     atLimit.height = 4096;
     const std::string largest = TestJpegs::Encode(atLimit);
@@ -260,6 +268,65 @@ TEST(JpegProbe, ProbesOnSeveralThreadsAgree) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The slides and the sheet take a picture on its header when its file carries the mark of a full
+// check of its very bytes, and check it in full otherwise. Shown with a picture whose coded data
+// are damaged (the full check refuses it): marked as checked, only its header is read; marked
+// with the bytes it had before it was written over in place, or with no mark, or with a mark of
+// another check, it is refused. The size limit holds on the header alone.
+TEST(JpegProbe, APictureMarkedAsCheckedIsReadByItsHeaderOnly) {
+    TestFolder folder{false, false};
+    TestJpegs::JpegFixture form;
+    form.width = 320;
+    form.height = 240;
+    const std::string good = TestJpegs::Encode(form);
+    std::string damaged = good;
+    const std::size_t scan = TestJpegs::FindMarker(good, 0xDA);
+    ASSERT_NE(scan, std::string::npos);
+    for (std::size_t i = scan + 40; i < damaged.size() - 40; i += 7) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    for (std::size_t i = scan + 20; i + 2 < damaged.size(); ++i)
+        if (damaged[i] == '\xFF') damaged[i + 1] = '\0';  // no marker in the coded data
+    ASSERT_FALSE(Probe(damaged).ok) << "the damage must be one the full check finds";
+    const fs::path file = folder.Path() / "1.jpg";
+    auto write = [&](const std::string& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);  // the same file, written over
+        out << bytes;
+    };
+
+    write(good);
+    PictureMark::Set(file, PictureMark::Of(good));
+    ASSERT_TRUE(PictureMark::Matches(file, good)) << "this disk keeps no extended attributes";
+    JpegProbe::Result r = JpegProbe::CheckForUse(file, good);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.width, 320);
+    EXPECT_EQ(r.height, 240);
+    EXPECT_EQ(r.colours, JpegProbe::Result::Colours::YCbCr);
+
+    write(damaged);  // written over in place: the old mark stays on the file
+    EXPECT_FALSE(PictureMark::Matches(file, damaged));
+    EXPECT_FALSE(JpegProbe::CheckForUse(file, damaged).ok);
+
+    PictureMark::Set(file, PictureMark::Of(damaged));
+    r = JpegProbe::CheckForUse(file, damaged);
+    EXPECT_TRUE(r.ok) << "a marked picture is decoded again: " << r.error;
+
+    ::removexattr(file.c_str(), "user.quizloom.checked");
+    EXPECT_FALSE(JpegProbe::CheckForUse(file, damaged).ok);
+    const std::string older = "0 " + std::to_string(damaged.size()) + " " + [&] {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08x", PictureMark::Of(damaged).crc);
+        return std::string(crc);
+    }();
+    ASSERT_EQ(::setxattr(file.c_str(), "user.quizloom.checked", older.data(), older.size(), 0), 0);
+    EXPECT_FALSE(JpegProbe::CheckForUse(file, damaged).ok) << "a mark of another check is taken";
+
+    const std::string huge = TestJpegs::WithFrameSize(good, 10000, 10000);
+    write(huge);
+    PictureMark::Set(file, PictureMark::Of(huge));
+    r = JpegProbe::CheckForUse(file, huge);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.tooLarge);
 }
 
 }  // namespace

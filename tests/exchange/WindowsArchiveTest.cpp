@@ -335,18 +335,18 @@ TEST_F(WindowsArchive, ARoundTripKeepsEveryTextExactly) {
 // An archive as the last release wrote it: each record file holding a text outside Windows-1252
 // in UTF-8 behind a byte-order mark, the others in Windows-1252, no further entry.
 TEST_F(WindowsArchive, AnArchiveOfTheLastReleaseImportsExactly) {
-    ArchiveSpec spec;
-    spec.info = "\xEF\xBB\xBF\"Unit \xCE\xA9 12\"\"\r\n";
-    spec.topics = "\xEF\xBB\xBF" "40,\"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\"\r\n"
+    ArchiveFixture contents;
+    contents.info = "\xEF\xBB\xBF\"Unit \xCE\xA9 12\"\"\r\n";
+    contents.topics = "\xEF\xBB\xBF" "40,\"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\"\r\n"
                   "41,\"Caf\xC3\xA9 \xE2\x82\xAC\"\r\n";
-    spec.subtopics = "40,\"Stra\xDF" "e 12\"\",70\r\n41,\"\x93ok\x94\",71\r\n";
-    spec.questions = "\xEF\xBB\xBF"
+    contents.subtopics = "40,\"Stra\xDF" "e 12\"\",70\r\n41,\"\x93ok\x94\",71\r\n";
+    contents.questions = "\xEF\xBB\xBF"
                      "900,40,\"\xCF\x80 \xE2\x89\x88 3.14\",70\r\n"
                      "901,40,\"e\xCC\x81tude say \"hi\", then\",70\r\n"
                      "902,41,\"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\",71\r\n"
                      "903,41,\"\",71\r\n";
-    for (int i = 0; i < 4; ++i) spec.pictures[std::to_string(900 + i) + ".jpg"] = SampleJpeg(i);
-    MakeZip(archives / "last.zip", spec.Entries());
+    for (int i = 0; i < 4; ++i) contents.pictures[std::to_string(900 + i) + ".jpg"] = SampleJpeg(i);
+    MakeZip(archives / "last.zip", contents.Entries());
 
     ImportThroughWindow(archives / "last.zip", "Last release");
     ASSERT_EQ(dialogs.Messages().back(), (RecordedMessage{Completion(2, 2, 4), "Import Complete"}));
@@ -432,10 +432,10 @@ TEST_F(WindowsArchive, ExactTextsThatDoNotMatchTheRecordFilesAreNotUsed) {
         SCOPED_TRACE(c.label);
         std::map<std::string, std::string> changed = entries;
         c.change(changed);
-        std::vector<ZipEntrySpec> specs;
-        for (const auto& [name, bytes] : changed) specs.push_back({name, bytes});
+        std::vector<ZipEntryFixture> zipEntries;
+        for (const auto& [name, bytes] : changed) zipEntries.push_back({name, bytes});
         const fs::path archive = archives / ("changed-" + std::to_string(++k) + ".zip");
-        MakeZip(archive, specs);
+        MakeZip(archive, zipEntries);
         dialogs.ClearMessages();
         ImportThroughWindow(archive, "Changed " + std::to_string(k));
         ASSERT_EQ(dialogs.Messages().size(), 2u);  // the name prompt, then the completion
@@ -467,7 +467,7 @@ TEST_F(WindowsArchive, TheExactTextsAreHeldToTheEntryLimits) {
     window.show();
     window.Form_Load();
     ExportThroughWindow(window, 0, archives / "ours.zip");
-    std::vector<ZipEntrySpec> specs;
+    std::vector<ZipEntryFixture> specs;
     std::string texts;
     for (const std::string& name : EntryNames(archives / "ours.zip")) {
         if (name != "topics.txt" && name != "subtopics.txt" && name != "questions.txt" &&

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(WorkFolders, TwoRunsInterleavedEachReadTheirOwnUnpackedArchive) {
-    ArchiveSpec x, y;
+    ArchiveFixture x, y;
     x.info = "\"X\"\r\n", x.topics = "1,\"From X\"\r\n", x.questions = "5,1,\"x answer\",0\r\n";
     x.pictures = {{"5.jpg", SampleJpeg(1)}};
     y.info = "\"Y\"\r\n", y.topics = "1,\"From Y\"\r\n", y.questions = "5,1,\"y answer\",0\r\n";

@@ -22,12 +22,12 @@
 
 namespace fs = std::filesystem;
 
-void MakeZip(const fs::path& file, const std::vector<ZipEntrySpec>& entries,
-             const std::function<void(zip_t*, zip_uint64_t, const ZipEntrySpec&)>& tweak) {
+void MakeZip(const fs::path& file, const std::vector<ZipEntryFixture>& entries,
+             const std::function<void(zip_t*, zip_uint64_t, const ZipEntryFixture&)>& tweak) {
     int err = 0;
     zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za) throw std::runtime_error("zip_open failed");
-    for (const ZipEntrySpec& e : entries) {
+    for (const ZipEntryFixture& e : entries) {
         zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
         const zip_int64_t idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_GUESS);
         if (idx < 0) throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(za));
@@ -220,11 +220,11 @@ std::string RawDeflate(const std::string& data) {
 }
 }  // namespace
 
-void MakeWindowsZip(const fs::path& file, const std::vector<ZipEntrySpec>& entries) {
+void MakeWindowsZip(const fs::path& file, const std::vector<ZipEntryFixture>& entries) {
     constexpr std::uint32_t kDosTime = (10u << 11) | (30u << 5);                 // 10:30:00
     constexpr std::uint32_t kDosDate = ((2009u - 1980u) << 9) | (3u << 5) | 14u;  // 2009-03-14
     std::string bytes, central;
-    for (const ZipEntrySpec& e : entries) {
+    for (const ZipEntryFixture& e : entries) {
         const std::string packed = RawDeflate(e.data);
         const std::uint32_t crc =
             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));

@@ -11,18 +11,18 @@
 
 #include "exchange/cZip.h"
 
-struct ZipEntrySpec {
+struct ZipEntryFixture {
     std::string name;
     std::string data;
     zip_int32_t method = ZIP_CM_DEFLATE;
 };
 
 // Writes an archive with libzip; tweak runs on each added entry (attributes, encryption, ...).
-void MakeZip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>& entries,
-             const std::function<void(zip_t*, zip_uint64_t, const ZipEntrySpec&)>& tweak = {});
+void MakeZip(const std::filesystem::path& file, const std::vector<ZipEntryFixture>& entries,
+             const std::function<void(zip_t*, zip_uint64_t, const ZipEntryFixture&)>& tweak = {});
 // Writes an archive byte by byte as the Windows shell's zip folders make it: deflate, DOS times,
 // made by an MS-DOS host with the archive attribute, no data descriptors, no extra fields.
-void MakeWindowsZip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>& entries);
+void MakeWindowsZip(const std::filesystem::path& file, const std::vector<ZipEntryFixture>& entries);
 // Writes an archive byte by byte in the zip format's 64-bit layout (Zip64, as archives past 65,535
 // entries or 4 GiB need it): each entry deflated, its sizes and offset in its 64-bit extra field,
 // the 64-bit end record and its locator before the classic end record. What the headers claim may

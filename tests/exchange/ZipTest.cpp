@@ -452,6 +452,44 @@ TEST_F(ZipUnpack, PlainArchiveUnpacksWithItsNames) {
     EXPECT_EQ(ReadFileBytes(target / "5.JPG"), big);
 }
 
+// A progress that stops the work once it has been told of `at` files.
+struct StopAt : IProgress {
+    std::int64_t at;
+    std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+    explicit StopAt(std::int64_t stop) : at(stop) {}
+    void SetProgress(std::int64_t done, std::int64_t total) override { steps.emplace_back(done, total); }
+    void ProcessPendingEvents() override {}
+    bool CancelRequested() const override { return !steps.empty() && steps.back().first >= at; }
+};
+
+// Unpacking on several threads reports its files on the calling thread up to their number; a
+// Cancel at any of them, the last too, leaves none of the archive's files in the folder.
+TEST_F(ZipUnpack, ACancelLeavesNoFileAndTheCountReachesTheTotal) {
+    std::vector<ZipEntryFixture> entries;
+    for (int k = 0; k < 64; ++k) entries.push_back({std::to_string(k) + ".jpg", std::string(50000 + k, char('a' + k % 26))});
+    MakeZip(archive, entries);
+    WriteFileBytes(target / "mine.txt", "the folder's own");
+    for (const std::int64_t at : {0, 1, 30, 64}) {
+        SCOPED_TRACE("Cancel at file " + std::to_string(at));
+        StopAt progress(at);
+        cZip zip;
+        zip.ZipFileName(archive);
+        zip.ReportUnpackingTo(&progress);
+        EXPECT_FALSE(zip.UnzipToFolder(target));
+        EXPECT_TRUE(zip.Cancelled());
+        EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+    }
+    StopAt none(1000);
+    cZip zip;
+    zip.ZipFileName(archive);
+    zip.ReportUnpackingTo(&none);
+    ASSERT_TRUE(zip.UnzipToFolder(target)) << zip.LastError();
+    EXPECT_FALSE(zip.Cancelled());
+    EXPECT_EQ(TreeOf(target).size(), 65u);
+    for (std::size_t i = 1; i < none.steps.size(); ++i) EXPECT_GE(none.steps[i].first, none.steps[i - 1].first);
+    EXPECT_EQ(none.steps.back(), (std::pair<std::int64_t, std::int64_t>{64, 64}));
+}
+
 TEST_F(ZipUnpack, OneCommonFolderIsLookedThrough) {
     MakeZip(archive, {{"Grade 5/", ""},
                       {"Grade 5/topics.txt", "1,\"A\"\r\n"},
@@ -478,7 +516,7 @@ TEST_F(ZipUnpack, TotalSizeIsCapped) {
 }
 
 TEST_F(ZipUnpack, EntryCountIsCapped) {
-    std::vector<ZipEntrySpec> many;
+    std::vector<ZipEntryFixture> many;
     for (int i = 0; i < 11; ++i) many.push_back({std::to_string(i) + ".txt", "x"});
     MakeZip(archive, many);
     cZip::Limits limits;

@@ -1,6 +1,6 @@
 // jpegenc, the benchmarks' encoder process: a PPM read into a drawing surface gives the bytes of
 // encoding the same pixels in the process, whatever the width (rows read several at a time or
-// one by one), the reading threads and the header's comments and maximum value; bad input is
+// one by one) and the header's comments and maximum value; bad input is
 // refused without a file.
 #include <gtest/gtest.h>
 
@@ -74,9 +74,9 @@ TEST(Jpegenc, GivesTheBytesOfEncodingThePixelsInProcess) {
         const char* blanks;
     };
     const Case cases[] = {
-        {"rows of an odd length, two reading threads", 833, 300, 255, "\n"},
-        {"rows longer than one read, one at a time, two threads", 11000, 20, 255, " "},
-        {"small, one thread, comments in the header", 97, 61, 255, "\n# made by hand\n"},
+        {"rows of an odd length", 833, 300, 255, "\n"},
+        {"rows longer than one read, one at a time", 11000, 20, 255, " "},
+        {"small, comments in the header", 97, 61, 255, "\n# made by hand\n"},
         {"maximum value below 255", 301, 167, 100, "\t"},
     };
     for (const Case& c : cases) {

@@ -158,7 +158,7 @@ struct SourceBitmap {
 }  // namespace
 
 // 24-bit sources are read in place, in either row order; other depths are copied into working
-// bitmaps first. Every way gives the samples of the same picture, on one thread and on two.
+// bitmaps first. Every way gives the samples of the same picture.
 TEST(JpegSampling, SourcesOfEitherRowOrderAndDepthGiveTheSameSamples) {
     for (const QSize size : {QSize(45, 31), QSize(520, 403)}) {
         const QImage img = Text(size.width(), size.height());

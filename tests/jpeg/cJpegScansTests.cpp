@@ -6,7 +6,6 @@
 #include <string>
 
 #include "JpegTestSupport.h"
-#include "jpeg/JpegSimd.h"
 #include "jpeg/cJpegScans.h"
 
 using namespace jpegtest;
@@ -280,28 +279,4 @@ TEST(JpegScans, PaddingAloneStillGetsAnEndOfBlockCode) {
         return;
     }
     GTEST_SKIP() << "no seed gave blocks that all end in a non-zero value";
-}
-
-// The runs that force the baseline forms (QUIZLOOM_SIMD=baseline) and the AVX2 ones
-// (QUIZLOOM_SIMD=avx2), test entries of their own, really run them, so the golden hashes are
-// checked on every path.
-TEST(JpegSimdPath, TheEnvironmentChoosesTheForms) {
-    const char* v = std::getenv("QUIZLOOM_SIMD");
-    const std::string forced = v ? v : "";
-    if (forced == "baseline") {
-        EXPECT_FALSE(JpegSimd::UseAvx2());
-        EXPECT_FALSE(JpegSimd::UseAvx512());
-        return;
-    }
-#if defined(QL_JPEG_HAVE_AVX2)
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
-    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
-    EXPECT_EQ(JpegSimd::UseAvx2(), avx2);
-    EXPECT_EQ(JpegSimd::UseAvx512(), avx512 && forced != "avx2");
-#else
-    EXPECT_FALSE(JpegSimd::UseAvx2());
-    EXPECT_FALSE(JpegSimd::UseAvx512());
-#endif
 }

@@ -1,17 +1,9 @@
-// The coding tokens each block is kept as between sampling and saving, and the two threads that
-// sample and code a large picture: their halves must give the bytes of doing it all in one.
+// The coding tokens each block is kept as between sampling and saving.
 #include <gtest/gtest.h>
-
-#include <sched.h>
-
-#include <QPainter>
-
-#include <random>
 
 #include "JpegTestSupport.h"
 #include "jpeg/JpegTokens.h"
 #include "jpeg/cJpegScans.h"
-#include "platform/Processors.h"
 
 using namespace jpegtest;
 
@@ -65,66 +57,8 @@ TEST(JpegTokens, BlocksComeBackFromTheirTokens) {
     }
 }
 
-namespace {
-
-// Runs the encoder on one processor: no second thread then, for sampling nor for coding.
-std::vector<uint8_t> EncodeOnOneProcessor(const QImage& image, const EncodeSettings& settings) {
-    cpu_set_t before, one;
-    EXPECT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = Encode(image, settings);
-    } catch (...) {
-        sched_setaffinity(0, sizeof before, &before);
-        throw;
-    }
-    EXPECT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    return bytes;
-}
-
-}  // namespace
-
-TEST(JpegThreads, HalvesGiveTheBytesOfOneThread) {
-    if (Processors::Usable() < 2) GTEST_SKIP() << "one processor: no second thread to compare";
-    struct Case {
-        int w, h;
-        std::array<int, 6> factors;
-    };
-    // Large enough for two threads; sizes that are not whole MCUs. The colours change on every
-    // component where the sampling threads meet (the middle MCU row), and the blocks the second
-    // half's DC prediction starts from (the right end of the rows just above) differ from their
-    // neighbours to the left and above.
-    const Case cases[] = {
-        {641, 481, {2, 2, 1, 1, 1, 1}},  // one interleaved scan
-        {1000, 700, {4, 4, 1, 1, 1, 1}},  // Y in a scan of its own, coded in two halves of block rows
-        {700, 333, {1, 1, 0, 0, 0, 0}},  // grey: one component
-    };
-    for (const Case& c : cases) {
-        const int mcuRows = (c.h + 8 * c.factors[1] - 1) / (8 * c.factors[1]);
-        const int meet = mcuRows / 2 * 8 * c.factors[1];
-        QImage image(c.w, c.h, QImage::Format_RGB888);
-        image.fill(QColor(30, 160, 220));
-        QPainter painter(&image);
-        painter.fillRect(0, meet, c.w, c.h - meet, QColor(240, 40, 90));
-        painter.fillRect(c.w - 5, 0, 5, c.h, QColor(250, 230, 0));
-        painter.fillRect(2 * c.w / 3, meet - 5, c.w, 10, QColor(10, 250, 10));
-        painter.end();
-        EncodeSettings settings;
-        std::copy(c.factors.begin(), c.factors.end(), settings.factors);
-        const std::vector<uint8_t> threaded = Encode(image, settings);
-        EXPECT_EQ(threaded, EncodeOnOneProcessor(image, settings)) << c.w << "x" << c.h << " s" << c.factors[0] << c.factors[1];
-        EXPECT_EQ(DecodeStrict(threaded, false).error, "");
-    }
-}
-
-TEST(JpegThreads, SavingTwiceAfterThreadedSamplingGivesTheSameFile) {
+// The tokens outlive a save: saving again, with another comment or the same, codes them again.
+TEST(JpegTokens, SavingTwiceGivesTheSameFile) {
     const QImage image = Text(833, 569);
     Surface surface(image);
     TempDir dir;

@@ -41,11 +41,11 @@ TEST_F(EditQuestion, ShowsItsCaptionsAndPreselectsTheManageChoice) {
     const auto q = AddPictured(equations, quadratic, "x = 1 or x = -1");
     Edit("Quadratic", [&](frmEditQuestion& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Edit Question");
-        EXPECT_EQ(d.lblTopic->text().toStdString(), "Topic:");
-        EXPECT_EQ(d.lblSubTopic->text().toStdString(), "Subtopic:");
-        EXPECT_EQ(d.lblAnswer->text().toStdString(), "Answer:");
-        EXPECT_EQ(d.cmdSave->text().toStdString(), "Save");
-        EXPECT_EQ(d.cmdCancel->text().toStdString(), "Cancel");
+        EXPECT_EQ(d.lblTopic->text().remove('&').toStdString(), "Topic:");
+        EXPECT_EQ(d.lblSubTopic->text().remove('&').toStdString(), "Subtopic:");
+        EXPECT_EQ(d.lblAnswer->text().remove('&').toStdString(), "Answer:");
+        EXPECT_EQ(d.cmdSave->text().remove('&').toStdString(), "Save");
+        EXPECT_EQ(d.cmdCancel->text().remove('&').toStdString(), "Cancel");
         EXPECT_FALSE(d.cboTopics->isEditable());
         EXPECT_FALSE(d.cboSubtopics->isEditable());
         EXPECT_THAT(Entries(d.cboTopics), ElementsAre("Equations", "Geometry"));
@@ -149,4 +149,18 @@ TEST_F(EditQuestion, StoreFailureKeepsTheDialogOpenAndNothingSaved) {
     EXPECT_FALSE(QuestionSaved);
     EXPECT_EQ(Row(q), RowOf(equations, linear, "x = 2"));
     EXPECT_EQ(dialogs.Messages().back(), Msg(kSaveFailed, "Save Error"));
+}
+
+// A long answer opens at its start, not scrolled to its end, and says itself whole as a tip.
+TEST_F(EditQuestion, ALongAnswerOpensAtItsStart) {
+    const std::string answer =
+        "The sum of the interior angles of any triangle is one hundred and eighty degrees, whatever its shape";
+    AddPictured(equations, quadratic, answer);
+    Edit("Quadratic", [&](frmEditQuestion& d) {
+        ASSERT_EQ(d.txtAnswer->text().toStdString(), answer);
+        EXPECT_GT(QFontMetrics(d.txtAnswer->font()).horizontalAdvance(d.txtAnswer->text()), d.txtAnswer->width());
+        EXPECT_EQ(d.txtAnswer->cursorPosition(), 0);
+        EXPECT_EQ(d.txtAnswer->toolTip().toStdString(), answer);
+        d.cmdCancel->click();
+    });
 }

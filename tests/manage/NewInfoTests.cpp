@@ -51,10 +51,10 @@ TEST_F(NewInfo, CreatesATopicAndItsFirstSubtopic) {
     Open(false, [&](frmNewInfo& d) {
         EXPECT_FALSE(NewInfoSaved);
         EXPECT_EQ(d.windowTitle().toStdString(), "New Topic and Subtopic");
-        EXPECT_EQ(d.lblNewTopic->text().toStdString(), "New Topic:");
-        EXPECT_EQ(d.lblNewSubtopic->text().toStdString(), "New Subtopic:");
-        EXPECT_EQ(d.cmdSave->text().toStdString(), "Save");
-        EXPECT_EQ(d.cmdCancel->text().toStdString(), "Cancel");
+        EXPECT_EQ(d.lblNewTopic->text().remove('&').toStdString(), "New Topic:");
+        EXPECT_EQ(d.lblNewSubtopic->text().remove('&').toStdString(), "New Subtopic:");
+        EXPECT_EQ(d.cmdSave->text().remove('&').toStdString(), "Save");
+        EXPECT_EQ(d.cmdCancel->text().remove('&').toStdString(), "Cancel");
         EXPECT_TRUE(d.txtNewTopic->isEnabled());
         EXPECT_EQ(d.txtNewTopic->text().toStdString(), "");
         d.txtNewTopic->setText("  Pupils' \"sets\"; and more ");

@@ -2,6 +2,8 @@
 // browser, and the search field that opens the browser on a question found by its answer, its
 // topic or its subtopic.
 #include <QApplication>
+#include <QComboBox>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +86,68 @@ TEST_F(ManageFind, BrowserShowsTheAnswerOfTheShownQuestion) {
     ClickTopic("Geometry");
     EXPECT_FALSE(form->lblAnswer->isVisible());
     EXPECT_THAT(dialogs.Messages(), IsEmpty());
+}
+
+// A long answer is shown whole, on as many lines as it needs, pushing the browser's bottom down
+// into the free room under it; nothing it passes is covered.
+TEST_F(ManageFind, ALongAnswerWrapsWhole) {
+    const std::string longAnswer =
+        "The sum of the interior angles of any triangle is one hundred and eighty degrees, whatever its shape, "
+        "and each angle of an equilateral triangle is sixty degrees";
+    AddPictured(geometry, angles, longAnswer);
+    OpenManage();
+    form->resize(1100, 760);
+    Browse("Geometry", "Angles");
+    form->cmdRight->click();
+    form->cmdRight->click();
+    ASSERT_EQ(Answer(), "Answer: " + longAnswer);
+    QLabel* label = form->lblAnswer;
+    const QFontMetrics metrics(label->font());
+    const int lines = label->height() / metrics.lineSpacing();
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    int needed = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        ++needed;
+    }
+    layout.endLayout();
+    EXPECT_GE(needed, 3) << "the answer should need several lines";
+    EXPECT_GE(lines, needed) << "the answer is cut";
+    EXPECT_TRUE(form->fraQuestions->rect().contains(label->geometry()));
+    EXPECT_TRUE(form->rect().contains(form->fraQuestions->geometry()));
+    for (QWidget* w : form->fraQuestions->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != label && w->isVisible()) {
+            EXPECT_FALSE(w->geometry().intersects(label->geometry())) << w->objectName().toStdString();
+        }
+    // A short answer gives the room back.
+    form->cmdLeft->click();
+    EXPECT_EQ(label->height(), 420 / 15);
+}
+
+// Beside a hidden browser the assessment box takes the free room to the window's right edge, so
+// a long name is shown whole; with the browser on show it keeps its place.
+TEST_F(ManageFind, TheAssessmentBoxUsesTheRoomBesideAHiddenBrowser) {
+    const std::string name = "Grade 7 Mathematics Common Assessment, Second Semester 2024";
+    ExecSql(tf.Store(), "update Assessments set AssessmentName = '" + name + "' where AssessmentNum = " +
+                            std::to_string(a));
+    OpenManage();
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->fraQuestions->isVisible());
+    QComboBox* box = form->cboAssessment;
+    EXPECT_EQ(box->currentText().toStdString(), name);
+    const QFontMetrics metrics(box->font());
+    EXPECT_GE(box->lineEdit()->width(), metrics.horizontalAdvance(QString::fromStdString(name)) + 4);
+    EXPECT_TRUE(form->rect().contains(form->fraAssessments->geometry()));
+    EXPECT_EQ(box->toolTip().toStdString(), name);
+    for (QWidget* w : form->fraAssessments->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != box && w->isVisible() && !w->objectName().isEmpty()) {
+            EXPECT_FALSE(w->geometry().intersects(box->geometry())) << w->objectName().toStdString();
+            EXPECT_TRUE(form->fraAssessments->rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+    Browse("Equations", "Linear");
+    EXPECT_FALSE(form->fraAssessments->geometry().intersects(form->fraQuestions->geometry()));
 }
 
 TEST_F(ManageFind, AnswerShownAlsoWhenThePictureIsMissing) {

@@ -92,7 +92,10 @@ TEST_F(AssessmentBox, AChoiceInTheListChooses) {
 
 // A name longer than the box shows its start, when the window opens and after a choice.
 TEST_F(ManageFixture, ALongAssessmentNameShowsItsStart) {
-    const auto first = AddAssessment("Sample Bank: Arithmetic and Geography for the whole of Year 7 and every term");
+    // Longer than the box, even widened into the room beside the hidden browser.
+    const auto first = AddAssessment("Sample Bank: Arithmetic and Geography for the whole of Year 7 and every term, "
+                                     "with the revision questions of Year 6 and the extension work of Year 8 too, "
+                                     "for every class of the school and every teacher who takes them this year");
     AddAssessment("Second assessment with a name long enough to need scrolling in the box as well");
     SetLastID(first);
     OpenManage();

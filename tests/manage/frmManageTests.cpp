@@ -39,7 +39,7 @@ TEST_F(frmManageWindow, ControlsCarryTheirCaptions) {
     for (const auto& [name, caption] : buttons) {
         auto* button = form->findChild<QPushButton*>(name);
         ASSERT_NE(button, nullptr) << name;
-        EXPECT_EQ(button->text().toStdString(), caption) << name;
+        EXPECT_EQ(button->text().remove('&').toStdString(), caption) << name;
     }
     const std::pair<const char*, const char*> frames[] = {
         {"fraAssessments", "Assessments"}, {"fraTopics", "Topics"}, {"fraSubtopics", "Subtopics"}, {"fraQuestions", ""}};

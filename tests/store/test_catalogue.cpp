@@ -60,7 +60,6 @@ TEST(CatalogueLoad, ListsInStoreOrderWithoutRemovedRows) {
     ASSERT_EQ(QuestionList.UBound(), 4);
     EXPECT_EQ(QuestionList[1].Answer, "b");
     EXPECT_EQ(QuestionList[1].SOLIndex, 1);
-    EXPECT_EQ(QuestionList[1].PictureNum, 1);
     EXPECT_EQ(QuestionList[3].Answer, "orphan");  // its subtopic was removed; it still loads
     EXPECT_EQ(QuestionList[3].SubtopicNum, 4);
     EXPECT_EQ(QuestionList[4].SOLIndex, 5);
@@ -243,7 +242,7 @@ TEST(CataloguePrefetch, ReadsWhatTheLoadersLoadAndLeavesNoThread) {
             return std::tuple(r.TopicID, r.SubtopicNum, r.Subtopic, r.Selected);
         }));
         EXPECT_TRUE(same(read->Questions, QuestionList, [](const QuestionRec& r) {
-            return std::tuple(r.SOLIndex, r.PictureNum, r.TopicID, r.SubtopicNum, r.Answer, r.Selected);
+            return std::tuple(r.SOLIndex, r.TopicID, r.SubtopicNum, r.Answer, r.Selected);
         }));
         EXPECT_EQ(read->Questions.UBound(), CurrentAssessmentNum == 1 ? 4 : 0);
     }

@@ -23,6 +23,8 @@ class Engines : public ::testing::TestWithParam<std::string> {};
 
 std::int32_t Count(const std::string& sql) { return Store().Query(sql).RecordCount(); }
 
+bool TreeIsEmpty(const std::filesystem::path& folder) { return std::filesystem::is_empty(folder); }
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Store, Engines, ::testing::ValuesIn(EngineNames()),
@@ -64,8 +66,7 @@ TEST_P(Engines, EveryStatementRunsWithItsEffect) {
     EXPECT_EQ(Count(Sql::SelectSubtopics(maths)), 0);
     EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
 
-    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), q2);
-    EXPECT_EQ(db.Query(Sql::MaxAssessmentNum()).Fields("NewAssessmentNum").AsLong(), geography);
+    EXPECT_EQ(bank.Scalar("select Available from Assessments where AssessmentNum = " + std::to_string(geography)), "0");
     EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Maths")}).RecordCount(), 1);
     db.Execute(Sql::UpdateHistory(maths));
     EXPECT_EQ(db.Query(Sql::SelectHistory()).Fields("LastID").AsLong(), maths);
@@ -303,6 +304,57 @@ TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
     }
 }
 
+// The pictures of a place other than the open store (the bank tool's source and target): written
+// unflushed, made durable together, found whatever the case of their name, taken away again after
+// a failure, and never seen through the program's own pictures.
+TEST_P(Engines, PicturesMadeForAPlaceStayInThatPlace) {
+    namespace fs = std::filesystem;
+    EngineBank other(GetParam(), false);
+    EngineBank bank(GetParam());
+    std::unique_ptr<StoreConnection> store = StoreConnection::Open(other.Address());
+    std::unique_ptr<PictureStore> there =
+        bank.OnServer() ? PicturesOnServer(*store) : PicturesInFolder(other.Folder().Files());
+    EXPECT_FALSE(there->AnyPicture());
+    {
+        StoreConnection::Transaction tx(*store);
+        there->WriteUnflushed(4, "four");
+        there->WriteUnflushed(5, "five");
+        there->FlushWritten({4, 5});
+        tx.Commit();
+    }
+    EXPECT_TRUE(there->AnyPicture());
+    EXPECT_EQ(there->Read(4).value_or("none"), "four");
+    EXPECT_EQ(there->Read(5).value_or("none"), "five");
+    EXPECT_FALSE(Pictures().Exists(4));
+    EXPECT_FALSE(Pictures().AnyPicture()) << "the open store's pictures are another place's";
+    if (bank.OnServer()) {
+        EXPECT_EQ(other.Scalar("select count(*) from Pictures"), "2");
+        EXPECT_EQ(bank.Scalar("select count(*) from Pictures"), "0");
+        // A failed copy's pictures go with its transaction.
+        {
+            StoreConnection::Transaction tx(*store);
+            there->WriteUnflushed(6, "six");
+        }
+        there->DiscardWritten({6});
+        EXPECT_FALSE(there->Read(6));
+        EXPECT_EQ(there->Read(4).value_or("none"), "four");
+        return;
+    }
+    EXPECT_TRUE(fs::exists(other.Folder().Files() / "4.jpg"));
+    EXPECT_TRUE(TreeIsEmpty(bank.Folder().Files()));
+    // An old spelling is found, and counts as a picture; a name that is not a number's does not.
+    fs::rename(other.Folder().Files() / "5.jpg", other.Folder().Files() / "5.jPg");
+    EXPECT_EQ(there->Read(5).value_or("none"), "five");
+    there->DiscardWritten({4});
+    EXPECT_FALSE(there->Exists(4));
+    fs::remove(other.Folder().Files() / "5.jPg");
+    std::ofstream(other.Folder().Files() / "notes.jpg") << "not a question's";
+    EXPECT_FALSE(there->AnyPicture());
+    std::ofstream(other.Folder().Files() / "12.JPG") << "twelve";
+    EXPECT_TRUE(there->AnyPicture());
+    EXPECT_EQ(there->Read(12).value_or("none"), "twelve");
+}
+
 // Taking a finished file in whole: Files/ renames it into place (over a link, never through
 // it), a file swapped after its check is refused and leaves no picture, a server takes nothing
 // whole and the caller writes the bytes.
@@ -392,16 +444,17 @@ TEST(ServerStore, AWriterMayAddAndHideButNeverDelete) {
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "1");
 }
 
-TEST(ServerStore, ALostConnectionFailsThatOperationAndTheNextOneReconnects) {
+TEST(ServerStore, AConnectionTheServerEndedIsMadeAgainBeforeTheNextOperation) {
     EngineBank bank("postgresql");
     Store().Execute(Sql::InsertAssessment(), {StoreValue("Before")});
-    // The server ends our session (only ours: other tests share the server).
+    // The server ends our session (only ours: other tests share the server), waiting until it
+    // is gone.
     auto cut = [&] {
         const std::string pid = Store().Query("select pg_backend_pid() as pid").Fields("pid").AsString();
-        bank.Exec("select pg_terminate_backend(" + pid + ")");
+        bank.Exec("select pg_terminate_backend(" + pid + ", 20000)");
     };
     cut();
-    EXPECT_THROW(Store().Execute(Sql::InsertAssessment(), {StoreValue("Lost")}), StoreError);
+    // The write never reached the ended session: it goes on a new connection.
     Store().Execute(Sql::InsertAssessment(), {StoreValue("After")});
     EXPECT_EQ(bank.Scalar("select count(*) from Assessments"), "2");
 

@@ -1,6 +1,7 @@
 // The question store over a real SQLite file made from the shipped schema.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -163,6 +164,23 @@ TEST(StoreOpen, OpensThePreparedStoreAndOlderStores) {
     }
 }
 
+// The read ahead at start-up stops its statement when it is told to: the flag given with the
+// connection ends the statement running, and the connection stays usable.
+TEST(StoreOpen, AReadOnlyConnectionEndsItsStatementOnceItsFlagIsSet) {
+    TestFolder folder(true);
+    std::atomic<bool> stop{false};
+    const std::unique_ptr<StoreConnection> store = StoreConnection::OpenReadOnly(folder.Store(), &stop);
+    const std::string count =
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) select count(*) as c from n";
+    EXPECT_EQ(store->Query(count).Fields("c").AsLong(), 100000);
+    stop = true;
+    EXPECT_THROW(store->Query(count), StoreError);
+    stop = false;
+    EXPECT_EQ(store->Query(count).Fields("c").AsLong(), 100000);
+    // Without a flag nothing ends it.
+    EXPECT_EQ(StoreConnection::OpenReadOnly(folder.Store())->Query(count).Fields("c").AsLong(), 100000);
+}
+
 TEST(StoreOpen, PreparedStoreHasOneHistoryRowAtZero) {
     TestFolder folder(true, true);
     Recordset rs = Store().Query(Sql::SelectHistory());
@@ -179,27 +197,20 @@ TEST(StoreStatements, EveryStatementRunsWithItsEffect) {
 
     db.Execute(Sql::InsertAssessment(), {StoreValue("Maths")});
     db.Execute(Sql::InsertAssessment(), {StoreValue("Geography")});
-    Recordset rs = db.Query(Sql::NewAssessmentKeyListing());
-    std::int32_t last = 0;
-    for (; !rs.Eof(); rs.MoveNext()) last = rs.Fields("AssessmentNum").AsLong();
-    EXPECT_EQ(last, 2);
-    EXPECT_EQ(db.Query(Sql::MaxAssessmentNum()).Fields("NewAssessmentNum").AsLong(), 2);
+    EXPECT_EQ(db.LastInsertKey(), 2);
 
     db.Execute(Sql::InsertTopic(1), {StoreValue("Fractions")});
     db.Execute(Sql::InsertTopic(1), {StoreValue("Decimals")});
-    EXPECT_EQ(db.Query(Sql::NewTopicKeyListing(1)).Fields("TopicID").AsLong(), 2);
-    EXPECT_EQ(db.Query(Sql::MaxTopicID()).Fields("MaxValue").AsLong(), 2);
+    EXPECT_EQ(db.LastInsertKey(), 2);
 
     db.Execute(Sql::InsertSubtopic(1, 1), {StoreValue("Adding")});
     db.Execute(Sql::InsertSubtopic(2, 1), {StoreValue("Rounding")});
-    EXPECT_EQ(db.Query(Sql::NewSubtopicKeyListing(1)).Fields("SubtopicNum").AsLong(), 2);
-    EXPECT_EQ(db.Query(Sql::MaxSubtopicNum()).Fields("MaxValue").AsLong(), 2);
+    EXPECT_EQ(db.LastInsertKey(), 2);
 
     db.Execute(Sql::InsertQuestion(1, 1, 1), {StoreValue("3/4")});
     db.Execute(Sql::InsertQuestion(2, 1, 2), {StoreValue("0.5")});
     EXPECT_EQ(db.LastInsertKey(), 2);
     EXPECT_EQ(db.Query(Sql::NewQuestionKeyListing(1)).Fields("SOLIndex").AsLong(), 2);
-    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), 2);
 
     EXPECT_EQ(Count(Sql::SelectAssessments()), 2);
     EXPECT_EQ(Count(Sql::SelectTopics(1)), 2);
@@ -216,7 +227,7 @@ TEST(StoreStatements, EveryStatementRunsWithItsEffect) {
     EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Maths")}).RecordCount(), 1);
     EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("maths ")}).RecordCount(), 0);
 
-    // Deleting only hides: rows and keys stay, listings skip them, maxima still count them.
+    // Deleting only hides: rows and keys stay, listings skip them.
     db.Execute(Sql::DeleteQuestion(2));
     db.Execute(Sql::DeleteSubtopic(2));
     db.Execute(Sql::DeleteTopic(2));
@@ -226,7 +237,6 @@ TEST(StoreStatements, EveryStatementRunsWithItsEffect) {
     EXPECT_EQ(Count(Sql::SelectTopics(1)), 1);
     EXPECT_EQ(Count(Sql::SelectAssessments()), 1);
     EXPECT_EQ(Count("Select * from Questions"), 2);
-    EXPECT_EQ(db.Query(Sql::MaxSOLIndex()).Fields("MaxValue").AsLong(), 2);
     EXPECT_EQ(db.Query(Sql::AssessmentsNamed(), {StoreValue("Geography")}).RecordCount(), 0);
 
     // A new question never reuses a removed key, so it never overwrites a picture.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Paths.h"
+
 class TestFolder {
 public:
     // withStore = false gives an empty folder (for start-up failure tests).
@@ -14,8 +16,8 @@ public:
     TestFolder& operator=(const TestFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path Store() const { return path_ / "Quizloom.mdb"; }
-    std::filesystem::path Files() const { return path_ / "Files"; }
+    std::filesystem::path Store() const { return path_ / Paths::kStoreFileName; }
+    std::filesystem::path Files() const { return path_ / Paths::kPictureFolderName; }
 
 private:
     std::filesystem::path path_;

@@ -54,13 +54,13 @@ std::array<std::uint8_t, 3> PatternAt(int x, int, int width) {
     }
 }
 
-std::string Encode(const Spec& spec) {
+std::string Encode(const JpegFixture& form) {
     Compressor z;
     jpeg_compress_struct& c = z.c;
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
+    c.image_width = static_cast<JDIMENSION>(form.width);
+    c.image_height = static_cast<JDIMENSION>(form.height);
     int channels = 3;
-    switch (spec.colours) {
+    switch (form.colours) {
     case Colours::Rgb: c.in_color_space = JCS_RGB; break;
     case Colours::Grey: c.in_color_space = JCS_GRAYSCALE, channels = 1; break;
     case Colours::Cmyk:
@@ -69,22 +69,24 @@ std::string Encode(const Spec& spec) {
     }
     c.input_components = channels;
     jpeg_set_defaults(&c);
-    if (spec.colours == Colours::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
-    jpeg_set_quality(&c, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&c);
-    c.restart_in_rows = spec.restartRows;
+    if (form.colours == Colours::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    jpeg_set_quality(&c, form.quality, TRUE);
+    if (form.progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = form.restartRows;
+    c.arith_code = form.arithmetic ? TRUE : FALSE;
+    if (form.colours == Colours::Cmyk) c.write_Adobe_marker = form.adobeMarker ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
-    for (const auto& [marker, body] : spec.markers)
+    for (const auto& [marker, body] : form.markers)
         jpeg_write_marker(&c, marker, reinterpret_cast<const JOCTET*>(body.data()), static_cast<unsigned>(body.size()));
-    if (!spec.icc.empty())
-        jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(spec.icc.data()), static_cast<unsigned>(spec.icc.size()));
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(channels));
+    if (!form.icc.empty())
+        jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(form.icc.data()), static_cast<unsigned>(form.icc.size()));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(form.width) * static_cast<std::size_t>(channels));
     while (c.next_scanline < c.image_height) {
         const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            const auto rgb = PatternAt(x, y, spec.width);
+        for (int x = 0; x < form.width; ++x) {
+            const auto rgb = PatternAt(x, y, form.width);
             JSAMPLE* p = &row[static_cast<std::size_t>(x) * static_cast<std::size_t>(channels)];
-            switch (spec.colours) {
+            switch (form.colours) {
             case Colours::Rgb: p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2]; break;
             case Colours::Grey: p[0] = static_cast<JSAMPLE>((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000); break;
             // Inverted CMYK without black: each stored channel is the light of its colour.
@@ -170,7 +172,7 @@ std::string WithFrameSize(std::string jpeg, int width, int height) {
 }
 
 std::string ExifWithThumbnail() {
-    Spec small;
+    JpegFixture small;
     small.width = 32;
     small.height = 16;
     const std::string thumbnail = Encode(small);

@@ -18,11 +18,13 @@ enum class Colours {
     TwoChannels,  // a frame of two components, which is no picture colour space at all
 };
 
-struct Spec {
+struct JpegFixture {
     int width = 128, height = 64;
     Colours colours = Colours::Rgb;
     bool progressive = false;
     int restartRows = 0;  // a restart marker after every this many MCU rows (0: none)
+    bool arithmetic = false;   // arithmetic coding instead of Huffman codes
+    bool adobeMarker = true;   // for CMYK: the Adobe marker that says how its channels are stored
     int quality = 90;
     // Segments written after the frame's own headers: marker code (0xE1 for APP1, ...) and body.
     std::vector<std::pair<int, std::string>> markers;
@@ -32,7 +34,7 @@ struct Spec {
 // The pattern: four upright bands, red, green, blue and white, over the picture's height.
 std::array<std::uint8_t, 3> PatternAt(int x, int y, int width);
 
-std::string Encode(const Spec& spec);
+std::string Encode(const JpegFixture& form);
 
 // A plain grey (or, in colour, teal) picture, written a row at a time: 10000 x 10000 pixels is
 // one or two megabytes.

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +37,18 @@ inline bool Counts(const QWidget* w) {
 
 inline std::string Name(const QWidget* w) { return w->objectName().toStdString(); }
 
+// A caption as drawn: a mnemonic's "&" takes no room ("&&" is one "&").
+inline QString Shown(const QString& caption) {
+    QString shown;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 inline double TextWidth(const QWidget* w, const QString& text) {
-    return QFontMetricsF(w->font()).horizontalAdvance(text);
+    return QFontMetricsF(w->font()).horizontalAdvance(Shown(text));
 }
 
 // What a layout may do on purpose: pairs of siblings that overlap (either order), and controls
@@ -65,7 +76,8 @@ inline std::vector<std::string> Problems(const QWidget& window, const Allowed& a
             if (label->wordWrap()) {
                 if (label->heightForWidth(room.width()) > room.height()) problem(w, "wrapped text cut at top or bottom");
             } else {
-                const QRectF text = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, label->text());
+                const QString shown = label->buddy() ? Shown(label->text()) : label->text();
+                const QRectF text = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, shown);
                 if (text.width() > room.width()) problem(w, "text wider than the label");
                 if (text.height() > room.height()) problem(w, "text taller than the label");
             }
@@ -140,6 +152,71 @@ inline ChildRun RunScaled(const std::string& filter, const std::string& scale) {
     // A filter matching nothing passes without running anything.
     if (run.output.find("Running 0 tests") != std::string::npos) run.exitCode = -2;
     return run;
+}
+
+// The screens and scales a teacher's desktop commonly has: every window must fit each of them.
+struct ScreenCase {
+    const char* screen;  // WIDTHxHEIGHT, a file of QUIZLOOM_TEST_SCREENS
+    const char* scale;
+};
+inline std::vector<ScreenCase> CommonScreens() {
+    std::vector<ScreenCase> cases;
+    for (const char* screen : {"1366x768", "1600x1000", "1920x1080"})
+        for (const char* scale : {"1", "1.25", "1.5"}) cases.push_back({screen, scale});
+    return cases;
+}
+
+// Set in the child process: the screen it runs on, as WIDTHxHEIGHT in device pixels.
+inline const char* ExpectedScreen() { return std::getenv("QUIZLOOM_EXPECT_SCREEN"); }
+
+// Runs the tests matching filter in a fresh copy of this program on the offscreen platform with
+// one screen of the given size, at the given scale.
+inline ChildRun RunOnScreen(const std::string& filter, const ScreenCase& c) {
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", QString("offscreen:configfile=%1/%2.json").arg(QUIZLOOM_TEST_SCREENS, c.screen));
+    env.insert("QT_SCALE_FACTOR", c.scale);
+    env.insert("QUIZLOOM_EXPECT_SCALE", c.scale);
+    env.insert("QUIZLOOM_EXPECT_SCREEN", c.screen);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString("--gtest_filter=" + filter)});
+    ChildRun run;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        run.output = "the child did not finish";
+        return run;
+    }
+    run.output = child.readAll().toStdString();
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    if (run.output.find("Running 0 tests") != std::string::npos) run.exitCode = -2;
+    return run;
+}
+
+// In a child of RunOnScreen: the screen the window is on has the size and scale asked for.
+inline void ExpectScreenTook(const QWidget& window) {
+    ExpectScaleTook(window);
+    const char* screen = ExpectedScreen();
+    if (!screen || !window.screen()) return;
+    const QSizeF device = QSizeF(window.screen()->geometry().size()) * window.screen()->devicePixelRatio();
+    const std::string wanted(screen);
+    const int width = std::stoi(wanted.substr(0, wanted.find('x'))), height = std::stoi(wanted.substr(wanted.find('x') + 1));
+    // A scale that does not divide the screen rounds its logical size.
+    EXPECT_LE(std::abs(device.width() - width), 1.5) << "the screen file did not reach the window";
+    EXPECT_LE(std::abs(device.height() - height), 1.5) << "the screen file did not reach the window";
+}
+
+// The window's outer frame (title bar and borders included, where the platform knows them)
+// lies on the available part of its screen.
+inline ::testing::AssertionResult OnScreen(const QWidget& window) {
+    const QRect available = window.screen()->availableGeometry();
+    const QRect outer = window.frameGeometry();
+    if (available.contains(outer)) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << window.objectName().toStdString() << " at " << outer.x() << "," << outer.y() << " " << outer.width()
+            << "x" << outer.height() << " goes beyond the screen's " << available.width() << "x"
+            << available.height();
+    return failure;
 }
 
 }  // namespace WidgetFit

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -10,6 +13,14 @@ int main(int argc, char** argv) {
     if (!std::getenv("QUIZLOOM_VIEWER")) setenv("QUIZLOOM_VIEWER", "none", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quizloom");
+    // A run meant for another locale (QUIZLOOM_TEST_LOCALE) proves nothing if it is not in it.
+    if (const char* wanted = std::getenv("QUIZLOOM_TEST_LOCALE")) {
+        const char* in = std::setlocale(LC_CTYPE, nullptr);
+        if (!in || std::strcmp(in, wanted) != 0) {
+            std::fprintf(stderr, "the tests should run in the locale %s, not %s\n", wanted, in ? in : "(none)");
+            return 1;
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

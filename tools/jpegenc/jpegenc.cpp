@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +18,8 @@
 #include <immintrin.h>
 #endif
 
-#include "jpeg/JpegBuffers.h"
-#include "jpeg/JpegSimd.h"
+#include "platform/Simd.h"
 #include "jpeg/cJpeg.h"
-#include "platform/Processors.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -58,10 +55,10 @@ void RgbToBgrScalar(const uint8_t* in, uint8_t* out, size_t pixels) {
         out[3 * x + 2] = in[3 * x];
     }
 }
-#if defined(QL_JPEG_HAVE_AVX2)
-// Five pixels per 16-byte shuffle; loads and stores stay inside the row (the rows of the two
-// reading threads meet), the last pixels go one by one.
-QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pixels) {
+#if defined(QL_SIMD_X86)
+// Five pixels per 16-byte shuffle; loads and stores stay inside the row (it is read into the
+// bitmap row itself), the last pixels go one by one.
+QL_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pixels) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     const uint8_t* const last = in + 3 * pixels - 16;  // the last load that stays inside
     const uint8_t* p = in;
@@ -82,8 +79,8 @@ QL_JPEG_TARGET_AVX2 void RgbToBgrAvx2(const uint8_t* in, uint8_t* out, size_t pi
 }
 #endif
 void RgbToBgr(const uint8_t* in, uint8_t* out, size_t pixels) {
-#if defined(QL_JPEG_HAVE_AVX2)
-    if (JpegSimd::UseAvx2()) return RgbToBgrAvx2(in, out, pixels);
+#if defined(QL_SIMD_X86)
+    if (Simd::Avx2()) return RgbToBgrAvx2(in, out, pixels);
 #endif
     RgbToBgrScalar(in, out, pixels);
 }
@@ -101,7 +98,7 @@ bool ReadFully(int fd, uint8_t* to, size_t n, off_t offset) {
     return true;
 }
 
-// Bytes of the file read at a time by each reading thread: small enough to stay in the cache,
+// Bytes of the file read at a time: small enough to stay in the cache,
 // and each of its pages is one more fresh page for the process to map.
 constexpr size_t kReadBytes = size_t{32} << 10;
 
@@ -163,42 +160,18 @@ bool LoadPpm(const char* path, Surface& s, long& width, long& height) {
             const size_t used = static_cast<size_t>(width) * 3;
             uint8_t* pixels = static_cast<uint8_t*>(bits);
             const int fd = fileno(f);
-            // Rows [first, last), some at a time, through a buffer; large pictures are read by
-            // two threads, a half each. The first maps the whole surface in one go before it
-            // writes a row, while the other is still starting; that one writes only once the
-            // mapping is done, since two threads faulting in the same huge page would each clear
-            // one.
-            std::atomic<bool> mapped{false};
+            // Some rows at a time through a buffer.
             const size_t batch = std::max<size_t>(1, kReadBytes / used);
-            const auto load = [&](long first, long last, uint8_t* buffer, bool maps) {
-                if (maps) {
-                    PrefaultForWriting(pixels, static_cast<size_t>(height) * rowBytes);
-                    mapped.store(true, std::memory_order_release);
+            const std::unique_ptr<uint8_t[]> buffer(new uint8_t[batch * used]);  // read before it is used
+            ok = true;
+            for (long y = 0; ok && y < height;) {
+                const size_t rows = std::min<size_t>(batch, static_cast<size_t>(height - y));
+                ok = ReadFully(fd, buffer.get(), rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used));
+                for (size_t r = 0; ok && r < rows; ++r, ++y) {
+                    uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+                    RgbToBgr(buffer.get() + r * used, row, static_cast<size_t>(width));
+                    if (maxval != 255) Rescale(row, used, maxval);
                 }
-                for (long y = first; y < last;) {
-                    const size_t rows = std::min<size_t>(batch, static_cast<size_t>(last - y));
-                    if (!ReadFully(fd, buffer, rows * used, pixelStart + static_cast<off_t>(y) * static_cast<off_t>(used)))
-                        return false;
-                    while (!mapped.load(std::memory_order_acquire)) Processors::Relax();
-                    for (size_t r = 0; r < rows; ++r, ++y) {
-                        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-                        RgbToBgr(buffer + r * used, row, static_cast<size_t>(width));
-                        if (maxval != 255) Rescale(row, used, maxval);
-                    }
-                }
-                return true;
-            };
-            // Both buffers are made here: the first allocation on another thread would make the
-            // allocator set up a memory arena for it.
-            const std::unique_ptr<uint8_t[]> buffers(new uint8_t[2 * batch * used]);  // read before it is used
-            if (width * height >= 200000 && height >= 2 && Processors::Usable() >= 2) {
-                bool second = false;
-                Processors::Beside other([&] { second = load(height / 2, height, buffers.get() + batch * used, false); });
-                ok = load(0, height / 2, buffers.get(), true);
-                other.join();
-                ok = ok && second;
-            } else {
-                ok = load(0, height, buffers.get(), true);
             }
             if (!ok) std::fprintf(stderr, "jpegenc: cannot read %s\n", path);
         } else {

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     OneBasedList<QuestionRec> questions;
     for (const Question& q : bank.questions) {
         QuestionRec r;
-        r.SOLIndex = r.PictureNum = q.sol;
+        r.SOLIndex = q.sol;
         r.TopicID = q.topic;
         r.SubtopicNum = q.subtopic;
         r.Answer = q.answer;

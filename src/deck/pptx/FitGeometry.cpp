@@ -43,10 +43,33 @@ Band QuestionBand(int lastNumber) {
     return band;
 }
 
-Area PictureArea() {
+Area Caption::Line(std::size_t index) const {
+    Area a = First;
+    a.Top += static_cast<float>(index) * Step;
+    return a;
+}
+
+float Caption::Bottom() const { return Line(Lines.empty() ? 0 : Lines.size() - 1).Bottom(); }
+
+Caption FitCaption(const std::string& caption, const Band& band) {
+    const TextFit::FittedLines fitted =
+        TextFit::FitLines(TextFit::OneLine(caption), band.Caption.Width - 2 * kTextInset, kCaptionFontSize,
+                          kCaptionFontSize, kSmallestCaptionFontSize, kMostCaptionLines);
+    Caption c;
+    c.Lines = fitted.Lines;
+    c.FontSize = fitted.FontSize;
+    c.Cut = fitted.Cut;
+    c.First = band.Caption;
+    c.First.Top = kBandTop + (kNumberFontSize - c.FontSize) * kAscent;
+    c.First.Height = BoxHeight(c.FontSize);
+    c.Step = std::ceil(c.FontSize * 4 / 3);
+    return c;
+}
+
+Area PictureArea(const Caption* caption) {
     Area a;
     a.Left = kMargin;
-    a.Top = kBandTop + BoxHeight(kNumberFontSize) + kGap;
+    a.Top = std::max(kBandTop + BoxHeight(kNumberFontSize), caption ? caption->Bottom() : 0.0f) + kGap;
     a.Width = kSlideWidth - 2 * kMargin;
     a.Height = kSlideHeight - kBottomMargin - a.Top;
     return a;

@@ -24,8 +24,26 @@ struct Band {
 // The band of a deck whose highest number is lastNumber: the number box is as wide as that
 // number needs, so every slide of the deck has the same band.
 Band QuestionBand(int lastNumber);
-// The free area below the band that the picture fills.
-Area PictureArea();
+constexpr float kSmallestCaptionFontSize = 20;  // still readable from the back of a classroom
+constexpr int kMostCaptionLines = 2;
+
+// The topic caption as the band shows it, each line a box of its own that does not wrap, the
+// lines 4/3 of the size apart as in the answer key.
+struct Caption {
+    std::vector<std::string> Lines;
+    float FontSize = 0;
+    bool Cut = false;  // longer than two lines at the smallest size hold: ended with an ellipsis
+    Area First;        // the first line's box: beside the number, on the number's baseline
+    float Step = 0;    // from one line's top to the next one's
+    Area Line(std::size_t index) const;
+    float Bottom() const;  // of the last line's box
+};
+// On one line at 28 pt when it fits, else on two lines, at 28 pt or as little smaller as they
+// need, never below 20 pt.
+Caption FitCaption(const std::string& caption, const Band& band);
+// The free area below the band that the picture fills; below the caption too when it reaches
+// further down than the number (a caption on two lines).
+Area PictureArea(const Caption* caption = nullptr);
 
 struct KeyLayout {
     float FontSize = 0;

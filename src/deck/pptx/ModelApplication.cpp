@@ -1,11 +1,12 @@
 #include "deck/pptx/ModelApplication.h"
 
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
+#include "platform/Tr.h"
 
 using namespace ppt;
 
@@ -30,15 +31,21 @@ std::string Args(std::initializer_list<double> values) {
 
 // The picture checked and measured, or an error saying why it cannot be embedded.
 PictureContent LoadPicture(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw PresentationError("The picture file cannot be opened: " + fileName);
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw PresentationError("The picture file cannot be read: " + fileName);
-    auto info = ReadJpegInfo(*bytes);
-    // A picture that does not decode in full would show blank or broken on its slide.
-    const JpegProbe::Result probe = JpegProbe::ProbeBytes(*bytes);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) throw PresentationError(Tr("ModelApplication", "The picture file cannot be opened: %1")(fileName));
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
+        throw PresentationError(Tr("ModelApplication", "The picture file cannot be read: %1")(fileName));
+    auto info = ReadJpegInfo(bytes);
+    // A picture that does not decode in full would show blank or broken on its slide; one marked
+    // as decoding whole when it came in is read by its header.
+    const JpegProbe::Result probe = JpegProbe::CheckForUse(fileName, bytes);
     if (probe.tooLarge) throw PictureTooLargeError(probe.error);
-    if (!info || !probe.ok) throw PresentationError("The picture file is not a readable JPEG picture: " + fileName);
+    if (!info || !probe.ok)
+        throw PresentationError(
+            Tr("ModelApplication", "The picture file is not a readable JPEG picture: %1")(fileName));
     // The bytes are not kept: the writer reads the file again when it stores the picture, so a
     // deck's pictures are never in memory all at once.
     PictureContent picture;
@@ -105,6 +112,10 @@ struct ModelApplication::ShapeObj final : Shape {
         app.Note(Name() + ".Top = " + FormatNumber(points));
         Data().Top = points;
     }
+    void SetAlternativeText(const std::string& text) override {
+        app.Note(Name() + ".AlternativeText = " + Quoted(text));
+        Data().Description = text;
+    }
     static double Base(const SlideShape& s, MsoTriState relative, double own, double current) {
         if (relative == msoFalse) return current;
         if (s.kind != SlideShape::Kind::Picture)
@@ -164,6 +175,7 @@ struct ModelApplication::SlideObj final : Slide {
     SlideObj(PresentationObj& o, int n) : owner(o), number(n) {}
     void Select() override;
     void SetNotesText(const std::string& text) override;
+    void SetTitle(const std::string& text) override;
 };
 
 struct ModelApplication::SlidesObj final : Slides {
@@ -197,6 +209,11 @@ void ModelApplication::SlideObj::SetNotesText(const std::string& text) {
     owner.app.Note("Slide(" + std::to_string(number) + ").NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = " +
                    Quoted(text));
     owner.contents[static_cast<std::size_t>(number - 1)].Notes = text;
+}
+
+void ModelApplication::SlideObj::SetTitle(const std::string& text) {
+    owner.app.Note("Slide(" + std::to_string(number) + ").Shapes.Title.TextFrame.TextRange.Text = " + Quoted(text));
+    owner.contents[static_cast<std::size_t>(number - 1)].Title = text;
 }
 
 int ModelApplication::SlidesObj::Count() {

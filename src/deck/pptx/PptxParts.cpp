@@ -108,10 +108,35 @@ std::string TextLevels(const char* size, const char* role, bool bullets) {
     return s;
 }
 
+namespace {
+// Where a title goes: the slide's full width, just above its top edge, its text set at the
+// bottom of the box so that a title longer than a line grows upwards, away from the slide.
+const char* const kTitleFrame =
+    "<a:xfrm><a:off x=\"0\" y=\"-1016000\"/><a:ext cx=\"12192000\" cy=\"889000\"/></a:xfrm>";
+const char* const kTitleBody = "<a:bodyPr vert=\"horz\" lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" bIns=\"45720\" "
+                               "rtlCol=\"0\" anchor=\"b\"><a:normAutofit/></a:bodyPr>";
+
+// The title placeholder of the master and of the layout, with the prompt PowerPoint shows in an
+// empty one.
+std::string TitlePlaceholder(const char* name) {
+    return std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"") + name +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr>"
+           "<p:spPr>" + kTitleFrame + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>"
+           "<p:txBody>" + kTitleBody + "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Click to edit Master title style</a:t>"
+           "</a:r><a:endParaRPr lang=\"en-US\"/></a:p></p:txBody></p:sp>";
+}
+
+std::string TreeWith(const std::string& shapes) {
+    std::string tree = kEmptyTree;
+    tree.insert(tree.size() - std::string("</p:spTree>").size(), shapes);
+    return tree;
+}
+}  // namespace
+
 std::string SlideMaster() {
     return std::string(kDecl) + "<p:sldMaster " + kNamespaces + "><p:cSld>"
-           "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>" + kEmptyTree +
-           "</p:cSld>"
+           "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>" +
+           TreeWith(TitlePlaceholder("Title Placeholder 1")) + "</p:cSld>"
            "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
            "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
            "folHlink=\"folHlink\"/>"
@@ -128,13 +153,20 @@ std::string SlideMasterRels() {
                 Rel("rId2", "theme", "../theme/theme1.xml"));
 }
 
-std::string BlankLayout() {
-    return std::string(kDecl) + "<p:sldLayout " + kNamespaces + " type=\"blank\" preserve=\"1\">"
-           "<p:cSld name=\"Blank\">" + kEmptyTree + "</p:cSld>"
+std::string TitleOnlyLayout() {
+    return std::string(kDecl) + "<p:sldLayout " + kNamespaces + " type=\"titleOnly\" preserve=\"1\">"
+           "<p:cSld name=\"Title Only\">" + TreeWith(TitlePlaceholder("Title 1")) + "</p:cSld>"
            "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
 }
 
-std::string BlankLayoutRels() { return Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")); }
+std::string LayoutRels() { return Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")); }
+
+std::string SlideTitle(const std::string& escapedTitle, int id) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Title " + std::to_string(id - 1) +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr>"
+           "<p:spPr>" + kTitleFrame + "</p:spPr><p:txBody>" + kTitleBody +
+           "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>" + escapedTitle + "</a:t></a:r></a:p></p:txBody></p:sp>";
+}
 
 std::string PresentationProperties() {
     return std::string(kDecl) + "<p:presentationPr " + kNamespaces + "/>";

@@ -1,6 +1,6 @@
 #pragma once
-// The fixed parts of every presentation we write: theme, slide master, blank layout and the
-// small property parts.
+// The fixed parts of every presentation we write: theme, slide master, the slides' layout and
+// the small property parts.
 #include <string>
 
 namespace Pptx::Parts {
@@ -9,8 +9,14 @@ extern const char* const kNamespaces;  // xmlns:a, xmlns:r, xmlns:p
 std::string Theme();
 std::string SlideMaster();
 std::string SlideMasterRels();
-std::string BlankLayout();
-std::string BlankLayoutRels();
+// The one layout of the slides: "Title Only", its title placeholder above the visible slide, so
+// that a slide's title is announced by screen readers but never shown; nothing else on it, as on
+// a blank layout.
+std::string TitleOnlyLayout();
+std::string LayoutRels();
+// A slide's title placeholder holding the title (already XML-escaped), shape id `id`, where the
+// layout puts it.
+std::string SlideTitle(const std::string& escapedTitle, int id);
 std::string PresentationProperties();
 std::string ViewProperties();
 std::string TableStyles();

@@ -78,9 +78,9 @@ std::string TextBoxXml(const SlideShape& s, int id) {
 }
 
 std::string PictureXml(const SlideShape& s, int id, const std::string& relId) {
-    const std::string file = s.Picture.FileName.substr(s.Picture.FileName.find_last_of("/\\") + 1);
+    const std::string descr = s.Description.empty() ? std::string() : " descr=\"" + XmlText(s.Description) + "\"";
     return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id - 1) +
-           "\" descr=\"" + XmlText(file) + "\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>"
+           "\"" + descr + "/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/>"
            "</p:nvPicPr><p:blipFill><a:blip r:embed=\"" + relId + "\"/><a:stretch><a:fillRect/></a:stretch>"
            "</p:blipFill><p:spPr>" + Xfrm(s) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
@@ -307,8 +307,8 @@ void FillPackage(Package& package, const PresentationDocument& document) {
     }
     package.Add("ppt/slideMasters/slideMaster1.xml", Parts::SlideMaster());
     package.Add("ppt/slideMasters/_rels/slideMaster1.xml.rels", Parts::SlideMasterRels());
-    package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::BlankLayout());
-    package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Parts::BlankLayoutRels());
+    package.Add("ppt/slideLayouts/slideLayout1.xml", Parts::TitleOnlyLayout());
+    package.Add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", Parts::LayoutRels());
     package.Add("ppt/theme/theme1.xml", Parts::Theme());
     package.Add("ppt/presProps.xml", Parts::PresentationProperties());
     package.Add("ppt/viewProps.xml", Parts::ViewProperties());
@@ -321,6 +321,8 @@ void FillPackage(Package& package, const PresentationDocument& document) {
         std::string rels = Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
         int shapeId = 2;
         int relNumber = 2;
+        // The title first: screen readers read a slide's shapes in this order.
+        if (!slide.Title.empty()) shapes += Parts::SlideTitle(XmlText(slide.Title), shapeId++);
         for (const SlideShape& shape : slide.Shapes) {
             if (shape.kind == SlideShape::Kind::TextBox) {
                 shapes += TextBoxXml(shape, shapeId++);

@@ -1,7 +1,7 @@
 #pragma once
 // Serialises a PresentationDocument as an Office Open XML presentation (.pptx): 16:9 slides on
-// one blank layout, text boxes as a new horizontal text box, pictures embedded one media part
-// each, sizes at 12,700 EMU per point.
+// one layout whose only placeholder is the title, above the visible slide; text boxes as a new
+// horizontal text box, pictures embedded one media part each, sizes at 12,700 EMU per point.
 #include <cstdint>
 #include <string>
 

@@ -22,12 +22,14 @@ struct SlideShape {
     bool WordWrap = true;    // text boxes: lines break at the box's width
     float FontSize = 0;      // text boxes: points; 0 keeps the default size
     PictureContent Picture;  // pictures
+    std::string Description; // what a screen reader says of the shape (pictures)
 };
 
 struct SlideContent {
     int Layout = 12;
     std::vector<SlideShape> Shapes;
     std::string Notes;  // the speaker notes; empty: the slide has no notes page
+    std::string Title;  // announced by screen readers and listed in outlines, never shown
 };
 
 struct PresentationDocument {

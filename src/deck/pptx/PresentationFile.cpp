@@ -13,14 +13,19 @@
 #include "platform/SafeFile.h"
 
 #include "platform/SafeName.h"
+#include "platform/Tr.h"
 
 namespace fs = std::filesystem;
 
 namespace PresentationFile {
 
 namespace {
-[[noreturn]] void Fail(const std::string& what, const fs::path& path, int error) {
-    throw std::system_error(error, std::generic_category(), what + " " + path.string());
+[[noreturn]] void Fail(const std::string& what, int error) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+std::string CannotSaveAs(const fs::path& file) {
+    return Tr("PresentationFile", "The file cannot be saved as %1")(file);
 }
 
 void SyncFile(const fs::path& file) {
@@ -28,7 +33,7 @@ void SyncFile(const fs::path& file) {
     if (fd < 0 || ::fsync(fd) != 0) {
         const int e = errno;
         if (fd >= 0) ::close(fd);
-        Fail("The file cannot be saved as", file, e);
+        Fail(CannotSaveAs(file), e);
     }
     ::close(fd);
 }
@@ -46,11 +51,11 @@ bool LinkIntoPlace(const fs::path& temp, const fs::path& path) {
     if (::link(temp.c_str(), path.c_str()) != 0) {
         const int e = errno;
         if (e == EEXIST) return false;
-        if (e != EPERM && e != ENOTSUP && e != EOPNOTSUPP) Fail("The file cannot be saved as", path, e);
+        if (e != EPERM && e != ENOTSUP && e != EOPNOTSUPP) Fail(CannotSaveAs(path), e);
         // A file system without hard links: the check just before stands for the whole.
         std::error_code ec;
         if (fs::exists(fs::symlink_status(path, ec))) return false;
-        if (::rename(temp.c_str(), path.c_str()) != 0) Fail("The file cannot be saved as", path, errno);
+        if (::rename(temp.c_str(), path.c_str()) != 0) Fail(CannotSaveAs(path), errno);
     }
     SyncFolderOf(path);
     return true;
@@ -71,23 +76,28 @@ std::string SafeStem(const std::string& assessmentName, std::chrono::system_cloc
 void PrepareFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw std::system_error(ec, "The folder " + folder.string() + " cannot be created");
-    if (!fs::is_directory(folder, ec)) throw std::runtime_error(folder.string() + " is not a folder.");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) Fail("Presentations cannot be saved in", folder, errno);
+    if (ec) throw std::system_error(ec, Tr("PresentationFile", "The folder %1 cannot be created")(folder));
+    if (!fs::is_directory(folder, ec)) throw std::runtime_error(Tr("PresentationFile", "%1 is not a folder.")(folder));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        Fail(Tr("PresentationFile", "Presentations cannot be saved in %1")(folder), errno);
 }
 
 bool WriteIfAbsent(const fs::path& path, const std::string& bytes) {
+    return WriteIfAbsentBy(path, [&bytes](SafeFile::Staged& staged) { staged.Write(bytes); });
+}
+
+bool WriteIfAbsentBy(const fs::path& path, const std::function<void(SafeFile::Staged&)>& write) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return false;
     // A writer at work here: its temporary name is never taken for one a killed run left.
     const SafeFile::WriterMark writing(path.parent_path());
     try {
         SafeFile::Staged staged(path);  // its temporary name goes when it does
-        staged.Write(bytes);
+        write(staged);
         SyncFile(staged.TempPath());
         return LinkIntoPlace(staged.TempPath(), path);
     } catch (const std::system_error& e) {
-        throw std::system_error(e.code(), "The file cannot be saved as " + path.string());
+        throw std::system_error(e.code(), CannotSaveAs(path));
     }
 }
 
@@ -97,7 +107,7 @@ fs::path WriteNewWithExtension(const fs::path& folder, const std::string& stem, 
         const fs::path path = folder / (n == 1 ? stem + extension : stem + " (" + std::to_string(n) + ")" + extension);
         if (WriteIfAbsent(path, bytes)) return path;
     }
-    throw std::runtime_error("No free file name in " + folder.string());
+    throw std::runtime_error(Tr("PresentationFile", "No free file name in %1")(folder));
 }
 
 fs::path PlaceTogether(const std::vector<Finished>& files, bool replace) {
@@ -176,7 +186,7 @@ fs::path WriteNewBy(const fs::path& folder, const std::string& stem, const std::
     try {
         temp = SafeFile::ReserveTempBeside(folder / (stem + extension));
     } catch (const std::system_error& e) {
-        Fail("The presentation cannot be saved in", folder, e.code().value());
+        Fail(Tr("PresentationFile", "The presentation cannot be saved in %1")(folder), e.code().value());
     }
     ::unlink(temp.c_str());  // the writer makes it itself, exclusively
     try {
@@ -195,7 +205,7 @@ fs::path WriteNewBy(const fs::path& folder, const std::string& stem, const std::
         throw;
     }
     ::unlink(temp.c_str());
-    throw std::runtime_error("No free file name for the presentation in " + folder.string());
+    throw std::runtime_error(Tr("PresentationFile", "No free file name for the presentation in %1")(folder));
 }
 
 }  // namespace PresentationFile

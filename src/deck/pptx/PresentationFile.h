@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/SafeFile.h"
+
 namespace PresentationFile {
 
 // "<name> YYYY-MM-DD HH-MM-SS": characters unsafe in file names (path separators, the Windows
@@ -23,6 +25,8 @@ void PrepareFolder(const std::filesystem::path& folder);
 // only when nothing is there yet: returns false, writing nothing, when path exists (a link
 // included). Throws std::runtime_error when the write fails; nothing is left behind then.
 bool WriteIfAbsent(const std::filesystem::path& path, const std::string& bytes);
+// The same for bytes that a writer hands to the temporary file a piece at a time.
+bool WriteIfAbsentBy(const std::filesystem::path& path, const std::function<void(SafeFile::Staged&)>& write);
 
 // As WriteNew for a file of any extension (".pdf"): folder/stem.ext, "stem (2).ext", ...
 // through WriteIfAbsent.

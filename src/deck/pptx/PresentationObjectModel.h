@@ -1,7 +1,7 @@
 #pragma once
 // The operations the slide builder asks of a presentation application, shaped like the
-// PowerPoint object model it was designed against. Two implementations: PresentationRecorder
-// (keeps every call, for tests) and PptxApplication (writes an Office Open XML file).
+// PowerPoint object model it was designed against. PptxApplication writes an Office Open XML
+// file; the tests' PresentationRecorder (tests/deck) keeps every call.
 // Positions and sizes are points from the slide's top-left corner.
 #include <cstdint>
 #include <stdexcept>
@@ -44,6 +44,8 @@ public:
     // Shape.Left, Shape.Top (set): moves the shape, keeping its size.
     virtual void SetLeft(float points) = 0;
     virtual void SetTop(float points) = 0;
+    // Shape.AlternativeText = text: what a screen reader says of the shape.
+    virtual void SetAlternativeText(const std::string& text) = 0;
 };
 
 class Shapes {
@@ -68,6 +70,9 @@ public:
     // Slide.NotesPage.Shapes.Placeholders(2).TextFrame.TextRange.Text = text: the speaker notes
     // the presenter sees beside the slide.
     virtual void SetNotesText(const std::string& text) = 0;
+    // Slide.Shapes.Title.TextFrame.TextRange.Text = text: the slide's title, which screen readers
+    // announce and outlines list. It lies above the visible slide, which looks as without it.
+    virtual void SetTitle(const std::string& text) = 0;
 };
 
 class Slides {

@@ -1,5 +1,6 @@
 #include "deck/pptx/TextFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -144,19 +145,19 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-Fitted FitOneLine(const std::string& text, double width, float fontSize) {
+Fitted FitOneLine(const std::string& text, double width, float fontSize, float smallest) {
     Fitted fitted{text, 0};
     const double full = EstimatedWidth(text, fontSize);
     if (full <= width) return fitted;
     const double smaller = std::floor(2.0 * fontSize * width / full) / 2.0;
-    if (smaller >= kSmallestFontSize) {
+    if (smaller >= smallest) {
         fitted.FontSize = static_cast<float>(smaller);
         return fitted;
     }
     // Cut whole characters until the rest and the ellipsis fit at the smallest size.
-    fitted.FontSize = kSmallestFontSize;
+    fitted.FontSize = smallest;
     double units = Units(kEllipsis, 0, 3);
-    const double limit = width / kSmallestFontSize * kUnitsPerEm / kSubstituteMargin;
+    const double limit = width / smallest * kUnitsPerEm / kSubstituteMargin;
     std::size_t keep = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = SequenceLength(text, i);
@@ -176,6 +177,40 @@ Fitted FitOneLine(const std::string& text, double width, float fontSize) {
 std::vector<std::string> WrapLines(const std::string& text, double width, float fontSize, double indent) {
     if (EstimatedWidth(text, fontSize) <= width) return {text};
     return BreakIntoLines(text, width, width - indent, fontSize);
+}
+
+namespace {
+std::size_t WordCount(const std::string& text) {
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
+    return words;
+}
+}  // namespace
+
+FittedLines FitLines(const std::string& text, double width, float largest, float wrapAt, float smallest, int mostLines) {
+    const std::size_t most = static_cast<std::size_t>(std::max(1, mostLines));
+    const std::size_t words = WordCount(text);
+    // In half points, counted from the largest so that the sizes tried are exact.
+    for (int step = 0; largest - 0.5f * step >= smallest; ++step) {
+        const float size = largest - 0.5f * static_cast<float>(step);
+        if (EstimatedWidth(text, size) <= width) return {{text}, size, false};
+        if (size > wrapAt || most < 2) continue;
+        std::vector<std::string> lines = WrapLines(text, width, size, 0);
+        std::size_t shown = 0;
+        for (const std::string& line : lines) shown += WordCount(line);
+        if (lines.size() <= most && shown == words) return {std::move(lines), size, false};
+    }
+    std::vector<std::string> lines = WrapLines(text, width, smallest, 0);
+    if (lines.size() <= most) return {std::move(lines), smallest, false};
+    // The lines before the last as they are; the last holds as much of the rest as fits beside
+    // the ellipsis. Every line is a piece of the text, in order.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < most; ++i) at = text.find(lines[i], at) + lines[i].size();
+    while (at < text.size() && text[at] == ' ') ++at;
+    lines.resize(most - 1);
+    lines.push_back(FitOneLine(text.substr(at), width, smallest, smallest).Text);
+    return {std::move(lines), smallest, true};
 }
 
 }  // namespace TextFit

@@ -25,14 +25,28 @@ struct Fitted {
     float FontSize = 0;  // 0: the default size fits
 };
 // The text as it fits into width points at fontSize: unchanged when it fits; otherwise at a
-// smaller size (in half points, not below kSmallestFontSize); and when even that is too wide,
-// cut at kSmallestFontSize and ended with an ellipsis.
-Fitted FitOneLine(const std::string& text, double width, float fontSize = kDefaultFontSize);
+// smaller size (in half points, not below smallest); and when even that is too wide, cut at
+// smallest and ended with an ellipsis.
+Fitted FitOneLine(const std::string& text, double width, float fontSize = kDefaultFontSize,
+                  float smallest = kSmallestFontSize);
 
 // The text (already one line, see OneLine) whole, in lines that fit into width points at
 // fontSize: the text itself when it fits; otherwise broken at blanks (the blanks at a break
 // dropped), and inside a word only where the word alone is wider than a line. The lines after
 // the first are `indent` points narrower.
 std::vector<std::string> WrapLines(const std::string& text, double width, float fontSize, double indent);
+
+struct FittedLines {
+    std::vector<std::string> Lines;
+    float FontSize = 0;
+    bool Cut = false;  // the last line ends with an ellipsis: the lines cannot hold the whole text
+};
+// The text (already one line) at the largest size, from `largest` down to `smallest` in half
+// points, at which it fits into width points: on one line, or, at `wrapAt` points and below, on
+// up to mostLines lines broken at blanks as WrapLines breaks them, so that a text goes onto a
+// further line before it is set smaller than wrapAt. A word is broken inside only when no size
+// keeps every word whole; what mostLines lines at `smallest` cannot hold is cut, at a word's end
+// where one is near, and ended with an ellipsis.
+FittedLines FitLines(const std::string& text, double width, float largest, float wrapAt, float smallest, int mostLines);
 
 }  // namespace TextFit

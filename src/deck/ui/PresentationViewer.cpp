@@ -8,15 +8,18 @@
 #include <cstdlib>
 
 #include "deck/DeckBuilder.h"
+#include "deck/PdfHandout.h"
 #include "platform/Dialogs.h"
+#include "platform/Tr.h"
 
 namespace {
-const char* const kSavedTitle = "Presentation Saved";
+std::string SavedTitle() { return Tr("PresentationViewer", "Presentation Saved"); }
 
 void ShowNotOpened(const std::filesystem::path& file) {
-    MsgBox("The presentation has been saved as " + file.string() +
-               ", but no presentation program could be started to show it. Please open it from that folder.",
-           kSavedTitle);
+    MsgBox(Tr("PresentationViewer",
+              "The presentation has been saved as %1, but no presentation program could be "
+              "started to show it. Please open it from that folder.")(file),
+           SavedTitle());
 }
 
 bool StartViewerCommand(const std::string& command, const QString& file) {
@@ -52,7 +55,7 @@ void OpenPresentation(const std::filesystem::path& file) {
     const QString path = QString::fromStdString(file.string());
     const char* viewer = std::getenv("QUIZLOOM_VIEWER");
     if (viewer && std::string(viewer) == "none") {
-        MsgBox("The presentation has been saved as " + file.string() + ".", kSavedTitle);
+        MsgBox(Tr("PresentationViewer", "The presentation has been saved as %1.")(file), SavedTitle());
         return;
     }
     bool opened = false;
@@ -66,6 +69,18 @@ void OpenPresentation(const std::filesystem::path& file) {
         opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));  // a sandbox's portal, or the desktop's own
     }
     if (!opened) ShowNotOpened(file);
+}
+
+void OpenPresentationWithSheet(const std::filesystem::path& deck, const std::filesystem::path& sheet) {
+    const char* viewer = std::getenv("QUIZLOOM_VIEWER");
+    if (viewer && std::string(viewer) == "none") {
+        MsgBox(
+            Tr("PresentationViewer", "The presentation and the test sheet have been saved as %1 and %2.")(deck, sheet),
+            SavedTitle());
+        return;
+    }
+    OpenPresentation(deck);
+    MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
 }
 
 void InstallPresentationViewer() { DeckBuilder::SetPresentationOpener(OpenPresentation); }

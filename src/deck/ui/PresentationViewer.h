@@ -6,5 +6,8 @@
 #include <filesystem>
 
 void OpenPresentation(const std::filesystem::path& file);
+// A deck and its test sheet saved together: the deck is opened as OpenPresentation does, and one
+// message says where the sheet went (both files, when the deck is not opened).
+void OpenPresentationWithSheet(const std::filesystem::path& deck, const std::filesystem::path& sheet);
 // Makes the slide builder hand its files to OpenPresentation.
 void InstallPresentationViewer();

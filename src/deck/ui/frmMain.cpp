@@ -1,5 +1,6 @@
 #include "deck/ui/frmMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cfenv>
@@ -23,14 +25,19 @@
 #include <functional>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Blanks.h"
 #include "platform/Dialogs.h"
+#include "platform/Tr.h"
+#include "platform/qt/ChangeWatch.h"
+#include "store/BankChanges.h"
 #include "deck/PdfHandout.h"
 #include "deck/ui/PresentationViewer.h"
 #include "store/UserSettings.h"
 #include "deck/ui/frmSelect.h"
 #include "store/modMain.h"
+#include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
@@ -38,19 +45,29 @@ using namespace modMain;
 namespace {
 std::int32_t KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
 
+// A name longer than the list is wide goes on over further lines of its entry, so the counts at
+// its end show without scrolling sideways.
+void WrapEntries(QListWidget* list) {
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+}
+
 QListWidgetItem* NewEntry(const std::string& text, std::int32_t key) {
     auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setToolTip(item->text());
     item->setData(Qt::UserRole, key);
     return item;
 }
 
-QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption, const char* yesName,
+QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const QString& caption, const char* yesName,
                          const char* noName, QRadioButton*& no) {
     auto* box = new QGroupBox(caption, parent);
     auto* row = new QHBoxLayout(box);
-    auto* yes = new QRadioButton("Yes", box);
+    auto* yes = new QRadioButton(Tr("frmMain", "Yes"), box);
     yes->setObjectName(yesName);
-    no = new QRadioButton("No", box);
+    no = new QRadioButton(Tr("frmMain", "No"), box);
     no->setObjectName(noName);
     row->addWidget(yes);
     row->addWidget(no);
@@ -58,7 +75,7 @@ QRadioButton* OptionPair(QWidget* parent, QVBoxLayout* into, const char* caption
     return yes;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     return Controls::Named<QPushButton>(parent, name, caption);
 }
 
@@ -153,7 +170,7 @@ frmMain::~frmMain() {
 void frmMain::BuildControls() {
     auto* grid = new QGridLayout(this);
 
-    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", "Assessments");
+    auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", Tr("frmMain", "Assessments"));
     cboAssessment = Controls::AssessmentBox(fraAssessment, typingAssessment_);
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
     // down still shows names whole, and a name too long for the box starts at its beginning.
@@ -167,49 +184,61 @@ void frmMain::BuildControls() {
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
     grid->addWidget(fraAssessment, 0, 0, 1, 2);
 
-    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", "Topics");
+    auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", Tr("frmMain", "Topics"));
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
         Action action(*this);
         act();
     }, fraTopics);
     lstTopics->setObjectName("lstTopics");
+    lstTopics->setAccessibleName(Tr("frmMain", "Topics"));
+    WrapEntries(lstTopics);
     lstTopics->setSelectionMode(QAbstractItemView::MultiSelection);
     topics->addWidget(lstTopics);
     auto* topicButtons = new QHBoxLayout;
-    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", "Select All"));
-    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", "Clear All"));
-    topicButtons->addWidget(cmdSelectAllSub = Button(fraTopics, "cmdSelectAllSub", "Select All Subtopics"));
+    topicButtons->addWidget(cmdSelectAllTopics = Button(fraTopics, "cmdSelectAllTopics", Tr("frmMain", "&Select All")));
+    topicButtons->addWidget(cmdClearAllTopics = Button(fraTopics, "cmdClearAllTopics", Tr("frmMain", "&Clear All")));
+    topicButtons->addWidget(cmdSelectAllSub =
+                                Button(fraTopics, "cmdSelectAllSub", Tr("frmMain", "S&elect All Subtopics")));
     topics->addLayout(topicButtons);
     grid->addWidget(fraTopics, 1, 0);
 
-    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", "SubTopics");
+    auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", Tr("frmMain", "SubTopics"));
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
     lstSubtopics->setObjectName("lstSubtopics");
+    lstSubtopics->setAccessibleName(Tr("frmMain", "SubTopics"));
+    WrapEntries(lstSubtopics);
     lstSubtopics->setSelectionMode(QAbstractItemView::MultiSelection);
     subtopics->addWidget(lstSubtopics);
     auto* subButtons = new QHBoxLayout;
-    subButtons->addWidget(cmdSelectAllSubTopics = Button(fraSubtopics, "cmdSelectAllSubTopics", "Select All"));
-    subButtons->addWidget(cmdClearAllSubTopics = Button(fraSubtopics, "cmdClearAllSubTopics", "Clear All"));
+    subButtons->addWidget(cmdSelectAllSubTopics =
+                              Button(fraSubtopics, "cmdSelectAllSubTopics", Tr("frmMain", "Se&lect All")));
+    subButtons->addWidget(cmdClearAllSubTopics =
+                              Button(fraSubtopics, "cmdClearAllSubTopics", Tr("frmMain", "Cle&ar All")));
     subtopics->addLayout(subButtons);
     grid->addWidget(fraSubtopics, 1, 1);
 
     auto* options = new QVBoxLayout;
-    optSelectYes = OptionPair(this, options, "Select Questions", "optSelectYes", "optSelectNo", optSelectNo);
-    optTopicYes = OptionPair(this, options, "Include Topic on Slides", "optTopicYes", "optTopicNo", optTopicNo);
-    optKeyYes = OptionPair(this, options, "Include Answer Key", "optKeyYes", "optKeyNo", optKeyNo);
-    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", "PowerPoint Questions Needed");
+    // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
+    options->setSpacing(3);
+    optSelectYes =
+        OptionPair(this, options, Tr("frmMain", "Select Questions"), "optSelectYes", "optSelectNo", optSelectNo);
+    optTopicYes =
+        OptionPair(this, options, Tr("frmMain", "Include Topic on Slides"), "optTopicYes", "optTopicNo", optTopicNo);
+    optKeyYes = OptionPair(this, options, Tr("frmMain", "Include Answer Key"), "optKeyYes", "optKeyNo", optKeyNo);
+    auto* fraOrder = Controls::Named<QGroupBox>(this, "fraOrder", Tr("frmMain", "PowerPoint Questions Needed"));
     auto* order = new QHBoxLayout(fraOrder);
-    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", "Number of  Questions:");
+    lblQuestionNum = Controls::Named<QLabel>(fraOrder, "lblQuestionNum", Tr("frmMain", "Number of  &Questions:"));
     txtQuestions = new NumberEdit(fraOrder);
     txtQuestions->setObjectName("txtQuestions");
+    lblQuestionNum->setBuddy(txtQuestions);
     order->addWidget(lblQuestionNum);
     order->addWidget(txtQuestions);
     options->addWidget(fraOrder);
-    cmdCreate = Button(this, "cmdCreate", "Create PowerPoint");
+    cmdCreate = Button(this, "cmdCreate", Tr("frmMain", "Crea&te PowerPoint"));
     options->addWidget(cmdCreate);
-    lblMessage = Controls::Named<QLabel>(this, "lblMessage", "Questions Selected:");
+    lblMessage = Controls::Named<QLabel>(this, "lblMessage", Tr("frmMain", "Questions Selected:"));
     lblQuestionCount = Controls::Named<QLabel>(this, "lblQuestionCount", "0");
     QFont big = lblQuestionCount->font();
     big.setBold(true);
@@ -218,22 +247,24 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
-    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", "Output");
+    auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", Tr("frmMain", "Output"));
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
     cboOutput->setObjectName("cboOutput");
-    cboOutput->addItem("PowerPoint", static_cast<int>(CreateWindowSettings::Output::PowerPoint));
-    cboOutput->addItem("PDF", static_cast<int>(CreateWindowSettings::Output::Pdf));
-    cboOutput->addItem("both", static_cast<int>(CreateWindowSettings::Output::Both));
-    cboOutput->setToolTip("PDF: a printable test sheet of the same questions, then its answer key");
+    cboOutput->addItem(Tr("frmMain", "PowerPoint"), static_cast<int>(CreateWindowSettings::Output::PowerPoint));
+    cboOutput->addItem(Tr("frmMain", "PDF"), static_cast<int>(CreateWindowSettings::Output::Pdf));
+    cboOutput->addItem(Tr("frmMain", "both"), static_cast<int>(CreateWindowSettings::Output::Both));
+    cboOutput->setToolTip(Tr("frmMain", "PDF: a printable test sheet of the same questions, then its answer key"));
     cboLayout = new QComboBox(fraOutput);
     cboLayout->setObjectName("cboLayout");
-    cboLayout->addItem("Standard", static_cast<int>(DeckBuilder::SlideLayout::Classic));
-    cboLayout->addItem("Fit", static_cast<int>(DeckBuilder::SlideLayout::Fit));
-    cboLayout->setToolTip("Fit: each picture fills its slide");
-    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", "Answers in speaker notes");
-    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", "Deck:");
-    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", "Layout:");
+    cboLayout->addItem(Tr("frmMain", "Standard"), static_cast<int>(DeckBuilder::SlideLayout::Classic));
+    cboLayout->addItem(Tr("frmMain", "Fit"), static_cast<int>(DeckBuilder::SlideLayout::Fit));
+    cboLayout->setToolTip(Tr("frmMain", "Fit: each picture fills its slide"));
+    chkNotes = Controls::Named<QCheckBox>(fraOutput, "chkNotes", Tr("frmMain", "Answers in speaker &notes"));
+    auto* lblOutput = Controls::Named<QLabel>(fraOutput, "lblOutput", Tr("frmMain", "&Deck:"));
+    auto* lblLayout = Controls::Named<QLabel>(fraOutput, "lblLayout", Tr("frmMain", "La&yout:"));
+    lblOutput->setBuddy(cboOutput);
+    lblLayout->setBuddy(cboLayout);
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
@@ -267,6 +298,10 @@ void frmMain::BuildControls() {
     connect(cmdSelectAllSubTopics, &QPushButton::clicked, this, [this] { cmdSelectAllSubTopics_Click(); });
     connect(cmdClearAllSubTopics, &QPushButton::clicked, this, [this] { cmdClearAllSubTopics_Click(); });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
+    // Enter after typing the number builds, as the button does.
+    connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
+    // Only the teacher's typing: the window's own setText is no edit.
+    connect(txtQuestions, &QLineEdit::textEdited, this, [this] { numberTyped_ = true; });
 
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
@@ -335,9 +370,15 @@ void frmMain::Form_Load() {
     if (const auto saved = CreateWindowSettings::Load()) choices = *saved;
     SetChoices(choices);
     prefetched_.reset();
+    // A shared bank tells of other teachers' changes; the lists follow at a quiet moment.
+    if (!watch_ && BankChanges::Told())
+        watch_ = new ChangeWatch({BankChanges::Descriptor, BankChanges::Take}, [this] { return QuietForRefresh(); },
+                                 [this] { RefreshFromBank(); }, this);
 }
 
 void frmMain::Form_Unload() {
+    delete watch_;
+    watch_ = nullptr;
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
     SaveLastAssessment();
@@ -474,9 +515,10 @@ void frmMain::RefreshSelection() {
 
 void frmMain::RecountNow() {
     ++recounts_;
-    DeckDraw::MarkEligibleQuestions(TopicEntries());
+    DeckDraw::MarkEligibleQuestions(TopicEntries(), SubtopicList, QuestionList);
     UpdateTopicCounts();
     txtQuestions->setText(QString::number(SelectedQuestionCount));
+    numberTyped_ = false;
 }
 
 void frmMain::UpdateTopicCounts() {
@@ -503,8 +545,9 @@ void frmMain::UpdateTopicCounts() {
         InCode guard(inCode_);
         for (int i = 0; i < lstTopics->count() && i < TopicList.UBound(); ++i) {
             const TopicRec& t = TopicList[i + 1];
-            lstTopics->item(i)->setText(QString::fromStdString(t.Topic + " (" + t.SelectedSubtopics + " of " +
-                                                               std::to_string(t.SubtopicCount) + " topics)"));
+            lstTopics->item(i)->setText(
+                Tr("frmMain", "%1 (%2 of %3 topics)")(t.Topic, t.SelectedSubtopics, t.SubtopicCount));
+            lstTopics->item(i)->setToolTip(lstTopics->item(i)->text());
         }
     }
     if (focused >= 0) FocusTopic(focused);
@@ -621,24 +664,25 @@ frmMain::NumberCheck frmMain::ParseQuestionCount(const std::string& text, std::i
 
 void frmMain::cmdCreate_Click() {
     if (SelectedQuestionCount == 0) {
-        MsgBox("There are no questions selected.", "No Questions");
+        MsgBox(Tr("frmMain", "There are no questions selected."), Tr("frmMain", "No Questions"));
         return;
     }
     std::int32_t requested = 0;
     const NumberCheck check = ParseQuestionCount(txtQuestions->text().toStdString(), requested);
     if (check == NumberCheck::NotANumber) {
-        MsgBox("Please enter a number for the number of questions.", "Error");
+        MsgBox(Tr("frmMain", "Please enter a number for the number of questions."), Tr("frmMain", "Error"));
         return;
     }
     if (check == NumberCheck::Invalid || requested < 1 || requested > SelectedQuestionCount) {
-        MsgBox("Invalid number of questions.", "Error");
+        MsgBox(Tr("frmMain", "Invalid number of questions."), Tr("frmMain", "Error"));
         return;
     }
     RequestedQuestionCount = requested;
-    DeckDraw::FormDraw();
-    DeckDraw::ShuffleForAssessment(CurrentAssessmentNum, UserSettings::PreferUnusedDecks());
+    DeckDraw::FormDraw(QuestionList, DeckQuestionList);
+    DeckDraw::ShuffleForAssessment(DeckQuestionList, SelectedQuestionCount, CurrentAssessmentNum,
+                                   UserSettings::PreferUnusedDecks());
     if (optSelectNo->isChecked()) {
-        DeckDraw::ChooseFirst(RequestedQuestionCount);
+        DeckDraw::ChooseFirst(DeckQuestionList, RequestedQuestionCount);
         BuildOutputs();
         return;
     }
@@ -657,14 +701,161 @@ DeckBuilder::DeckOptions frmMain::Options() const {
     return o;
 }
 
+DeckDraw::Deck frmMain::CurrentDeck() const {
+    std::string name;
+    for (const AssessmentRec& a : AssessmentList)
+        if (a.AssessmentNum == CurrentAssessmentNum) name = a.AssessmentName;
+    return {DeckQuestionList, TopicCaption, CurrentAssessmentNum, name};
+}
+
 void frmMain::BuildOutputs() {
+    const DeckDraw::Deck draw = CurrentDeck();
     const auto output = Choices().Deck;
     bool produced = false;
-    if (output != CreateWindowSettings::Output::Pdf) produced = DeckBuilder::CreatePresentation(Options());
-    if (output != CreateWindowSettings::Output::PowerPoint)
-        produced = !PdfHandout::CreateHandout(Options()).empty() || produced;
+    // Each build in a progress window over this window, which takes no second build meanwhile. A
+    // Cancel saves nothing of what was asked for, records no draw and says nothing.
+    try {
+        if (output == CreateWindowSettings::Output::Both) {
+            // One name for both files (the deck's, which may carry a number) and one message for both.
+            std::filesystem::path deck;
+            {
+                DeckBuilder::HeldOpening held;
+                BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
+                produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
+                deck = held.Deck();
+            }
+            std::filesystem::path sheet;
+            try {
+                BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
+                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(), false,
+                                                  &busy.Progress());
+            } catch (const WorkCancelled&) {
+                // The deck, not shown to anyone yet, goes with the pair.
+                std::error_code ignored;
+                if (!deck.empty()) std::filesystem::remove(deck, ignored);
+                throw;
+            }
+            if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
+            else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
+            if (produced || !sheet.empty()) DeckBuilder::RecordDraw(draw);
+            return;
+        }
+        if (output != CreateWindowSettings::Output::Pdf) {
+            BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
+            produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
+        }
+        if (output != CreateWindowSettings::Output::PowerPoint) {
+            BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
+            produced = !PdfHandout::CreateHandout(draw, Options(), {}, true, &busy.Progress()).empty() || produced;
+        }
+    } catch (const WorkCancelled&) {
+        return;
+    }
     // A printed test shows its questions as a deck does: the draw is in the history once.
-    if (produced) DeckBuilder::RecordDraw();
+    if (produced) DeckBuilder::RecordDraw(draw);
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }
+
+bool frmMain::BankNewsWaiting() const { return watch_ && watch_->Pending(); }
+
+bool frmMain::QuietForRefresh() const {
+    // A review works on the draw made from the lists as they are; a popup or a dialog over the
+    // window is the teacher in the middle of something.
+    return isVisible() && isEnabled() && !(review_ && review_->isVisible()) && actionDepth_ == 0 && !inCode_ &&
+           !typingAssessment_ && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    ChildWindow::changeEvent(event);
+    // Enabled again: the review has closed, and news that waited for it may come now (once the
+    // review's own closing is over).
+    if (event->type() == QEvent::EnabledChange && isEnabled() && watch_)
+        QTimer::singleShot(0, this, [this] {
+            if (watch_) watch_->Check();
+        });
+}
+
+void frmMain::RefreshFromBank() {
+    // What the teacher chose, by key.
+    const std::int32_t assessment = CurrentAssessmentNum;
+    std::unordered_map<std::int32_t, bool> topicOn;
+    for (int i = 0; i < lstTopics->count(); ++i) topicOn[KeyOf(lstTopics->item(i))] = lstTopics->item(i)->isSelected();
+    std::int32_t focused = 0;
+    const bool hadFocus = FocusedTopicKey(focused);
+    std::unordered_map<std::int32_t, bool> subtopicOn;
+    for (const auto& sub : SubtopicList) subtopicOn[sub.SubtopicNum] = sub.Selected;
+    const QString typed = txtQuestions->text();
+    const bool countTyped = numberTyped_;
+
+    LoadAssessmentList();
+    bool listed = false;
+    for (const auto& a : AssessmentList) listed = listed || a.AssessmentNum == assessment;
+    if (!listed) {
+        // The assessment on show is gone (hidden by another teacher): the window opens afresh.
+        LastAssessmentNum = 0;
+        {
+            InCode guard(inCode_);
+            cboAssessment->clear();
+        }
+        Action action(*this);
+        loadedAssessment_ = 0;
+        CurrentAssessmentNum = 0;
+        FillAssessmentList();
+        if (AssessmentList.Empty()) {
+            TopicList.Clear();
+            SubtopicList.Clear();
+            QuestionList.Clear();
+            InCode guard(inCode_);
+            lstTopics->clear();
+            lstSubtopics->clear();
+        } else if (loadedAssessment_ != CurrentAssessmentNum) {
+            LoadChosenAssessment();
+            FillTopicList();
+        }
+        RefreshSelection();
+        return;
+    }
+    {
+        Action action(*this);
+        {
+            InCode guard(inCode_);
+            const QString shown = cboAssessment->currentText();
+            cboAssessment->clear();
+            for (const auto& a : AssessmentList)
+                cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
+            cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
+        }
+        LoadCurrentAssessment();
+        for (auto& sub : SubtopicList) {
+            const auto was = subtopicOn.find(sub.SubtopicNum);
+            if (was != subtopicOn.end()) sub.Selected = was->second;
+        }
+        int focusRow = -1;
+        {
+            InCode guard(inCode_);
+            UpdatesOff quiet(lstTopics);
+            lstTopics->clear();
+            for (const auto& t : TopicList) {
+                auto* item = NewEntry(t.Topic + " (" + std::to_string(t.SubtopicCount) + ")", t.TopicID);
+                lstTopics->addItem(item);
+                const auto was = topicOn.find(t.TopicID);
+                item->setSelected(was == topicOn.end() || was->second);
+                if (hadFocus && t.TopicID == focused) focusRow = lstTopics->count() - 1;
+            }
+        }
+        if (focusRow < 0 && lstTopics->count() > 0) focusRow = 0;
+        if (focusRow >= 0) FocusTopic(focusRow);
+        else {
+            InCode guard(inCode_);
+            lstSubtopics->clear();
+        }
+        RefreshSelection();
+    }
+    // A number the teacher typed stays; one the window wrote follows the new count.
+    if (countTyped) {
+        txtQuestions->setText(typed);
+        numberTyped_ = true;
+    }
+}

@@ -19,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class ChangeWatch;
 class frmSelect;
 
 class frmMain : public ChildWindow {
@@ -47,6 +48,9 @@ public:
 
     // The options the slide builder reads.
     DeckBuilder::DeckOptions Options() const;
+    // The draw as the builders take it: DeckQuestionList, its captions from the loaded topics and
+    // subtopics, the current assessment.
+    DeckDraw::Deck CurrentDeck() const;
     // What the output choice asks for, built from DeckQuestionList's chosen positions: the deck,
     // the test sheet, or the deck and then the sheet of the same draw. A draw that produced
     // either is recorded in the history once.
@@ -56,9 +60,23 @@ public:
     // The open review window, if any.
     frmSelect* ReviewWindow() const;
 
+    // On a shared bank: the lists read again from the bank after another writer changed it,
+    // keeping the assessment, the topics and subtopics switched on and the focused topic (the
+    // new ones come switched on), and a number of questions the teacher typed. Called by the
+    // watch at a quiet moment; public for tests.
+    void RefreshFromBank();
+    // Whether a refresh may come now: the window is shown and free (no review open, no dialog
+    // over it, no action of the teacher's under way).
+    bool QuietForRefresh() const;
+    // Another writer's change has been told and waits for a quiet moment.
+    bool BankNewsWaiting() const;
+
     // "Create PowerPoint"'s reading of the number box: the count asked for, or the refusal.
     enum class NumberCheck { Ok, NotANumber, Invalid };
     static NumberCheck ParseQuestionCount(const std::string& text, std::int32_t& count);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -121,4 +139,8 @@ private:
     bool settingChoices_ = false;
     QPointer<frmSelect> review_;
     std::int64_t recounts_ = 0;
+    // On a shared bank, the watch for other writers' changes (none on the program folder's store).
+    ChangeWatch* watch_ = nullptr;
+    // The teacher has typed in the number box since the window last wrote the count there.
+    bool numberTyped_ = false;
 };

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -19,17 +17,21 @@
 
 #include "deck/DeckBuilder.h"
 #include "platform/Dialogs.h"
+#include "platform/Tr.h"
 #include "platform/JpegProbe.h"
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
+#include "store/ServerFailure.h"
+#include "store/StoreConnection.h"
 #include "platform/qt/Controls.h"
 
 using namespace modMain;
 
 namespace {
-const char* const kMissingPicture =
+const char* const kMissingPicture = QT_TRANSLATE_NOOP(
+    "frmSelect",
     "One of the questions you have selected is missing the picture file.  Please go to Manage Assessments and "
-    "delete the question that is missing the picture file.";
+    "delete the question that is missing the picture file.");
 
 // A caption that never widens its window: it takes the width the window gives it and shows what
 // fits, ending in an ellipsis when the text is longer (a long topic or answer).
@@ -73,22 +75,19 @@ QLabel* Label(QWidget* parent, const char* name, bool bold, bool elided) {
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     return Controls::Named<QPushButton>(parent, name, caption);
 }
 }  // namespace
 
 frmSelect::frmSelect(frmMain& owner) : QWidget(nullptr, Qt::Window), owner_(&owner) {
     setObjectName("frmSelect");
-    setWindowTitle("Select Questions");
+    setWindowTitle(Tr("frmSelect", "Select Questions"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
 }
 
-frmSelect::~frmSelect() {
-    // Deleted directly (its create window went away): the frame's window holding it goes too.
-    if (sub_) sub_->deleteLater();
-}
+frmSelect::~frmSelect() = default;
 
 namespace {
 // A rectangle of the given size centred on `over`, moved inside `bounds` as far as it fits.
@@ -101,53 +100,45 @@ QRect CentredWithin(QSize size, const QRect& over, const QRect& bounds) {
     return placed;
 }
 
-// The frame's window that holds a widget, if the widget is inside a frame.
-QMdiSubWindow* FrameWindowOf(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea()) return sub;
-    return nullptr;
-}
 }  // namespace
 
 void frmSelect::ShowOverOwner() {
     if (!owner_) return;
     QWidget* owner = owner_.data();
-    if (QMdiSubWindow* ownerSub = FrameWindowOf(owner)) {
-        QMdiArea* area = ownerSub->mdiArea();
-        // One of the frame's windows, kept above the create window even when that is clicked.
-        sub_ = area->addSubWindow(this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-        sub_->setAttribute(Qt::WA_DeleteOnClose);
-        QWidget* viewport = area->viewport();
-        const QRect bounds = viewport->rect();
-        const QRect over = QRect(owner->mapTo(viewport, QPoint(0, 0)), owner->size()) & bounds;
-        sub_->setGeometry(CentredWithin(sub_->sizeHint().expandedTo(sub_->minimumSizeHint()), over, bounds));
-        sub_->show();
-        area->setActiveSubWindow(sub_);
-        // A click on the disabled create window hands the keyboard back to the review.
-        connect(area, &QMdiArea::subWindowActivated, this, [this, ownerSub](QMdiSubWindow* active) {
-            if (active && active == ownerSub && sub_ && !sub_->isHidden())
-                QTimer::singleShot(0, sub_, [sub = sub_] {
-                    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-                });
-        });
-        return;
+    QWidget* frame = owner->window();
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (frame != owner) {
+        // A window of its own that the frame owns: the desktop keeps it above the frame and gives
+        // it no taskbar entry, and a small frame clips nothing of it. The create window, which is
+        // disabled meanwhile, is not its parent, so it stays usable.
+        setParent(frame, flags);
+        winId();
+    } else {
+        // Outside a frame: owned through the window system only, as a child widget would be
+        // disabled with the create window.
+        setWindowFlags(flags);
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
     }
-    // A dialog window that the desktop keeps in front of the create window's window. Owned through
-    // the window system only: a child widget would be disabled with the create window.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    winId();
-    windowHandle()->setTransientParent(owner->window()->windowHandle());
     const QRect bounds = owner->screen()->availableGeometry();
     const QRect over = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()) & bounds;
-    setGeometry(CentredWithin(sizeHint().expandedTo(minimumSizeHint()), over, bounds));
+    // Until the desktop has framed the window, a title bar and borders as they usually are.
+    QMargins frameMargins(4, 36, 4, 4);
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) frameMargins = windowHandle()->frameMargins();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint()).grownBy(frameMargins);
+    const QRect outer = CentredWithin(wanted, over, bounds);
+    resize(outer.size().shrunkBy(frameMargins));
+    move(outer.topLeft());  // a window's position is its frame's
     show();
+    raise();
+    activateWindow();
 }
 
 void frmSelect::BuildControls() {
     auto* column = new QVBoxLayout(this);
     imgQuestion = new PictureArea(this);
     imgQuestion->setObjectName("imgQuestion");
+    imgQuestion->setAccessibleName(Tr("frmSelect", "Question picture"));
     column->addWidget(imgQuestion, 1);
     column->addWidget(lblTopicDescription = Label(this, "lblTopicDescription", false, true));
     column->addWidget(lblAnswer = Label(this, "lblAnswer", false, true));
@@ -156,13 +147,25 @@ void frmSelect::BuildControls() {
     counts->addWidget(lblCount2 = Label(this, "lblCount2", true, false));
     column->addLayout(counts);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", "Include"));
-    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", "Exclude"));
-    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", "Create"));
-    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", "Cancel"));
+    buttons->addWidget(cmdInclude = Button(this, "cmdInclude", Tr("frmSelect", "&Include")));
+    buttons->addWidget(cmdExclude = Button(this, "cmdExclude", Tr("frmSelect", "&Exclude")));
+    buttons->addWidget(cmdCreate = Button(this, "cmdCreate", Tr("frmSelect", "C&reate")));
+    buttons->addWidget(cmdCancel = Button(this, "cmdCancel", Tr("frmSelect", "&Cancel")));
     // Last in the row, so the four buttons keep their order and their places from the left.
-    buttons->addWidget(cmdBack = Button(this, "cmdBack", "Back"));
-    cmdBack->setToolTip("Take back the last Include or Exclude (Ctrl+Z)");
+    buttons->addWidget(cmdBack = Button(this, "cmdBack", Tr("frmSelect", "&Back")));
+    // A long review goes faster with one key per question: I includes, E excludes (in English; a
+    // translation names its own keys, those of its captions' words).
+    cmdInclude->setToolTip(Tr("frmSelect", "Include this question (I)"));
+    cmdExclude->setToolTip(Tr("frmSelect", "Leave this question out (E)"));
+    const QString includeKey = Tr("frmSelect", "I", "the key that includes the question on show");
+    const QString excludeKey = Tr("frmSelect", "E", "the key that excludes the question on show");
+    for (auto [key, button] : {std::pair{includeKey, cmdInclude}, std::pair{excludeKey, cmdExclude}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button, [b = button] {
+            if (b->isEnabled()) b->click();
+        });
+    }
+    cmdBack->setToolTip(Tr("frmSelect", "Take back the last Include or Exclude (Ctrl+Z)"));
     cmdBack->setEnabled(false);
     column->addLayout(buttons);
     auto* undo = new QShortcut(QKeySequence::Undo, this);
@@ -195,23 +198,32 @@ void frmSelect::Form_Load() {
 bool frmSelect::ShowPosition(std::int32_t position) {
     if (position < 1 || position > DeckQuestionList.UBound()) return false;
     const QuestionRec& q = DeckQuestionList[position];
-    QImageReader reader(QString::fromStdString(DeckBuilder::PicturePath(q.PictureNum)));
+    std::string path;
+    try {
+        path = DeckBuilder::PicturePath(q.SOLIndex);
+    } catch (const StoreError& e) {
+        // Not a missing picture: the review goes on as for one that cannot be shown.
+        MsgBox(ServerFailure::Describe("", e), Tr("frmSelect", "Error"));
+        return false;
+    }
+    QImageReader reader(QString::fromStdString(path));
     // A picture that is there but over the size limit is not called missing.
     if (const QSize size = reader.size(); size.isValid() && JpegProbe::TooLarge(size.width(), size.height())) {
-        MsgBox("The picture of question " + std::to_string(q.PictureNum) + " is too large to show: " +
-                   JpegProbe::TooLargeReason(size.width(), size.height()) +
-                   ". Please go to Manage Assessments and delete that question.",
-               "Picture Too Large");
+        MsgBox(Tr("frmSelect",
+                  "The picture of question %1 is too large to show: %2. Please go to Manage "
+                  "Assessments and delete that question.")(q.SOLIndex,
+                                                           JpegProbe::TooLargeReason(size.width(), size.height())),
+               Tr("frmSelect", "Picture Too Large"));
         return false;
     }
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        MsgBox(kMissingPicture, "File Missing");
+        MsgBox(Tr::Of("frmSelect", kMissingPicture), Tr("frmSelect", "File Missing"));
         return false;
     }
     imgQuestion->setPixmap(QPixmap::fromImage(picture));
     lblTopicDescription->setText(QString::fromStdString(TopicCaption(q)));
-    lblAnswer->setText(QString::fromStdString("Answer: " + q.Answer));
+    lblAnswer->setText(Tr("frmSelect", "Answer: %1")(q.Answer));
     // What a long caption's ellipsis hides.
     lblTopicDescription->setToolTip(lblTopicDescription->text());
     lblAnswer->setToolTip(lblAnswer->text());
@@ -219,8 +231,8 @@ bool frmSelect::ShowPosition(std::int32_t position) {
 }
 
 void frmSelect::ShowCounts(std::int32_t leftToView) {
-    lblCount1->setText("Questions Selected: " + QString::number(IncludedCount));
-    lblCount2->setText("Questions Left to View: " + QString::number(leftToView));
+    lblCount1->setText(Tr("frmSelect", "Questions Selected: %1")(IncludedCount));
+    lblCount2->setText(Tr("frmSelect", "Questions Left to View: %1")(leftToView));
 }
 
 void frmSelect::cmdInclude_Click() { Decide(true); }
@@ -274,6 +286,4 @@ void frmSelect::cmdCancel_Click() { close(); }
 void frmSelect::closeEvent(QCloseEvent* event) {
     if (owner_) owner_->setEnabled(true);
     event->accept();
-    // Closed by one of its buttons: the frame's window holding it closes with it.
-    if (sub_) sub_->close();
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 class QLabel;
-class QMdiSubWindow;
 class QPushButton;
 class frmMain;
 
@@ -17,8 +16,8 @@ public:
     explicit frmSelect(frmMain& owner);
     ~frmSelect() override;
 
-    // Shows the window in front of the create window and over it: inside the frame, as one of its
-    // windows kept on top; outside a frame, as a dialog window the create window owns.
+    // Shows the window centred over the create window, as a window of its own that the frame (or,
+    // outside a frame, the create window) owns, never larger than the screen's free area.
     void ShowOverOwner();
 
     void Form_Load();
@@ -54,7 +53,6 @@ private:
     std::vector<Decision> decisions_;
 
     QPointer<frmMain> owner_;
-    QPointer<QMdiSubWindow> sub_;  // the frame's window holding this one, if any
     QLabel* imgQuestion = nullptr;
     QLabel* lblTopicDescription = nullptr;
     QLabel* lblAnswer = nullptr;

@@ -5,34 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace gdi {
 
-// Hot pixel loops are compiled for AVX2 as well as for the baseline, chosen at run time; they
-// are integer loops, so both give the same pixels.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define QL_GDI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QL_GDI_VECTOR_CLONES
-#endif
-
-// Kernels written for AVX2 itself are taken when the processor has it, unless QUIZLOOM_SIMD is
-// "baseline" (which lets the tests compare both paths on one machine). Both give the same pixels.
-bool UseAvx2Kernels();
-// Kernels written for AVX-512 (F and BW) are taken when UseAvx2Kernels is and the processor has it,
-// unless QUIZLOOM_SIMD is "avx2".
-bool UseAvx512Kernels();
-
 // Releases pixel memory made by AllocatePixels.
 struct PixelRelease {
-    std::size_t mapped = 0;  // length of an anonymous mapping; 0 for memory from the heap
-    void operator()(BYTE* p) const noexcept;
+    void operator()(BYTE* p) const noexcept { std::free(p); }
 };
 using PixelStorage = std::unique_ptr<BYTE[], PixelRelease>;
-// Zero-filled pixel memory of `bytes` bytes, null when there is none. Picture-sized blocks are
-// fresh mappings the system has zeroed, so nothing is cleared twice.
+// Zero-filled pixel memory of `bytes` bytes, null when there is none.
 PixelStorage AllocatePixels(std::size_t bytes);
 
 // Pixels of one bitmap. `bits` may point into memory the object does not own (a view over a

@@ -1,10 +1,6 @@
 // Handles, contexts, DIB sections, colour tables, GetObject and GetDIBits.
 #include "platform/gdi/GdiInternal.h"
 
-#if defined(__unix__)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -75,52 +71,9 @@ UINT TableEntries(const BITMAPINFOHEADER& h) {
 }  // namespace
 
 PixelStorage AllocatePixels(std::size_t bytes) {
-    if (bytes == 0) bytes = 1;
-#if defined(__unix__)
-    constexpr std::size_t kMapped = std::size_t{256} << 10;
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    constexpr std::size_t kSmallPage = std::size_t{4} << 10;
-    if (bytes >= kMapped) {
-        // From 1 MB up the mapping is placed on a 2 MB boundary and offered huge pages: the first
-        // touch of a picture then costs a few faults instead of one per 4 KB (on a virtual
-        // machine a fault costs several times the clearing of its page). A last stretch that
-        // fills at least half of a huge page is given a whole one, so a picture holds less than
-        // 1 MB more than its size, and only where the system does give it a huge page; a smaller
-        // last stretch stays in small pages.
-        const bool huge = bytes >= kHugePage / 2;
-        const std::size_t tail = bytes % kHugePage;
-        const std::size_t length = huge && tail >= kHugePage / 2 ? bytes - tail + kHugePage
-                                                                 : (bytes + kSmallPage - 1) / kSmallPage * kSmallPage;
-        const std::size_t reserved = huge ? length + kHugePage : length;
-        void* m = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return PixelStorage();
-        BYTE* p = static_cast<BYTE*>(m);
-        if (huge) {
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-            BYTE* aligned = p + ((kHugePage - at % kHugePage) % kHugePage);
-            if (aligned > p) munmap(p, static_cast<std::size_t>(aligned - p));
-            const std::size_t after = static_cast<std::size_t>(p + reserved - (aligned + length));
-            if (after > 0) munmap(aligned + length, after);
-            p = aligned;
-#if defined(MADV_HUGEPAGE)
-            madvise(p, length / kHugePage * kHugePage, MADV_HUGEPAGE);  // a hint; without it the pages simply stay small
-#endif
-        }
-        return PixelStorage(p, PixelRelease{length});
-    }
-#endif
-    return PixelStorage(static_cast<BYTE*>(std::calloc(bytes, 1)));
-}
-
-void PixelRelease::operator()(BYTE* p) const noexcept {
-    if (!p) return;
-#if defined(__unix__)
-    if (mapped != 0) {
-        munmap(p, mapped);
-        return;
-    }
-#endif
-    std::free(p);
+    // calloc takes a picture-sized block as fresh pages the system has zeroed: nothing is
+    // cleared twice.
+    return PixelStorage(static_cast<BYTE*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
 }
 
 std::size_t DibRowBytes(LONG width, WORD bitCount) {
@@ -166,34 +119,6 @@ void RefuseStretchModeForTesting(int mode, bool refuse) {
 bool StretchModeRefused(int mode) {
     std::lock_guard<std::mutex> lock(Reg().mutex);
     return Reg().refusedModes.count(mode) != 0;
-}
-
-bool UseAvx2Kernels() {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-    static const bool use = [] {
-        const char* v = std::getenv("QUIZLOOM_SIMD");
-        if (v && std::strcmp(v, "baseline") == 0) return false;
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return use;
-#else
-    return false;
-#endif
-}
-
-bool UseAvx512Kernels() {
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-    static const bool use = [] {
-        if (!UseAvx2Kernels()) return false;
-        const char* v = std::getenv("QUIZLOOM_SIMD");
-        if (v && std::strcmp(v, "avx2") == 0) return false;
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return use;
-#else
-    return false;
-#endif
 }
 
 // --- contexts -------------------------------------------------------------------------------

@@ -35,8 +35,8 @@ T* MakeControl(QWidget* parent, const char* name, const QString& caption, QRect 
 }
 
 template <typename T>
-T* MakeControl(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
-    return MakeControl<T>(parent, name, QString::fromUtf8(caption), Twips::Rect(left, top, width, height));
+T* MakeControl(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height) {
+    return MakeControl<T>(parent, name, caption, Twips::Rect(left, top, width, height));
 }
 
 inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect where) {
@@ -54,9 +54,9 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString&
     return button;
 }
 
-inline QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                                int height) {
-    return MakeButton(parent, name, QString::fromUtf8(caption), Twips::Rect(left, top, width, height));
+    return MakeButton(parent, name, caption, Twips::Rect(left, top, width, height));
 }
 
 inline QLineEdit* MakeTextBox(QWidget* parent, const char* name, QRect where) {

@@ -27,6 +27,17 @@ inline void UseFormFont(QWidget& window) {
 
 namespace FormFont {
 
+// A caption as it is drawn: a mnemonic's "&" marks the letter under it and takes no room ("&&"
+// stands for one "&").
+inline QString Shown(const QString& caption) {
+    QString shown;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 // Pixels a one-line caption needs in the control's own font.
 inline int CaptionWidth(const QWidget& control, const QString& caption) {
     return static_cast<int>(std::ceil(QFontMetricsF(control.font()).horizontalAdvance(caption)));
@@ -42,7 +53,7 @@ inline void FitLabelsBeside(std::initializer_list<QLabel*> labels, std::initiali
     for (QWidget* field : fields) fieldsLeft = std::max(fieldsLeft, field->x());
     for (QLabel* label : labels) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const int needed = CaptionWidth(*label, label->text()) + 2;
+        const int needed = CaptionWidth(*label, Shown(label->text())) + 2;
         if (label->width() < needed) label->resize(needed, label->height());
         fieldsLeft = std::max(fieldsLeft, label->x() + needed + gap);
     }
@@ -56,7 +67,7 @@ inline void FitLabelsBeside(std::initializer_list<QLabel*> labels, std::initiali
 // A button whose caption does not fit between its bevels grows by what is missing, keeping the
 // edge named (its right edge for Qt::RightEdge, else its left edge) in place.
 inline void WidenForCaption(QAbstractButton* button, Qt::Edge keep, int margin = 8) {
-    const int needed = CaptionWidth(*button, button->text()) + 2 * margin;
+    const int needed = CaptionWidth(*button, Shown(button->text())) + 2 * margin;
     QRect g = button->geometry();
     if (g.width() >= needed) return;
     if (keep == Qt::RightEdge) {
@@ -69,7 +80,7 @@ inline void WidenForCaption(QAbstractButton* button, Qt::Edge keep, int margin =
 
 // A one-line label too narrow for its caption grows to the right.
 inline void WidenForCaption(QLabel* label) {
-    const int needed = CaptionWidth(*label, label->text()) + 2;
+    const int needed = CaptionWidth(*label, Shown(label->text())) + 2;
     if (label->width() < needed) label->resize(needed, label->height());
 }
 

@@ -11,6 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Paths.h"
+#include "platform/Tr.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,8 +51,8 @@ std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedSto
     const std::vector<fs::path> made = MissingParents(folder);
     for (const fs::path& p : made) fs::create_directory(p, ec);
     const fs::path temp = ec ? fs::path() : MakeTempFolder(folder.parent_path(), ec);
-    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
-    if (!ec) fs::create_directory(temp / "Files", ec);
+    if (!ec) fs::copy_file(preparedStore, temp / Paths::kStoreFileName, ec);
+    if (!ec) fs::create_directory(temp / Paths::kPictureFolderName, ec);
     if (!ec && !RenameNoReplace(temp, folder, ec) && ec == std::errc::file_exists) {
         ec.clear();  // another first start prepared it meanwhile: use that one
     }
@@ -57,20 +60,20 @@ std::string PrepareNewFolder(const fs::path& folder, const fs::path& preparedSto
     if (!temp.empty()) fs::remove_all(temp, ignored);
     if (!ec) return {};
     for (auto p = made.rbegin(); p != made.rend(); ++p) fs::remove(*p, ignored);  // only if still empty
-    return "Cannot prepare the folder " + folder.string() + ": " + ec.message();
+    return Tr("ProgramFolderResolver", "Cannot prepare the folder %1: %2")(folder, ec.message());
 }
 
 // An existing per-user folder without a store: the store is copied in whole or not at all.
 std::string PrepareStoreIn(const fs::path& folder, const fs::path& preparedStore) {
     std::error_code ec;
     const fs::path temp = MakeTempFolder(folder, ec);
-    if (!ec) fs::copy_file(preparedStore, temp / "Quizloom.mdb", ec);
-    if (!ec && !RenameNoReplace(temp / "Quizloom.mdb", folder / "Quizloom.mdb", ec) && ec == std::errc::file_exists)
+    if (!ec) fs::copy_file(preparedStore, temp / Paths::kStoreFileName, ec);
+    if (!ec && !RenameNoReplace(temp / Paths::kStoreFileName, folder / Paths::kStoreFileName, ec) && ec == std::errc::file_exists)
         ec.clear();
     std::error_code ignored;
     if (!temp.empty()) fs::remove_all(temp, ignored);
     if (!ec) return {};
-    return "Cannot copy the empty question store: " + ec.message();
+    return Tr("ProgramFolderResolver", "Cannot copy the empty question store: %1")(ec.message());
 }
 }  // namespace
 
@@ -80,11 +83,11 @@ ProgramFolderChoice ResolveProgramFolder(const fs::path& executableFolder,
     if (const char* home = std::getenv("QUIZLOOM_HOME"); home && *home) return {fs::path(home), {}};
 
     std::error_code ec;
-    if (fs::exists(executableFolder / "Quizloom.mdb", ec)) return {executableFolder, {}};
+    if (fs::exists(executableFolder / Paths::kStoreFileName, ec)) return {executableFolder, {}};
 
     ProgramFolderChoice choice{userDataFolder, {}};
     // Nothing to prepare, or nothing to prepare from ("Database not found" follows).
-    if (fs::exists(fs::symlink_status(userDataFolder / "Quizloom.mdb", ec)) || !fs::exists(preparedStore, ec))
+    if (fs::exists(fs::symlink_status(userDataFolder / Paths::kStoreFileName, ec)) || !fs::exists(preparedStore, ec))
         return choice;
     if (!fs::exists(fs::symlink_status(userDataFolder, ec)))
         choice.error = PrepareNewFolder(userDataFolder, preparedStore);
@@ -98,7 +101,7 @@ ProgramFolderChoice ResolveProgramFolder() {
     const fs::path dataFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     // Installed layout: bin/quizloom and share/quizloom/Quizloom.mdb.
-    fs::path prepared = exeFolder / ".." / "share" / "quizloom" / "Quizloom.mdb";
+    fs::path prepared = exeFolder / ".." / "share" / "quizloom" / Paths::kStoreFileName;
     return ResolveProgramFolder(exeFolder, dataFolder, prepared.lexically_normal());
 }
 
@@ -107,12 +110,14 @@ std::string PreparePictureFolder(const fs::path& pictureFolder) {
     const fs::file_status status = fs::symlink_status(pictureFolder, ec);
     if (fs::is_directory(status)) return {};
     // Pictures are never written through a link; a link here (even to a folder) is not used.
-    if (fs::is_symlink(status)) return "The picture folder is a link, not a folder: " + pictureFolder.string();
-    if (fs::exists(status)) return "The picture folder is a file, not a folder: " + pictureFolder.string();
+    if (fs::is_symlink(status))
+        return Tr("ProgramFolderResolver", "The picture folder is a link, not a folder: %1")(pictureFolder);
+    if (fs::exists(status))
+        return Tr("ProgramFolderResolver", "The picture folder is a file, not a folder: %1")(pictureFolder);
     if (ec && ec != std::errc::no_such_file_or_directory)
-        return "Cannot use the picture folder " + pictureFolder.string() + ": " + ec.message();
+        return Tr("ProgramFolderResolver", "Cannot use the picture folder %1: %2")(pictureFolder, ec.message());
     ec.clear();
     fs::create_directory(pictureFolder, ec);
-    if (ec) return "Cannot create the picture folder " + pictureFolder.string() + ": " + ec.message();
+    if (ec) return Tr("ProgramFolderResolver", "Cannot create the picture folder %1: %2")(pictureFolder, ec.message());
     return {};
 }

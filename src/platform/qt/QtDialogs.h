@@ -6,7 +6,8 @@ class QWidget;
 
 class QtDialogs : public IDialogs {
 public:
-    // Dialogs open above this window (the frame); may be null.
+    // Dialogs open above the window that asked for them; above this one (the frame) when no window
+    // is active. May be null.
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
 
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title,
@@ -21,8 +22,11 @@ public:
     std::string SelectedSaveFilter() const override { return selectedSaveFilter_; }
     void ShowModal(QDialog& dialog) override;
     void SetWaitCursor(bool on) override;
+    // A QProgressDialog over the window at work, application-modal once it shows.
+    std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over) override;
 
 private:
+    QWidget* Asker() const;
     QWidget* parent_ = nullptr;
     std::string selectedSaveFilter_;
     int waitDepth_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The object model that keeps every call with its arguments, in order, and the content built,
-// so that tests can compare what the slide builder asked for.
+// The tests' object model: it keeps every call with its arguments, in order, and the content
+// built, so that the tests can compare what the slide builder asked for.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,75 @@
+#include "bank/BankMoodle.h"
+
+#include <system_error>
+
+#include "bank/BankPlace.h"
+#include "exchange/ExchangeArchive.h"
+#include "exchange/MoodleExport.h"
+#include "exchange/MoodleImport.h"
+#include "platform/Blanks.h"
+#include "store/BankWrites.h"
+#include "store/modMain.h"
+
+namespace fs = std::filesystem;
+
+namespace Bank {
+
+namespace {
+std::string WithReason(const std::string& message, const std::string& reason) {
+    return message + " (" + OneLine(reason) + ")";
+}
+constexpr const char* kImportError = "Import Error: There was an error importing the file.";
+}  // namespace
+
+std::string ImportMoodle(const fs::path& file, const std::string& requestedName, IProgress* progress) {
+    std::string suggested;
+    try {
+        suggested = cMoodleImport::SuggestedName(file);
+    } catch (const MoodleNotAQuizError&) {
+        throw Failure("Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.");
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    const std::string name = Blanks::Trim(requestedName.empty() ? suggested : requestedName);
+    if (name.empty()) throw Failure("the file names no assessment; give it a name with --name");
+    bool free = false;
+    try {
+        free = BankWrites::AssessmentNameFree(name);
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    if (!free)
+        throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
+                      "(--name); \"" + name + "\" is taken.");
+    cMoodleImport import;
+    import.ReportProgressTo(progress);
+    try {
+        import.ImportAssessment(name, file);
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    const std::string notImported = import.NotImportedLine();
+    return "Import was successful.\n\nTopics Imported: " + std::to_string(import.TopicsImported) +
+           "\nSubtopics Imported: " + std::to_string(import.SubtopicsImported) +
+           "\nQuestions Imported: " + std::to_string(import.QuestionsImported) +
+           (notImported.empty() ? std::string() : "\n" + notImported) + "\nAssessment: " + name;
+}
+
+void ExportMoodle(const std::string& name, const fs::path& file, IProgress* progress) {
+    try {
+        Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList, progress);
+    } catch (const Moodle::PictureMissing& e) {
+        throw Failure(WithReason("File Missing: Export was aborted because one of the questions is missing a picture "
+                                 "file.  Please go to Manage Assessments and delete that question.",
+                                 e.what()));
+    } catch (const std::system_error& e) {
+        throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
+                                                                       ? Exchange::CannotWriteMessage
+                                                                       : "There was an error creating this export file."),
+                                 e.what()));
+    } catch (const std::exception& e) {
+        throw Failure(WithReason("Export Error: There was an error creating this export file.", e.what()));
+    }
+}
+
+}  // namespace Bank
