@@ -150,6 +150,10 @@
 <context>
     <name>Exchange</name>
     <message>
+        <source>The assessment is too large for one export file.</source>
+        <translation>Die Prüfung ist zu groß für eine Exportdatei.</translation>
+    </message>
+    <message>
         <source>Some texts were read from the archive&apos;s Windows files, which hold ? in place of the characters they cannot carry.</source>
         <translation>Einige Texte wurden aus den Windows-Dateien des Archivs gelesen, die statt der Zeichen, die sie nicht darstellen können, ein ? enthalten.</translation>
     </message>
@@ -912,8 +916,16 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
         <translation>%1 lässt sich nicht anlegen</translation>
     </message>
     <message>
-        <source>cannot open the new archive</source>
-        <translation>das neue Archiv lässt sich nicht öffnen</translation>
+        <source>cannot write the archive: %1</source>
+        <translation>das Archiv lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Arbeitsspeicher</translation>
     </message>
     <message>
         <source>progress display failed</source>

@@ -49,8 +49,10 @@ awk -v a="$pdf_size" -v b="$pptx_size" 'BEGIN { printf "deck.pdf-500q-key.size_v
 # peak memory of a 10,000-question deck. Medians of 5 runs.
 bin=$build/bin
 [ -x "$bin/quizloom-deck" ] && [ -x "$bin/quizloom-bank" ] || cmake --build "$build" --target quizloom-deck quizloom-bank >/dev/null
+# Each timed run on one processor, the last of those this script may run on (bench/run gives it a
+# set of its own).
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
+command -v taskset >/dev/null && pin=(taskset -c "$(taskset -cp $$ | sed 's/.*: *//; s/.*[,-]//')")
 "$bench" bank "$work/bank500" 500 2>/dev/null
 "$bench" bank "$work/bank10k" 10000 2>/dev/null
 timed() {  # prints "seconds peak-KB" of one run of the command

@@ -6,8 +6,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$QUIZLOOM_BENCH_BUILD/bench/bench_catalogue"
 runs=${QUIZLOOM_BENCH_RUNS:-11}
+# Each timed run on one processor, the last of those this script may run on (bench/run gives it a
+# set of its own).
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 0)
+command -v taskset >/dev/null && pin=(taskset -c "$(taskset -cp $$ | sed 's/.*: *//; s/.*[,-]//')")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

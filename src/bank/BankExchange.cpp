@@ -7,16 +7,15 @@
 
 #include "platform/Blanks.h"
 #include "exchange/AnkiPackage.h"
+#include "exchange/ArchiveExport.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
 #include "bank/BankMoodle.h"
 #include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
-#include "exchange/ExactTexts.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
-#include "platform/SafeFile.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
 #include "store/modMain.h"
@@ -149,34 +148,18 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
                 throw Failure("");
             return;
         }
-        Exchange::WriteTopics(folder / Exchange::TopicsFile, TopicList);
-        Exchange::WriteSubtopics(folder / Exchange::SubtopicsFile, SubtopicList);
-        Exchange::WriteQuestions(folder / Exchange::QuestionsFile, QuestionList);
-        Exchange::WriteAssessmentInfo(folder / Exchange::AssessmentInfoFile, name);
-        const fs::path exactTexts = Exchange::WriteExactTexts(folder, TopicList, SubtopicList, QuestionList, name);
-        OneBasedList<fs::path> files;
-        for (const char* entry : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
-                                  Exchange::AssessmentInfoFile})
-            files.Append(folder / entry);
-        // One picture in memory at a time, from wherever the bank keeps them, checked as an import
-        // checks it.
-        for (const QuestionRec& q : QuestionList) {
-            const Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
-            if (!picture.problem.empty())
-                throw Failure("File Missing: Export was aborted because one of the questions is missing a picture "
-                              "file.  Please go to Manage Assessments and delete that question. (" +
-                              picture.problem + ")");
-            const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-            SafeFile::WriteAtomically(copy, picture.bytes);
-            files.Append(copy);
-        }
-        if (!exactTexts.empty()) files.Append(exactTexts);  // after the pictures, as the window packs it
+        constexpr const char* kPictureNotPacked =
+            "File Missing: Export was aborted because one of the questions is missing a picture file.  Please go to "
+            "Manage Assessments and delete that question. (";
+        Exchange::ArchiveExport exporter(name, TopicList, SubtopicList, QuestionList, folder);
+        const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
+        if (problem.kind == Exchange::ArchiveExport::Problem::Kind::Picture)
+            throw Failure(kPictureNotPacked + problem.why + ")");
+        if (problem) throw Failure(std::string("Export Error: ") + Exchange::TooLargeMessage + " (" + problem.why + ")");
         NoProgress progress(toolProgress);
-        cZip zip;
-        zip.ZipFileName(archive);
-        zip.PackFolder(folder);
         // cZip shows its own failure message.
-        if (!zip.AddFilesToZip(files, progress)) throw Failure("");
+        if (!exporter.Pack(archive, progress))
+            throw Failure(exporter.Refusal().empty() ? "" : kPictureNotPacked + exporter.Refusal() + ")");
     } catch (const Failure&) {
         throw;
     } catch (const Anki::UnusablePicture& e) {

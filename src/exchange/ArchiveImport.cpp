@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <stdexcept>
@@ -149,14 +150,15 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
 
 namespace {
 
-// The plain files of a folder by their names without regard to case, listed once.
-std::unordered_map<std::string, fs::path> FilesByFoldedName(const fs::path& folder) {
-    std::unordered_map<std::string, fs::path> files;
+// The names of the plain files of a folder by their names without regard to case, listed once.
+std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& folder) {
+    std::unordered_map<std::string, std::string> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kindError;
         if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
-        files.emplace(AsciiCase::Lower(it->path().filename().string()), it->path());
+        std::string name = it->path().filename().string();
+        files.emplace(AsciiCase::Lower(name), std::move(name));
     }
     return files;
 }
@@ -215,7 +217,9 @@ std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct 
 }
 
 struct PictureJob {
-    fs::path source;  // empty: the picture is missing, the writer says so
+    // The picture's file in the unpacked archive's folder; empty: the picture is missing, the
+    // writer says so. A name, not a path: an import may have a million of them.
+    std::string name;
     bool keepBytes = false;
 };
 
@@ -245,8 +249,8 @@ public:
     // Puts a checked picture in place as the picture of key; throws on failure.
     using Placer = std::function<void(const Job&, Verdict&, std::int32_t key)>;
 
-    PictureChecker(std::vector<Job> jobs, std::uint64_t maxBytes, Placer place = {})
-        : jobs_(std::move(jobs)), verdicts_(jobs_.size()), done_(jobs_.size(), false),
+    PictureChecker(fs::path folder, std::vector<Job> jobs, std::uint64_t maxBytes, Placer place = {})
+        : folder_(std::move(folder)), jobs_(std::move(jobs)), verdicts_(jobs_.size()), done_(jobs_.size(), false),
           keys_(place ? jobs_.size() : 0, kNoKey), maxBytes_(maxBytes), place_(std::move(place)) {
         const unsigned threads = std::min<std::size_t>(WorkerCount(), std::max<std::size_t>(1, jobs_.size()));
         window_ = 4u * threads;
@@ -266,16 +270,17 @@ public:
 
     std::size_t Size() const { return jobs_.size(); }
     const Job& JobAt(std::size_t i) const { return jobs_[i]; }
+    fs::path SourceOf(const Job& job) const { return folder_ / job.name; }
     bool Places() const { return static_cast<bool>(place_); }
 
     // Without a placer: waits for job i; what it returns stays until the next call.
     Verdict& Wait(std::size_t i) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (i > 0) verdicts_[i - 1] = Verdict{};  // the writer is done with the one before
+        if (i > 0) verdicts_[i - 1].reset();  // the writer is done with the one before
         taken_ = i;
         changed_.notify_all();
         changed_.wait(lock, [&] { return done_[i]; });
-        return verdicts_[i];
+        return *verdicts_[i];
     }
 
     // With a placer: job i's picture becomes the picture of key.
@@ -294,7 +299,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         for (std::size_t i = 0; i < n && i < jobs_.size(); ++i) {
             changed_.wait(lock, [&] { return done_[i]; });
-            if (!verdicts_[i].ok) return verdicts_[i].error;
+            if (verdicts_[i] && !verdicts_[i]->ok) return verdicts_[i]->error;
         }
         return std::nullopt;
     }
@@ -312,9 +317,9 @@ private:
                 i = next_++;
             }
             Verdict v;
-            if (!jobs_[i].source.empty()) {
+            if (!jobs_[i].name.empty()) {
                 try {
-                    std::string bytes = CheckedPicture(jobs_[i].source, maxBytes_, &v.st);
+                    std::string bytes = CheckedPicture(SourceOf(jobs_[i]), maxBytes_, &v.st);
                     v.mark = PictureMark::Of(bytes);
                     if (jobs_[i].keepBytes) v.bytes = std::move(bytes);
                     v.ok = true;
@@ -340,15 +345,17 @@ private:
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                verdicts_[i] = std::move(v);
+                // A picture placed needs no verdict any more: only failures are kept.
+                if (!place_ || !v.ok) verdicts_[i] = std::make_unique<Verdict>(std::move(v));
                 done_[i] = true;
             }
             changed_.notify_all();
         }
     }
 
+    fs::path folder_;
     std::vector<Job> jobs_;
-    std::vector<Verdict> verdicts_;
+    std::vector<std::unique_ptr<Verdict>> verdicts_;  // while wanted
     std::vector<bool> done_;
     std::vector<std::int64_t> keys_;  // with a placer: each job's new key once the writer has it
     std::uint64_t maxBytes_;
@@ -365,22 +372,22 @@ namespace {
 // checker works through while the rows go in. A picture named again later is copied, not moved,
 // and so is every picture the store cannot take in whole (a server, or Files/ on another disk).
 std::vector<PictureJob> PictureJobs(const fs::path& file,
-                                    const std::unordered_map<std::string, fs::path>& pictures, bool mayMove) {
+                                    const std::unordered_map<std::string, std::string>& pictures, bool mayMove) {
     std::vector<PictureJob> jobs;
     try {
         cRecordReader reader = cRecordReader::Open(file);
         while (!reader.Eof()) {
             const cRecord in = reader.ReadRecord("NNTN");
             const auto picture = pictures.find(AsciiCase::Lower(Exchange::PictureEntryName(in.numbers[0])));
-            jobs.push_back({picture == pictures.end() ? fs::path() : picture->second, !mayMove});
+            jobs.push_back({picture == pictures.end() ? std::string() : picture->second, !mayMove});
         }
     } catch (const std::exception&) {  // the writer meets the same failure at the same record
     }
     std::unordered_map<std::string, std::size_t> lastUse;
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (!jobs[i].source.empty()) lastUse[jobs[i].source.string()] = i;
+        if (!jobs[i].name.empty()) lastUse[jobs[i].name] = i;
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (!jobs[i].source.empty() && lastUse[jobs[i].source.string()] != i) jobs[i].keepBytes = true;
+        if (!jobs[i].name.empty() && lastUse[jobs[i].name] != i) jobs[i].keepBytes = true;
     return jobs;
 }
 
@@ -390,7 +397,7 @@ void cArchiveImport::PlacePicture(PictureChecker& checker, std::size_t job, std:
     PictureChecker::Verdict& v = checker.Wait(job);
     if (!v.ok) throw std::runtime_error(v.error);
     const PictureJob& j = checker.JobAt(job);
-    PlaceChecked(Pictures(), j.source, v.st, v.mark, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
+    PlaceChecked(Pictures(), checker.SourceOf(j), v.st, v.mark, j.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt,
                  newSOLIndex);
 }
 
@@ -445,7 +452,8 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     QuestionsWithoutTopic = QuestionsWithoutSubtopic = 0;
     picturesWritten_.clear();
     try {
-        const std::unordered_map<std::string, fs::path> pictures = FilesByFoldedName(file.parent_path());
+        const fs::path folder = file.parent_path();
+        const std::unordered_map<std::string, std::string> pictures = FilesByFoldedName(folder);
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
                                        : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
@@ -453,11 +461,11 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         const bool mayMove = store.CanAdopt(file.parent_path());
         PictureChecker::Placer placer;
         if (store.WritesFromAnyThread())
-            placer = [this, &store](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
-                PlaceChecked(store, job.source, v.st, v.mark,
+            placer = [this, &store, &folder](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
+                PlaceChecked(store, folder / job.name, v.st, v.mark,
                              job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt, key);
             };
-        PictureChecker checker(PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
+        PictureChecker checker(folder, PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
         cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);
         std::int32_t count = 0;
         std::size_t handedOn = 0;  // records whose picture the checker places
@@ -502,7 +510,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
 
                 const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
                 const std::size_t job = static_cast<std::size_t>(count - 1);
-                if (job >= checker.Size() || checker.JobAt(job).source.empty())
+                if (job >= checker.Size() || checker.JobAt(job).name.empty())
                     throw std::runtime_error(Tr("cArchiveImport", "Picture missing: %1")(entry));
                 if (checker.Places()) {
                     checker.Assign(job, newSOLIndex);

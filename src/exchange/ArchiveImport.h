@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 
+#include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveText.h"
 #include "exchange/ExactTexts.h"
 #include "platform/JpegProbe.h"
@@ -84,7 +85,7 @@ public:
         // at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;
         // The exact texts beside the record files are read up to this size, an entry's largest.
-        std::uint64_t maxTextsBytes = 32ull << 20;
+        std::uint64_t maxTextsBytes = Exchange::kMaxTextEntryBytes;
     };
 
     // Each inserts the records of one file and fills its list, with the archive's exact texts in

@@ -264,7 +264,7 @@ fs::path WriteExactTexts(const fs::path& folder, const OneBasedList<TopicRec>& t
     out += '\n';
 
     const fs::path file = folder / ExactTextsFile;
-    SafeFile::WriteAtomically(file, out);
+    SafeFile::WriteAtomicallyUnflushed(file, out);  // staged: only the archive is flushed
     return file;
 }
 

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace Exchange {
 
 namespace {
-void Save(const fs::path& file, const cRecordWriter& w) { SafeFile::WriteAtomically(file, w.Bytes()); }
+// Staged for an archive, which alone is flushed to disk, once it is whole.
+void Save(const fs::path& file, const cRecordWriter& w) { SafeFile::WriteAtomicallyUnflushed(file, w.Bytes()); }
 }  // namespace
 
 std::string PictureEntryName(std::int32_t solIndex) { return std::to_string(solIndex) + ".jpg"; }
@@ -60,7 +61,7 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
     Save(file, w);
 }
 
-PictureToPack ReadPictureToPack(std::int32_t solIndex) {
+PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes) {
     PictureToPack picture;
 
     JpegProbe::Result probe;
@@ -70,7 +71,9 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex) {
             picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;
         }
-        probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, &picture.bytes);
+        probe = JpegProbe::ProbeFile(file, JpegProbe::kMaxFileBytes, keepBytes ? &picture.bytes : nullptr,
+                                     &picture.identity);
+        picture.file = file;
     } else {
         std::optional<std::string> bytes = Pictures().Read(solIndex);
         if (!bytes) {

@@ -2,6 +2,8 @@
 // What an exchange archive holds: four record files and one picture per question, all at the top
 // level. The export writes the record files from the catalogue lists; the import reads them back
 // through cArchiveImport (ArchiveImport.h).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -37,11 +39,15 @@ void WriteAssessmentInfo(const std::filesystem::path& file, const std::string& a
 // when an import would take them (they decode whole), else why not, naming the question ("the
 // picture of question 57 is missing", "... is not usable: <why>"). In Files/ it is never read
 // through a link, whose target's bytes would otherwise leave with the archive.
+// With keepBytes false a picture of Files/ comes without its bytes: file and identity say which
+// file was checked, as fstat saw it then (a server's picture always comes with its bytes).
 struct PictureToPack {
     std::string bytes;
     std::string problem;  // empty when the picture may be packed
+    std::filesystem::path file;
+    struct stat identity {};
 };
-PictureToPack ReadPictureToPack(std::int32_t solIndex);
+PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes = true);
 
 // What the teacher is told when a file of the export cannot be written (a full disk, a folder
 // without write permission), as opposed to a missing picture.

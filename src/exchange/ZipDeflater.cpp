@@ -10,18 +10,21 @@
 
 #include "platform/Processors.h"
 
-cZipDeflater::cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetBytes)
-    : paths_(std::move(paths)), results_(paths_.size()), done_(paths_.size(), false), budget_(budgetBytes) {
+cZipDeflater::cZipDeflater(std::vector<Job> jobs, std::uint64_t budgetBytes)
+    : jobs_(std::move(jobs)), results_(jobs_.size()), done_(jobs_.size(), false), budget_(budgetBytes) {
     // A file in flight holds its content and its deflated copy, which is about as large for a
     // picture; a file that cannot be looked at counts as an ordinary one and fails when read.
-    sizes_.reserve(paths_.size());
-    for (const std::string& path : paths_) {
+    sizes_.reserve(jobs_.size());
+    for (const Job& job : jobs_) {
         struct stat sb;
-        const std::uint64_t size = ::stat(path.c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size) : 0;
+        const std::uint64_t size = job.read                               ? job.sizeHint
+                                   : ::stat(job.path->c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size)
+                                                                          : 0;
         sizes_.push_back(2 * std::max<std::uint64_t>(size, 4096));
     }
-    const unsigned hw = static_cast<unsigned>(Processors::Usable());
-    const unsigned threads = std::min<unsigned>({hw, 8u, static_cast<unsigned>(std::max<std::size_t>(1, paths_.size()))});
+    // As many as the processors this process may run on, at most eight.
+    const unsigned usable = static_cast<unsigned>(std::max(1, Processors::Usable()));
+    const unsigned threads = std::min<unsigned>({usable, 8u, static_cast<unsigned>(std::max<std::size_t>(1, jobs_.size()))});
     window_ = 4u * threads;
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
 }
@@ -45,7 +48,7 @@ void cZipDeflater::Work() {
             i = next_++;
             inFlight_ += sizes_[i];
         }
-        auto result = std::make_unique<Result>(Deflate(paths_[i]));
+        auto result = std::make_unique<Result>(Deflate(jobs_[i]));
         {
             std::lock_guard<std::mutex> lock(mutex_);
             results_[i] = std::move(result);
@@ -56,7 +59,7 @@ void cZipDeflater::Work() {
 }
 
 bool cZipDeflater::MayStartNext() const {
-    if (next_ >= paths_.size()) return false;
+    if (next_ >= jobs_.size()) return false;
     if (next_ <= wanted_ || next_ == released_) return true;  // the writer waits for it, or nothing is in flight
     return next_ < released_ + window_ && inFlight_ + sizes_[next_] <= budget_;
 }
@@ -72,36 +75,53 @@ const cZipDeflater::Result& cZipDeflater::Wait(std::size_t i) {
 void cZipDeflater::Release(std::size_t i) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // Swapped out, not assigned: assigning an empty string keeps the old buffer allocated.
-        std::string().swap(results_[i]->data);
+        // The writer has taken what it keeps of the result.
+        results_[i].reset();
         inFlight_ -= sizes_[i];
-        while (released_ < paths_.size() && done_[released_] && released_ <= i) ++released_;
+        while (released_ < jobs_.size() && done_[released_] && released_ <= i) ++released_;
     }
     changed_.notify_all();
 }
 
-cZipDeflater::Result cZipDeflater::Deflate(const std::string& path) {
+cZipDeflater::Result cZipDeflater::Deflate(const Job& job) {
     Result r;
-    std::ifstream in(path, std::ios::binary);
-    struct stat sb;
-    if (!in || ::stat(path.c_str(), &sb) != 0) {
-        r.errorNumber = errno ? errno : EIO;
-        return r;
+    std::string input;
+    if (job.read) {
+        try {
+            r.refusal = (*job.read)(input, r.mtime);
+        } catch (const std::exception& e) {
+            r.refusal = e.what();
+        }
+        if (!r.refusal.empty()) {
+            r.errorNumber = EIO;
+            return r;
+        }
+    } else {
+        std::ifstream in(*job.path, std::ios::binary);
+        struct stat sb;
+        if (!in || ::stat(job.path->c_str(), &sb) != 0) {
+            r.errorNumber = errno ? errno : EIO;
+            return r;
+        }
+        // zlib counts in 32 bits; no file of an exchange archive comes near this.
+        if (sb.st_size > (1 << 30)) {
+            r.errorNumber = EFBIG;
+            return r;
+        }
+        input.assign(static_cast<std::size_t>(sb.st_size), '\0');
+        in.read(input.data(), static_cast<std::streamsize>(input.size()));
+        input.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad() || in.peek() != std::ifstream::traits_type::eof()) {  // changed while read
+            r.errorNumber = EIO;
+            return r;
+        }
+        r.mtime = sb.st_mtime;
     }
-    // zlib counts in 32 bits; no file of an exchange archive comes near this.
-    if (sb.st_size > (1 << 30)) {
+    if (input.size() > (1u << 30)) {
         r.errorNumber = EFBIG;
         return r;
     }
-    std::string input(static_cast<std::size_t>(sb.st_size), '\0');
-    in.read(input.data(), static_cast<std::streamsize>(input.size()));
-    input.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad() || in.peek() != std::ifstream::traits_type::eof()) {  // changed while read
-        r.errorNumber = EIO;
-        return r;
-    }
     r.size = input.size();
-    r.mtime = sb.st_mtime;
     r.crc = static_cast<std::uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(input.size())));
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,9 +16,21 @@
 
 class cZipDeflater {
 public:
+    // Gives the content of an entry that is not simply a file: fills bytes and mtime, or returns
+    // why the entry may not be packed. Called on a worker thread.
+    using Reader = std::function<std::string(std::string& bytes, std::time_t& mtime)>;
+    // One file to deflate: read from *path, or through *read when it is set; sizeHint is about its
+    // size (for the memory budget) when read is set. Both are the caller's and outlive the deflater.
+    struct Job {
+        const std::string* path = nullptr;
+        const Reader* read = nullptr;
+        std::uint64_t sizeHint = 0;
+    };
+
     struct Result {
         bool ok = false;
         int errorNumber = 0;  // errno of a failed read
+        std::string refusal;  // why the reader refused the entry
         std::string data;     // raw deflate stream
         std::uint32_t crc = 0;
         std::uint64_t size = 0;
@@ -26,7 +39,7 @@ public:
 
     static constexpr std::uint64_t kDefaultBudgetBytes = 8u << 20;
 
-    explicit cZipDeflater(std::vector<std::string> paths, std::uint64_t budgetBytes = kDefaultBudgetBytes);
+    explicit cZipDeflater(std::vector<Job> jobs, std::uint64_t budgetBytes = kDefaultBudgetBytes);
     ~cZipDeflater();
     cZipDeflater(const cZipDeflater&) = delete;
     cZipDeflater& operator=(const cZipDeflater&) = delete;
@@ -38,12 +51,12 @@ public:
 
 private:
     void Work();
-    static Result Deflate(const std::string& path);
+    static Result Deflate(const Job& job);
 
     // Whether a worker may start file next_ now.
     bool MayStartNext() const;
 
-    std::vector<std::string> paths_;
+    std::vector<Job> jobs_;
     std::vector<std::uint64_t> sizes_;  // what each file holds in memory while in flight
     std::vector<std::unique_ptr<Result>> results_;
     std::vector<bool> done_;

@@ -6,19 +6,21 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,98 +39,164 @@ namespace {
 
 // ---- packing ----
 
-// Hands libzip one file deflated ahead by the workers, as an entry already compressed, and
-// reports when it has been written to its end, which is when its entry is complete: one progress
-// step per file, in list order.
-struct DeflatedSource {
-    cZipDeflater* deflater = nullptr;
-    std::size_t slot = 0;
-    std::int32_t index = 0;
-    std::function<void(std::int32_t)> onDone;
-    const cZipDeflater::Result* result = nullptr;
-    std::size_t pos = 0;
-    bool released = false;
-    bool reported = false;
-    zip_error_t error{};
-    // What libzip asks for again after the data has been written and released.
-    bool known = false;
-    std::uint64_t size = 0, compSize = 0;
-    std::uint32_t crc = 0;
-    std::time_t mtime = 0;
-};
-
-// The deflated file, or nullptr (with the error set) when it could not be read.
-const cZipDeflater::Result* ResultOf(DeflatedSource& src) {
-    if (src.released) {  // read once already: its data is gone
-        zip_error_set(&src.error, ZIP_ER_INTERNAL, 0);
-        return nullptr;
+// Writes a new archive front to back, each entry as the workers have deflated it: its local header
+// and its data, then the central directory and the end records. What the directory needs of an
+// entry is kept until then, some sixty bytes; libzip would keep a few hundred, which an archive of
+// a million questions feels. The layout is what libzip writes: no data descriptors, no extra
+// fields, names without the UTF-8 flag (Windows reads them as they are), a Unix host; past 4 GiB
+// an entry's offset, and past 65,535 entries or 4 GiB the counts and offsets of the end, go in the
+// format's 64-bit records (Zip64), which standard readers look for.
+class ArchiveWriter {
+public:
+    ~ArchiveWriter() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    const cZipDeflater::Result& r = src.deflater->Wait(src.slot);
-    if (!r.ok) {
-        zip_error_set(&src.error, ZIP_ER_READ, r.errorNumber);
-        return nullptr;
+    // errno when the file cannot be created.
+    int Create(const fs::path& file, std::size_t entries) {
+        records_.reserve(entries);
+        fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return fd_ < 0 ? errno : 0;
     }
-    src.known = true;
-    src.size = r.size;
-    src.compSize = r.data.size();
-    src.crc = r.crc;
-    src.mtime = r.mtime;
-    return &r;
-}
-
-zip_int64_t DeflatedSourceCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* src = static_cast<DeflatedSource*>(state);
-    switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    case ZIP_SOURCE_OPEN:
-        src->result = ResultOf(*src);
-        src->pos = 0;
-        return src->result ? 0 : -1;
-    case ZIP_SOURCE_READ: {
-        const std::size_t n = std::min<std::size_t>(len, src->result->data.size() - src->pos);
-        std::memcpy(data, src->result->data.data() + src->pos, n);
-        src->pos += n;
-        return static_cast<zip_int64_t>(n);
+    // Each returns errno of a failed write, 0 when written.
+    int Add(const std::string& name, const cZipDeflater::Result& r) {
+        Record record{name, r.crc, static_cast<std::uint64_t>(r.data.size()), r.size, offset_, 0, 0};
+        DosTime(r.mtime, record.time, record.date);
+        std::string header;
+        Put32(header, 0x04034b50);
+        Put16(header, VersionNeeded(record));
+        Put16(header, 0);  // flags
+        Put16(header, kDeflate);
+        Put16(header, record.time);
+        Put16(header, record.date);
+        Put32(header, record.crc);
+        Put32(header, static_cast<std::uint32_t>(record.compressed));
+        Put32(header, static_cast<std::uint32_t>(record.size));
+        Put16(header, static_cast<std::uint32_t>(name.size()));
+        Put16(header, 0);  // extra field
+        header += name;
+        if (const int e = Write(header)) return e;
+        if (const int e = Write(r.data)) return e;
+        records_.push_back(std::move(record));
+        return 0;
     }
-    case ZIP_SOURCE_CLOSE:
-        if (src->result && src->pos == src->result->data.size() && !src->released) {
-            src->released = true;
-            src->deflater->Release(src->slot);
-            if (!src->reported) {
-                src->reported = true;
-                src->onDone(src->index);
+    int Finish() {
+        const std::uint64_t directoryAt = offset_;
+        std::string block;
+        for (const Record& record : records_) {
+            const bool far = record.offset >= kMax32;
+            Put32(block, 0x02014b50);
+            Put16(block, kMadeBy);
+            Put16(block, VersionNeeded(record));
+            Put16(block, 0);
+            Put16(block, kDeflate);
+            Put16(block, record.time);
+            Put16(block, record.date);
+            Put32(block, record.crc);
+            Put32(block, static_cast<std::uint32_t>(record.compressed));
+            Put32(block, static_cast<std::uint32_t>(record.size));
+            Put16(block, static_cast<std::uint32_t>(record.name.size()));
+            Put16(block, far ? 12 : 0);  // extra field: the 64-bit offset
+            Put16(block, 0);             // comment
+            Put16(block, 0);             // disk
+            Put16(block, 0);             // internal attributes
+            Put32(block, 0100666u << 16);  // a plain file, as libzip marks one
+            Put32(block, far ? kMax32 : static_cast<std::uint32_t>(record.offset));
+            block += record.name;
+            if (far) {
+                Put16(block, 0x0001);
+                Put16(block, 8);
+                Put64(block, record.offset);
+            }
+            if (block.size() >= (1u << 20)) {
+                if (const int e = Write(block)) return e;
+                block.clear();
             }
         }
-        src->result = nullptr;
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
-        if (!st) return -1;
-        if (!src->known && !ResultOf(*src)) return -1;
-        zip_stat_init(st);
-        st->size = src->size;
-        st->comp_size = src->compSize;
-        st->crc = src->crc;
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = src->mtime;
-        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
-                     ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        return sizeof(zip_stat_t);
+        if (const int e = Write(block)) return e;
+        block.clear();
+        const std::uint64_t directorySize = offset_ - directoryAt, count = records_.size();
+        if (count >= 0xFFFF || directoryAt >= kMax32 || directorySize >= kMax32) {
+            const std::uint64_t endAt = offset_;
+            Put32(block, 0x06064b50);
+            Put64(block, 44);  // the size of the rest of the record
+            Put16(block, kMadeBy);
+            Put16(block, 45);
+            Put32(block, 0);
+            Put32(block, 0);
+            Put64(block, count);
+            Put64(block, count);
+            Put64(block, directorySize);
+            Put64(block, directoryAt);
+            Put32(block, 0x07064b50);  // the locator of that record
+            Put32(block, 0);
+            Put64(block, endAt);
+            Put32(block, 1);
+        }
+        Put32(block, 0x06054b50);
+        Put16(block, 0);
+        Put16(block, 0);
+        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directorySize, kMax32)));
+        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryAt, kMax32)));
+        Put16(block, 0);  // comment
+        if (const int e = Write(block)) return e;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&src->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&src->error);
-        delete src;
-        return 0;
-    default:
-        zip_error_set(&src->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+
+private:
+    static constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kDeflate = 8;
+    static constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
+
+    struct Record {
+        std::string name;
+        std::uint32_t crc;
+        std::uint64_t compressed, size, offset;
+        std::uint16_t time, date;
+    };
+
+    static std::uint32_t VersionNeeded(const Record& record) { return record.offset >= kMax32 ? 45 : 20; }
+    // The file's time as the DOS fields hold it, in local time (1980 at the earliest).
+    static void DosTime(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
+        std::tm tm{};
+        if (!::localtime_r(&t, &tm) || tm.tm_year < 80) {
+            time = 0;
+            date = (1u << 5) | 1u;  // 1980-01-01
+            return;
+        }
+        time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+        date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     }
-}
+    static void Put16(std::string& out, std::uint32_t v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    }
+    static void Put32(std::string& out, std::uint32_t v) {
+        Put16(out, v & 0xFFFF);
+        Put16(out, v >> 16);
+    }
+    static void Put64(std::string& out, std::uint64_t v) {
+        Put32(out, static_cast<std::uint32_t>(v & kMax32));
+        Put32(out, static_cast<std::uint32_t>(v >> 32));
+    }
+    int Write(const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n < 0 ? errno : ENOSPC;
+            done += static_cast<std::size_t>(n);
+        }
+        offset_ += bytes.size();
+        return 0;
+    }
+
+    int fd_ = -1;
+    std::uint64_t offset_ = 0;
+    std::vector<Record> records_;
+};
 
 bool IsReadableFile(const fs::path& file) {
     std::error_code ec;
@@ -152,11 +220,10 @@ void ShowWriteProblem(const std::error_code&) {
     MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error"));
 }
 
-// The archive being built, inside the pack folder; libzip writes its own temporary files beside
-// it, so they stay in that folder too.
+// The archive being built, inside the pack folder.
 constexpr const char* kBuiltName = ".packing.zip";
 
-// Removes the archive being built and libzip's temporary files beside it.
+// Removes the archive being built (and any file of a name that begins with its name).
 void RemoveBuilt(const fs::path& folder) {
     std::error_code ec;
     std::vector<fs::path> doomed;
@@ -174,20 +241,6 @@ int TargetError(const fs::path& target) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
     return 0;
-}
-
-// libzip's write-side failures that come from the disk (space, quota, permissions).
-bool WritingFailed(int zipError, int systemError) {
-    switch (zipError) {
-    case ZIP_ER_WRITE:
-    case ZIP_ER_CLOSE:
-    case ZIP_ER_TMPOPEN:
-    case ZIP_ER_RENAME:
-    case ZIP_ER_SEEK:
-        return Exchange::IsWriteError(systemError);
-    default:
-        return false;
-    }
 }
 
 std::string RandomName() {
@@ -330,11 +383,57 @@ std::size_t UnpackWorkers() {
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
+// The number of entries the end records of an archive claim (the 64-bit end record's, when the
+// classic one points to it), read from its last bytes before libzip reads the central directory
+// into memory; nothing when no end record is where it belongs (libzip then says what is wrong).
+std::optional<std::uint64_t> ClaimedEntries(const fs::path& archive) {
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    auto readAt = [&](std::uint64_t at, std::size_t length, std::string& out) {
+        out.assign(length, '\0');
+        return at + length <= size && ::pread(fd, out.data(), length, static_cast<off_t>(at)) == static_cast<ssize_t>(length);
+    };
+    auto number = [](const std::string& bytes, std::size_t at, int length) {
+        std::uint64_t v = 0;
+        for (int i = length - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    // The classic end record (22 bytes) ends the archive, after at most a 65,535-byte comment.
+    constexpr std::uint64_t kEnd = 22, kLocator = 20, kEnd64 = 56;
+    const std::uint64_t tailLength = std::min<std::uint64_t>(size, kEnd + 0xFFFF + kLocator);
+    std::string tail;
+    if (size < kEnd || !readAt(size - tailLength, static_cast<std::size_t>(tailLength), tail)) return std::nullopt;
+    for (std::size_t at = tail.size() - kEnd + 1; at-- > 0;) {
+        if (tail.compare(at, 4, "PK\5\6") != 0 || at + kEnd + number(tail, at + 20, 2) != tail.size()) continue;
+        const std::uint64_t classic = number(tail, at + 10, 2);
+        if (at < kLocator || tail.compare(at - kLocator, 4, "PK\6\7") != 0) return classic;
+        std::string end64;
+        if (!readAt(number(tail, at - kLocator + 8, 8), kEnd64, end64) || end64.compare(0, 4, "PK\6\6") != 0)
+            return classic;
+        return number(end64, 32, 8);
+    }
+    return std::nullopt;
+}
+
 struct Candidate {
     zip_uint64_t index;
     std::string name;  // as stored
     std::uint64_t declaredSize;
+    std::uint64_t maxBytes;  // its limit
+    std::uint32_t crc;
+    bool deflated;  // else stored
 };
+
+bool IsPictureName(const std::string& name) {
+    return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
+}
 
 }  // namespace
 
@@ -347,18 +446,6 @@ bool cZip::Cancel() {
     cancelled_ = true;
     return Fail("cancelled");
 }
-
-bool cZip::CreateEmptyZip(const fs::path& path, int& errorNumber) {
-    static const char kEmpty[22] = {'P', 'K', 5, 6};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    errorNumber = errno;
-    if (!out) return false;
-    out.write(kEmpty, sizeof kEmpty);
-    out.close();
-    errorNumber = errno;
-    return static_cast<bool>(out);
-}
-
 void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
     ProgressFullWidth = static_cast<float>(progress.BackWidth());
     ProgressMin = first;
@@ -375,7 +462,15 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
 }
 
 bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(files.UBound()));
+    for (const fs::path& file : files) entries.push_back({file.filename().string(), file, {}, 0});
+    return AddEntriesToZip(entries, progress);
+}
+
+bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
     lastError_.clear();
+    refusal_.clear();
     cancelled_ = false;
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
@@ -385,10 +480,10 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         return Fail(Tr("cZip", "cannot write %1")(zipFileName_));
     }
     // Every file must be there before any work starts.
-    for (const fs::path& file : files)
-        if (!IsReadableFile(file)) {
+    for (const Entry& entry : entries)
+        if (!entry.read && !IsReadableFile(entry.file)) {
             ShowPackingProblem();
-            return Fail(Tr("cZip", "cannot read %1")(file));
+            return Fail(Tr("cZip", "cannot read %1")(entry.file));
         }
 
     std::optional<Exchange::PrivateFolder> own;
@@ -403,7 +498,7 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
         folder = own->Path();
     }
     const fs::path built = folder / kBuiltName;
-    const bool packed = Pack(files, progress, built);
+    const bool packed = Pack(entries, progress, built);
     if (packed) {
         const std::error_code placed = PlaceArchive(built, zipFileName_);
         if (placed) {
@@ -417,83 +512,63 @@ bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
     return false;
 }
 
-bool cZip::Pack(const OneBasedList<fs::path>& files, IZipProgress& progress, const fs::path& built) {
-    int errorNumber = 0;
-    if (!CreateEmptyZip(built, errorNumber)) {
-        if (Exchange::IsWriteError(errorNumber)) ShowWriteProblem(std::error_code(errorNumber, std::generic_category()));
-        else ShowErrorInAddFiles(errorNumber, std::strerror(errorNumber));
+bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
+    ArchiveWriter writer;
+    if (const int e = writer.Create(built, entries.size())) {
+        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
+        else ShowErrorInAddFiles(e, std::strerror(e));
         return Fail(Tr("cZip", "cannot create %1")(built));
     }
-    InitProgress(1, files.UBound(), progress);
-
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(built.c_str(), 0, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        ShowErrorInAddFiles(zerr, zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return Fail(Tr("cZip", "cannot open the new archive"));
-    }
-
-    std::vector<std::string> paths;
-    for (const fs::path& file : files) paths.push_back(file.string());
-    bool callbackFailed = false;
-    bool cancelled = false;
-    auto onDone = [&](std::int32_t i) {
-        try {
-            StepProgress(i, progress);
-        } catch (const WorkCancelled&) {
-            cancelled = true;
-        } catch (...) {
-            callbackFailed = true;
-        }
+    InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
+    auto writeFailed = [&](int e) {
+        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
+        else ShowPackingProblem();
+        const std::string reason = std::strerror(e);
+        return Fail(Tr("cZip", "cannot write the archive: %1")(reason));
     };
+
+    std::vector<cZipDeflater::Job> jobs;
+    jobs.reserve(entries.size());
+    for (const Entry& entry : entries) jobs.push_back({&entry.file.native(), entry.read ? &entry.read : nullptr, entry.sizeHint});
     // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
     // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
-    cZipDeflater deflater(std::move(paths));
-    for (std::int32_t i = 1; i <= files.UBound(); ++i) {
-        auto* state = new DeflatedSource;
-        state->deflater = &deflater;
-        state->slot = static_cast<std::size_t>(i - 1);
-        state->index = i;
-        state->onDone = onDone;
-        zip_source_t* src = zip_source_function(za.get(), DeflatedSourceCallback, state);
-        if (!src) {
-            delete state;
+    cZipDeflater deflater(std::move(jobs));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const cZipDeflater::Result& r = deflater.Wait(i);
+        if (!r.ok) {
+            if (!r.refusal.empty()) {  // the caller says why
+                refusal_ = r.refusal;
+                return Fail(r.refusal);
+            }
             ShowPackingProblem();
-            return Fail(zip_strerror(za.get()));
+            const std::string reason = std::strerror(r.errorNumber);
+            return Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason));
         }
-        if (zip_file_add(za.get(), files[i].filename().c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
-            zip_source_free(src);
+        if (const int e = writer.Add(entries[i].name, r)) return writeFailed(e);
+        deflater.Release(i);
+        // One step per entry written; the step lets the window repaint and be cancelled: a Cancel
+        // stops the writing before the next entry (or at the last: the archive is whole, but not
+        // wanted) and what was written is thrown away. Whatever else the window then does must
+        // not stop the archive half-written.
+        try {
+            StepProgress(static_cast<std::int32_t>(i + 1), progress);
+        } catch (const WorkCancelled&) {
+            return Cancel();
+        } catch (...) {
             ShowPackingProblem();
-            return Fail(zip_strerror(za.get()));
+            return Fail(Tr("cZip", "progress display failed"));
         }
     }
-    // A Cancel stops the writing before the next entry; what was written is thrown away.
-    zip_register_cancel_callback_with_state(
-        za.get(), [](zip_t*, void* stop) { return *static_cast<const bool*>(stop) ? 1 : 0; }, nullptr, &cancelled);
-    if (zip_close(za.get()) != 0) {
-        if (cancelled) return Cancel();
-        zip_error_t* e = zip_get_error(za.get());
-        const std::string why = zip_error_strerror(e);
-        const int sys = zip_error_code_system(e);
-        if (WritingFailed(zip_error_code_zip(e), sys)) ShowWriteProblem(std::error_code(sys, std::generic_category()));
-        else ShowPackingProblem();
-        return Fail(why);
-    }
-    za.release();
-    if (cancelled) return Cancel();  // at the last entry: the archive is whole, but not wanted
-    if (callbackFailed) {
-        ShowPackingProblem();
-        return Fail(Tr("cZip", "progress display failed"));
-    }
+    if (const int e = writer.Finish()) return writeFailed(e);
     return true;
 }
 
 bool cZip::UnzipToFolder(const fs::path& folder) {
     lastError_.clear();
     cancelled_ = false;
+    // An archive claiming more entries than any we take is refused before its directory is read.
+    if (const std::optional<std::uint64_t> claimed = ClaimedEntries(zipFileName_); claimed && *claimed > limits_.maxEntries)
+        return Fail(Tr("cZip", "too many entries"));
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
@@ -529,38 +604,49 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
-        if (declared > limits_.maxEntryBytes || declaredTotal > limits_.maxTotalBytes)
-            return Fail(Tr("cZip", "too large: %1")(name));
-        candidates.push_back({i, name, declared});
+        const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
+        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail(Tr("cZip", "too large: %1")(name));
+        candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
+                              st.comp_method == ZIP_CM_DEFLATE});
     }
 
     // One folder holding everything (an archive made by zipping a folder) is looked through.
-    std::string prefix;
+    std::size_t prefix = 0;
     if (!candidates.empty()) {
         const std::string& first = candidates.front().name;
         const std::size_t slash = first.find('/');
         if (slash != std::string::npos) {
-            prefix = first.substr(0, slash + 1);
+            prefix = slash + 1;
             for (const Candidate& c : candidates)
-                if (c.name.compare(0, prefix.size(), prefix) != 0) prefix.clear();
+                if (c.name.compare(0, prefix, first, 0, prefix) != 0) prefix = 0;
         }
     }
-    std::vector<std::pair<Candidate, std::string>> plan;  // entry, file name in the folder
-    std::set<std::string> seen;
-    for (const Candidate& c : candidates) {
-        const std::string rest = c.name.substr(prefix.size());
-        if (rest.find('/') != std::string::npos) continue;  // deeper folders are not ours
-        if (!seen.insert(AsciiCase::Lower(rest)).second) return Fail(Tr("cZip", "duplicate entry name: %1")(rest));
-        plan.emplace_back(c, rest);
+    // Deeper folders are not ours.
+    std::erase_if(candidates, [&](const Candidate& c) { return c.name.find('/', prefix) != std::string::npos; });
+    const std::vector<Candidate>& plan = candidates;
+    auto fileName = [&](const Candidate& c) { return c.name.substr(prefix); };
+    // Two names that differ only in letter case are one file on some disks: the later is refused.
+    {
+        std::vector<std::uint32_t> order(plan.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        auto lower = [&](std::uint32_t k) { return AsciiCase::Lower(fileName(plan[k])); };
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
+        std::size_t duplicate = plan.size();
+        for (std::size_t k = 1; k < order.size(); ++k)
+            if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
+        if (duplicate < plan.size()) return Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
     }
 
     const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
     std::uint64_t planned = 0;
-    for (const auto& step : plan) planned += step.first.declaredSize;
+    for (const Candidate& c : plan) planned += c.declaredSize;
     if (planned > budget) return Fail(Tr("cZip", "not enough space to unpack"));
 
-    // The entries are inflated and written on worker threads, each reading the archive through
-    // its own handle (a libzip handle serves one thread); the total is counted across them.
+    // The entries are inflated and written on worker threads. They share the one handle on the
+    // archive (a handle holds the whole directory, a few hundred bytes an entry), taking turns to
+    // read an entry's compressed bytes through it; the inflating, the check of each entry's CRC
+    // and the writing run side by side. The total is counted across them.
+    std::mutex archiveMutex;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> total{0};
     std::atomic<bool> failed{false};
@@ -568,30 +654,36 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     bool cancelled = false;  // by the calling thread's progress
     std::mutex failureMutex;
     std::string failure;
-    std::vector<fs::path> written(plan.size());  // what each entry left in the folder, if anything
+    // What each entry left in the folder: nothing, its file, or a file under a fresh name (listed).
+    enum : std::uint8_t { kNothing, kTarget, kPart };
+    std::vector<std::uint8_t> written(plan.size(), kNothing);
+    std::map<std::size_t, fs::path> parts;
     auto fail = [&](std::string why) {
         std::lock_guard<std::mutex> lock(failureMutex);
         if (failure.empty()) failure = std::move(why);
         failed = true;
     };
-    auto unpack = [&](zip_t* archive) {
-        std::vector<char> buffer(1 << 16);
+    const std::thread::id caller = std::this_thread::get_id();
+    auto unpack = [&] {
+        std::vector<char> in(1 << 16), out(1 << 16);
         for (std::size_t k; !failed && (k = next++) < plan.size();) {
-            const Candidate& entry = plan[k].first;
-            const fs::path target = folder / plan[k].second;
+            const Candidate& entry = plan[k];
+            const fs::path target = folder / fileName(entry);
             // Straight under its own name when the name is free (created exclusively, never
             // through a link); over an existing file only through a fresh name and a rename.
             fs::path part;
             int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd >= 0) {
-                written[k] = target;
+                written[k] = kTarget;
             } else if (errno == EEXIST) {
                 std::string partName = (folder / ".unzip-XXXXXX").string();
                 fd = ::mkostemp(partName.data(), O_CLOEXEC);
                 if (fd >= 0) {
                     ::fchmod(fd, 0644);
                     part = partName;
-                    written[k] = part;
+                    std::lock_guard<std::mutex> lock(failureMutex);
+                    parts[k] = part;
+                    written[k] = kPart;
                 }
             }
             if (fd < 0) {
@@ -600,34 +692,67 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
                 return;
             }
             std::string why;
-            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(archive, entry.index, 0));
-            std::uint64_t size = 0;
-            if (!zf) why = zip_strerror(archive);
-            while (why.empty() && !failed) {
-                const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
-                if (n < 0) {
-                    why = zip_file_strerror(zf.get());
-                    break;
-                }
-                if (n == 0) break;
-                size += static_cast<std::uint64_t>(n);
-                const std::uint64_t sum = total += static_cast<std::uint64_t>(n);
-                if (size > limits_.maxEntryBytes || sum > budget)
-                    why = Tr("cZip", "too large").S();
-                else if (size > entry.declaredSize)
-                    why = Tr("cZip", "larger than declared").S();
-                else if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
-                    why = WriteFailed(errno);
+            std::unique_ptr<zip_file_t, ZipFileCloser> zf;
+            {
+                std::lock_guard<std::mutex> lock(archiveMutex);
+                zf.reset(zip_fopen_index(za.get(), entry.index, ZIP_FL_COMPRESSED));
+                if (!zf) why = zip_strerror(za.get());
             }
+            z_stream z{};
+            const bool inflating = entry.deflated && why.empty();
+            if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = Tr("cZip", "out of memory").S();
+            bool ended = false;  // the deflate stream's end came (what follows it is not read)
+            std::uint64_t size = 0;
+            uLong crc = crc32(0L, Z_NULL, 0);
+            // One block of the entry's content: counted, checked against the limits, written.
+            auto take = [&](const char* data, std::size_t n) {
+                size += n;
+                const std::uint64_t sum = total += n;
+                if (size > entry.maxBytes || sum > budget) why = Tr("cZip", "too large").S();
+                else if (size > entry.declaredSize) why = Tr("cZip", "larger than declared").S();
+                else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = WriteFailed(errno);
+                else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
+            };
+            while (why.empty() && !failed && !ended) {
+                zip_int64_t n;
+                {
+                    std::lock_guard<std::mutex> lock(archiveMutex);
+                    n = zip_fread(zf.get(), in.data(), in.size());
+                    if (n < 0) why = zip_file_strerror(zf.get());
+                }
+                if (n <= 0) break;
+                if (!entry.deflated) {
+                    take(in.data(), static_cast<std::size_t>(n));
+                    continue;
+                }
+                z.next_in = reinterpret_cast<Bytef*>(in.data());
+                z.avail_in = static_cast<uInt>(n);
+                while (why.empty() && z.avail_in > 0 && !ended) {
+                    z.next_out = reinterpret_cast<Bytef*>(out.data());
+                    z.avail_out = static_cast<uInt>(out.size());
+                    const int rc = inflate(&z, Z_NO_FLUSH);
+                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = Tr("cZip", "damaged entry").S();
+                    ended = rc == Z_STREAM_END;
+                    const std::size_t produced = out.size() - z.avail_out;
+                    if (why.empty() && produced > 0) take(out.data(), produced);
+                    if (rc == Z_BUF_ERROR && produced == 0) break;
+                }
+            }
+            if (inflating) inflateEnd(&z);
             if (failed) why = Tr("cZip", "stopped").S();
+            if (why.empty() && entry.deflated && !ended) why = Tr("cZip", "damaged entry").S();  // its data end mid-stream
             if (why.empty() && size != entry.declaredSize) why = Tr("cZip", "shorter than declared").S();
-            if (why.empty() && zf && zip_fclose(zf.release()) != 0) why = Tr("cZip", "damaged entry").S();
+            if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = Tr("cZip", "damaged entry").S();
+            {
+                std::lock_guard<std::mutex> lock(archiveMutex);
+                zf.reset();
+            }
             // The disk starts writing it now, while the caller reads and checks it: the flush that
             // must come before the files are relied on then finds little left to do.
             if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             if (::close(fd) != 0 && why.empty()) why = WriteFailed(errno);
             if (why.empty() && !part.empty()) {
-                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = target;
+                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = kTarget;
                 else why = std::strerror(errno);
             }
             if (!why.empty()) {
@@ -636,7 +761,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             }
             ++unpacked;
             // Only the calling thread reports: there the window may repaint and be cancelled.
-            if (archive == za.get() && unpackProgress_) {
+            if (std::this_thread::get_id() == caller && unpackProgress_) {
                 try {
                     Progress::Step(unpackProgress_, static_cast<std::int64_t>(unpacked), static_cast<std::int64_t>(plan.size()));
                 } catch (const WorkCancelled&) {
@@ -654,15 +779,9 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         return Cancel();  // nothing written yet
     }
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
-    std::vector<std::unique_ptr<zip_t, ZipCloser>> handles;
-    for (std::size_t t = 1; t < threads; ++t) {
-        std::unique_ptr<zip_t, ZipCloser> h(zip_open(zipFileName_.c_str(), ZIP_RDONLY, &zerr));
-        if (!h || zip_get_num_entries(h.get(), 0) != count) break;  // fewer workers, then
-        handles.push_back(std::move(h));
-    }
     std::vector<std::thread> workers;
-    for (auto& h : handles) workers.emplace_back(unpack, h.get());
-    unpack(za.get());
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(unpack);
+    unpack();
     for (std::thread& t : workers) t.join();
     if (!failed && unpackProgress_) {
         try {  // the entries the workers finished after the calling thread's last
@@ -674,8 +793,10 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     }
     if (failed) {
         std::error_code ec;
-        for (const fs::path& p : written)
-            if (!p.empty()) fs::remove(p, ec);
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            if (written[k] == kTarget) fs::remove(folder / fileName(plan[k]), ec);
+            else if (written[k] == kPart) fs::remove(parts[k], ec);
+        }
         if (cancelled) return Cancel();
         return Fail(failure);
     }

@@ -2,9 +2,13 @@
 // Zip access of the exchange: packs a list of files into a new archive, with one progress step per
 // file, and unpacks an archive into a folder. Unpacking treats the archive as hostile input.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "exchange/ArchiveLimits.h"
 #include "platform/Progress.h"
 #include "store/OneBasedList.h"
 
@@ -21,11 +25,15 @@ public:
 
 class cZip {
 public:
-    // What an archive may hold before it is refused; counted while reading.
+    // What an archive may hold before it is refused, checked against what its records claim
+    // before anything is written and counted again while reading: by default what an archive of
+    // a million questions holds (ArchiveLimits.h), the export's limits too.
     struct Limits {
-        std::uint64_t maxEntries = 65535;
-        std::uint64_t maxEntryBytes = 32ull << 20;
-        std::uint64_t maxTotalBytes = 2ull << 30;
+        std::uint64_t maxEntries = Exchange::kMaxArchiveEntries;
+        std::uint64_t maxEntryBytes = Exchange::kMaxEntryBytes;
+        // An entry the import would take as a picture (named *.jpg in any letter case).
+        std::uint64_t maxPictureBytes = JpegProbe::kMaxFileBytes;
+        std::uint64_t maxTotalBytes = Exchange::kMaxArchiveBytes;
         std::size_t maxNameBytes = 240;
         // Left free on the target folder's disk: a twentieth of the disk, at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;
@@ -38,6 +46,16 @@ public:
     // caller's, on the program folder's file system. Without one, cZip makes its own for the call.
     void PackFolder(const std::filesystem::path& folder) { packFolder_ = folder; }
 
+    // One entry of a new archive: the file under name, or, when read is set, what read gives (on
+    // a worker thread: it fills bytes and mtime, or returns why the entry may not be packed);
+    // sizeHint is then about its size.
+    struct Entry {
+        std::string name;
+        std::filesystem::path file;
+        std::function<std::string(std::string& bytes, std::time_t& mtime)> read;
+        std::uint64_t sizeHint = 0;
+    };
+
     // Creates the archive and adds each file under its own name, deflated (on worker threads, a
     // few files and a few megabytes ahead; everything else stays on the calling thread, progress
     // included). The archive is built in the pack folder and renamed over ZipFileName only when
@@ -45,7 +63,12 @@ public:
     // temporary file beside it. Shows its own failure message; false on failure. A Cancel of the
     // progress is a failure without a message (Cancelled tells it): no archive, no older one lost.
     bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
-    // Whether the last AddFilesToZip or UnzipToFolder stopped at a Cancel.
+    // The same for entries, in their order. An entry whose read refuses it fails the whole archive
+    // without a message: Refusal says why, for the caller to show.
+    bool AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
+    // Why the last AddEntriesToZip failed when an entry's read refused it; empty otherwise.
+    const std::string& Refusal() const { return refusal_; }
+    // Whether the last AddFilesToZip, AddEntriesToZip or UnzipToFolder stopped at a Cancel.
     bool Cancelled() const { return cancelled_; }
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
@@ -62,13 +85,11 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    static bool CreateEmptyZip(const std::filesystem::path& path, int& errorNumber);
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
     bool Fail(std::string why);
     bool Cancel();
-    bool Pack(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress,
-              const std::filesystem::path& built);
+    bool Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
     std::filesystem::path packFolder_;
@@ -78,6 +99,7 @@ private:
     float ProgressFullWidth = 0;
     Limits limits_;
     std::string lastError_;
+    std::string refusal_;
     bool cancelled_ = false;
     IProgress* unpackProgress_ = nullptr;
 };

@@ -17,12 +17,11 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/BusyWindow.h"
 #include "platform/qt/Controls.h"
-#include "exchange/ExactTexts.h"
 #include "exchange/AnkiPackage.h"
+#include "exchange/ArchiveExport.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleXml.h"
 #include "platform/Paths.h"
-#include "platform/SafeFile.h"
 #include "platform/SafeName.h"
 #include "store/modMain.h"
 #include "platform/Tr.h"
@@ -51,7 +50,10 @@ protected:
     }
 };
 
-fs::path FolderNamed(const std::string& folderName) { return Paths::ProgramFolder() / folderName; }
+std::string Capitalized(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 // The progress labels as cZip drives them, and the progress window over the window, which has
 // the steps, runs the pending events and has the Cancel button. Should the window go meanwhile,
@@ -131,27 +133,24 @@ void frmExport::cboAssessment_Click() {
 void frmExport::cmdExport_Click() {
     // The packing's progress steps run pending events, which may close this window.
     const QPointer<frmExport> alive(this);
-    // Everything is staged and packed in a folder of this run's own, removed on every way out; the
-    // export folder is only where the save dialog starts.
+    // The record files are written and the archive is packed in a folder of this run's own,
+    // removed on every way out; the export folder is only where the save dialog starts.
     std::optional<Exchange::PrivateFolder> work;
     try {
         work.emplace(Paths::ProgramFolder());
-        const std::string folderName = work->Path().filename().string();
-        WriteTopicsFile(folderName);
-        WriteSubtopicsFile(folderName);
-        WriteQuestionsFile(folderName);
-        WriteAssessmentInfoFile(folderName);
-        // The texts the record files cannot carry exactly, packed after the pictures.
-        const fs::path exactTexts = Exchange::WriteExactTexts(work->Path(), TopicList, SubtopicList, QuestionList,
-                                                              cboAssessment->currentText().toStdString());
-        ExportFiles.Clear();
-        for (const char* name : {Exchange::TopicsFile, Exchange::SubtopicsFile, Exchange::QuestionsFile,
-                                 Exchange::AssessmentInfoFile})
-            ExportFiles.Append(work->Path() / name);
-        CopyPictureFiles(folderName);
-        if (!exactTexts.empty()) ExportFiles.Append(exactTexts);
-        if (ExportAborted) {
+        const std::string name = cboAssessment->currentText().toStdString();
+        Exchange::ArchiveExport exporter(name, TopicList, SubtopicList, QuestionList, work->Path());
+        // Every picture is checked as an import checks it before the teacher is asked anything:
+        // an archive that an import refuses may be the teacher's only copy.
+        const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
+        if (problem.kind == Exchange::ArchiveExport::Problem::Kind::Picture) {
+            ShowPictureNotPacked(problem.why);
             UnloadMe();
+            return;
+        }
+        if (problem) {
+            MsgBox(Tr::Of("Exchange", Exchange::TooLargeMessage).S() + "\n" + Capitalized(problem.why) + ".",
+                   Tr("frmExport", "Export Error"));
             return;
         }
         const std::string archive = AskArchivePath();
@@ -169,7 +168,6 @@ void frmExport::cmdExport_Click() {
             WriteMoodleFile(archive);
             return;
         }
-        const OneBasedList<fs::path> files = ExportFiles;
         bool packed = false;
         {
             // No second export from inside the first; a Cancel is a failure without a message.
@@ -180,14 +178,14 @@ void frmExport::cmdExport_Click() {
                 // The package is made of its own entries, in a folder of its own beside the staging.
                 const fs::path folder = work->Path() / "anki";
                 fs::create_directory(folder);
-                packed = Anki::WritePackage({cboAssessment->currentText().toStdString(), TopicList, SubtopicList,
-                                             QuestionList},
-                                            folder, archive, progress);
+                packed = Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
             } else {
-                cZip zip;
-                zip.ZipFileName(archive);
-                zip.PackFolder(work->Path());
-                packed = zip.AddFilesToZip(files, progress);
+                packed = exporter.Pack(archive, progress);
+                if (!packed && !exporter.Refusal().empty()) {  // a picture saved again since the check
+                    ShowPictureNotPacked(exporter.Refusal());
+                    if (alive) UnloadMe();
+                    return;
+                }
             }
         }
         if (packed) MsgBox(Tr("frmExport", "Export was successful."), Tr("frmExport", "Export Complete"));
@@ -196,7 +194,7 @@ void frmExport::cmdExport_Click() {
             ShowProgress(false);
         }
     } catch (const Anki::UnusablePicture&) {
-        // Found while the package was made: what the archive's staging says of a missing picture.
+        // Found while the package was made: what the archive's check says of a missing picture.
         MsgBox(Tr("frmExport",
                   "Export was aborted because one of the questions is missing a picture file.  "
                   "Please go to Manage Assessments and delete that question."),
@@ -225,43 +223,12 @@ void frmExport::ShowStagingFailure(bool writeFailed) {
         MsgBox(Tr("frmExport", "There was an error creating this export file."), Tr("frmExport", "Export Error"));
 }
 
-void frmExport::WriteTopicsFile(const std::string& folderName) {
-    Exchange::WriteTopics(FolderNamed(folderName) / Exchange::TopicsFile, TopicList);
-}
-
-void frmExport::WriteSubtopicsFile(const std::string& folderName) {
-    Exchange::WriteSubtopics(FolderNamed(folderName) / Exchange::SubtopicsFile, SubtopicList);
-}
-
-void frmExport::WriteQuestionsFile(const std::string& folderName) {
-    Exchange::WriteQuestions(FolderNamed(folderName) / Exchange::QuestionsFile, QuestionList);
-}
-
-void frmExport::WriteAssessmentInfoFile(const std::string& folderName) {
-    Exchange::WriteAssessmentInfo(FolderNamed(folderName) / Exchange::AssessmentInfoFile,
-                                  cboAssessment->currentText().toStdString());
-}
-
-void frmExport::CopyPictureFiles(const std::string& folderName) {
-    const fs::path folder = FolderNamed(folderName);
-    for (const QuestionRec& q : QuestionList) {
-        // One picture in memory at a time, checked as an import checks it: an archive that an
-        // import refuses may be the teacher's only copy.
-        Exchange::PictureToPack picture = Exchange::ReadPictureToPack(q.SOLIndex);
-        if (!picture.problem.empty()) {
-            picture.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(picture.problem[0])));
-            MsgBox(Tr("frmExport",
-                      "Export was aborted because one of the questions is missing a picture file.  "
-                      "Please go to Manage Assessments and delete that question.\n%1.")(picture.problem),
-                   Tr("frmExport", "File Missing"));
-            ExportAborted = true;
-            return;
-        }
-        // The picture is good: a write that fails now is the staging folder's fault (a full disk).
-        const fs::path copy = folder / Exchange::PictureEntryName(q.SOLIndex);
-        SafeFile::WriteAtomically(copy, picture.bytes);
-        ExportFiles.Append(copy);
-    }
+void frmExport::ShowPictureNotPacked(std::string why) {
+    MsgBox(Tr("frmExport",
+              "Export was aborted because one of the questions is missing a picture file.  "
+              "Please go to Manage Assessments and delete that question.\n%1.")(Capitalized(std::move(why))),
+           Tr("frmExport", "File Missing"));
+    ExportAborted = true;
 }
 
 std::string frmExport::AskArchivePath() {

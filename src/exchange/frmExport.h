@@ -1,7 +1,7 @@
 #pragma once
 // The export window: writes one assessment with its available topics, subtopics, questions and
 // pictures into an exchange archive where the teacher chooses (the export folder by default).
-// Everything is staged in a private folder of the run first and then packed by cZip.
+// The export itself is Exchange::ArchiveExport's, as for quizloom-bank export.
 #include <filesystem>
 #include <string>
 
@@ -23,17 +23,6 @@ public:
     void cboAssessment_Click();
     void cmdExport_Click();
 
-    // Each writes one record file into the folder of this name under the program folder (the
-    // run's private folder); std::system_error when it cannot be written.
-    void WriteTopicsFile(const std::string& folderName);
-    void WriteSubtopicsFile(const std::string& folderName);
-    void WriteQuestionsFile(const std::string& folderName);
-    void WriteAssessmentInfoFile(const std::string& folderName);
-    // A picture that is missing or that an import would refuse (cut short, a link, too large)
-    // shows "File Missing" with the question and why, and sets ExportAborted; a copy that cannot
-    // be written throws std::system_error.
-    void CopyPictureFiles(const std::string& folderName);
-
     QLabel* lblAssessment = nullptr;
     QComboBox* cboAssessment = nullptr;
     QPushButton* cmdExport = nullptr;
@@ -41,7 +30,7 @@ public:
     QLabel* lblBack = nullptr;
     QLabel* lblFace = nullptr;
 
-    OneBasedList<std::filesystem::path> ExportFiles;
+    // Set when a picture an import would refuse stopped the export (the window then closes).
     bool ExportAborted = false;
 
 private:
@@ -54,6 +43,8 @@ private:
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);
+    // "File Missing" with the question and why on a line of its own; sets ExportAborted.
+    void ShowPictureNotPacked(std::string why);
 
     // The type AskArchivePath chose: ".zip" or ".apkg".
     std::string chosenType_ = ".zip";

@@ -187,7 +187,7 @@ Result CheckForUse(const std::filesystem::path& file, std::string_view bytes) {
     return Read(data, bytes.size(), false);
 }
 
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut) {
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut, struct stat* identity) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, Tr("JpegProbe", "it is a link to another file")};
     if (fd < 0) {
@@ -200,6 +200,7 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std:
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Result{false, 0, 0, Tr("JpegProbe", "not a plain file")};
+    if (identity) *identity = st;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
         return Result{false, 0, 0, Tr("JpegProbe", "the file is larger than %1 bytes")(maxBytes)};
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');

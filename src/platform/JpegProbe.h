@@ -16,6 +16,8 @@
 
 #include "platform/Tr.h"
 
+struct stat;
+
 namespace JpegProbe {
 
 struct Result {
@@ -56,7 +58,8 @@ Result ProbeBytes(std::string_view bytes);
 Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
 
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
-// bytes read go to *bytes when asked for.
-Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr);
+// bytes read go to *bytes when asked for, and what fstat told of the file read to *identity.
+Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr,
+                 struct stat* identity = nullptr);
 
 }  // namespace JpegProbe

@@ -129,11 +129,14 @@ public:
     // A few pictures are flushed one by one; many (an import), with their whole disk at once.
     void FlushWritten(const std::vector<std::int32_t>& nums) override {
         constexpr std::size_t kFlushDiskFrom = 64;
+        if (nums.empty()) return;
+        // Every picture is in the one folder: from a few dozen on, its disk is flushed whole, which
+        // needs only that folder (a path per picture would weigh on an import of a million).
+        if (nums.size() >= kFlushDiskFrom) return SafeFile::FlushFileSystems({NewFile(nums.front())});
         std::vector<fs::path> files;
         files.reserve(nums.size());
         for (std::int32_t num : nums) files.push_back(NewFile(num));
-        if (files.size() < kFlushDiskFrom) SafeFile::FlushFiles(files);
-        else SafeFile::FlushFileSystems(files);
+        SafeFile::FlushFiles(files);
     }
 
     void DiscardWritten(const std::vector<std::int32_t>& nums) noexcept override {

@@ -15,6 +15,8 @@
 #include "ExchangeFixture.h"
 #include "TestJpegs.h"
 #include "platform/Paths.h"
+#include "exchange/ArchiveExport.h"
+#include "exchange/ExchangeArchive.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 #include "store/modMain.h"
@@ -403,19 +405,19 @@ TEST_F(ExportWindow, AFullDiskSaysTheArchiveCouldNotBeWrittenAndKeepsTheOlderOne
     ASSERT_GT(total, 3 * largest);
     MakeZip(archives / "Grade 5.zip", {{"topics.txt", "1,\"older\"\r\n"}});
     const std::string older = ReadFileBytes(archives / "Grade 5.zip");
+    // The pictures are packed from the picture folder, never copied: every limit that stops the
+    // export stops the archive, after the save dialog.
     struct Case {
         const char* what;
         std::uint64_t limit;
-        bool dialogShown;
-    } cases[] = {{"while the pictures are staged", 10000, false},
-                 {"while the archive is packed", 2 * largest, true}};
+    } cases[] = {{"smaller than one picture", 10000}, {"larger than two pictures", 2 * largest}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_LT(c.limit, total);
         frmExport w;
         w.show();
         w.Form_Load();
-        if (c.dialogShown) dialogs.AnswerFile((archives / "Grade 5.zip").string());
+        dialogs.AnswerFile((archives / "Grade 5.zip").string());
         {
             FileSizeLimit full(c.limit);
             w.cmdExport_Click();
@@ -467,7 +469,7 @@ TEST_F(ExportWindow, TheSuggestedFileNameIsSafe) {
 
 // ---- two copies of the program on one program folder ----
 
-// Runs an action when the save dialog opens, that is after the files are staged and before
+// Runs an action when the save dialog opens, that is after the pictures are checked and before
 // they are packed.
 class DialogsWithAPause : public ScriptedDialogs {
 public:
@@ -497,7 +499,7 @@ protected:
     }
 };
 
-TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
+TEST_F(ExportTwoCopies, NeitherReadsTheOthersFiles) {
     const auto alpha = AddAssessmentRow("Alpha");
     const auto ta = AddTopicRow(alpha, "Alpha topic");
     const auto sa = AddSubtopicRow(ta, alpha, "Alpha subtopic");
@@ -518,7 +520,7 @@ TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
         return out;
     };
 
-    // This copy has staged Alpha when the other exports Beta from start to end.
+    // This copy has checked Alpha's pictures when the other exports Beta from start to end.
     int otherStatus = -1;
     std::string otherShown;
     std::vector<fs::path> ownFolders;
@@ -544,11 +546,127 @@ TEST_F(ExportTwoCopies, NeitherReadsTheOthersStagedFiles) {
     EXPECT_EQ(EntryData(archives / "beta.zip", "AssessmentInfo.txt"), "\"Beta\"\r\n");
     EXPECT_EQ(EntryData(archives / "beta.zip", "topics.txt"), std::to_string(tb) + ",\"Beta topic\"\r\n");
     EXPECT_EQ(picturesOf(archives / "beta.zip"), betaPictures);
-    // This copy's staged files (four texts, five pictures) were the same before and after.
+    // This copy's own folder held its four record files and no copy of a picture, before and after.
     EXPECT_EQ(ownFolders.size(), 1u);
-    EXPECT_EQ(ownFilesBefore.size(), 9u);
+    EXPECT_EQ(ownFilesBefore, (std::vector<std::string>{"AssessmentInfo.txt", "questions.txt", "subtopics.txt", "topics.txt"}));
     EXPECT_EQ(ownFilesAfter, ownFilesBefore);
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+}
+
+// A picture saved again between its check and the packing (another window edits the question
+// while the save dialog is open) is checked again where it is: a good one goes into the archive as
+// it is now, one an import would refuse stops the export as the check before the dialog does.
+TEST_F(ExportTwoCopies, APictureSavedAgainWhileTheDialogIsOpenIsPackedAsItIsNow) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    const auto first = AddQuestionRow(t, s, a, "one");
+    AddPicture(first, 1);
+    const auto edited = AddQuestionRow(t, s, a, "two");
+    AddPicture(edited, 2);
+    const std::string newer = SampleJpeg(77);
+    const std::string whole = SampleJpeg(78);
+    struct Case {
+        const char* what;
+        std::string saved;  // the picture's bytes as saved while the dialog is open
+        std::vector<RecordedMessage> shown;
+    } cases[] = {
+        {"a good picture", newer, {kExported}},
+        {"a picture cut short", CutInItsScan(whole),
+         {PictureNotPacked("The picture of question " + std::to_string(edited) +
+                           " is not usable: Corrupt JPEG data: premature end of data segment.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paused.ClearMessages();
+        const fs::path zip = archives / "grade5.zip";
+        fs::remove(zip);
+        paused.beforeSave = [&] {
+            // Saved as the program saves a picture: a new file renamed over the old one.
+            WriteFileBytes(Paths::PictureFolder() / "saving.tmp", c.saved);
+            fs::rename(Paths::PictureFolder() / "saving.tmp", Paths::NewPictureFile(edited));
+        };
+        paused.AnswerFile(zip.string());
+        frmExport w;
+        w.show();
+        w.Form_Load();
+        w.cmdExport_Click();
+        EXPECT_EQ(paused.Messages(), c.shown);
+        if (c.shown.front() == kExported) {
+            EXPECT_TRUE(EntryData(zip, std::to_string(edited) + ".jpg") == c.saved) << "not the picture as saved";
+            EXPECT_EQ(EntryNames(zip).size(), 6u);
+        } else {
+            EXPECT_FALSE(fs::exists(zip));
+            EXPECT_TRUE(w.ExportAborted);
+            EXPECT_FALSE(w.isVisible());
+        }
+        EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
+    }
+}
+
+// ---- the limits an archive is held to ----
+
+// The export refuses, before the save dialog and with nothing written, exactly the archives an
+// import held to the same limits refuses: too many entries, a record file too large, too much in
+// all. At each limit both go through.
+TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    const auto s = AddSubtopicRow(t, a, "Adding");
+    for (int i = 1; i <= 3; ++i) AddPicture(AddQuestionRow(t, s, a, "answer " + std::to_string(i)), i);
+    modMain::CurrentAssessmentNum = a;
+    modMain::LoadCurrentAssessment();
+    // The archive with every limit at its default, and what it is made of.
+    const fs::path whole = archives / "whole.zip";
+    std::uint64_t questionsBytes = 0, total = 0;
+    {
+        Exchange::PrivateFolder work(tf.Path());
+        Exchange::ArchiveExport exporter("Grade 5", modMain::TopicList, modMain::SubtopicList, modMain::QuestionList,
+                                         work.Path());
+        ASSERT_FALSE(exporter.Prepare());
+        RecordingProgress progress;
+        ASSERT_TRUE(exporter.Pack(whole, progress));
+    }
+    const std::vector<std::string> names = EntryNames(whole);
+    ASSERT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+        const std::uint64_t size = EntryData(whole, name).size();
+        total += size;
+        if (name == "questions.txt") questionsBytes = size;
+    }
+    struct Case {
+        const char* what;
+        std::function<void(cZip::Limits&)> set;
+        bool refused;
+    } cases[] = {
+        {"one entry fewer than it has", [](cZip::Limits& l) { l.maxEntries = 6; }, true},
+        {"as many entries as it has", [](cZip::Limits& l) { l.maxEntries = 7; }, false},
+        {"a record file a byte over", [&](cZip::Limits& l) { l.maxEntryBytes = questionsBytes - 1; }, true},
+        {"a record file at the limit", [&](cZip::Limits& l) { l.maxEntryBytes = questionsBytes; }, false},
+        {"a byte more in all", [&](cZip::Limits& l) { l.maxTotalBytes = total - 1; }, true},
+        {"all at the limit", [&](cZip::Limits& l) { l.maxTotalBytes = total; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cZip::Limits limits;
+        c.set(limits);
+        Exchange::PrivateFolder work(tf.Path());
+        Exchange::ArchiveExport exporter("Grade 5", modMain::TopicList, modMain::SubtopicList, modMain::QuestionList,
+                                         work.Path());
+        exporter.SetLimits(limits);
+        const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
+        EXPECT_EQ(problem.kind, c.refused ? Exchange::ArchiveExport::Problem::Kind::TooLarge
+                                          : Exchange::ArchiveExport::Problem::Kind::None)
+            << problem.why;
+
+        const fs::path unpacked = work.Path() / "unpacked";
+        fs::create_directory(unpacked);
+        cZip unzip;
+        unzip.SetLimits(limits);
+        unzip.ZipFileName(whole);
+        EXPECT_EQ(unzip.UnzipToFolder(unpacked), !c.refused) << unzip.LastError();
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // ---- the round trip ----

@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "ExchangeFixture.h"
+#include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveImport.h"
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
@@ -458,30 +459,33 @@ TEST_F(WindowsArchive, ExactTextsThatDoNotMatchTheRecordFilesAreNotUsed) {
               (std::vector<std::string>{"3/4", "\u03c0 \u2248 3.14", "Nile"}));
 }
 
-// The exact texts are an entry like the others: over the size an entry may have, the archive is
-// refused as a whole, before anything is written.
+// The exact texts are an entry like the others: over the size an entry may have (as its headers
+// say), the archive is refused as a whole, before anything is written.
 TEST_F(WindowsArchive, TheExactTextsAreHeldToTheEntryLimits) {
     AddAssessmentWith("\u03c0");
     frmExport window;
     window.show();
     window.Form_Load();
     ExportThroughWindow(window, 0, archives / "ours.zip");
-    std::vector<ZipEntryFixture> zipEntries;
+    std::vector<ZipEntryFixture> specs;
+    std::string texts;
     for (const std::string& name : EntryNames(archives / "ours.zip")) {
-        std::string bytes = EntryData(archives / "ours.zip", name);
         if (name != "topics.txt" && name != "subtopics.txt" && name != "questions.txt" &&
             name != "AssessmentInfo.txt" && !IsPictureName(name))
-            bytes += std::string(33u << 20, ' ');
-        zipEntries.push_back({name, bytes});
+            texts = name;
+        specs.push_back({name, EntryData(archives / "ours.zip", name)});
     }
-    ASSERT_EQ(zipEntries.size(), 8u);  // the record files, three pictures and the exact texts
-    MakeZip(archives / "large.zip", zipEntries);
+    ASSERT_EQ(specs.size(), 8u);  // the record files, three pictures and the exact texts
+    ASSERT_FALSE(texts.empty());
+    MakeZip(archives / "large.zip", specs);
+    PatchDeclaredSize(archives / "large.zip", texts, static_cast<std::uint32_t>(Exchange::kMaxTextEntryBytes + 1));
     const std::string before = Scalar("select count(*) from Assessments");
     frmImport importer;
     dialogs.AnswerFile((archives / "large.zip").string());
     importer.cmdImport_Click();
     ASSERT_FALSE(dialogs.Messages().empty());
     EXPECT_EQ(dialogs.Messages().back().title, "Import Error");
+    EXPECT_NE(dialogs.Messages().back().text.find("too large: " + texts), std::string::npos) << dialogs.Messages().back().text;
     EXPECT_EQ(Scalar("select count(*) from Assessments"), before);
 }
 

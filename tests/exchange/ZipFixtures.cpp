@@ -275,3 +275,110 @@ void MakeWindowsZip(const fs::path& file, const std::vector<ZipEntryFixture>& en
     Append16(bytes, 0);
     WriteFileBytes(file, bytes);
 }
+
+namespace {
+void Append64(std::string& out, std::uint64_t v) {
+    Append32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+    Append32(out, static_cast<std::uint32_t>(v >> 32));
+}
+}  // namespace
+
+void MakeZip64(const fs::path& file, const std::vector<Zip64EntrySpec>& entries, std::uint64_t claimedEntries) {
+    constexpr std::uint32_t kDosTime = (10u << 11) | (30u << 5);
+    constexpr std::uint32_t kDosDate = ((2024u - 1980u) << 9) | (5u << 5) | 2u;
+    constexpr std::uint32_t kInHigherRecord = 0xFFFFFFFFu;  // the 32-bit field's "see the extra field"
+    std::string bytes, central;
+    for (const Zip64EntrySpec& e : entries) {
+        const std::string packed = RawDeflate(e.data);
+        const std::uint64_t size = e.claimedSize ? e.claimedSize : e.data.size();
+        const std::uint32_t crc =
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        const std::uint64_t offset = bytes.size();
+        // Local header, version 4.5, deflate, both sizes in its 64-bit extra field.
+        Append32(bytes, 0x04034b50);
+        Append16(bytes, 45);
+        Append16(bytes, 0);
+        Append16(bytes, 8);
+        Append16(bytes, kDosTime);
+        Append16(bytes, kDosDate);
+        Append32(bytes, crc);
+        Append32(bytes, kInHigherRecord);
+        Append32(bytes, kInHigherRecord);
+        Append16(bytes, static_cast<std::uint32_t>(e.name.size()));
+        Append16(bytes, 20);
+        bytes += e.name;
+        Append16(bytes, 0x0001);
+        Append16(bytes, 16);
+        Append64(bytes, size);
+        Append64(bytes, packed.size());
+        bytes += packed;
+        // Central header, made by Unix (a plain file, 0644): sizes and offset in the extra field.
+        Append32(central, 0x02014b50);
+        Append16(central, (3u << 8) | 45u);
+        Append16(central, 45);
+        Append16(central, 0);
+        Append16(central, 8);
+        Append16(central, kDosTime);
+        Append16(central, kDosDate);
+        Append32(central, crc);
+        Append32(central, kInHigherRecord);
+        Append32(central, kInHigherRecord);
+        Append16(central, static_cast<std::uint32_t>(e.name.size()));
+        Append16(central, 28);
+        Append16(central, 0);
+        Append16(central, 0);
+        Append16(central, 0);
+        Append32(central, 0100644u << 16);
+        Append32(central, kInHigherRecord);
+        central += e.name;
+        Append16(central, 0x0001);
+        Append16(central, 24);
+        Append64(central, size);
+        Append64(central, packed.size());
+        Append64(central, offset);
+    }
+    const std::uint64_t count = claimedEntries ? claimedEntries : entries.size();
+    const std::uint64_t centralAt = bytes.size();
+    bytes += central;
+    // The 64-bit end of the central directory, its locator, and the classic end record pointing
+    // at both.
+    const std::uint64_t endAt = bytes.size();
+    Append32(bytes, 0x06064b50);
+    Append64(bytes, 44);
+    Append16(bytes, (3u << 8) | 45u);
+    Append16(bytes, 45);
+    Append32(bytes, 0);
+    Append32(bytes, 0);
+    Append64(bytes, count);
+    Append64(bytes, count);
+    Append64(bytes, central.size());
+    Append64(bytes, centralAt);
+    Append32(bytes, 0x07064b50);
+    Append32(bytes, 0);
+    Append64(bytes, endAt);
+    Append32(bytes, 1);
+    Append32(bytes, 0x06054b50);
+    Append16(bytes, 0);
+    Append16(bytes, 0);
+    Append16(bytes, 0xFFFF);
+    Append16(bytes, 0xFFFF);
+    Append32(bytes, kInHigherRecord);
+    Append32(bytes, kInHigherRecord);
+    Append16(bytes, 0);
+    WriteFileBytes(file, bytes);
+}
+
+std::optional<std::uint64_t> Zip64EntryCount(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    if (bytes.size() < 22 + 20 + 56 || bytes.compare(bytes.size() - 22, 4, "PK\5\6") != 0) return std::nullopt;
+    const std::size_t locator = bytes.size() - 22 - 20;
+    if (bytes.compare(locator, 4, "PK\6\7") != 0) return std::nullopt;
+    std::uint64_t at = 0;
+    for (int i = 7; i >= 0; --i) at = (at << 8) | static_cast<unsigned char>(bytes[locator + 8 + i]);
+    if (at + 56 > bytes.size() || bytes.compare(at, 4, "PK\6\6") != 0) return std::nullopt;
+    std::uint64_t count = 0;
+    for (int i = 7; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(bytes[at + 32 + i]);
+    // The classic record says to look there.
+    if (Get16(bytes, bytes.size() - 22 + 10) != 0xFFFF) return std::nullopt;
+    return count;
+}

@@ -2,8 +2,10 @@
 // Small helpers for tests that make and inspect real zip files.
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,21 @@ void MakeZip(const std::filesystem::path& file, const std::vector<ZipEntryFixtur
 // Writes an archive byte by byte as the Windows shell's zip folders make it: deflate, DOS times,
 // made by an MS-DOS host with the archive attribute, no data descriptors, no extra fields.
 void MakeWindowsZip(const std::filesystem::path& file, const std::vector<ZipEntryFixture>& entries);
+// Writes an archive byte by byte in the zip format's 64-bit layout (Zip64, as archives past 65,535
+// entries or 4 GiB need it): each entry deflated, its sizes and offset in its 64-bit extra field,
+// the 64-bit end record and its locator before the classic end record. What the headers claim may
+// be more than there is: an entry's claimedSize (when not 0) is the size its headers give, and
+// claimedEntries (when not 0) the number of entries the end record gives.
+struct Zip64EntrySpec {
+    std::string name;
+    std::string data;
+    std::uint64_t claimedSize = 0;
+};
+void MakeZip64(const std::filesystem::path& file, const std::vector<Zip64EntrySpec>& entries,
+               std::uint64_t claimedEntries = 0);
+// The entry count of an archive's 64-bit end record, read byte by byte from its end; nothing when
+// the archive ends without one (or the classic end record does not point to it).
+std::optional<std::uint64_t> Zip64EntryCount(const std::filesystem::path& file);
 // Replaces every occurrence of a byte string in a file (same length), for headers libzip will
 // not write. Returns the number of replacements.
 int PatchBytes(const std::filesystem::path& file, const std::string& from, const std::string& to);

@@ -3,12 +3,14 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "exchange/ArchiveLimits.h"
 #include "exchange/ExchangeArchive.h"
 
 #include "ScriptedDialogs.h"
@@ -389,6 +391,42 @@ TEST_F(ZipPack, MemoryInFlightIsBoundedInBytesWhateverTheArchiveSize) {
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// ---- archives past the classic zip format ----
+
+// An archive of more entries than the classic end record counts (65,535) carries the 64-bit end
+// records that standard readers look for, and unpacks whole.
+TEST_F(ZipPack, MoreThan65535EntriesCarryTheZip64RecordsAndUnpackWhole) {
+    constexpr int kEntries = 70000;
+    std::vector<cZip::Entry> entries;
+    for (int i = 1; i <= kEntries; ++i)
+        entries.push_back({std::to_string(i) + ".jpg", {},
+                           [i](std::string& bytes, std::time_t& mtime) {
+                               bytes = "picture " + std::to_string(i);
+                               mtime = 1700000000;
+                               return std::string();
+                           },
+                           16});
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archive);
+    ASSERT_TRUE(zip.AddEntriesToZip(entries, progress)) << zip.LastError();
+    EXPECT_EQ(progress.events, kEntries);
+    EXPECT_EQ(Zip64EntryCount(archive), std::optional<std::uint64_t>(kEntries));
+    EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
+
+    const fs::path unpacked = tf.Path() / "Import";
+    fs::create_directory(unpacked);
+    cZip unzip;
+    unzip.ZipFileName(archive);
+    ASSERT_TRUE(unzip.UnzipToFolder(unpacked)) << unzip.LastError();
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(unpacked)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, static_cast<std::size_t>(kEntries));
+    for (int i : {1, 65535, 65536, kEntries})
+        EXPECT_EQ(ReadFileBytes(unpacked / (std::to_string(i) + ".jpg")), "picture " + std::to_string(i));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
 class ZipUnpack : public ::testing::Test {
 protected:
     TestFolder tf{true, false};
@@ -492,6 +530,59 @@ TEST_F(ZipUnpack, ACorruptedEntryFailsItsCheck) {
     ASSERT_EQ(PatchBytes(archive, "AAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAABAAAAAAAAA"), 1);
     EXPECT_FALSE(Unzip());
     EXPECT_TRUE(TreeOf(target).empty());
+}
+
+// An archive in the 64-bit layout from another writer (every size and offset in its extra field)
+// unpacks like any other.
+TEST_F(ZipUnpack, AnArchiveInTheZip64LayoutUnpacks) {
+    MakeZip64(archive, {{"topics.txt", "1,\"A\"\r\n"}, {"5.jpg", NoiseBytes(70000, 5)}, {"AssessmentInfo.txt", "\"G\"\r\n"}});
+    ASSERT_EQ(Zip64EntryCount(archive), std::optional<std::uint64_t>(3));
+    ASSERT_TRUE(Unzip()) << why;
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"5.jpg", "AssessmentInfo.txt", "topics.txt"}));
+    EXPECT_EQ(ReadFileBytes(target / "5.jpg"), NoiseBytes(70000, 5));
+}
+
+// What a small archive claims in its records is held to the limits of an archive of a million
+// questions, and to the disk's free space, before anything is written: not to the classic format's
+// 65,535 entries or the old 2 GiB in all.
+TEST_F(ZipUnpack, WhatASmallArchiveClaimsIsHeldToTheLimitsOfAMillionQuestionsAndToTheFreeSpace) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(target.c_str(), &disk), 0);
+    const std::uint64_t unit = disk.f_frsize ? disk.f_frsize : disk.f_bsize;
+    const std::uint64_t free = static_cast<std::uint64_t>(disk.f_bavail) * unit;
+    constexpr std::uint64_t kClaim = JpegProbe::kMaxFileBytes;  // a picture at its limit
+    const std::uint64_t beyondFree = free / kClaim + 1;
+    if (beyondFree > 100000) GTEST_SKIP() << "the disk has too much free space for a small archive to claim more";
+    std::vector<Zip64EntrySpec> pastTheDisk;
+    for (std::uint64_t i = 1; i <= beyondFree; ++i) pastTheDisk.push_back({std::to_string(i) + ".jpg", "x", kClaim});
+
+    const std::string small = "12,\"Fractions\"\r\n";
+    struct Case {
+        const char* what;
+        std::vector<Zip64EntrySpec> entries;
+        std::uint64_t claimedEntries;
+        std::string why;  // LastError, or its start when it ends in "..."
+    } cases[] = {
+        {"one entry more than a million questions' archive holds",
+         {{"topics.txt", small}, {"1.jpg", "x"}}, Exchange::kMaxArchiveEntries + 1, "too many entries"},
+        {"as many entries as it holds, which the directory does not have",
+         {{"topics.txt", small}, {"1.jpg", "x"}}, Exchange::kMaxArchiveEntries, "not a readable zip archive: ..."},
+        {"a record file over its limit", {{"questions.txt", small, Exchange::kMaxEntryBytes + 1}}, 0,
+         "too large: questions.txt"},
+        {"a record file past the old 32 MiB, shorter than it says", {{"questions.txt", small, 100ull << 20}}, 0,
+         "questions.txt: shorter than declared"},
+        {"pictures that add up past the free space", pastTheDisk, 0, "not enough space to unpack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeZip64(archive, c.entries, c.claimedEntries);
+        EXPECT_FALSE(Unzip());
+        if (c.why.size() > 3 && c.why.compare(c.why.size() - 3, 3, "...") == 0)
+            EXPECT_EQ(why.rfind(c.why.substr(0, c.why.size() - 3), 0), 0u) << why;
+        else
+            EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(TreeOf(target).empty());
+    }
 }
 
 }  // namespace
