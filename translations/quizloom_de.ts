@@ -782,10 +782,6 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
 <context>
     <name>cMoodleImport</name>
     <message>
-        <source>cannot read the free space of %1</source>
-        <translation>der freie Platz auf %1 lässt sich nicht ermitteln</translation>
-    </message>
-    <message>
         <source>the file declares a document type (&lt;!DOCTYPE&gt;), which Quizloom does not read: nothing in it is fetched or expanded</source>
         <translation>die Datei erklärt einen Dokumenttyp (&lt;!DOCTYPE&gt;), den Quizloom nicht liest: nichts darin wird geholt oder ersetzt</translation>
     </message>

@@ -10,6 +10,7 @@
 #include "exchange/ArchiveExport.h"
 #include "exchange/ArchiveImport.h"
 #include "bank/BankCommands.h"
+#include "bank/BankImport.h"
 #include "bank/BankMoodle.h"
 #include "exchange/MoodleImport.h"
 #include "platform/ConsoleDialogs.h"
@@ -18,6 +19,7 @@
 #include "platform/Paths.h"
 #include "exchange/WorkFolder.h"
 #include "exchange/cZip.h"
+#include "store/BankWrites.h"
 #include "store/modMain.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +27,27 @@ using namespace modMain;
 
 namespace Bank {
 
-namespace {
-
-constexpr const char* kImportError = "Import Error: There was an error importing the file.";
-
 std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
 }
+
+std::string FreeAssessmentName(const std::string& requested, const std::string& suggested, const char* source) {
+    const std::string name = Blanks::Trim(requested.empty() ? suggested : requested);
+    if (name.empty()) throw Failure(std::string("the ") + source + " names no assessment; give it a name with --name");
+    bool free = false;
+    try {
+        free = BankWrites::AssessmentNameFree(name);
+    } catch (const std::exception& e) {
+        throw Failure(WithReason(kImportError, e.what()));
+    }
+    if (!free)
+        throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
+                      "(--name); \"" + name + "\" is taken.");
+    return name;
+}
+
+namespace {
+
 
 // The packing's steps, for the tool's own progress (if any): no labels to draw.
 class NoProgress : public IZipProgress {
@@ -95,19 +111,8 @@ std::string Import(const Place&, const fs::path& archive, const std::string& req
     }
     const std::optional<std::string> archiveName =
         cArchiveImport::ReadAssessmentInfo(cArchiveImport::ArchiveFile(work->Path(), Exchange::AssessmentInfoFile));
-    if (!archiveName)
-        throw Failure("Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.");
-    name = Blanks::Trim(requestedName.empty() ? *archiveName : requestedName);
-    if (name.empty()) throw Failure("the archive names no assessment; give it a name with --name");
-    bool free = false;
-    try {
-        free = cArchiveImport::CheckAssessmentName(name);
-    } catch (const std::exception& e) {
-        throw Failure(WithReason(kImportError, e.what()));
-    }
-    if (!free)
-        throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
-                      "(--name); \"" + name + "\" is taken.");
+    if (!archiveName) throw Failure(kNotAnExport);
+    name = FreeAssessmentName(requestedName, *archiveName, "archive");
     cArchiveImport import;
     import.ReportProgressTo(progress);
     try {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "bank/BankImport.h"
 #include "bank/BankPlace.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleExport.h"
@@ -14,33 +15,16 @@ namespace fs = std::filesystem;
 
 namespace Bank {
 
-namespace {
-std::string WithReason(const std::string& message, const std::string& reason) {
-    return message + " (" + OneLine(reason) + ")";
-}
-constexpr const char* kImportError = "Import Error: There was an error importing the file.";
-}  // namespace
-
 std::string ImportMoodle(const fs::path& file, const std::string& requestedName, IProgress* progress) {
     std::string suggested;
     try {
         suggested = cMoodleImport::SuggestedName(file);
     } catch (const MoodleNotAQuizError&) {
-        throw Failure("Import Error: This file does not appear to be a compatiable export file.  Import will be aborted.");
+        throw Failure(kNotAnExport);
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }
-    const std::string name = Blanks::Trim(requestedName.empty() ? suggested : requestedName);
-    if (name.empty()) throw Failure("the file names no assessment; give it a name with --name");
-    bool free = false;
-    try {
-        free = BankWrites::AssessmentNameFree(name);
-    } catch (const std::exception& e) {
-        throw Failure(WithReason(kImportError, e.what()));
-    }
-    if (!free)
-        throw Failure("Assessment Name: That assessment name already exists.  Please enter another assessment name "
-                      "(--name); \"" + name + "\" is taken.");
+    const std::string name = FreeAssessmentName(requestedName, suggested, "file");
     cMoodleImport import;
     import.ReportProgressTo(progress);
     try {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveText.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/AsciiCase.h"
@@ -161,21 +161,6 @@ std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& f
         files.emplace(AsciiCase::Lower(name), std::move(name));
     }
     return files;
-}
-
-// What the import may write on the disk of folder, leaving a twentieth of the disk (and at least
-// minSpare) free.
-std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
-    struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0) {
-        const int error = errno;
-        throw std::system_error(error, std::generic_category(),
-                                Tr("cArchiveImport", "cannot read the free space of %1")(folder));
-    }
-    const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
-    const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
-    return free > spare ? free - spare : 0;
 }
 
 // A whole plain file, refused when larger than maxBytes; never through a link. Its identity goes
@@ -456,7 +441,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         const std::unordered_map<std::string, std::string> pictures = FilesByFoldedName(folder);
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
-                                       : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+                                       : Exchange::ImportBudget(Paths::PictureFolder(), limits_.minSpareBytes);
         PictureStore& store = Pictures();
         const bool mayMove = store.CanAdopt(file.parent_path());
         PictureChecker::Placer placer;

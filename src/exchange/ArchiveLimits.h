@@ -5,6 +5,8 @@
 // archive carries the format's 64-bit records (Zip64), which libzip writes and reads by itself.
 // Within these bounds the free space of the disk decides.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 #include "platform/JpegProbe.h"
 
@@ -23,5 +25,12 @@ inline constexpr std::uint64_t kMaxEntryBytes = kMaxTextEntryBytes;
 // Everything unpacked: a million pictures at their limit and five text entries at theirs.
 inline constexpr std::uint64_t kMaxArchiveBytes =
     kMaxArchiveQuestions * JpegProbe::kMaxFileBytes + 5 * kMaxTextEntryBytes;
+
+// What may be written on the disk of folder, leaving a twentieth of it (and at least minSpare)
+// free; nothing when the disk cannot tell.
+std::optional<std::uint64_t> SpaceBudget(const std::filesystem::path& folder, std::uint64_t minSpare);
+// The same for what an import writes, where a disk that cannot tell is a failure
+// (std::system_error).
+std::uint64_t ImportBudget(const std::filesystem::path& folder, std::uint64_t minSpare);
 
 }  // namespace Exchange

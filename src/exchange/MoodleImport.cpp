@@ -1,6 +1,5 @@
 #include "exchange/MoodleImport.h"
 
-#include <sys/statvfs.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +16,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "exchange/ArchiveLimits.h"
 #include "exchange/MoodlePictures.h"
 #include "exchange/MoodleXml.h"
 #include "exchange/WorkFolder.h"
@@ -40,21 +40,6 @@ std::string S(const QString& s) { return s.toStdString(); }
 constexpr std::uint64_t kShortTextBytes = 64 << 10;
 // Elements inside elements: deeper than any question file goes.
 constexpr int kMaxDepth = 64;
-
-// What the import may write on the disk of folder, leaving a twentieth of the disk (and at least
-// minSpare) free.
-std::uint64_t WriteBudget(const fs::path& folder, std::uint64_t minSpare) {
-    struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0) {
-        const int error = errno;
-        throw std::system_error(error, std::generic_category(),
-                                Tr("cMoodleImport", "cannot read the free space of %1")(folder));
-    }
-    const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
-    const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
-    return free > spare ? free - spare : 0;
-}
 
 // The names of a category path under Moodle's context ("$course$", ...) and its "top" category.
 std::vector<std::string> CategoryNames(const std::string& path) {
@@ -548,7 +533,7 @@ std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::
     try {
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
-                                       : WriteBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+                                       : Exchange::ImportBudget(Paths::PictureFolder(), limits_.minSpareBytes);
         StoreConnection::Transaction batch(Store());
         const std::int32_t assessmentNum = BankWrites::AddAssessment(name);
         try {

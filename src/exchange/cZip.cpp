@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/ArchiveLimits.h"
 #include "platform/AsciiCase.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
@@ -366,17 +366,6 @@ EntryKind KindOf(zip_t* za, zip_uint64_t i, const std::string& name) {
     return EntryKind::File;
 }
 
-// What may be written on the disk of folder, leaving a twentieth of it (at least minSpare) free;
-// the largest value when the disk cannot tell.
-std::uint64_t SpaceBudget(const fs::path& folder, std::uint64_t minSpare) {
-    struct statvfs vfs {};
-    if (::statvfs(folder.c_str(), &vfs) != 0) return UINT64_MAX;
-    const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
-    const std::uint64_t spare = std::max<std::uint64_t>(minSpare, static_cast<std::uint64_t>(vfs.f_blocks) * unit / 20);
-    return free > spare ? free - spare : 0;
-}
-
 // Threads for unpacking: the processors this process may run on, at most eight.
 std::size_t UnpackWorkers() {
     const int usable = Processors::Usable();
@@ -637,7 +626,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         if (duplicate < plan.size()) return Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
     }
 
-    const std::uint64_t budget = std::min(limits_.maxTotalBytes, SpaceBudget(folder, limits_.minSpareBytes));
+    const std::uint64_t budget = std::min(limits_.maxTotalBytes, Exchange::SpaceBudget(folder, limits_.minSpareBytes).value_or(UINT64_MAX));
     std::uint64_t planned = 0;
     for (const Candidate& c : plan) planned += c.declaredSize;
     if (planned > budget) return Fail(Tr("cZip", "not enough space to unpack"));
