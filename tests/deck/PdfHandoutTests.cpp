@@ -39,11 +39,6 @@ std::string PageText(const fs::path& pdf, int page) {
     return Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
 }
 std::string Info(const fs::path& pdf) { return Run("pdfinfo " + Quote(pdf) + " 2>&1"); }
-int PageCount(const fs::path& pdf) {
-    std::smatch m;
-    const std::string info = Info(pdf);
-    return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : -1;
-}
 bool HasWord(const std::string& text, const std::string& word) {
     for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
         const std::size_t end = p + word.size();
@@ -216,7 +211,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
     const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(true), &plan));
     EXPECT_TRUE(std::regex_search(Info(pdf), std::regex("Title: +Unit 3\n"))) << Info(pdf);
     EXPECT_NE(Info(pdf).find("595 x 842 pts (A4)"), std::string::npos) << Info(pdf);
-    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()) + 1);
+    ASSERT_EQ(PdfPageCount(pdf), static_cast<int>(plan.Pages.size()) + 1);
     ASSERT_LT(plan.Pages.size(), questions.size());  // two or more to a page
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
         const int page = static_cast<int>(p) + 1;
@@ -244,7 +239,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
             EXPECT_GT(r.WhiteShare({0, pic.Bottom(), 595, 16}, 1), 0.99) << "below #" << q.Number;
         }
     }
-    const auto key = Lines(PageText(pdf, PageCount(pdf)));
+    const auto key = Lines(PageText(pdf, PdfPageCount(pdf)));
     ASSERT_EQ(key.size(), 7u);
     EXPECT_EQ(key[0], "Answer Key");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(key[i + 1], std::to_string(i + 1) + ") answer " + std::to_string(picks[i]));
@@ -260,9 +255,9 @@ TEST_F(HandoutTest, HandoutWithoutCaptionOrKey) {
     const fs::path pdf =
         WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), false), options, &plan));
     EXPECT_NE(Info(pdf).find("612 x 792 pts (letter)"), std::string::npos) << Info(pdf);
-    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    ASSERT_EQ(PdfPageCount(pdf), static_cast<int>(plan.Pages.size()));
     std::string all;
-    for (int p = 1; p <= PageCount(pdf); ++p) all += PageText(pdf, p);
+    for (int p = 1; p <= PdfPageCount(pdf); ++p) all += PageText(pdf, p);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(HasWord(all, "#" + std::to_string(i))) << all;
     for (const char* absent : {"Fractions", "Decimals", "Answer Key", "answer"}) EXPECT_EQ(all.find(absent), std::string::npos) << absent;
 }
@@ -293,7 +288,7 @@ TEST_F(HandoutTest, HandoutLongCaptionsWrapWholeAboveTheirPictures) {
     }
     PdfHandout::Plan plan;
     const fs::path pdf = WritePdf(PdfHandout::Render(questions, A4(false), &plan));
-    ASSERT_EQ(PageCount(pdf), static_cast<int>(plan.Pages.size()));
+    ASSERT_EQ(PdfPageCount(pdf), static_cast<int>(plan.Pages.size()));
     for (std::size_t p = 0; p + 1 < plan.Pages.size(); ++p) EXPECT_GE(plan.Pages[p].size(), 2u) << "page " << p + 1;
     double numberHeight = 0;
     for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
@@ -606,7 +601,7 @@ TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
         EXPECT_EQ(m[3], "yes") << "no characters for its glyphs: " << fonts[i];
     }
     EXPECT_TRUE(HasWord(PageText(pdf, 1), "#1")) << PageText(pdf, 1);
-    EXPECT_NE(PageText(pdf, PageCount(pdf)).find("8) answer 8"), std::string::npos) << PageText(pdf, PageCount(pdf));
+    EXPECT_NE(PageText(pdf, PdfPageCount(pdf)).find("8) answer 8"), std::string::npos) << PageText(pdf, PdfPageCount(pdf));
 }
 
 // A picture that is there and whole but over the size limit is not called missing: the sheet is
