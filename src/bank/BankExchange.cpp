@@ -105,7 +105,7 @@ std::string Import(const Place&, const fs::path& archive, const std::string& req
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(progress);
-        if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
+        zip.UnzipToFolder(work->Path());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }
@@ -148,9 +148,13 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         const fs::path folder = work->Path();
         if (format == "anki") {
             NoProgress progress(toolProgress);
-            // cZip shows its own failure message.
-            if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
+            try {
+                Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
+            } catch (const ZipError&) {
+                throw Failure("");  // cZip has shown its message
+            } catch (const WorkCancelled&) {
                 throw Failure("");
+            }
             return;
         }
         constexpr const char* kPictureNotPacked =
@@ -162,9 +166,14 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             throw Failure(kPictureNotPacked + problem.why + ")");
         if (problem) throw Failure(std::string("Export Error: ") + Exchange::TooLargeMessage + " (" + problem.why + ")");
         NoProgress progress(toolProgress);
-        // cZip shows its own failure message.
-        if (!exporter.Pack(archive, progress))
-            throw Failure(exporter.Refusal().empty() ? "" : kPictureNotPacked + exporter.Refusal() + ")");
+        try {
+            exporter.Pack(archive, progress);
+        } catch (const ZipError& e) {
+            // cZip has shown its message, or a picture saved again since the check is refused.
+            throw Failure(e.Refused() ? kPictureNotPacked + std::string(e.what()) + ")" : "");
+        } catch (const WorkCancelled&) {
+            throw Failure("");
+        }
     } catch (const Failure&) {
         throw;
     } catch (const Anki::UnusablePicture& e) {

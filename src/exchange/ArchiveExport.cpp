@@ -191,14 +191,11 @@ std::string ArchiveExport::ReadChecked(std::size_t k, std::string& bytes, std::t
     return {};
 }
 
-bool ArchiveExport::Pack(const fs::path& archive, IZipProgress& progress) {
-    refusal_.clear();
+void ArchiveExport::Pack(const fs::path& archive, IZipProgress& progress) {
     cZip zip;
     zip.ZipFileName(archive);
     zip.PackFolder(work_);
-    const bool packed = zip.AddEntriesToZip(entries_, progress);
-    refusal_ = zip.Refusal();
-    return packed;
+    zip.AddEntriesToZip(entries_, progress);
 }
 
 }  // namespace Exchange

@@ -59,10 +59,9 @@ public:
 
     // Packs what Prepare checked into archive, replacing any older file only when the new one is
     // whole. A picture changed since Prepare checked it (saved again meanwhile) is checked again.
-    // False on failure: cZip has shown its message, or, when Refusal() is not empty, a picture an
-    // import would refuse was found and nothing was shown.
-    bool Pack(const std::filesystem::path& archive, IZipProgress& progress);
-    const std::string& Refusal() const { return refusal_; }
+    // Throws as cZip's packing does: a ZipError after cZip has shown its message, or one that is
+    // Refused, saying why an import would refuse a picture, with nothing shown; WorkCancelled.
+    void Pack(const std::filesystem::path& archive, IZipProgress& progress);
 
 private:
     struct CheckedPicture;
@@ -80,7 +79,6 @@ private:
     std::vector<cZip::Entry> entries_;  // the record files and the pictures, in archive order
     std::vector<CheckedPicture> pictures_;  // of Files/, in list order
     std::filesystem::path exactTexts_;      // empty when the record files carry every text
-    std::string refusal_;
 };
 
 }  // namespace Exchange

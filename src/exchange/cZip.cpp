@@ -424,17 +424,10 @@ bool IsPictureName(const std::string& name) {
     return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
 }
 
+[[noreturn]] void Fail(const std::string& why) { throw ZipError(why, false); }
+
 }  // namespace
 
-bool cZip::Fail(std::string why) {
-    lastError_ = std::move(why);
-    return false;
-}
-
-bool cZip::Cancel() {
-    cancelled_ = true;
-    return Fail("cancelled");
-}
 void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
     ProgressFullWidth = static_cast<float>(progress.BackWidth());
     ProgressMin = first;
@@ -450,29 +443,26 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
     Progress::Step(&progress, ProgressPos, ProgressRange);
 }
 
-bool cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
+void cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(files.UBound()));
     for (const fs::path& file : files) entries.push_back({file.filename().string(), file, {}, 0});
-    return AddEntriesToZip(entries, progress);
+    AddEntriesToZip(entries, progress);
 }
 
-bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
-    lastError_.clear();
-    refusal_.clear();
-    cancelled_ = false;
+void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) {
         if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
         else ShowErrorInAddFiles(placeError, std::strerror(placeError));
-        return Fail(Tr("cZip", "cannot write %1")(zipFileName_));
+        Fail(Tr("cZip", "cannot write %1")(zipFileName_));
     }
     // Every file must be there before any work starts.
     for (const Entry& entry : entries)
         if (!entry.read && !IsReadableFile(entry.file)) {
             ShowPackingProblem();
-            return Fail(Tr("cZip", "cannot read %1")(entry.file));
+            Fail(Tr("cZip", "cannot read %1")(entry.file));
         }
 
     std::optional<Exchange::PrivateFolder> own;
@@ -482,38 +472,37 @@ bool cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
             own.emplace(Paths::ProgramFolder().empty() ? fs::temp_directory_path() : Paths::ProgramFolder());
         } catch (const std::system_error& e) {
             ShowErrorInAddFiles(e.code().value(), e.code().message());
-            return Fail(e.what());
+            Fail(e.what());
         }
         folder = own->Path();
     }
     const fs::path built = folder / kBuiltName;
-    const bool packed = Pack(entries, progress, built);
-    if (packed) {
-        const std::error_code placed = PlaceArchive(built, zipFileName_);
-        if (placed) {
-            RemoveBuilt(folder);
-            ShowWriteProblem(placed);
-            return Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()));
-        }
-        return true;
+    try {
+        Pack(entries, progress, built);
+    } catch (...) {
+        RemoveBuilt(folder);
+        throw;
     }
-    RemoveBuilt(folder);
-    return false;
+    if (const std::error_code placed = PlaceArchive(built, zipFileName_)) {
+        RemoveBuilt(folder);
+        ShowWriteProblem(placed);
+        Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()));
+    }
 }
 
-bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
+void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
     ArchiveWriter writer;
     if (const int e = writer.Create(built, entries.size())) {
         if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
         else ShowErrorInAddFiles(e, std::strerror(e));
-        return Fail(Tr("cZip", "cannot create %1")(built));
+        Fail(Tr("cZip", "cannot create %1")(built));
     }
     InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
     auto writeFailed = [&](int e) {
         if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
         else ShowPackingProblem();
         const std::string reason = std::strerror(e);
-        return Fail(Tr("cZip", "cannot write the archive: %1")(reason));
+        Fail(Tr("cZip", "cannot write the archive: %1")(reason));
     };
 
     std::vector<cZipDeflater::Job> jobs;
@@ -525,15 +514,12 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const cZipDeflater::Result& r = deflater.Wait(i);
         if (!r.ok) {
-            if (!r.refusal.empty()) {  // the caller says why
-                refusal_ = r.refusal;
-                return Fail(r.refusal);
-            }
+            if (!r.refusal.empty()) throw ZipError(r.refusal, true);  // the caller says why
             ShowPackingProblem();
             const std::string reason = std::strerror(r.errorNumber);
-            return Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason));
+            Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason));
         }
-        if (const int e = writer.Add(entries[i].name, r)) return writeFailed(e);
+        if (const int e = writer.Add(entries[i].name, r)) writeFailed(e);
         deflater.Release(i);
         // One step per entry written; the step lets the window repaint and be cancelled: a Cancel
         // stops the writing before the next entry (or at the last: the archive is whole, but not
@@ -542,22 +528,19 @@ bool cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
         try {
             StepProgress(static_cast<std::int32_t>(i + 1), progress);
         } catch (const WorkCancelled&) {
-            return Cancel();
+            throw;
         } catch (...) {
             ShowPackingProblem();
-            return Fail(Tr("cZip", "progress display failed"));
+            Fail(Tr("cZip", "progress display failed"));
         }
     }
-    if (const int e = writer.Finish()) return writeFailed(e);
-    return true;
+    if (const int e = writer.Finish()) writeFailed(e);
 }
 
-bool cZip::UnzipToFolder(const fs::path& folder) {
-    lastError_.clear();
-    cancelled_ = false;
+void cZip::UnzipToFolder(const fs::path& folder) {
     // An archive claiming more entries than any we take is refused before its directory is read.
     if (const std::optional<std::uint64_t> claimed = ClaimedEntries(zipFileName_); claimed && *claimed > limits_.maxEntries)
-        return Fail(Tr("cZip", "too many entries"));
+        Fail(Tr("cZip", "too many entries"));
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
     if (!za) {
@@ -565,11 +548,11 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         zip_error_init_with_code(&e, zerr);
         std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
         zip_error_fini(&e);
-        return Fail(why);
+        Fail(why);
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
-        return Fail(Tr("cZip", "too many entries"));
+        Fail(Tr("cZip", "too many entries"));
 
     // Look at every entry before writing anything.
     std::vector<Candidate> candidates;
@@ -577,24 +560,24 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
         if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return Fail(Tr("cZip", "unreadable entry"));
+            Fail(Tr("cZip", "unreadable entry"));
         const std::string name = st.name;
-        if (IsDangerousName(name, limits_.maxNameBytes)) return Fail(Tr("cZip", "refused entry name: %1")(name));
+        if (IsDangerousName(name, limits_.maxNameBytes)) Fail(Tr("cZip", "refused entry name: %1")(name));
         const EntryKind kind = KindOf(za.get(), i, name);
-        if (kind == EntryKind::Other) return Fail(Tr("cZip", "refused link or special file: %1")(name));
+        if (kind == EntryKind::Other) Fail(Tr("cZip", "refused link or special file: %1")(name));
         if (kind == EntryKind::Directory) continue;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return Fail(Tr("cZip", "refused encrypted entry: %1")(name));
+            Fail(Tr("cZip", "refused encrypted entry: %1")(name));
         if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
             (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-            return Fail(Tr("cZip", "refused compression method of %1")(name));
+            Fail(Tr("cZip", "refused compression method of %1")(name));
         if (name.rfind("__MACOSX/", 0) == 0) continue;
         const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
         const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
-        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) return Fail(Tr("cZip", "too large: %1")(name));
+        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) Fail(Tr("cZip", "too large: %1")(name));
         candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
                               st.comp_method == ZIP_CM_DEFLATE});
     }
@@ -623,13 +606,13 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         std::size_t duplicate = plan.size();
         for (std::size_t k = 1; k < order.size(); ++k)
             if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
-        if (duplicate < plan.size()) return Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
+        if (duplicate < plan.size()) Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
     }
 
     const std::uint64_t budget = std::min(limits_.maxTotalBytes, Exchange::SpaceBudget(folder, limits_.minSpareBytes).value_or(UINT64_MAX));
     std::uint64_t planned = 0;
     for (const Candidate& c : plan) planned += c.declaredSize;
-    if (planned > budget) return Fail(Tr("cZip", "not enough space to unpack"));
+    if (planned > budget) Fail(Tr("cZip", "not enough space to unpack"));
 
     // The entries are inflated and written on worker threads. They share the one handle on the
     // archive (a handle holds the whole directory, a few hundred bytes an entry), taking turns to
@@ -762,11 +745,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
         }
     };
 
-    try {
-        Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));
-    } catch (const WorkCancelled&) {
-        return Cancel();  // nothing written yet
-    }
+    Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));  // a Cancel: nothing written yet
     const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(unpack);
@@ -786,8 +765,7 @@ bool cZip::UnzipToFolder(const fs::path& folder) {
             if (written[k] == kTarget) fs::remove(folder / fileName(plan[k]), ec);
             else if (written[k] == kPart) fs::remove(parts[k], ec);
         }
-        if (cancelled) return Cancel();
-        return Fail(failure);
+        if (cancelled) throw WorkCancelled();
+        Fail(failure);
     }
-    return true;
 }

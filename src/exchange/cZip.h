@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ public:
     virtual double BackWidth() const = 0;
     virtual void SetFaceWidth(double width) = 0;
     virtual void SetFaceCaption(const std::string& caption) = 0;
+};
+
+// Why cZip failed; what() is the reason, for the record (the import window and the tool show it
+// after their own words). A Cancel of the progress is no failure but WorkCancelled, as everywhere
+// in the program; both leave nothing behind.
+class ZipError : public std::runtime_error {
+public:
+    ZipError(const std::string& why, bool refused) : std::runtime_error(why), refused_(refused) {}
+    // An entry's read refused it: what() is the read's own reason, for the caller to tell.
+    bool Refused() const { return refused_; }
+
+private:
+    bool refused_;
 };
 
 class cZip {
@@ -60,36 +74,28 @@ public:
     // few files and a few megabytes ahead; everything else stays on the calling thread, progress
     // included). The archive is built in the pack folder and renamed over ZipFileName only when
     // complete: a failed or killed export leaves any older file of that name as it was and no
-    // temporary file beside it. Shows its own failure message; false on failure. A Cancel of the
-    // progress is a failure without a message (Cancelled tells it): no archive, no older one lost.
-    bool AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
+    // temporary file beside it. Shows its own failure message and throws ZipError, or throws
+    // WorkCancelled at a Cancel of the progress, showing nothing (no archive, no older one lost).
+    void AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
     // The same for entries, in their order. An entry whose read refuses it fails the whole archive
-    // without a message: Refusal says why, for the caller to show.
-    bool AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
-    // Why the last AddEntriesToZip failed when an entry's read refused it; empty otherwise.
-    const std::string& Refusal() const { return refusal_; }
-    // Whether the last AddFilesToZip, AddEntriesToZip or UnzipToFolder stopped at a Cancel.
-    bool Cancelled() const { return cancelled_; }
+    // with a ZipError that is Refused, carrying the read's reason, and shows nothing.
+    void AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
     // archive leaves none of its files behind, and so does one that would leave the disk nearly
-    // full. Shows nothing; false on failure, see LastError. Reports one step per file unpacked to
-    // the progress given with ReportUnpackingTo; a Cancel there is a failure (Cancelled) that
-    // leaves nothing behind either.
-    bool UnzipToFolder(const std::filesystem::path& folder);
+    // full. Shows nothing; throws ZipError saying why. Reports one step per file unpacked to the
+    // progress given with ReportUnpackingTo; a Cancel there throws WorkCancelled and leaves
+    // nothing behind either.
+    void UnzipToFolder(const std::filesystem::path& folder);
     void ReportUnpackingTo(IProgress* progress) { unpackProgress_ = progress; }
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
-    // Why the last operation failed, for the record.
-    const std::string& LastError() const { return lastError_; }
 
 private:
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
-    bool Fail(std::string why);
-    bool Cancel();
-    bool Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
+    void Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
     std::filesystem::path packFolder_;
@@ -98,8 +104,5 @@ private:
     std::int32_t ProgressRange = 0;
     float ProgressFullWidth = 0;
     Limits limits_;
-    std::string lastError_;
-    std::string refusal_;
-    bool cancelled_ = false;
     IProgress* unpackProgress_ = nullptr;
 };

@@ -625,7 +625,7 @@ TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
                                          work.Path());
         ASSERT_FALSE(exporter.Prepare());
         RecordingProgress progress;
-        ASSERT_TRUE(exporter.Pack(whole, progress));
+        ASSERT_NO_THROW(exporter.Pack(whole, progress));
     }
     const std::vector<std::string> names = EntryNames(whole);
     ASSERT_EQ(names.size(), 7u);
@@ -664,7 +664,13 @@ TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
         cZip unzip;
         unzip.SetLimits(limits);
         unzip.ZipFileName(whole);
-        EXPECT_EQ(unzip.UnzipToFolder(unpacked), !c.refused) << unzip.LastError();
+        std::string why;
+        try {
+            unzip.UnzipToFolder(unpacked);
+        } catch (const ZipError& e) {
+            why = e.what();
+        }
+        EXPECT_EQ(why.empty(), !c.refused) << why;
     }
     EXPECT_TRUE(dialogs.Messages().empty());
 }

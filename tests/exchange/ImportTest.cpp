@@ -712,7 +712,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archives / "ours.zip");
-    ASSERT_TRUE(zip.AddFilesToZip(files, progress));
+    ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
 
     dialogs.AnswerInput("Round trip");
     Import(archives / "ours.zip");

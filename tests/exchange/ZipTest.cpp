@@ -51,7 +51,7 @@ TEST_F(ZipPack, FourTextFilesGiveExactlyThoseEntriesAndFullProgress) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryNames(archive),
               (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}));
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
@@ -67,7 +67,7 @@ TEST_F(ZipPack, EntriesAreWhatWindowsReadsDeflatedWithoutTheUtf8Flag) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     const std::string bytes = ReadFileBytes(archive);
     int headers = 0;
     for (std::size_t pos = bytes.find("PK\3\4"); pos != std::string::npos; pos = bytes.find("PK\3\4", pos + 4)) {
@@ -92,7 +92,7 @@ TEST_F(ZipPack, CaptionsAreTheIntegerPartOfThePercentage) {
         RecordingProgress progress;
         cZip zip;
         zip.ZipFileName(archive);
-        ASSERT_TRUE(zip.AddFilesToZip(Stage(files), progress));
+        ASSERT_NO_THROW(zip.AddFilesToZip(Stage(files), progress));
         EXPECT_EQ(progress.captions, c.captions) << c.files << " files";
     }
 }
@@ -106,7 +106,7 @@ TEST_F(ZipPack, TextsAndPicturesAreDeflatedAndReadBackByteForByte) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(files, progress));
+    ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
     EXPECT_EQ(EntryMethod(archive, "questions.txt"), ZIP_CM_DEFLATE);
     EXPECT_EQ(EntryMethod(archive, "57.jpg"), ZIP_CM_DEFLATE);
     EXPECT_EQ(EntryData(archive, "57.jpg"), picture);
@@ -125,7 +125,7 @@ TEST_F(ZipPack, ManyFilesKeepTheirOrderAndContent) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(Stage(staged), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(Stage(staged), progress));
     EXPECT_EQ(EntryNames(archive), names);
     for (int i : {300, 151, 1}) EXPECT_EQ(EntryData(archive, std::to_string(i) + ".jpg"), staged[300 - i].second);
     ASSERT_EQ(progress.captions.size(), 300u);
@@ -139,7 +139,7 @@ TEST_F(ZipPack, AnExistingArchiveIsReplaced) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryNames(archive).size(), 4u);
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
 }
@@ -150,7 +150,7 @@ TEST_F(ZipPack, AMissingFileIsAProblem) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    EXPECT_FALSE(zip.AddFilesToZip(files, progress));
+    EXPECT_THROW(zip.AddFilesToZip(files, progress), ZipError);
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{
                   {"There is a problem creating this export file.  Please try again.", "Export Error"}}));
@@ -161,7 +161,7 @@ TEST_F(ZipPack, AnArchiveThatCannotBeCreatedReportsTheError) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(tf.Path() / "no-such-folder" / "out.zip");
-    EXPECT_FALSE(zip.AddFilesToZip(FourTexts(), progress));
+    EXPECT_THROW(zip.AddFilesToZip(FourTexts(), progress), ZipError);
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{
                   {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
@@ -217,7 +217,11 @@ TEST_F(ZipPackInPlace, AFailedPackLeavesTheOlderArchiveWhole) {
             // Each picture fits, the archive of all of them does not.
             std::optional<FileSizeLimit> full;
             if (c.fullDisk) full.emplace(256 << 10);
-            packed = zip.AddFilesToZip(files, progress);
+            try {
+                zip.AddFilesToZip(files, progress);
+            } catch (const ZipError&) {
+                packed = false;
+            }
         }
         EXPECT_FALSE(packed);
         EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{c.message, "Export Error"}}));
@@ -247,7 +251,10 @@ TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTh
         progress.fd = ready[1];
         cZip zip;
         zip.ZipFileName(older);
-        zip.AddFilesToZip(files, progress);
+        try {
+            zip.AddFilesToZip(files, progress);
+        } catch (...) {
+        }
         ::_exit(3);
     }
     ::close(ready[1]);
@@ -287,7 +294,7 @@ TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTh
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(older);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_FALSE(fs::exists(folders[0]));
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     EXPECT_EQ(EntryNames(older).size(), 4u);
@@ -308,7 +315,7 @@ TEST_F(ZipPackInPlace, TheArchiveIsBuiltInThePackFolderAndOnlyRenamedBesideTheTa
     cZip zip;
     zip.ZipFileName(older);
     zip.PackFolder(work.Path());
-    ASSERT_TRUE(zip.AddFilesToZip(Pictures(12, 20000), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(Pictures(12, 20000), progress));
     ASSERT_EQ(progress.seen.size(), 12u);
     for (const auto& tree : progress.seen) EXPECT_EQ(tree, (std::vector<std::string>{"Grade 5.zip"}));
     EXPECT_EQ(EntryNames(older).size(), 12u);
@@ -332,7 +339,7 @@ TEST_F(ZipPackInPlace, AnArchiveOnAnotherFileSystemIsCopiedIntoPlace) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(other / "Grade 5.zip");
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryData(other / "Grade 5.zip", "topics.txt"), "12,\"Fractions\"\r\n");
     EXPECT_EQ(TreeOf(other), (std::vector<std::string>{"Grade 5.zip"}));
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(other / "Grade 5.zip")), 0);
@@ -374,7 +381,7 @@ TEST_F(ZipPack, MemoryInFlightIsBoundedInBytesWhateverTheArchiveSize) {
         const std::uint64_t before = HeapInUse();
         cZip zip;
         zip.ZipFileName(archive);
-        ASSERT_TRUE(zip.AddFilesToZip(files, progress)) << zip.LastError();
+        ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
         ASSERT_EQ(progress.events, c.files);
         EXPECT_LT(progress.peak - std::min(progress.peak, before), kAllowed)
             << "peak " << (progress.peak >> 20) << " MB over " << (before >> 20) << " MB";
@@ -409,7 +416,7 @@ TEST_F(ZipPack, MoreThan65535EntriesCarryTheZip64RecordsAndUnpackWhole) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddEntriesToZip(entries, progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddEntriesToZip(entries, progress));
     EXPECT_EQ(progress.events, kEntries);
     EXPECT_EQ(Zip64EntryCount(archive), std::optional<std::uint64_t>(kEntries));
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
@@ -418,7 +425,7 @@ TEST_F(ZipPack, MoreThan65535EntriesCarryTheZip64RecordsAndUnpackWhole) {
     fs::create_directory(unpacked);
     cZip unzip;
     unzip.ZipFileName(archive);
-    ASSERT_TRUE(unzip.UnzipToFolder(unpacked)) << unzip.LastError();
+    ASSERT_NO_THROW(unzip.UnzipToFolder(unpacked));
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(unpacked)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, static_cast<std::size_t>(kEntries));
@@ -437,9 +444,14 @@ protected:
         cZip zip;
         zip.SetLimits(limits);
         zip.ZipFileName(archive);
-        const bool ok = zip.UnzipToFolder(target);
-        why = zip.LastError();
-        return ok;
+        why.clear();
+        try {
+            zip.UnzipToFolder(target);
+            return true;
+        } catch (const ZipError& e) {
+            why = e.what();
+            return false;
+        }
     }
     std::string why;
 };
@@ -475,16 +487,14 @@ TEST_F(ZipUnpack, ACancelLeavesNoFileAndTheCountReachesTheTotal) {
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(&progress);
-        EXPECT_FALSE(zip.UnzipToFolder(target));
-        EXPECT_TRUE(zip.Cancelled());
+        EXPECT_THROW(zip.UnzipToFolder(target), WorkCancelled);
         EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
     }
     StopAt none(1000);
     cZip zip;
     zip.ZipFileName(archive);
     zip.ReportUnpackingTo(&none);
-    ASSERT_TRUE(zip.UnzipToFolder(target)) << zip.LastError();
-    EXPECT_FALSE(zip.Cancelled());
+    ASSERT_NO_THROW(zip.UnzipToFolder(target));
     EXPECT_EQ(TreeOf(target).size(), 65u);
     for (std::size_t i = 1; i < none.steps.size(); ++i) EXPECT_GE(none.steps[i].first, none.steps[i - 1].first);
     EXPECT_EQ(none.steps.back(), (std::pair<std::int64_t, std::int64_t>{64, 64}));
@@ -561,7 +571,7 @@ TEST_F(ZipUnpack, WhatASmallArchiveClaimsIsHeldToTheLimitsOfAMillionQuestionsAnd
         const char* what;
         std::vector<Zip64EntrySpec> entries;
         std::uint64_t claimedEntries;
-        std::string why;  // LastError, or its start when it ends in "..."
+        std::string why;  // the ZipError's reason, or its start when it ends in "..."
     } cases[] = {
         {"one entry more than a million questions' archive holds",
          {{"topics.txt", small}, {"1.jpg", "x"}}, Exchange::kMaxArchiveEntries + 1, "too many entries"},
