@@ -67,6 +67,11 @@ private:
     IProgress* to_;
 };
 
+// What the packing reported of its failure, through the console as the window shows it.
+void ShowPackingFailure(const ZipError& failure) {
+    if (!failure.ToShow().text.empty()) MsgBox(failure.ToShow().text, failure.ToShow().title);
+}
+
 // An archive is never written over the store or into the picture folder, however it is spelled.
 void CheckArchivePath(const fs::path& archive, bool force) {
     if (const std::string refusal = Paths::OutputRefusal(archive, force); !refusal.empty()) throw Failure(refusal);
@@ -150,8 +155,9 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             NoProgress progress(toolProgress);
             try {
                 Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
-            } catch (const ZipError&) {
-                throw Failure("");  // cZip has shown its message
+            } catch (const ZipError& e) {
+                ShowPackingFailure(e);
+                throw Failure("");
             } catch (const WorkCancelled&) {
                 throw Failure("");
             }
@@ -169,8 +175,11 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         try {
             exporter.Pack(archive, progress);
         } catch (const ZipError& e) {
-            // cZip has shown its message, or a picture saved again since the check is refused.
-            throw Failure(e.Refused() ? kPictureNotPacked + std::string(e.what()) + ")" : "");
+            // A picture saved again since the check is refused, in the tool's words; the packing's
+            // own message is said as the window says it.
+            if (e.Refused()) throw Failure(kPictureNotPacked + std::string(e.what()) + ")");
+            ShowPackingFailure(e);
+            throw Failure("");
         } catch (const WorkCancelled&) {
             throw Failure("");
         }

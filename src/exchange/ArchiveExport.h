@@ -59,8 +59,8 @@ public:
 
     // Packs what Prepare checked into archive, replacing any older file only when the new one is
     // whole. A picture changed since Prepare checked it (saved again meanwhile) is checked again.
-    // Throws as cZip's packing does: a ZipError after cZip has shown its message, or one that is
-    // Refused, saying why an import would refuse a picture, with nothing shown; WorkCancelled.
+    // Throws as cZip's packing does, showing nothing: a ZipError with the message to show, or one
+    // that is Refused, saying why an import would refuse a picture; WorkCancelled.
     void Pack(const std::filesystem::path& archive, IZipProgress& progress);
 
 private:

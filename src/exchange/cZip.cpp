@@ -25,7 +25,6 @@
 
 #include "exchange/ArchiveLimits.h"
 #include "platform/AsciiCase.h"
-#include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
 #include "platform/Processors.h"
@@ -208,16 +207,21 @@ std::string WriteFailed(int error) {
     return Tr("cZip", "write failed: %1")(reason);
 }
 
-void ShowPackingProblem() {
-    MsgBox(Tr("cZip", "There is a problem creating this export file.  Please try again."), Tr("cZip", "Export Error"));
+// The messages of a failed packing, for the window to show.
+ZipError::Message PackingProblem() {
+    return {Tr("cZip", "There is a problem creating this export file.  Please try again."), Tr("cZip", "Export Error")};
 }
 
-void ShowErrorInAddFiles(int number, const std::string& description) {
-    MsgBox(Tr("cZip", "Error %1 (%2) in procedure AddFilesToZip of Modulo di classe clsZip")(number, description));
+ZipError::Message ErrorInAddFiles(int number, const std::string& description) {
+    return {Tr("cZip", "Error %1 (%2) in procedure AddFilesToZip of Modulo di classe clsZip")(number, description), {}};
 }
 
-void ShowWriteProblem(const std::error_code&) {
-    MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error"));
+ZipError::Message WriteProblem() { return {Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error")}; }
+
+// The message of an error number: the disk's own for a write that failed for want of room or
+// rights, else the one of the procedure.
+ZipError::Message WriteOrOther(int error) {
+    return Exchange::IsWriteError(error) ? WriteProblem() : ErrorInAddFiles(error, std::strerror(error));
 }
 
 // The archive being built, inside the pack folder.
@@ -424,7 +428,9 @@ bool IsPictureName(const std::string& name) {
     return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
 }
 
-[[noreturn]] void Fail(const std::string& why) { throw ZipError(why, false); }
+[[noreturn]] void Fail(const std::string& why, ZipError::Message message = {}) {
+    throw ZipError(why, false, std::move(message));
+}
 
 }  // namespace
 
@@ -453,17 +459,10 @@ void cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& prog
 void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
-    if (placeError != 0) {
-        if (Exchange::IsWriteError(placeError)) ShowWriteProblem(std::error_code(placeError, std::generic_category()));
-        else ShowErrorInAddFiles(placeError, std::strerror(placeError));
-        Fail(Tr("cZip", "cannot write %1")(zipFileName_));
-    }
+    if (placeError != 0) Fail(Tr("cZip", "cannot write %1")(zipFileName_), WriteOrOther(placeError));
     // Every file must be there before any work starts.
     for (const Entry& entry : entries)
-        if (!entry.read && !IsReadableFile(entry.file)) {
-            ShowPackingProblem();
-            Fail(Tr("cZip", "cannot read %1")(entry.file));
-        }
+        if (!entry.read && !IsReadableFile(entry.file)) Fail(Tr("cZip", "cannot read %1")(entry.file), PackingProblem());
 
     std::optional<Exchange::PrivateFolder> own;
     fs::path folder = packFolder_;
@@ -471,8 +470,7 @@ void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
         try {
             own.emplace(Paths::ProgramFolder().empty() ? fs::temp_directory_path() : Paths::ProgramFolder());
         } catch (const std::system_error& e) {
-            ShowErrorInAddFiles(e.code().value(), e.code().message());
-            Fail(e.what());
+            Fail(e.what(), ErrorInAddFiles(e.code().value(), e.code().message()));
         }
         folder = own->Path();
     }
@@ -485,24 +483,17 @@ void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
     }
     if (const std::error_code placed = PlaceArchive(built, zipFileName_)) {
         RemoveBuilt(folder);
-        ShowWriteProblem(placed);
-        Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()));
+        Fail(Tr("cZip", "cannot put the archive in place: %1")(placed.message()), WriteProblem());
     }
 }
 
 void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
     ArchiveWriter writer;
-    if (const int e = writer.Create(built, entries.size())) {
-        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
-        else ShowErrorInAddFiles(e, std::strerror(e));
-        Fail(Tr("cZip", "cannot create %1")(built));
-    }
+    if (const int e = writer.Create(built, entries.size())) Fail(Tr("cZip", "cannot create %1")(built), WriteOrOther(e));
     InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
     auto writeFailed = [&](int e) {
-        if (Exchange::IsWriteError(e)) ShowWriteProblem(std::error_code(e, std::generic_category()));
-        else ShowPackingProblem();
         const std::string reason = std::strerror(e);
-        Fail(Tr("cZip", "cannot write the archive: %1")(reason));
+        Fail(Tr("cZip", "cannot write the archive: %1")(reason), Exchange::IsWriteError(e) ? WriteProblem() : PackingProblem());
     };
 
     std::vector<cZipDeflater::Job> jobs;
@@ -515,9 +506,8 @@ void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
         const cZipDeflater::Result& r = deflater.Wait(i);
         if (!r.ok) {
             if (!r.refusal.empty()) throw ZipError(r.refusal, true);  // the caller says why
-            ShowPackingProblem();
             const std::string reason = std::strerror(r.errorNumber);
-            Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason));
+            Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason), PackingProblem());
         }
         if (const int e = writer.Add(entries[i].name, r)) writeFailed(e);
         deflater.Release(i);
@@ -530,8 +520,7 @@ void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
         } catch (const WorkCancelled&) {
             throw;
         } catch (...) {
-            ShowPackingProblem();
-            Fail(Tr("cZip", "progress display failed"));
+            Fail(Tr("cZip", "progress display failed"), PackingProblem());
         }
     }
     if (const int e = writer.Finish()) writeFailed(e);

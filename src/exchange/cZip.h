@@ -29,12 +29,23 @@ public:
 // in the program; both leave nothing behind.
 class ZipError : public std::runtime_error {
 public:
-    ZipError(const std::string& why, bool refused) : std::runtime_error(why), refused_(refused) {}
+    // What the teacher is told of a packing that failed, under its title (empty: the program's own).
+    struct Message {
+        std::string text;
+        std::string title;
+        bool operator==(const Message&) const = default;
+    };
+    ZipError(const std::string& why, bool refused, Message message = {})
+        : std::runtime_error(why), refused_(refused), message_(std::move(message)) {}
     // An entry's read refused it: what() is the read's own reason, for the caller to tell.
     bool Refused() const { return refused_; }
+    // The message the window shows; its text is empty when there is none (a refusal, and every
+    // failure of the unpacking, which the import tells in its own words).
+    const Message& ToShow() const { return message_; }
 
 private:
     bool refused_;
+    Message message_;
 };
 
 class cZip {
@@ -74,11 +85,11 @@ public:
     // few files and a few megabytes ahead; everything else stays on the calling thread, progress
     // included). The archive is built in the pack folder and renamed over ZipFileName only when
     // complete: a failed or killed export leaves any older file of that name as it was and no
-    // temporary file beside it. Shows its own failure message and throws ZipError, or throws
-    // WorkCancelled at a Cancel of the progress, showing nothing (no archive, no older one lost).
+    // temporary file beside it. Shows nothing: throws ZipError with the message the window shows,
+    // or WorkCancelled at a Cancel of the progress (no archive, no older one lost).
     void AddFilesToZip(const OneBasedList<std::filesystem::path>& files, IZipProgress& progress);
     // The same for entries, in their order. An entry whose read refuses it fails the whole archive
-    // with a ZipError that is Refused, carrying the read's reason, and shows nothing.
+    // with a ZipError that is Refused, carrying the read's reason and no message.
     void AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level

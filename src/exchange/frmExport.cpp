@@ -190,6 +190,7 @@ void frmExport::cmdExport_Click() {
                     if (alive) UnloadMe();
                     return;
                 }
+                ShowPackingFailure(e);
             } catch (const WorkCancelled&) {
             }
         }
@@ -226,6 +227,10 @@ void frmExport::ShowStagingFailure(bool writeFailed) {
         MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("frmExport", "Export Error"));
     else
         MsgBox(Tr("frmExport", "There was an error creating this export file."), Tr("frmExport", "Export Error"));
+}
+
+void frmExport::ShowPackingFailure(const ZipError& failure) {
+    if (!failure.ToShow().text.empty()) MsgBox(failure.ToShow().text, failure.ToShow().title);
 }
 
 void frmExport::ShowPictureNotPacked(std::string why) {

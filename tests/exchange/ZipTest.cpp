@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "exchange/ArchiveLimits.h"
@@ -21,6 +22,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The message a packing that must fail carries for the window; the test fails when it packs.
+ZipError::Message PackFailure(cZip& zip, const OneBasedList<fs::path>& files, IZipProgress& progress) {
+    try {
+        zip.AddFilesToZip(files, progress);
+    } catch (const ZipError& e) {
+        EXPECT_FALSE(e.Refused());
+        return e.ToShow();
+    }
+    ADD_FAILURE() << "packed";
+    return {};
+}
 
 class ZipPack : public ::testing::Test {
 protected:
@@ -150,10 +163,9 @@ TEST_F(ZipPack, AMissingFileIsAProblem) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    EXPECT_THROW(zip.AddFilesToZip(files, progress), ZipError);
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{
-                  {"There is a problem creating this export file.  Please try again.", "Export Error"}}));
+    EXPECT_EQ(PackFailure(zip, files, progress),
+              (ZipError::Message{"There is a problem creating this export file.  Please try again.", "Export Error"}));
+    EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(progress.captions.empty());
 }
 
@@ -161,10 +173,62 @@ TEST_F(ZipPack, AnArchiveThatCannotBeCreatedReportsTheError) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(tf.Path() / "no-such-folder" / "out.zip");
-    EXPECT_THROW(zip.AddFilesToZip(FourTexts(), progress), ZipError);
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{
-                  {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
+    EXPECT_EQ(PackFailure(zip, FourTexts(), progress),
+              (ZipError::Message{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The packing reports and shows nothing, whichever way it fails: the message the window shows
+// comes with the failure, and a refusal and a Cancel come with none.
+TEST_F(ZipPack, AFailedPackShowsNothingAndReportsTheMessageToShow) {
+    const std::string problem = "There is a problem creating this export file.  Please try again.";
+    const std::string cannotWrite = "The export file could not be written. The disk may be full or not writable.";
+    struct Case {
+        const char* what;
+        std::function<void(cZip&, OneBasedList<fs::path>&)> arrange;
+        std::uint64_t fileSizeLimit;  // 0: none
+        ZipError::Message shown;
+    } cases[] = {
+        {"a listed file that is missing", [&](cZip&, OneBasedList<fs::path>& f) { f.Append(staged / "999.jpg"); }, 0,
+         {problem, "Export Error"}},
+        {"a target folder that is missing",
+         [&](cZip& z, OneBasedList<fs::path>&) { z.ZipFileName(tf.Path() / "no-such-folder" / "out.zip"); }, 0,
+         {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}},
+        {"a full disk while packing",
+         [&](cZip&, OneBasedList<fs::path>& f) { f.Append(Stage({{"1.jpg", NoiseBytes(64 << 10, 1)}})[1]); },
+         16 << 10, {cannotWrite, "Export Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneBasedList<fs::path> files = FourTexts();
+        cZip zip;
+        zip.ZipFileName(archive);
+        c.arrange(zip, files);
+        RecordingProgress progress;
+        NoDialogs none;
+        std::optional<FileSizeLimit> full;
+        if (c.fileSizeLimit) full.emplace(c.fileSizeLimit);
+        EXPECT_EQ(PackFailure(zip, files, progress), c.shown);
+    }
+    // An entry refused by its read, and a Cancel.
+    NoDialogs none;
+    std::vector<cZip::Entry> refused{{"1.jpg", {}, [](std::string&, std::time_t&) { return std::string("not a JPEG"); }, 1}};
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archive);
+    try {
+        zip.AddEntriesToZip(refused, progress);
+        ADD_FAILURE() << "packed";
+    } catch (const ZipError& e) {
+        EXPECT_TRUE(e.Refused());
+        EXPECT_STREQ(e.what(), "not a JPEG");
+        EXPECT_EQ(e.ToShow(), ZipError::Message{});
+    }
+    struct Cancelling : RecordingProgress {
+        bool CancelRequested() const override { return true; }
+    } cancelling;
+    EXPECT_THROW(zip.AddFilesToZip(FourTexts(), cancelling), WorkCancelled);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 // ---- a failed or killed pack keeps the older archive ----
@@ -212,21 +276,16 @@ TEST_F(ZipPackInPlace, AFailedPackLeavesTheOlderArchiveWhole) {
         RecordingProgress progress;
         cZip zip;
         zip.ZipFileName(older);
-        bool packed = true;
+        ZipError::Message shown;
         {
             // Each picture fits, the archive of all of them does not.
             std::optional<FileSizeLimit> full;
             if (c.fullDisk) full.emplace(256 << 10);
-            try {
-                zip.AddFilesToZip(files, progress);
-            } catch (const ZipError&) {
-                packed = false;
-            }
+            shown = PackFailure(zip, files, progress);
         }
-        EXPECT_FALSE(packed);
-        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{c.message, "Export Error"}}));
+        EXPECT_EQ(shown, (ZipError::Message{c.message, "Export Error"}));
+        EXPECT_TRUE(dialogs.Messages().empty());
         ExpectOlderArchiveKept();
-        dialogs.ClearMessages();
     }
 }
 

@@ -250,8 +250,9 @@ int main(int argc, char** argv) {
         zip.ZipFileName(fs::absolute(argv[2]));
         try {
             zip.AddFilesToZip(files, progress);
-        } catch (const ZipError&) {
-            status = 1;  // cZip has shown its message
+        } catch (const ZipError& e) {
+            if (!e.ToShow().text.empty()) MsgBox(e.ToShow().text, e.ToShow().title);
+            status = 1;
         }
     }
     fs::remove_all(staging);
