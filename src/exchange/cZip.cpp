@@ -432,6 +432,300 @@ bool IsPictureName(const std::string& name) {
     throw ZipError(why, false, std::move(message));
 }
 
+// ---- unpacking: check, plan, unpack, roll back ----
+
+// Opens the archive with libzip's consistency checks; one that claims more entries than any we
+// take is refused before its directory is read.
+std::unique_ptr<zip_t, ZipCloser> OpenChecked(const fs::path& archive, const cZip::Limits& limits) {
+    if (const std::optional<std::uint64_t> claimed = ClaimedEntries(archive); claimed && *claimed > limits.maxEntries)
+        Fail(Tr("cZip", "too many entries"));
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        Fail(why);
+    }
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries) Fail(Tr("cZip", "too many entries"));
+    return za;
+}
+
+// Looks at every entry before anything is written: a dangerous name, a link or special file, an
+// encrypted entry, an unknown method or honest headers past the limits refuse the archive.
+// Folders and __MACOSX/ are passed over; the rest, in archive order, are candidates.
+std::vector<Candidate> CheckEntries(zip_t* za, const cZip::Limits& limits) {
+    std::vector<Candidate> candidates;
+    std::uint64_t declaredTotal = 0;
+    const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
+    for (zip_uint64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) Fail(Tr("cZip", "unreadable entry"));
+        const std::string name = st.name;
+        if (IsDangerousName(name, limits.maxNameBytes)) Fail(Tr("cZip", "refused entry name: %1")(name));
+        const EntryKind kind = KindOf(za, i, name);
+        if (kind == EntryKind::Other) Fail(Tr("cZip", "refused link or special file: %1")(name));
+        if (kind == EntryKind::Directory) continue;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            Fail(Tr("cZip", "refused encrypted entry: %1")(name));
+        if (!(st.valid & ZIP_STAT_COMP_METHOD) || (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+            Fail(Tr("cZip", "refused compression method of %1")(name));
+        if (name.rfind("__MACOSX/", 0) == 0) continue;
+        const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        // Honest headers of an oversized archive are refused before anything is written; lying
+        // ones are caught by the counts while reading.
+        declaredTotal += declared;
+        const std::uint64_t maxBytes = IsPictureName(name) ? limits.maxPictureBytes : limits.maxEntryBytes;
+        if (declared > maxBytes || declaredTotal > limits.maxTotalBytes) Fail(Tr("cZip", "too large: %1")(name));
+        candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
+                              st.comp_method == ZIP_CM_DEFLATE});
+    }
+    return candidates;
+}
+
+// The files to unpack, in archive order, and the length of the one common folder looked through.
+struct Plan {
+    std::vector<Candidate> entries;
+    std::size_t prefix = 0;
+    std::string FileName(const Candidate& c) const { return c.name.substr(prefix); }
+};
+
+// Of the candidates, the files that are ours: the top level, or that of one folder holding
+// everything (an archive made by zipping a folder); deeper folders are not ours. Two names that
+// differ only in letter case are one file on some disks: the later refuses the archive.
+Plan PlanFiles(std::vector<Candidate> candidates) {
+    Plan plan;
+    if (!candidates.empty()) {
+        const std::string& first = candidates.front().name;
+        const std::size_t slash = first.find('/');
+        if (slash != std::string::npos) {
+            plan.prefix = slash + 1;
+            for (const Candidate& c : candidates)
+                if (c.name.compare(0, plan.prefix, first, 0, plan.prefix) != 0) plan.prefix = 0;
+        }
+    }
+    std::erase_if(candidates, [&](const Candidate& c) { return c.name.find('/', plan.prefix) != std::string::npos; });
+    plan.entries = std::move(candidates);
+    const std::vector<Candidate>& files = plan.entries;
+    std::vector<std::uint32_t> order(files.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+    auto lower = [&](std::uint32_t k) { return AsciiCase::Lower(plan.FileName(files[k])); };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
+    std::size_t duplicate = files.size();
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
+    if (duplicate < files.size()) Fail(Tr("cZip", "duplicate entry name: %1")(plan.FileName(files[duplicate])));
+    return plan;
+}
+
+// The most the unpacking may write into the folder: the limit, within the disk's free space. A
+// plan whose declared sizes pass it is refused.
+std::uint64_t CheckSpace(const Plan& plan, const fs::path& folder, const cZip::Limits& limits) {
+    const std::uint64_t budget =
+        std::min(limits.maxTotalBytes, Exchange::SpaceBudget(folder, limits.minSpareBytes).value_or(UINT64_MAX));
+    std::uint64_t planned = 0;
+    for (const Candidate& c : plan.entries) planned += c.declaredSize;
+    if (planned > budget) Fail(Tr("cZip", "not enough space to unpack"));
+    return budget;
+}
+
+// Writes the files of a plan on worker threads. They share the one handle on the archive (a
+// handle holds the whole directory, a few hundred bytes an entry), taking turns to read an
+// entry's compressed bytes through it; the inflating, the check of each entry's CRC and the
+// writing run side by side. The total written is counted across them. Only the calling thread
+// reports progress: there the window may repaint and be cancelled.
+class Unpacker {
+public:
+    Unpacker(zip_t* za, const Plan& plan, const fs::path& folder, std::uint64_t budget, IProgress* progress)
+        : za_(za), plan_(plan), folder_(folder), budget_(budget), progress_(progress), written_(plan.entries.size(), kNothing) {}
+
+    // Every file of the plan, or none: a failure or a Cancel removes what was written and throws
+    // (ZipError, WorkCancelled).
+    void Run(std::size_t threads) {
+        const std::size_t count = plan_.entries.size();
+        Progress::Step(progress_, 0, static_cast<std::int64_t>(count));  // a Cancel: nothing written yet
+        std::vector<std::thread> workers;
+        for (std::size_t t = 1; t < std::min(threads, count); ++t) workers.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& t : workers) t.join();
+        if (!failed_ && progress_) {
+            try {  // the entries the workers finished after the calling thread's last
+                Progress::Step(progress_, static_cast<std::int64_t>(count), static_cast<std::int64_t>(count));
+            } catch (const WorkCancelled&) {
+                cancelled_ = true;
+                failed_ = true;
+            }
+        }
+        if (!failed_) return;
+        RollBack();
+        if (cancelled_) throw WorkCancelled();
+        Fail(failure_);
+    }
+
+private:
+    // What an entry left in the folder: nothing, its file, or a file under a fresh name (parts_).
+    enum : std::uint8_t { kNothing, kTarget, kPart };
+
+    // One thread's share: the next entry not taken, until all are written or one failed.
+    void Work() {
+        std::vector<char> in(1 << 16), out(1 << 16);
+        for (std::size_t k; !failed_ && (k = next_++) < plan_.entries.size();) {
+            if (!UnpackEntry(k, in, out)) return;
+            ++unpacked_;
+            if (std::this_thread::get_id() == caller_ && progress_) {
+                try {
+                    Progress::Step(progress_, static_cast<std::int64_t>(unpacked_), static_cast<std::int64_t>(plan_.entries.size()));
+                } catch (const WorkCancelled&) {
+                    cancelled_ = true;
+                    Failed("cancelled");
+                    return;
+                }
+            }
+        }
+    }
+
+    // Writes entry k into its file; false when it failed (said through Failed).
+    bool UnpackEntry(std::size_t k, std::vector<char>& in, std::vector<char>& out) {
+        const Candidate& entry = plan_.entries[k];
+        const fs::path target = folder_ / plan_.FileName(entry);
+        fs::path part;
+        const int fd = Create(k, target, part);
+        if (fd < 0) {
+            const std::string reason = std::strerror(errno);
+            Failed(Tr("cZip", "cannot create a file in %1: %2")(folder_, reason));
+            return false;
+        }
+        std::string why = Copy(entry, fd, in, out);
+        // The disk starts writing it now, while the caller reads and checks it: the flush that
+        // must come before the files are relied on then finds little left to do.
+        if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (::close(fd) != 0 && why.empty()) why = WriteFailed(errno);
+        if (why.empty() && !part.empty()) {
+            if (::rename(part.c_str(), target.c_str()) == 0) written_[k] = kTarget;
+            else why = std::strerror(errno);
+        }
+        if (why.empty()) return true;
+        Failed(entry.name + ": " + why);
+        return false;
+    }
+
+    // The file of entry k, straight under its own name when the name is free (created
+    // exclusively, never through a link), else under a fresh name (part) to be renamed over the
+    // existing file; -1 with errno when neither can be made.
+    int Create(std::size_t k, const fs::path& target, fs::path& part) {
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            written_[k] = kTarget;
+        } else if (errno == EEXIST) {
+            std::string partName = (folder_ / ".unzip-XXXXXX").string();
+            fd = ::mkostemp(partName.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                ::fchmod(fd, 0644);
+                part = partName;
+                std::lock_guard<std::mutex> lock(failureMutex_);
+                parts_[k] = part;
+                written_[k] = kPart;
+            }
+        }
+        return fd;
+    }
+
+    // Reads the entry's content (inflated when deflated) into fd, counted against its declared
+    // size and the limits and checked against its CRC; why it failed, empty when it is whole.
+    std::string Copy(const Candidate& entry, int fd, std::vector<char>& in, std::vector<char>& out) {
+        std::string why;
+        std::unique_ptr<zip_file_t, ZipFileCloser> zf;
+        {
+            std::lock_guard<std::mutex> lock(archiveMutex_);
+            zf.reset(zip_fopen_index(za_, entry.index, ZIP_FL_COMPRESSED));
+            if (!zf) why = zip_strerror(za_);
+        }
+        z_stream z{};
+        const bool inflating = entry.deflated && why.empty();
+        if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = Tr("cZip", "out of memory").S();
+        bool ended = false;  // the deflate stream's end came (what follows it is not read)
+        std::uint64_t size = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        // One block of the entry's content: counted, checked against the limits, written.
+        auto take = [&](const char* data, std::size_t n) {
+            size += n;
+            const std::uint64_t sum = total_ += n;
+            if (size > entry.maxBytes || sum > budget_) why = Tr("cZip", "too large").S();
+            else if (size > entry.declaredSize) why = Tr("cZip", "larger than declared").S();
+            else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = WriteFailed(errno);
+            else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
+        };
+        while (why.empty() && !failed_ && !ended) {
+            zip_int64_t n;
+            {
+                std::lock_guard<std::mutex> lock(archiveMutex_);
+                n = zip_fread(zf.get(), in.data(), in.size());
+                if (n < 0) why = zip_file_strerror(zf.get());
+            }
+            if (n <= 0) break;
+            if (!entry.deflated) {
+                take(in.data(), static_cast<std::size_t>(n));
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = static_cast<uInt>(n);
+            while (why.empty() && z.avail_in > 0 && !ended) {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = static_cast<uInt>(out.size());
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = Tr("cZip", "damaged entry").S();
+                ended = rc == Z_STREAM_END;
+                const std::size_t produced = out.size() - z.avail_out;
+                if (why.empty() && produced > 0) take(out.data(), produced);
+                if (rc == Z_BUF_ERROR && produced == 0) break;
+            }
+        }
+        if (inflating) inflateEnd(&z);
+        if (failed_) why = Tr("cZip", "stopped").S();
+        if (why.empty() && entry.deflated && !ended) why = Tr("cZip", "damaged entry").S();  // its data end mid-stream
+        if (why.empty() && size != entry.declaredSize) why = Tr("cZip", "shorter than declared").S();
+        if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = Tr("cZip", "damaged entry").S();
+        std::lock_guard<std::mutex> lock(archiveMutex_);
+        zf.reset();
+        return why;
+    }
+
+    // The first failure is the one told; every thread stops at its next entry.
+    void Failed(std::string why) {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        if (failure_.empty()) failure_ = std::move(why);
+        failed_ = true;
+    }
+
+    // Removes every file the unpacking wrote, and only those.
+    void RollBack() {
+        std::error_code ec;
+        for (std::size_t k = 0; k < plan_.entries.size(); ++k) {
+            if (written_[k] == kTarget) fs::remove(folder_ / plan_.FileName(plan_.entries[k]), ec);
+            else if (written_[k] == kPart) fs::remove(parts_[k], ec);
+        }
+    }
+
+    zip_t* za_;
+    const Plan& plan_;
+    const fs::path& folder_;
+    const std::uint64_t budget_;
+    IProgress* progress_;
+    const std::thread::id caller_ = std::this_thread::get_id();
+    std::mutex archiveMutex_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::uint64_t> total_{0};
+    std::atomic<std::size_t> unpacked_{0};
+    std::atomic<bool> failed_{false};
+    bool cancelled_ = false;  // by the calling thread's progress
+    std::mutex failureMutex_;
+    std::string failure_;
+    std::vector<std::uint8_t> written_;
+    std::map<std::size_t, fs::path> parts_;
+};
+
 }  // namespace
 
 void cZip::InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress) {
@@ -527,234 +821,8 @@ void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
 }
 
 void cZip::UnzipToFolder(const fs::path& folder) {
-    // An archive claiming more entries than any we take is refused before its directory is read.
-    if (const std::optional<std::uint64_t> claimed = ClaimedEntries(zipFileName_); claimed && *claimed > limits_.maxEntries)
-        Fail(Tr("cZip", "too many entries"));
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(zipFileName_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        Fail(why);
-    }
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
-        Fail(Tr("cZip", "too many entries"));
-
-    // Look at every entry before writing anything.
-    std::vector<Candidate> candidates;
-    std::uint64_t declaredTotal = 0;
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            Fail(Tr("cZip", "unreadable entry"));
-        const std::string name = st.name;
-        if (IsDangerousName(name, limits_.maxNameBytes)) Fail(Tr("cZip", "refused entry name: %1")(name));
-        const EntryKind kind = KindOf(za.get(), i, name);
-        if (kind == EntryKind::Other) Fail(Tr("cZip", "refused link or special file: %1")(name));
-        if (kind == EntryKind::Directory) continue;
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            Fail(Tr("cZip", "refused encrypted entry: %1")(name));
-        if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
-            (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-            Fail(Tr("cZip", "refused compression method of %1")(name));
-        if (name.rfind("__MACOSX/", 0) == 0) continue;
-        const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        // Honest headers of an oversized archive are refused before anything is written; lying
-        // ones are caught by the counts while reading.
-        declaredTotal += declared;
-        const std::uint64_t maxBytes = IsPictureName(name) ? limits_.maxPictureBytes : limits_.maxEntryBytes;
-        if (declared > maxBytes || declaredTotal > limits_.maxTotalBytes) Fail(Tr("cZip", "too large: %1")(name));
-        candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
-                              st.comp_method == ZIP_CM_DEFLATE});
-    }
-
-    // One folder holding everything (an archive made by zipping a folder) is looked through.
-    std::size_t prefix = 0;
-    if (!candidates.empty()) {
-        const std::string& first = candidates.front().name;
-        const std::size_t slash = first.find('/');
-        if (slash != std::string::npos) {
-            prefix = slash + 1;
-            for (const Candidate& c : candidates)
-                if (c.name.compare(0, prefix, first, 0, prefix) != 0) prefix = 0;
-        }
-    }
-    // Deeper folders are not ours.
-    std::erase_if(candidates, [&](const Candidate& c) { return c.name.find('/', prefix) != std::string::npos; });
-    const std::vector<Candidate>& plan = candidates;
-    auto fileName = [&](const Candidate& c) { return c.name.substr(prefix); };
-    // Two names that differ only in letter case are one file on some disks: the later is refused.
-    {
-        std::vector<std::uint32_t> order(plan.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-        auto lower = [&](std::uint32_t k) { return AsciiCase::Lower(fileName(plan[k])); };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
-        std::size_t duplicate = plan.size();
-        for (std::size_t k = 1; k < order.size(); ++k)
-            if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
-        if (duplicate < plan.size()) Fail(Tr("cZip", "duplicate entry name: %1")(fileName(plan[duplicate])));
-    }
-
-    const std::uint64_t budget = std::min(limits_.maxTotalBytes, Exchange::SpaceBudget(folder, limits_.minSpareBytes).value_or(UINT64_MAX));
-    std::uint64_t planned = 0;
-    for (const Candidate& c : plan) planned += c.declaredSize;
-    if (planned > budget) Fail(Tr("cZip", "not enough space to unpack"));
-
-    // The entries are inflated and written on worker threads. They share the one handle on the
-    // archive (a handle holds the whole directory, a few hundred bytes an entry), taking turns to
-    // read an entry's compressed bytes through it; the inflating, the check of each entry's CRC
-    // and the writing run side by side. The total is counted across them.
-    std::mutex archiveMutex;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::uint64_t> total{0};
-    std::atomic<bool> failed{false};
-    std::atomic<std::size_t> unpacked{0};
-    bool cancelled = false;  // by the calling thread's progress
-    std::mutex failureMutex;
-    std::string failure;
-    // What each entry left in the folder: nothing, its file, or a file under a fresh name (listed).
-    enum : std::uint8_t { kNothing, kTarget, kPart };
-    std::vector<std::uint8_t> written(plan.size(), kNothing);
-    std::map<std::size_t, fs::path> parts;
-    auto fail = [&](std::string why) {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (failure.empty()) failure = std::move(why);
-        failed = true;
-    };
-    const std::thread::id caller = std::this_thread::get_id();
-    auto unpack = [&] {
-        std::vector<char> in(1 << 16), out(1 << 16);
-        for (std::size_t k; !failed && (k = next++) < plan.size();) {
-            const Candidate& entry = plan[k];
-            const fs::path target = folder / fileName(entry);
-            // Straight under its own name when the name is free (created exclusively, never
-            // through a link); over an existing file only through a fresh name and a rename.
-            fs::path part;
-            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                written[k] = kTarget;
-            } else if (errno == EEXIST) {
-                std::string partName = (folder / ".unzip-XXXXXX").string();
-                fd = ::mkostemp(partName.data(), O_CLOEXEC);
-                if (fd >= 0) {
-                    ::fchmod(fd, 0644);
-                    part = partName;
-                    std::lock_guard<std::mutex> lock(failureMutex);
-                    parts[k] = part;
-                    written[k] = kPart;
-                }
-            }
-            if (fd < 0) {
-                const std::string reason = std::strerror(errno);
-                fail(Tr("cZip", "cannot create a file in %1: %2")(folder, reason));
-                return;
-            }
-            std::string why;
-            std::unique_ptr<zip_file_t, ZipFileCloser> zf;
-            {
-                std::lock_guard<std::mutex> lock(archiveMutex);
-                zf.reset(zip_fopen_index(za.get(), entry.index, ZIP_FL_COMPRESSED));
-                if (!zf) why = zip_strerror(za.get());
-            }
-            z_stream z{};
-            const bool inflating = entry.deflated && why.empty();
-            if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) why = Tr("cZip", "out of memory").S();
-            bool ended = false;  // the deflate stream's end came (what follows it is not read)
-            std::uint64_t size = 0;
-            uLong crc = crc32(0L, Z_NULL, 0);
-            // One block of the entry's content: counted, checked against the limits, written.
-            auto take = [&](const char* data, std::size_t n) {
-                size += n;
-                const std::uint64_t sum = total += n;
-                if (size > entry.maxBytes || sum > budget) why = Tr("cZip", "too large").S();
-                else if (size > entry.declaredSize) why = Tr("cZip", "larger than declared").S();
-                else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = WriteFailed(errno);
-                else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
-            };
-            while (why.empty() && !failed && !ended) {
-                zip_int64_t n;
-                {
-                    std::lock_guard<std::mutex> lock(archiveMutex);
-                    n = zip_fread(zf.get(), in.data(), in.size());
-                    if (n < 0) why = zip_file_strerror(zf.get());
-                }
-                if (n <= 0) break;
-                if (!entry.deflated) {
-                    take(in.data(), static_cast<std::size_t>(n));
-                    continue;
-                }
-                z.next_in = reinterpret_cast<Bytef*>(in.data());
-                z.avail_in = static_cast<uInt>(n);
-                while (why.empty() && z.avail_in > 0 && !ended) {
-                    z.next_out = reinterpret_cast<Bytef*>(out.data());
-                    z.avail_out = static_cast<uInt>(out.size());
-                    const int rc = inflate(&z, Z_NO_FLUSH);
-                    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) why = Tr("cZip", "damaged entry").S();
-                    ended = rc == Z_STREAM_END;
-                    const std::size_t produced = out.size() - z.avail_out;
-                    if (why.empty() && produced > 0) take(out.data(), produced);
-                    if (rc == Z_BUF_ERROR && produced == 0) break;
-                }
-            }
-            if (inflating) inflateEnd(&z);
-            if (failed) why = Tr("cZip", "stopped").S();
-            if (why.empty() && entry.deflated && !ended) why = Tr("cZip", "damaged entry").S();  // its data end mid-stream
-            if (why.empty() && size != entry.declaredSize) why = Tr("cZip", "shorter than declared").S();
-            if (why.empty() && static_cast<std::uint32_t>(crc) != entry.crc) why = Tr("cZip", "damaged entry").S();
-            {
-                std::lock_guard<std::mutex> lock(archiveMutex);
-                zf.reset();
-            }
-            // The disk starts writing it now, while the caller reads and checks it: the flush that
-            // must come before the files are relied on then finds little left to do.
-            if (why.empty()) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            if (::close(fd) != 0 && why.empty()) why = WriteFailed(errno);
-            if (why.empty() && !part.empty()) {
-                if (::rename(part.c_str(), target.c_str()) == 0) written[k] = kTarget;
-                else why = std::strerror(errno);
-            }
-            if (!why.empty()) {
-                fail(entry.name + ": " + why);
-                return;
-            }
-            ++unpacked;
-            // Only the calling thread reports: there the window may repaint and be cancelled.
-            if (std::this_thread::get_id() == caller && unpackProgress_) {
-                try {
-                    Progress::Step(unpackProgress_, static_cast<std::int64_t>(unpacked), static_cast<std::int64_t>(plan.size()));
-                } catch (const WorkCancelled&) {
-                    cancelled = true;
-                    fail("cancelled");
-                    return;
-                }
-            }
-        }
-    };
-
-    Progress::Step(unpackProgress_, 0, static_cast<std::int64_t>(plan.size()));  // a Cancel: nothing written yet
-    const std::size_t threads = std::min<std::size_t>(UnpackWorkers(), plan.size());
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(unpack);
-    unpack();
-    for (std::thread& t : workers) t.join();
-    if (!failed && unpackProgress_) {
-        try {  // the entries the workers finished after the calling thread's last
-            Progress::Step(unpackProgress_, static_cast<std::int64_t>(plan.size()), static_cast<std::int64_t>(plan.size()));
-        } catch (const WorkCancelled&) {
-            cancelled = true;
-            failed = true;
-        }
-    }
-    if (failed) {
-        std::error_code ec;
-        for (std::size_t k = 0; k < plan.size(); ++k) {
-            if (written[k] == kTarget) fs::remove(folder / fileName(plan[k]), ec);
-            else if (written[k] == kPart) fs::remove(parts[k], ec);
-        }
-        if (cancelled) throw WorkCancelled();
-        Fail(failure);
-    }
+    const std::unique_ptr<zip_t, ZipCloser> za = OpenChecked(zipFileName_, limits_);
+    const Plan plan = PlanFiles(CheckEntries(za.get(), limits_));
+    const std::uint64_t budget = CheckSpace(plan, folder, limits_);
+    Unpacker(za.get(), plan, folder, budget, unpackProgress_).Run(UnpackWorkers());
 }
