@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,11 +41,11 @@ namespace {
 
 // Writes a new archive front to back, each entry as the workers have deflated it: its local header
 // and its data, then the central directory and the end records. What the directory needs of an
-// entry is kept until then, some sixty bytes; libzip would keep a few hundred, which an archive of
-// a million questions feels. The layout is what libzip writes: no data descriptors, no extra
-// fields, names without the UTF-8 flag (Windows reads them as they are), a Unix host; past 4 GiB
-// an entry's offset, and past 65,535 entries or 4 GiB the counts and offsets of the end, go in the
-// format's 64-bit records (Zip64), which standard readers look for.
+// entry is kept until then, forty bytes (the name stays the caller's); libzip would keep a few
+// hundred, which an archive of a million questions feels. The layout is what libzip writes: no
+// data descriptors, no extra fields, names without the UTF-8 flag (Windows reads them as they
+// are), a Unix host; past 4 GiB an entry's offset, and past 65,535 entries or 4 GiB the counts and
+// offsets of the end, go in the format's 64-bit records (Zip64), which standard readers look for.
 class ArchiveWriter {
 public:
     ~ArchiveWriter() {
@@ -56,9 +57,10 @@ public:
         fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         return fd_ < 0 ? errno : 0;
     }
-    // Each returns errno of a failed write, 0 when written.
+    // Each returns errno of a failed write, 0 when written. The name is the caller's, and lives
+    // until Finish.
     int Add(const std::string& name, const cZipDeflater::Result& r) {
-        Record record{name, r.crc, static_cast<std::uint64_t>(r.data.size()), r.size, offset_, 0, 0};
+        Record record{&name, r.crc, static_cast<std::uint64_t>(r.data.size()), r.size, offset_, 0, 0};
         DosTime(r.mtime, record.time, record.date);
         std::string header;
         Put32(header, 0x04034b50);
@@ -93,14 +95,14 @@ public:
             Put32(block, record.crc);
             Put32(block, static_cast<std::uint32_t>(record.compressed));
             Put32(block, static_cast<std::uint32_t>(record.size));
-            Put16(block, static_cast<std::uint32_t>(record.name.size()));
+            Put16(block, static_cast<std::uint32_t>(record.name->size()));
             Put16(block, far ? 12 : 0);  // extra field: the 64-bit offset
             Put16(block, 0);             // comment
             Put16(block, 0);             // disk
             Put16(block, 0);             // internal attributes
             Put32(block, 0100666u << 16);  // a plain file, as libzip marks one
             Put32(block, far ? kMax32 : static_cast<std::uint32_t>(record.offset));
-            block += record.name;
+            block += *record.name;
             if (far) {
                 Put16(block, 0x0001);
                 Put16(block, 8);
@@ -151,7 +153,7 @@ private:
     static constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
 
     struct Record {
-        std::string name;
+        const std::string* name;
         std::uint32_t crc;
         std::uint64_t compressed, size, offset;
         std::uint16_t time, date;
@@ -415,13 +417,17 @@ std::optional<std::uint64_t> ClaimedEntries(const fs::path& archive) {
     return std::nullopt;
 }
 
+// An entry to unpack, as small as it can be (an archive may have a million): its name stays in
+// the archive's handle, which holds every name anyway.
 struct Candidate {
     zip_uint64_t index;
-    std::string name;  // as stored
     std::uint64_t declaredSize;
-    std::uint64_t maxBytes;  // its limit
     std::uint32_t crc;
     bool deflated;  // else stored
+    bool picture;   // held to the pictures' limit, else to the other entries'
+    std::uint64_t MaxBytes(const cZip::Limits& limits) const {
+        return picture ? limits.maxPictureBytes : limits.maxEntryBytes;
+    }
 };
 
 bool IsPictureName(const std::string& name) {
@@ -460,6 +466,7 @@ std::vector<Candidate> CheckEntries(zip_t* za, const cZip::Limits& limits) {
     std::vector<Candidate> candidates;
     std::uint64_t declaredTotal = 0;
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
+    candidates.reserve(count);
     for (zip_uint64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) Fail(Tr("cZip", "unreadable entry"));
@@ -477,46 +484,65 @@ std::vector<Candidate> CheckEntries(zip_t* za, const cZip::Limits& limits) {
         // Honest headers of an oversized archive are refused before anything is written; lying
         // ones are caught by the counts while reading.
         declaredTotal += declared;
-        const std::uint64_t maxBytes = IsPictureName(name) ? limits.maxPictureBytes : limits.maxEntryBytes;
-        if (declared > maxBytes || declaredTotal > limits.maxTotalBytes) Fail(Tr("cZip", "too large: %1")(name));
-        candidates.push_back({i, name, declared, maxBytes, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
-                              st.comp_method == ZIP_CM_DEFLATE});
+        const Candidate candidate{i, declared, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
+                                  st.comp_method == ZIP_CM_DEFLATE, IsPictureName(name)};
+        if (declared > candidate.MaxBytes(limits) || declaredTotal > limits.maxTotalBytes)
+            Fail(Tr("cZip", "too large: %1")(name));
+        candidates.push_back(candidate);
     }
     return candidates;
 }
 
 // The files to unpack, in archive order, and the length of the one common folder looked through.
 struct Plan {
+    zip_t* za;
     std::vector<Candidate> entries;
     std::size_t prefix = 0;
-    std::string FileName(const Candidate& c) const { return c.name.substr(prefix); }
+    // Its name as stored (as zip_stat_index gave it). Not on two threads at once: the handle is shared.
+    std::string_view Name(const Candidate& c) const {
+        const char* name = zip_get_name(za, c.index, 0);
+        return name ? std::string_view(name) : std::string_view();
+    }
+    // Its name in the folder.
+    std::string_view FileName(const Candidate& c) const {
+        const std::string_view name = Name(c);
+        return name.substr(std::min(prefix, name.size()));
+    }
 };
 
 // Of the candidates, the files that are ours: the top level, or that of one folder holding
 // everything (an archive made by zipping a folder); deeper folders are not ours. Two names that
 // differ only in letter case are one file on some disks: the later refuses the archive.
-Plan PlanFiles(std::vector<Candidate> candidates) {
-    Plan plan;
+Plan PlanFiles(zip_t* za, std::vector<Candidate> candidates) {
+    Plan plan{za, {}, 0};
     if (!candidates.empty()) {
-        const std::string& first = candidates.front().name;
+        const std::string first(plan.Name(candidates.front()));
         const std::size_t slash = first.find('/');
         if (slash != std::string::npos) {
             plan.prefix = slash + 1;
             for (const Candidate& c : candidates)
-                if (c.name.compare(0, plan.prefix, first, 0, plan.prefix) != 0) plan.prefix = 0;
+                if (plan.Name(c).compare(0, plan.prefix, first, 0, plan.prefix) != 0) plan.prefix = 0;
         }
     }
-    std::erase_if(candidates, [&](const Candidate& c) { return c.name.find('/', plan.prefix) != std::string::npos; });
+    std::erase_if(candidates, [&](const Candidate& c) { return plan.Name(c).find('/', plan.prefix) != std::string::npos; });
+    candidates.shrink_to_fit();
     plan.entries = std::move(candidates);
     const std::vector<Candidate>& files = plan.entries;
     std::vector<std::uint32_t> order(files.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-    auto lower = [&](std::uint32_t k) { return AsciiCase::Lower(plan.FileName(files[k])); };
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
+    auto lowerLess = [](char a, char b) {
+        return static_cast<unsigned char>(AsciiCase::Lower(a)) < static_cast<unsigned char>(AsciiCase::Lower(b));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::string_view x = plan.FileName(files[a]), y = plan.FileName(files[b]);
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), lowerLess);
+    });
     std::size_t duplicate = files.size();
     for (std::size_t k = 1; k < order.size(); ++k)
-        if (lower(order[k]) == lower(order[k - 1])) duplicate = std::min<std::size_t>(duplicate, order[k]);
-    if (duplicate < files.size()) Fail(Tr("cZip", "duplicate entry name: %1")(plan.FileName(files[duplicate])));
+        if (AsciiCase::Equal(plan.FileName(files[order[k]]), plan.FileName(files[order[k - 1]])))
+            duplicate = std::min<std::size_t>(duplicate, order[k]);
+    if (duplicate < files.size())
+        Fail(Tr("cZip", "duplicate entry name: %1")(std::string(plan.FileName(files[duplicate]))));
     return plan;
 }
 
@@ -538,8 +564,10 @@ std::uint64_t CheckSpace(const Plan& plan, const fs::path& folder, const cZip::L
 // reports progress: there the window may repaint and be cancelled.
 class Unpacker {
 public:
-    Unpacker(zip_t* za, const Plan& plan, const fs::path& folder, std::uint64_t budget, IProgress* progress)
-        : za_(za), plan_(plan), folder_(folder), budget_(budget), progress_(progress), written_(plan.entries.size(), kNothing) {}
+    Unpacker(const Plan& plan, const fs::path& folder, const cZip::Limits& limits, std::uint64_t budget,
+             IProgress* progress)
+        : za_(plan.za), plan_(plan), folder_(folder), limits_(limits), budget_(budget), progress_(progress),
+          written_(plan.entries.size(), kNothing) {}
 
     // Every file of the plan, or none: a failure or a Cancel removes what was written and throws
     // (ZipError, WorkCancelled).
@@ -589,7 +617,12 @@ private:
     // Writes entry k into its file; false when it failed (said through Failed).
     bool UnpackEntry(std::size_t k, std::vector<char>& in, std::vector<char>& out) {
         const Candidate& entry = plan_.entries[k];
-        const fs::path target = folder_ / plan_.FileName(entry);
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(archiveMutex_);
+            name = plan_.Name(entry);
+        }
+        const fs::path target = folder_ / name.substr(std::min(plan_.prefix, name.size()));
         fs::path part;
         const int fd = Create(k, target, part);
         if (fd < 0) {
@@ -607,7 +640,7 @@ private:
             else why = std::strerror(errno);
         }
         if (why.empty()) return true;
-        Failed(entry.name + ": " + why);
+        Failed(name + ": " + why);
         return false;
     }
 
@@ -652,7 +685,7 @@ private:
         auto take = [&](const char* data, std::size_t n) {
             size += n;
             const std::uint64_t sum = total_ += n;
-            if (size > entry.maxBytes || sum > budget_) why = Tr("cZip", "too large").S();
+            if (size > entry.MaxBytes(limits_) || sum > budget_) why = Tr("cZip", "too large").S();
             else if (size > entry.declaredSize) why = Tr("cZip", "larger than declared").S();
             else if (::write(fd, data, n) != static_cast<ssize_t>(n)) why = WriteFailed(errno);
             else crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
@@ -703,7 +736,7 @@ private:
     void RollBack() {
         std::error_code ec;
         for (std::size_t k = 0; k < plan_.entries.size(); ++k) {
-            if (written_[k] == kTarget) fs::remove(folder_ / plan_.FileName(plan_.entries[k]), ec);
+            if (written_[k] == kTarget) fs::remove(folder_ / plan_.FileName(plan_.entries[k]), ec);  // the workers are done
             else if (written_[k] == kPart) fs::remove(parts_[k], ec);
         }
     }
@@ -711,6 +744,7 @@ private:
     zip_t* za_;
     const Plan& plan_;
     const fs::path& folder_;
+    const cZip::Limits& limits_;
     const std::uint64_t budget_;
     IProgress* progress_;
     const std::thread::id caller_ = std::this_thread::get_id();
@@ -822,7 +856,7 @@ void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
 
 void cZip::UnzipToFolder(const fs::path& folder) {
     const std::unique_ptr<zip_t, ZipCloser> za = OpenChecked(zipFileName_, limits_);
-    const Plan plan = PlanFiles(CheckEntries(za.get(), limits_));
+    const Plan plan = PlanFiles(za.get(), CheckEntries(za.get(), limits_));
     const std::uint64_t budget = CheckSpace(plan, folder, limits_);
-    Unpacker(za.get(), plan, folder, budget, unpackProgress_).Run(UnpackWorkers());
+    Unpacker(plan, folder, limits_, budget, unpackProgress_).Run(UnpackWorkers());
 }
