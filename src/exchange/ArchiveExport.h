@@ -65,6 +65,7 @@ public:
 
 private:
     struct CheckedPicture;
+    class PackedEntries;
     Problem CheckFolderPictures();
     Problem CheckServerPictures();
     // The bytes of the k-th picture of Files/ to pack (on a packing thread), or why it may not be.
@@ -76,7 +77,9 @@ private:
     const OneBasedList<QuestionRec>& questions_;
     std::filesystem::path work_;
     cZip::Limits limits_;
-    std::vector<cZip::Entry> entries_;  // the record files and the pictures, in archive order
+    // The files packed, in archive order: the record files, a server's pictures as copied and the
+    // exact texts; the pictures of Files/ are packed after the record files, as checked.
+    std::vector<cZip::Entry> entries_;
     std::vector<CheckedPicture> pictures_;  // of Files/, in list order
     std::filesystem::path exactTexts_;      // empty when the record files carry every text
 };

@@ -41,7 +41,7 @@ namespace {
 
 // Writes a new archive front to back, each entry as the workers have deflated it: its local header
 // and its data, then the central directory and the end records. What the directory needs of an
-// entry is kept until then, forty bytes (the name stays the caller's); libzip would keep a few
+// entry is kept until then, thirty-two bytes (the name is asked for again); libzip would keep a few
 // hundred, which an archive of a million questions feels. The layout is what libzip writes: no
 // data descriptors, no extra fields, names without the UTF-8 flag (Windows reads them as they
 // are), a Unix host; past 4 GiB an entry's offset, and past 65,535 entries or 4 GiB the counts and
@@ -57,10 +57,10 @@ public:
         fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         return fd_ < 0 ? errno : 0;
     }
-    // Each returns errno of a failed write, 0 when written. The name is the caller's, and lives
-    // until Finish.
+    // Each returns errno of a failed write, 0 when written. The entries are added in their order,
+    // and Finish writes the directory of them.
     int Add(const std::string& name, const cZipDeflater::Result& r) {
-        Record record{&name, r.crc, static_cast<std::uint64_t>(r.data.size()), r.size, offset_, 0, 0};
+        Record record{r.crc, 0, 0, static_cast<std::uint64_t>(r.data.size()), r.size, offset_};
         DosTime(r.mtime, record.time, record.date);
         std::string header;
         Put32(header, 0x04034b50);
@@ -80,10 +80,12 @@ public:
         records_.push_back(std::move(record));
         return 0;
     }
-    int Finish() {
+    int Finish(const IZipEntries& entries) {
         const std::uint64_t directoryAt = offset_;
         std::string block;
-        for (const Record& record : records_) {
+        for (std::size_t k = 0; k < records_.size(); ++k) {
+            const Record& record = records_[k];
+            const std::string name = entries.Name(k);
             const bool far = record.offset >= kMax32;
             Put32(block, 0x02014b50);
             Put16(block, kMadeBy);
@@ -95,14 +97,14 @@ public:
             Put32(block, record.crc);
             Put32(block, static_cast<std::uint32_t>(record.compressed));
             Put32(block, static_cast<std::uint32_t>(record.size));
-            Put16(block, static_cast<std::uint32_t>(record.name->size()));
+            Put16(block, static_cast<std::uint32_t>(name.size()));
             Put16(block, far ? 12 : 0);  // extra field: the 64-bit offset
             Put16(block, 0);             // comment
             Put16(block, 0);             // disk
             Put16(block, 0);             // internal attributes
             Put32(block, 0100666u << 16);  // a plain file, as libzip marks one
             Put32(block, far ? kMax32 : static_cast<std::uint32_t>(record.offset));
-            block += *record.name;
+            block += name;
             if (far) {
                 Put16(block, 0x0001);
                 Put16(block, 8);
@@ -153,10 +155,9 @@ private:
     static constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
 
     struct Record {
-        const std::string* name;
         std::uint32_t crc;
-        std::uint64_t compressed, size, offset;
         std::uint16_t time, date;
+        std::uint64_t compressed, size, offset;
     };
 
     static std::uint32_t VersionNeeded(const Record& record) { return record.offset >= kMax32 ? 45 : 20; }
@@ -777,20 +778,54 @@ void cZip::StepProgress(std::int32_t index, IZipProgress& progress) {
     Progress::Step(&progress, ProgressPos, ProgressRange);
 }
 
+namespace {
+// Files, each under its own name.
+class FileEntries final : public IZipEntries {
+public:
+    explicit FileEntries(const OneBasedList<fs::path>& files) : files_(files) {}
+    std::size_t Count() const override { return static_cast<std::size_t>(files_.UBound()); }
+    std::string Name(std::size_t i) const override { return At(i).filename().string(); }
+    const fs::path* File(std::size_t i) const override { return &At(i); }
+    std::string Read(std::size_t, std::string&, std::time_t&) const override { return "no content but its file"; }
+    std::uint64_t SizeHint(std::size_t) const override { return 0; }
+
+private:
+    const fs::path& At(std::size_t i) const { return files_[static_cast<std::int32_t>(i + 1)]; }
+    const OneBasedList<fs::path>& files_;
+};
+
+class ListedEntries final : public IZipEntries {
+public:
+    explicit ListedEntries(const std::vector<cZip::Entry>& entries) : entries_(entries) {}
+    std::size_t Count() const override { return entries_.size(); }
+    std::string Name(std::size_t i) const override { return entries_[i].name; }
+    const fs::path* File(std::size_t i) const override { return entries_[i].read ? nullptr : &entries_[i].file; }
+    std::string Read(std::size_t i, std::string& bytes, std::time_t& mtime) const override {
+        return entries_[i].read(bytes, mtime);
+    }
+    std::uint64_t SizeHint(std::size_t i) const override { return entries_[i].sizeHint; }
+
+private:
+    const std::vector<cZip::Entry>& entries_;
+};
+}  // namespace
+
 void cZip::AddFilesToZip(const OneBasedList<fs::path>& files, IZipProgress& progress) {
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(files.UBound()));
-    for (const fs::path& file : files) entries.push_back({file.filename().string(), file, {}, 0});
-    AddEntriesToZip(entries, progress);
+    AddEntriesToZip(FileEntries(files), progress);
 }
 
 void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress) {
+    AddEntriesToZip(ListedEntries(entries), progress);
+}
+
+void cZip::AddEntriesToZip(const IZipEntries& entries, IZipProgress& progress) {
     // Nothing is built for a place that cannot take it.
     const int placeError = TargetError(zipFileName_);
     if (placeError != 0) Fail(Tr("cZip", "cannot write %1")(zipFileName_), WriteOrOther(placeError));
     // Every file must be there before any work starts.
-    for (const Entry& entry : entries)
-        if (!entry.read && !IsReadableFile(entry.file)) Fail(Tr("cZip", "cannot read %1")(entry.file), PackingProblem());
+    for (std::size_t i = 0; i < entries.Count(); ++i)
+        if (const fs::path* file = entries.File(i); file && !IsReadableFile(*file))
+            Fail(Tr("cZip", "cannot read %1")(*file), PackingProblem());
 
     std::optional<Exchange::PrivateFolder> own;
     fs::path folder = packFolder_;
@@ -815,29 +850,27 @@ void cZip::AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& prog
     }
 }
 
-void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const fs::path& built) {
+void cZip::Pack(const IZipEntries& entries, IZipProgress& progress, const fs::path& built) {
+    const std::size_t count = entries.Count();
     ArchiveWriter writer;
-    if (const int e = writer.Create(built, entries.size())) Fail(Tr("cZip", "cannot create %1")(built), WriteOrOther(e));
-    InitProgress(1, static_cast<std::int32_t>(entries.size()), progress);
+    if (const int e = writer.Create(built, count)) Fail(Tr("cZip", "cannot create %1")(built), WriteOrOther(e));
+    InitProgress(1, static_cast<std::int32_t>(count), progress);
     auto writeFailed = [&](int e) {
         const std::string reason = std::strerror(e);
         Fail(Tr("cZip", "cannot write the archive: %1")(reason), Exchange::IsWriteError(e) ? WriteProblem() : PackingProblem());
     };
 
-    std::vector<cZipDeflater::Job> jobs;
-    jobs.reserve(entries.size());
-    for (const Entry& entry : entries) jobs.push_back({&entry.file.native(), entry.read ? &entry.read : nullptr, entry.sizeHint});
     // Every entry deflated, pictures too: JPEG files written with the standard Huffman tables
     // shrink by a fifth, which is what Info-ZIP's archives of the same files save as well.
-    cZipDeflater deflater(std::move(jobs));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    cZipDeflater deflater(entries);
+    for (std::size_t i = 0; i < count; ++i) {
         const cZipDeflater::Result& r = deflater.Wait(i);
         if (!r.ok) {
             if (!r.refusal.empty()) throw ZipError(r.refusal, true);  // the caller says why
             const std::string reason = std::strerror(r.errorNumber);
-            Fail(Tr("cZip", "cannot read %1: %2")(entries[i].name, reason), PackingProblem());
+            Fail(Tr("cZip", "cannot read %1: %2")(entries.Name(i), reason), PackingProblem());
         }
-        if (const int e = writer.Add(entries[i].name, r)) writeFailed(e);
+        if (const int e = writer.Add(entries.Name(i), r)) writeFailed(e);
         deflater.Release(i);
         // One step per entry written; the step lets the window repaint and be cancelled: a Cancel
         // stops the writing before the next entry (or at the last: the archive is whole, but not
@@ -851,7 +884,7 @@ void cZip::Pack(const std::vector<Entry>& entries, IZipProgress& progress, const
             Fail(Tr("cZip", "progress display failed"), PackingProblem());
         }
     }
-    if (const int e = writer.Finish()) writeFailed(e);
+    if (const int e = writer.Finish(entries)) writeFailed(e);
 }
 
 void cZip::UnzipToFolder(const fs::path& folder) {

@@ -24,6 +24,23 @@ public:
     virtual void SetFaceCaption(const std::string& caption) = 0;
 };
 
+// The entries of a new archive, in their order, as the packing asks for them: each entry's name on
+// the calling thread, its content on a worker thread, so that an archive of a million entries
+// needs no list of them beside the caller's own.
+class IZipEntries {
+public:
+    virtual ~IZipEntries() = default;
+    virtual std::size_t Count() const = 0;
+    virtual std::string Name(std::size_t i) const = 0;
+    // The file that entry i packs; nullptr when Read gives its content.
+    virtual const std::filesystem::path* File(std::size_t i) const = 0;
+    // Entry i's content when it is no file: fills bytes and mtime, or returns why the entry may
+    // not be packed. Called on a worker thread, for several entries at once.
+    virtual std::string Read(std::size_t i, std::string& bytes, std::time_t& mtime) const = 0;
+    // About the size of what Read gives.
+    virtual std::uint64_t SizeHint(std::size_t i) const = 0;
+};
+
 // Why cZip failed; what() is the reason, for the record (the import window and the tool show it
 // after their own words). A Cancel of the progress is no failure but WorkCancelled, as everywhere
 // in the program; both leave nothing behind.
@@ -91,6 +108,7 @@ public:
     // The same for entries, in their order. An entry whose read refuses it fails the whole archive
     // with a ZipError that is Refused, carrying the read's reason and no message.
     void AddEntriesToZip(const std::vector<Entry>& entries, IZipProgress& progress);
+    void AddEntriesToZip(const IZipEntries& entries, IZipProgress& progress);
 
     // Unpacks every plain top-level file of the archive into the folder (one common top-level
     // folder, as zipping a folder makes, is looked through). All or nothing: a refused or broken
@@ -106,7 +124,7 @@ public:
 private:
     void InitProgress(std::int32_t first, std::int32_t last, const IZipProgress& progress);
     void StepProgress(std::int32_t index, IZipProgress& progress);
-    void Pack(const std::vector<Entry>& entries, IZipProgress& progress, const std::filesystem::path& built);
+    void Pack(const IZipEntries& entries, IZipProgress& progress, const std::filesystem::path& built);
 
     std::filesystem::path zipFileName_;
     std::filesystem::path packFolder_;
