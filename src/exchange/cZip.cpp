@@ -46,6 +46,55 @@ namespace {
 // data descriptors, no extra fields, names without the UTF-8 flag (Windows reads them as they
 // are), a Unix host; past 4 GiB an entry's offset, and past 65,535 entries or 4 GiB the counts and
 // offsets of the end, go in the format's 64-bit records (Zip64), which standard readers look for.
+constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
+
+void Put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v & kMax32));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// The end records of an archive whose directory of count entries lies at directoryAt and is
+// directorySize long, right before them: the classic one, after the 64-bit one and its locator
+// when the counts or offsets need them.
+std::string EndRecords(std::uint64_t count, std::uint64_t directoryAt, std::uint64_t directorySize) {
+    std::string block;
+    if (count >= 0xFFFF || directoryAt >= kMax32 || directorySize >= kMax32) {
+        const std::uint64_t endAt = directoryAt + directorySize;
+        Put32(block, 0x06064b50);
+        Put64(block, 44);  // the size of the rest of the record
+        Put16(block, kMadeBy);
+        Put16(block, 45);
+        Put32(block, 0);
+        Put32(block, 0);
+        Put64(block, count);
+        Put64(block, count);
+        Put64(block, directorySize);
+        Put64(block, directoryAt);
+        Put32(block, 0x07064b50);  // the locator of that record
+        Put32(block, 0);
+        Put64(block, endAt);
+        Put32(block, 1);
+    }
+    Put32(block, 0x06054b50);
+    Put16(block, 0);
+    Put16(block, 0);
+    Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+    Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
+    Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directorySize, kMax32)));
+    Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryAt, kMax32)));
+    Put16(block, 0);  // comment
+    return block;
+}
+
 class ArchiveWriter {
 public:
     ~ArchiveWriter() {
@@ -117,32 +166,7 @@ public:
         }
         if (const int e = Write(block)) return e;
         block.clear();
-        const std::uint64_t directorySize = offset_ - directoryAt, count = records_.size();
-        if (count >= 0xFFFF || directoryAt >= kMax32 || directorySize >= kMax32) {
-            const std::uint64_t endAt = offset_;
-            Put32(block, 0x06064b50);
-            Put64(block, 44);  // the size of the rest of the record
-            Put16(block, kMadeBy);
-            Put16(block, 45);
-            Put32(block, 0);
-            Put32(block, 0);
-            Put64(block, count);
-            Put64(block, count);
-            Put64(block, directorySize);
-            Put64(block, directoryAt);
-            Put32(block, 0x07064b50);  // the locator of that record
-            Put32(block, 0);
-            Put64(block, endAt);
-            Put32(block, 1);
-        }
-        Put32(block, 0x06054b50);
-        Put16(block, 0);
-        Put16(block, 0);
-        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
-        Put16(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xFFFF)));
-        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directorySize, kMax32)));
-        Put32(block, static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryAt, kMax32)));
-        Put16(block, 0);  // comment
+        block = EndRecords(records_.size(), directoryAt, offset_ - directoryAt);
         if (const int e = Write(block)) return e;
         const int fd = fd_;
         fd_ = -1;
@@ -150,9 +174,7 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
     static constexpr std::uint32_t kDeflate = 8;
-    static constexpr std::uint32_t kMadeBy = (3u << 8) | 45u;  // Unix, version 4.5
 
     struct Record {
         std::uint32_t crc;
@@ -171,18 +193,6 @@ private:
         }
         time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
         date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    }
-    static void Put16(std::string& out, std::uint32_t v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-    }
-    static void Put32(std::string& out, std::uint32_t v) {
-        Put16(out, v & 0xFFFF);
-        Put16(out, v >> 16);
-    }
-    static void Put64(std::string& out, std::uint64_t v) {
-        Put32(out, static_cast<std::uint32_t>(v & kMax32));
-        Put32(out, static_cast<std::uint32_t>(v >> 32));
     }
     int Write(const std::string& bytes) {
         for (std::size_t done = 0; done < bytes.size();) {
@@ -379,16 +389,37 @@ std::size_t UnpackWorkers() {
     return static_cast<std::size_t>(std::clamp(usable, 1, 8));
 }
 
-// The number of entries the end records of an archive claim (the 64-bit end record's, when the
-// classic one points to it), read from its last bytes before libzip reads the central directory
-// into memory; nothing when no end record is where it belongs (libzip then says what is wrong).
-std::optional<std::uint64_t> ClaimedEntries(const fs::path& archive) {
-    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+// An entry to unpack, as small as it can be: an archive may have a million.
+struct Candidate {
+    zip_uint64_t index;  // in the whole archive
+    std::uint64_t declaredSize;
+    std::uint32_t crc;
+    std::uint32_t nameAt, nameLength;  // in the plan's names
+    bool deflated;  // else stored
+    bool picture;   // held to the pictures' limit, else to the other entries'
+    std::uint64_t MaxBytes(const cZip::Limits& limits) const {
+        return picture ? limits.maxPictureBytes : limits.maxEntryBytes;
+    }
+};
+
+bool IsPictureName(const std::string& name) {
+    return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
+}
+
+[[noreturn]] void Fail(const std::string& why, ZipError::Message message = {}) {
+    throw ZipError(why, false, std::move(message));
+}
+
+// What the end records of an archive say, read from its last bytes before libzip reads the central
+// directory into memory: the 64-bit end record's figures when the classic one points to it.
+struct ArchiveEnd {
+    std::uint64_t entries = 0;
+    std::uint64_t directoryAt = 0, directorySize = 0;
+    std::uint64_t endAt = 0;  // where the end records begin, right after the directory
+};
+
+// Nothing when no end record is where it belongs (libzip then says what is wrong).
+std::optional<ArchiveEnd> ReadEnd(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -408,127 +439,277 @@ std::optional<std::uint64_t> ClaimedEntries(const fs::path& archive) {
     if (size < kEnd || !readAt(size - tailLength, static_cast<std::size_t>(tailLength), tail)) return std::nullopt;
     for (std::size_t at = tail.size() - kEnd + 1; at-- > 0;) {
         if (tail.compare(at, 4, "PK\5\6") != 0 || at + kEnd + number(tail, at + 20, 2) != tail.size()) continue;
-        const std::uint64_t classic = number(tail, at + 10, 2);
+        const ArchiveEnd classic{number(tail, at + 10, 2), number(tail, at + 16, 4), number(tail, at + 12, 4),
+                                 size - tailLength + at};
         if (at < kLocator || tail.compare(at - kLocator, 4, "PK\6\7") != 0) return classic;
         std::string end64;
-        if (!readAt(number(tail, at - kLocator + 8, 8), kEnd64, end64) || end64.compare(0, 4, "PK\6\6") != 0)
-            return classic;
-        return number(end64, 32, 8);
+        const std::uint64_t end64At = number(tail, at - kLocator + 8, 8);
+        if (!readAt(end64At, kEnd64, end64) || end64.compare(0, 4, "PK\6\6") != 0) return classic;
+        return ArchiveEnd{number(end64, 32, 8), number(end64, 48, 8), number(end64, 40, 8), end64At};
     }
     return std::nullopt;
 }
 
-// An entry to unpack, as small as it can be (an archive may have a million): its name stays in
-// the archive's handle, which holds every name anyway.
-struct Candidate {
-    zip_uint64_t index;
-    std::uint64_t declaredSize;
-    std::uint32_t crc;
-    bool deflated;  // else stored
-    bool picture;   // held to the pictures' limit, else to the other entries'
-    std::uint64_t MaxBytes(const cZip::Limits& limits) const {
-        return picture ? limits.maxPictureBytes : limits.maxEntryBytes;
+// Where every perPart-th record of the directory starts (from the directory's start), and where
+// the directory ends; nothing when the directory is not a plain run of records that ends where
+// the end records begin, as many as they say.
+std::optional<std::vector<std::uint64_t>> PartStarts(int fd, const ArchiveEnd& end, std::uint64_t perPart) {
+    if (perPart == 0 || end.directoryAt > end.endAt || end.endAt - end.directoryAt != end.directorySize)
+        return std::nullopt;
+    constexpr std::uint64_t kRecord = 46;  // a directory record without its name, extra field and comment
+    std::vector<std::uint64_t> starts;
+    std::string buffer;
+    std::uint64_t bufferAt = 0, pos = 0, count = 0;
+    while (pos < end.directorySize) {
+        if (end.directorySize - pos < kRecord) return std::nullopt;
+        if (pos + kRecord > bufferAt + buffer.size()) {
+            const std::uint64_t length = std::min<std::uint64_t>(1u << 20, end.directorySize - pos);
+            buffer.resize(static_cast<std::size_t>(length));
+            if (::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(end.directoryAt + pos)) !=
+                static_cast<ssize_t>(buffer.size()))
+                return std::nullopt;
+            bufferAt = pos;
+        }
+        const auto* record = reinterpret_cast<const unsigned char*>(buffer.data() + (pos - bufferAt));
+        if (std::memcmp(record, "PK\1\2", 4) != 0) return std::nullopt;
+        auto u16 = [&](int at) { return static_cast<std::uint64_t>(record[at] | (record[at + 1] << 8)); };
+        if (count % perPart == 0) starts.push_back(pos);
+        pos += kRecord + u16(28) + u16(30) + u16(32);
+        ++count;
     }
+    if (pos != end.directorySize || count != end.entries) return std::nullopt;
+    starts.push_back(pos);
+    return starts;
+}
+
+// One part of a large archive as libzip sees it: the archive's bytes up to its directory, then
+// the records of that part of the directory exactly as they are, then end records for them.
+class PartSource {
+public:
+    PartSource(int fd, std::uint64_t directoryAt, std::uint64_t from, std::uint64_t to, std::uint64_t count)
+        : fd_(fd), directoryAt_(directoryAt), from_(directoryAt + from), length_(to - from),
+          tail_(EndRecords(count, directoryAt, to - from)), size_(directoryAt + length_ + tail_.size()) {
+        zip_error_init(&error_);
+    }
+    ~PartSource() { zip_error_fini(&error_); }
+    PartSource(const PartSource&) = delete;
+    PartSource& operator=(const PartSource&) = delete;
+
+    static zip_int64_t Call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<PartSource*>(self)->Command(data, length, command);
+    }
+
+private:
+    zip_int64_t Command(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN: pos_ = 0; return 0;
+        case ZIP_SOURCE_READ: return Read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = size_;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t at = zip_source_seek_compute_offset(pos_, size_, data, length, &error_);
+            if (at < 0) return -1;
+            pos_ = static_cast<zip_uint64_t>(at);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(pos_);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+    zip_int64_t Read(char* out, zip_uint64_t length) {
+        zip_uint64_t done = 0;
+        while (done < length && pos_ < size_) {
+            zip_uint64_t n;
+            if (pos_ < directoryAt_ + length_) {
+                // The archive's own bytes: before the directory as they lie, then the part's records.
+                const bool before = pos_ < directoryAt_;
+                const zip_uint64_t at = before ? pos_ : from_ + (pos_ - directoryAt_);
+                n = std::min(length - done, (before ? directoryAt_ : directoryAt_ + length_) - pos_);
+                const ssize_t got = ::pread(fd_, out + done, static_cast<std::size_t>(n), static_cast<off_t>(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    zip_error_set(&error_, ZIP_ER_READ, got < 0 ? errno : EIO);
+                    return -1;
+                }
+                n = static_cast<zip_uint64_t>(got);
+            } else {
+                const auto at = static_cast<std::size_t>(pos_ - directoryAt_ - length_);
+                n = std::min<zip_uint64_t>(length - done, tail_.size() - at);
+                std::memcpy(out + done, tail_.data() + at, static_cast<std::size_t>(n));
+            }
+            done += n;
+            pos_ += n;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    int fd_;
+    zip_uint64_t directoryAt_, from_, length_;
+    std::string tail_;
+    zip_uint64_t size_;
+    zip_uint64_t pos_ = 0;
+    zip_error_t error_;
 };
-
-bool IsPictureName(const std::string& name) {
-    return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
-}
-
-[[noreturn]] void Fail(const std::string& why, ZipError::Message message = {}) {
-    throw ZipError(why, false, std::move(message));
-}
 
 // ---- unpacking: check, plan, unpack, roll back ----
 
-// Opens the archive with libzip's consistency checks; one that claims more entries than any we
-// take is refused before its directory is read.
-std::unique_ptr<zip_t, ZipCloser> OpenChecked(const fs::path& archive, const cZip::Limits& limits) {
-    if (const std::optional<std::uint64_t> claimed = ClaimedEntries(archive); claimed && *claimed > limits.maxEntries)
-        Fail(Tr("cZip", "too many entries"));
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        Fail(why);
+// The archive, open a part of its directory at a time. libzip keeps a few hundred bytes of every
+// entry of the directory it has read, which for an archive of a million questions would be some
+// 300 MB. So a large archive is shown to libzip as a run of archives (PartSource), some thousands
+// of entries each; only the end records and the length of each directory record are read here,
+// and libzip reads and checks every record, every local header against it (ZIP_CHECKCONS) and
+// every entry's data, as it does for the whole archive. An archive of fewer entries, or one whose
+// end records or directory are not a plain run of records where the end says, is given to libzip
+// whole, which then says what is wrong.
+class ArchiveParts {
+public:
+    // One that claims more entries than any we take is refused before its directory is read.
+    ArchiveParts(const fs::path& archive, const cZip::Limits& limits)
+        : archive_(archive), maxEntries_(limits.maxEntries), perPart_(limits.entriesAtOnce) {
+        fd_ = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::optional<ArchiveEnd> end = fd_ >= 0 ? ReadEnd(fd_) : std::nullopt;
+        if (end && end->entries > maxEntries_) Fail(Tr("cZip", "too many entries"));
+        if (end && end->entries > perPart_) {
+            if (std::optional<std::vector<std::uint64_t>> starts = PartStarts(fd_, *end, perPart_)) {
+                starts_ = std::move(*starts);
+                end_ = *end;
+            }
+        }
     }
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries) Fail(Tr("cZip", "too many entries"));
-    return za;
-}
+    ~ArchiveParts() {
+        za_.reset();
+        source_.reset();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ArchiveParts(const ArchiveParts&) = delete;
+    ArchiveParts& operator=(const ArchiveParts&) = delete;
+
+    std::size_t Count() const { return starts_.empty() ? 1 : starts_.size() - 1; }
+    // The index in the whole archive of the part's first entry.
+    std::uint64_t First(std::size_t part) const { return starts_.empty() ? 0 : part * perPart_; }
+    // Opens the part with libzip's consistency checks (closing the one open before) and returns
+    // its handle.
+    zip_t* Open(std::size_t part) {
+        if (za_ && part == open_) return za_.get();
+        za_.reset();
+        source_.reset();
+        zip_error_t error;
+        zip_error_init(&error);
+        if (starts_.empty()) {
+            int zerr = 0;
+            za_.reset(zip_open(archive_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+            if (!za_) zip_error_init_with_code(&error, zerr);
+        } else {
+            const std::uint64_t count = std::min<std::uint64_t>(perPart_, end_.entries - First(part));
+            source_ = std::make_unique<PartSource>(fd_, end_.directoryAt, starts_[part], starts_[part + 1], count);
+            if (zip_source_t* src = zip_source_function_create(&PartSource::Call, source_.get(), &error)) {
+                za_.reset(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+                if (!za_) zip_source_free(src);
+            }
+        }
+        if (!za_) {
+            std::string why = Tr("cZip", "not a readable zip archive: %1")(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            Fail(why);
+        }
+        zip_error_fini(&error);
+        open_ = part;
+        const zip_int64_t count = zip_get_num_entries(za_.get(), 0);
+        const std::uint64_t expected = starts_.empty() ? maxEntries_ : std::min<std::uint64_t>(perPart_, end_.entries - First(part));
+        if (count < 0 || static_cast<std::uint64_t>(count) > expected) Fail(Tr("cZip", "too many entries"));
+        return za_.get();
+    }
+
+private:
+    fs::path archive_;
+    std::uint64_t maxEntries_, perPart_;
+    int fd_ = -1;
+    ArchiveEnd end_;
+    std::vector<std::uint64_t> starts_;  // empty: the archive is read whole
+    std::unique_ptr<PartSource> source_;
+    std::unique_ptr<zip_t, ZipCloser> za_;
+    std::size_t open_ = 0;
+};
+
+// The files to unpack, in archive order, with their names, and the length of the one common folder
+// looked through.
+struct Plan {
+    std::string names;  // every candidate's name as stored, one after the other
+    std::vector<Candidate> entries;
+    std::size_t prefix = 0;
+    std::string_view Name(const Candidate& c) const { return std::string_view(names).substr(c.nameAt, c.nameLength); }
+    // Its name in the folder.
+    std::string_view FileName(const Candidate& c) const { return Name(c).substr(std::min<std::size_t>(prefix, c.nameLength)); }
+};
 
 // Looks at every entry before anything is written: a dangerous name, a link or special file, an
 // encrypted entry, an unknown method or honest headers past the limits refuse the archive.
 // Folders and __MACOSX/ are passed over; the rest, in archive order, are candidates.
-std::vector<Candidate> CheckEntries(zip_t* za, const cZip::Limits& limits) {
-    std::vector<Candidate> candidates;
+Plan CheckEntries(ArchiveParts& parts, const cZip::Limits& limits) {
+    Plan plan;
     std::uint64_t declaredTotal = 0;
-    const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
-    candidates.reserve(count);
-    for (zip_uint64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) Fail(Tr("cZip", "unreadable entry"));
-        const std::string name = st.name;
-        if (IsDangerousName(name, limits.maxNameBytes)) Fail(Tr("cZip", "refused entry name: %1")(name));
-        const EntryKind kind = KindOf(za, i, name);
-        if (kind == EntryKind::Other) Fail(Tr("cZip", "refused link or special file: %1")(name));
-        if (kind == EntryKind::Directory) continue;
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            Fail(Tr("cZip", "refused encrypted entry: %1")(name));
-        if (!(st.valid & ZIP_STAT_COMP_METHOD) || (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-            Fail(Tr("cZip", "refused compression method of %1")(name));
-        if (name.rfind("__MACOSX/", 0) == 0) continue;
-        const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        // Honest headers of an oversized archive are refused before anything is written; lying
-        // ones are caught by the counts while reading.
-        declaredTotal += declared;
-        const Candidate candidate{i, declared, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
-                                  st.comp_method == ZIP_CM_DEFLATE, IsPictureName(name)};
-        if (declared > candidate.MaxBytes(limits) || declaredTotal > limits.maxTotalBytes)
-            Fail(Tr("cZip", "too large: %1")(name));
-        candidates.push_back(candidate);
+    for (std::size_t part = 0; part < parts.Count(); ++part) {
+        zip_t* za = parts.Open(part);
+        const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
+        if (part == 0) plan.entries.reserve(count * parts.Count());
+        for (zip_uint64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) Fail(Tr("cZip", "unreadable entry"));
+            const std::string name = st.name;
+            if (IsDangerousName(name, limits.maxNameBytes)) Fail(Tr("cZip", "refused entry name: %1")(name));
+            const EntryKind kind = KindOf(za, i, name);
+            if (kind == EntryKind::Other) Fail(Tr("cZip", "refused link or special file: %1")(name));
+            if (kind == EntryKind::Directory) continue;
+            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+                Fail(Tr("cZip", "refused encrypted entry: %1")(name));
+            if (!(st.valid & ZIP_STAT_COMP_METHOD) || (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+                Fail(Tr("cZip", "refused compression method of %1")(name));
+            if (name.rfind("__MACOSX/", 0) == 0) continue;
+            const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+            // Honest headers of an oversized archive are refused before anything is written; lying
+            // ones are caught by the counts while reading.
+            declaredTotal += declared;
+            const Candidate candidate{parts.First(part) + i, declared, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u,
+                                      static_cast<std::uint32_t>(plan.names.size()), static_cast<std::uint32_t>(name.size()),
+                                      st.comp_method == ZIP_CM_DEFLATE, IsPictureName(name)};
+            if (declared > candidate.MaxBytes(limits) || declaredTotal > limits.maxTotalBytes)
+                Fail(Tr("cZip", "too large: %1")(name));
+            if (plan.names.size() + name.size() > UINT32_MAX) Fail(Tr("cZip", "too many entries"));
+            plan.names += name;
+            plan.entries.push_back(candidate);
+        }
     }
-    return candidates;
+    return plan;
 }
-
-// The files to unpack, in archive order, and the length of the one common folder looked through.
-struct Plan {
-    zip_t* za;
-    std::vector<Candidate> entries;
-    std::size_t prefix = 0;
-    // Its name as stored (as zip_stat_index gave it). Not on two threads at once: the handle is shared.
-    std::string_view Name(const Candidate& c) const {
-        const char* name = zip_get_name(za, c.index, 0);
-        return name ? std::string_view(name) : std::string_view();
-    }
-    // Its name in the folder.
-    std::string_view FileName(const Candidate& c) const {
-        const std::string_view name = Name(c);
-        return name.substr(std::min(prefix, name.size()));
-    }
-};
 
 // Of the candidates, the files that are ours: the top level, or that of one folder holding
 // everything (an archive made by zipping a folder); deeper folders are not ours. Two names that
 // differ only in letter case are one file on some disks: the later refuses the archive.
-Plan PlanFiles(zip_t* za, std::vector<Candidate> candidates) {
-    Plan plan{za, {}, 0};
-    if (!candidates.empty()) {
-        const std::string first(plan.Name(candidates.front()));
+void PlanFiles(Plan& plan) {
+    std::vector<Candidate>& files = plan.entries;
+    if (!files.empty()) {
+        const std::string first(plan.Name(files.front()));
         const std::size_t slash = first.find('/');
         if (slash != std::string::npos) {
             plan.prefix = slash + 1;
-            for (const Candidate& c : candidates)
+            for (const Candidate& c : files)
                 if (plan.Name(c).compare(0, plan.prefix, first, 0, plan.prefix) != 0) plan.prefix = 0;
         }
     }
-    std::erase_if(candidates, [&](const Candidate& c) { return plan.Name(c).find('/', plan.prefix) != std::string::npos; });
-    candidates.shrink_to_fit();
-    plan.entries = std::move(candidates);
-    const std::vector<Candidate>& files = plan.entries;
+    std::erase_if(files, [&](const Candidate& c) { return plan.Name(c).find('/', plan.prefix) != std::string::npos; });
+    files.shrink_to_fit();
     std::vector<std::uint32_t> order(files.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
     auto lowerLess = [](char a, char b) {
@@ -544,7 +725,6 @@ Plan PlanFiles(zip_t* za, std::vector<Candidate> candidates) {
             duplicate = std::min<std::size_t>(duplicate, order[k]);
     if (duplicate < files.size())
         Fail(Tr("cZip", "duplicate entry name: %1")(std::string(plan.FileName(files[duplicate]))));
-    return plan;
 }
 
 // The most the unpacking may write into the folder: the limit, within the disk's free space. A
@@ -558,16 +738,16 @@ std::uint64_t CheckSpace(const Plan& plan, const fs::path& folder, const cZip::L
     return budget;
 }
 
-// Writes the files of a plan on worker threads. They share the one handle on the archive (a
-// handle holds the whole directory, a few hundred bytes an entry), taking turns to read an
-// entry's compressed bytes through it; the inflating, the check of each entry's CRC and the
-// writing run side by side. The total written is counted across them. Only the calling thread
-// reports progress: there the window may repaint and be cancelled.
+// Writes the files of a plan on worker threads, a part of the archive after the other. They
+// share the one handle on the part (a handle holds its directory, a few hundred bytes an entry),
+// taking turns to read an entry's compressed bytes through it; the inflating, the check of each
+// entry's CRC and the writing run side by side. The total written is counted across them. Only
+// the calling thread reports progress: there the window may repaint and be cancelled.
 class Unpacker {
 public:
-    Unpacker(const Plan& plan, const fs::path& folder, const cZip::Limits& limits, std::uint64_t budget,
-             IProgress* progress)
-        : za_(plan.za), plan_(plan), folder_(folder), limits_(limits), budget_(budget), progress_(progress),
+    Unpacker(ArchiveParts& parts, const Plan& plan, const fs::path& folder, const cZip::Limits& limits,
+             std::uint64_t budget, IProgress* progress)
+        : archive_(parts), plan_(plan), folder_(folder), limits_(limits), budget_(budget), progress_(progress),
           written_(plan.entries.size(), kNothing) {}
 
     // Every file of the plan, or none: a failure or a Cancel removes what was written and throws
@@ -575,10 +755,27 @@ public:
     void Run(std::size_t threads) {
         const std::size_t count = plan_.entries.size();
         Progress::Step(progress_, 0, static_cast<std::int64_t>(count));  // a Cancel: nothing written yet
-        std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < std::min(threads, count); ++t) workers.emplace_back([this] { Work(); });
-        Work();
-        for (std::thread& t : workers) t.join();
+        for (std::size_t part = 0, k = 0; part < archive_.Count() && k < count && !failed_; ++part) {
+            // The files of this part; a part without any is not opened again.
+            const std::uint64_t end = part + 1 < archive_.Count() ? archive_.First(part + 1) : UINT64_MAX;
+            std::size_t to = k;
+            while (to < count && plan_.entries[to].index < end) ++to;
+            if (to == k) continue;
+            try {
+                za_ = archive_.Open(part);
+            } catch (const ZipError& e) {
+                Failed(e.what());
+                break;
+            }
+            first_ = archive_.First(part);
+            next_ = k;
+            last_ = to;
+            std::vector<std::thread> workers;
+            for (std::size_t t = 1; t < std::min(threads, to - k); ++t) workers.emplace_back([this] { Work(); });
+            Work();
+            for (std::thread& t : workers) t.join();
+            k = to;
+        }
         if (!failed_ && progress_) {
             try {  // the entries the workers finished after the calling thread's last
                 Progress::Step(progress_, static_cast<std::int64_t>(count), static_cast<std::int64_t>(count));
@@ -600,7 +797,7 @@ private:
     // One thread's share: the next entry not taken, until all are written or one failed.
     void Work() {
         std::vector<char> in(1 << 16), out(1 << 16);
-        for (std::size_t k; !failed_ && (k = next_++) < plan_.entries.size();) {
+        for (std::size_t k; !failed_ && (k = next_++) < last_;) {
             if (!UnpackEntry(k, in, out)) return;
             ++unpacked_;
             if (std::this_thread::get_id() == caller_ && progress_) {
@@ -618,12 +815,8 @@ private:
     // Writes entry k into its file; false when it failed (said through Failed).
     bool UnpackEntry(std::size_t k, std::vector<char>& in, std::vector<char>& out) {
         const Candidate& entry = plan_.entries[k];
-        std::string name;
-        {
-            std::lock_guard<std::mutex> lock(archiveMutex_);
-            name = plan_.Name(entry);
-        }
-        const fs::path target = folder_ / name.substr(std::min(plan_.prefix, name.size()));
+        const std::string name(plan_.Name(entry));
+        const fs::path target = folder_ / plan_.FileName(entry);
         fs::path part;
         const int fd = Create(k, target, part);
         if (fd < 0) {
@@ -673,7 +866,7 @@ private:
         std::unique_ptr<zip_file_t, ZipFileCloser> zf;
         {
             std::lock_guard<std::mutex> lock(archiveMutex_);
-            zf.reset(zip_fopen_index(za_, entry.index, ZIP_FL_COMPRESSED));
+            zf.reset(zip_fopen_index(za_, entry.index - first_, ZIP_FL_COMPRESSED));
             if (!zf) why = zip_strerror(za_);
         }
         z_stream z{};
@@ -742,7 +935,9 @@ private:
         }
     }
 
-    zip_t* za_;
+    ArchiveParts& archive_;
+    zip_t* za_ = nullptr;  // of the part being unpacked
+    std::uint64_t first_ = 0;  // the index of its first entry in the whole archive
     const Plan& plan_;
     const fs::path& folder_;
     const cZip::Limits& limits_;
@@ -751,6 +946,7 @@ private:
     const std::thread::id caller_ = std::this_thread::get_id();
     std::mutex archiveMutex_;
     std::atomic<std::size_t> next_{0};
+    std::size_t last_ = 0;  // the end of the part's files in the plan
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::size_t> unpacked_{0};
     std::atomic<bool> failed_{false};
@@ -888,8 +1084,9 @@ void cZip::Pack(const IZipEntries& entries, IZipProgress& progress, const fs::pa
 }
 
 void cZip::UnzipToFolder(const fs::path& folder) {
-    const std::unique_ptr<zip_t, ZipCloser> za = OpenChecked(zipFileName_, limits_);
-    const Plan plan = PlanFiles(za.get(), CheckEntries(za.get(), limits_));
+    ArchiveParts parts(zipFileName_, limits_);
+    Plan plan = CheckEntries(parts, limits_);
+    PlanFiles(plan);
     const std::uint64_t budget = CheckSpace(plan, folder, limits_);
-    Unpacker(plan, folder, limits_, budget, unpackProgress_).Run(UnpackWorkers());
+    Unpacker(parts, plan, folder, limits_, budget, unpackProgress_).Run(UnpackWorkers());
 }

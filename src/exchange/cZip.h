@@ -79,6 +79,8 @@ public:
         std::size_t maxNameBytes = 240;
         // Left free on the target folder's disk: a twentieth of the disk, at least this much.
         std::uint64_t minSpareBytes = 16ull << 20;
+        // The entries of a large archive's directory that the unpacking reads at a time.
+        std::uint64_t entriesAtOnce = 16384;
     };
 
     const std::filesystem::path& ZipFileName() const { return zipFileName_; }

@@ -825,6 +825,38 @@ TEST_F(ImportWindow, HostileArchivesAreRefused) {
     }
 }
 
+// A large archive's directory is read a part at a time. Read so (here one entry or two at a time),
+// every hostile archive is refused for the same reason and leaves nothing; only one name given to
+// two entries of different parts is found by the check of the names instead of by libzip.
+TEST_F(ImportWindow, HostileArchivesAreRefusedAsWellWhenTheirDirectoryIsReadInParts) {
+    const ArchiveFixture valid = Small();
+    const fs::path target = tf.Path() / "unpacked";
+    for (const std::uint64_t atOnce : {1, 2}) {
+        for (const Hostile& h : kHostile) {
+            SCOPED_TRACE(std::string(h.label) + ", " + std::to_string(atOnce) + " at a time");
+            fs::create_directories(target);
+            const fs::path zip = archives / "hostile.zip";
+            h.make(zip, valid);
+            cZip::Limits limits;
+            limits.entriesAtOnce = atOnce;
+            cZip unzip;
+            unzip.SetLimits(limits);
+            unzip.ZipFileName(zip);
+            std::string why;
+            try {
+                unzip.UnzipToFolder(target);
+            } catch (const ZipError& e) {
+                why = e.what();
+            }
+            EXPECT_EQ(why, std::string(h.label) == "duplicate names" ? "duplicate entry name: topics.txt" : h.reason);
+            EXPECT_TRUE(TreeOf(target).empty());
+            EXPECT_FALSE(fs::exists(tf.Path().parent_path() / "escaped.txt"));
+            EXPECT_FALSE(fs::exists(AbsoluteTarget()));
+            fs::remove(zip);
+        }
+    }
+}
+
 TEST_F(ImportWindow, TheValidBaseOfTheHostileArchivesImports) {
     // So that each refusal above comes from what was added, not from the base.
     dialogs.AnswerInput("Base");

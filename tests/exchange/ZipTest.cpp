@@ -559,6 +559,40 @@ TEST_F(ZipUnpack, ACancelLeavesNoFileAndTheCountReachesTheTotal) {
     EXPECT_EQ(none.steps.back(), (std::pair<std::int64_t, std::int64_t>{64, 64}));
 }
 
+// A large archive's directory is read a part at a time (here three entries): the archive unpacks
+// as it does whole, and a failure or a Cancel in a later part takes back the files of the earlier.
+TEST_F(ZipUnpack, AnArchiveReadInPartsUnpacksWholeOrLeavesNothing) {
+    std::vector<ZipEntryFixture> entries{{"Grade 5/", ""}};
+    for (int k = 1; k <= 10; ++k)
+        entries.push_back({"Grade 5/" + std::to_string(k) + ".txt", std::string(1000 + k, char('a' + k)), ZIP_CM_STORE});
+    MakeZip(archive, entries);
+    WriteFileBytes(target / "mine.txt", "the folder's own");
+    cZip::Limits inParts;
+    inParts.entriesAtOnce = 3;
+    ASSERT_TRUE(Unzip(inParts)) << why;
+    EXPECT_EQ(TreeOf(target).size(), 11u);
+    for (int k : {1, 4, 10}) EXPECT_EQ(ReadFileBytes(target / (std::to_string(k) + ".txt")), std::string(1000 + k, char('a' + k)));
+
+    for (int k = 1; k <= 10; ++k) fs::remove(target / (std::to_string(k) + ".txt"));
+    ASSERT_EQ(PatchBytes(archive, std::string(1010, char('a' + 10)), std::string(1009, char('a' + 10)) + "!"), 1);
+    EXPECT_FALSE(Unzip());
+    const std::string whole = why;
+    EXPECT_EQ(whole.rfind("Grade 5/10.txt: ", 0), 0u) << whole;
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+    EXPECT_FALSE(Unzip(inParts));
+    EXPECT_EQ(why, whole);
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+
+    MakeZip(archive, entries);
+    StopAt progress(7);
+    cZip zip;
+    zip.SetLimits(inParts);
+    zip.ZipFileName(archive);
+    zip.ReportUnpackingTo(&progress);
+    EXPECT_THROW(zip.UnzipToFolder(target), WorkCancelled);
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+}
+
 TEST_F(ZipUnpack, OneCommonFolderIsLookedThrough) {
     MakeZip(archive, {{"Grade 5/", ""},
                       {"Grade 5/topics.txt", "1,\"A\"\r\n"},
