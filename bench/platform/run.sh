@@ -11,7 +11,6 @@ set -euo pipefail
 build=$(cd "${QUIZLOOM_BENCH_BUILD:?set QUIZLOOM_BENCH_BUILD to the build folder}" && pwd)
 bench=$build/bench/platform/capture_bench
 [ -x "$bench" ] || cmake --build "$build" --target capture_bench >/dev/null
-export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none QUIZLOOM_STORE=
 runs=${PLATFORM_RUNS:-11}
 # ImageMagick's program by its own name first (version 7's magick, Debian's convert-im6.q16), so
 # that what is timed is ImageMagick and nothing in front of it.
@@ -22,6 +21,8 @@ if [ -z "$convert" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The window's settings file in the bench's own folder, not the user's.
+export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none QUIZLOOM_STORE= XDG_CONFIG_HOME=$work/config
 
 timed() {  # prints "milliseconds peak-kB" of one run of the command; a failed run fails the benchmark
   local start end

@@ -29,9 +29,10 @@ deck=${QUIZLOOM_STARTUP_DECK:-$build/bin/quizloom-deck}
 server_schema=${QUIZLOOM_STARTUP_SCHEMA:-$here/../../schema/quizloom-postgresql.sql}
 parts=${QUIZLOOM_STARTUP_PARTS:-folder shared}
 runs=${QUIZLOOM_STARTUP_RUNS:-5}
-export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program's settings file in the bench's own folder, neither read from the user's nor written there.
+export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none XDG_CONFIG_HOME=$work/config
 clicks=$bin/startup_clicks
 # shellcheck source=bench/startup/clicks.sh
 . "$here/clicks.sh"
