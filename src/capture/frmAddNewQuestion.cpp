@@ -399,8 +399,8 @@ void frmAddNewQuestion::cmdNewTopic_Click() {
     if (!modMain::NewInfoSaved) return;
     cboTopics->clear();
     cboSubtopics->clear();
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadTopics());
+    ShowMessages(modMain::LoadSubtopics());
     FillTopicCombo();
     SelectTopicItem(modMain::NewTopicID);
     SelectSubtopicItem(modMain::NewSubtopicNum);
@@ -412,7 +412,7 @@ void frmAddNewQuestion::cmdNewSubtopic_Click() {
     ShowNewInfo(cboTopics, this);
     if (!modMain::NewInfoSaved) return;
     cboSubtopics->clear();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadSubtopics());
     FillSubtopicCombo();
     SelectSubtopicItem(modMain::NewSubtopicNum);
     modMain::CatalogueChanged = true;

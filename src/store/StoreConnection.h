@@ -9,7 +9,7 @@
 // std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
 // tool that asked says what went wrong. Only where a failure is nobody's loss (the history of
 // decks, the read ahead at start-up) is it swallowed, and the result says so (false, empty).
-// modMain's loaders are the windows' own and show their load messages (modMain.h).
+// modMain's loaders catch their failures too and return the messages the window shows (modMain.h).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
