@@ -241,9 +241,9 @@ protected:
 
     // The export's catalogue lists of the fixture assessment, as the window and the tool load them.
     void LoadAssessment() {
-        modMain::LoadAssessments();
+        ShowMessages(modMain::LoadAssessments());
         modMain::CurrentAssessmentNum = assessment;
-        modMain::LoadCurrentAssessment();
+        ShowMessages(modMain::LoadCurrentAssessment());
     }
 
     // Everything a reader must find in a package of the fixture bank (questions as given).
@@ -566,9 +566,9 @@ TEST(AnkiNames, NothingIsReadAsAnotherLevelFieldOrDeck) {
             BankWrites::AddQuestion({t, BankWrites::AddSubtopic(t, a, cases[i].subtopic), a, cases[i].answer});
         Pictures().Write(q, SampleJpeg(static_cast<int>(i)));
     }
-    modMain::LoadAssessments();
+    ShowMessages(modMain::LoadAssessments());
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
     const fs::path package = bank.Folder().Path() / "names.apkg";
     {
         Quiet progress;

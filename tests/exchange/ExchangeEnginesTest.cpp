@@ -245,7 +245,7 @@ TEST_P(ExchangeOn, AnExportCarriesEachQuestionsPictureFromWhereTheBankKeepsIt) {
     dialogs.ClearMessages();
     const std::int32_t bare = BankWrites::AddQuestion({t, s, a, "bare"});
     (void)bare;
-    modMain::LoadQuestions();
+    ShowMessages(modMain::LoadQuestions());
     exportWindow.cmdExport_Click();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
@@ -507,12 +507,12 @@ std::string Joined(const std::string& first, const std::vector<std::string>& lin
 
 // The catalogue of the available assessment called name, as the windows load it.
 void LoadAssessmentNamed(const std::string& name) {
-    modMain::LoadAssessments();
+    ShowMessages(modMain::LoadAssessments());
     modMain::CurrentAssessmentNum = 0;
     for (const AssessmentRec& a : modMain::AssessmentList)
         if (a.AssessmentName == name) modMain::CurrentAssessmentNum = a.AssessmentNum;
     ASSERT_NE(modMain::CurrentAssessmentNum, 0) << name;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
 }
 
 // Each loaded question's caption by its answer.

@@ -192,9 +192,11 @@ TEST_P(Engines, StreamedRowsComeInOrderAndAFailureKeepsWhatWasRead) {
     }
     ScriptedDialogs dialogs;
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadQuestions();
+    const UserMessages told = modMain::LoadQuestions();
     EXPECT_LT(before, 300);
     EXPECT_EQ(modMain::QuestionList.UBound(), before);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ShowMessages(told);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, "There was an error loading the questions.");
 }
@@ -505,14 +507,14 @@ TEST(ServerStore, TheRememberedAssessmentIsEachTeachersOwn) {
     ScriptedDialogs dialogs;
     asTeacher("anna");
     modMain::CurrentAssessmentNum = 5;
-    modMain::SaveLastAssessment();
+    EXPECT_TRUE(modMain::SaveLastAssessment().empty());
     asTeacher("ben");
     modMain::CurrentAssessmentNum = 9;
-    modMain::SaveLastAssessment();
-    modMain::LoadAssessments();
+    EXPECT_TRUE(modMain::SaveLastAssessment().empty());
+    EXPECT_TRUE(modMain::LoadAssessments().empty());
     EXPECT_EQ(modMain::LastAssessmentNum, 9);
     asTeacher("anna");
-    modMain::LoadAssessments();
+    EXPECT_TRUE(modMain::LoadAssessments().empty());
     EXPECT_EQ(modMain::LastAssessmentNum, 5);
     // The shared History row is nobody's.
     EXPECT_EQ(bank.Scalar("select LastID from History"), "0");
