@@ -305,6 +305,26 @@ PictureStore& Pictures() {
     return FolderPictures();
 }
 
+void WrittenPictures::Start(PictureStore& store) {
+    store_ = &store;
+    nums_.clear();
+}
+
+void WrittenPictures::Note(std::int32_t num) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nums_.push_back(num);
+}
+
+void WrittenPictures::Flush() {
+    std::sort(nums_.begin(), nums_.end());  // threads note them in any order
+    if (store_) store_->FlushWritten(nums_);
+}
+
+void WrittenPictures::Discard() noexcept {
+    if (store_) store_->DiscardWritten(nums_);
+    nums_.clear();
+}
+
 PictureScratch::~PictureScratch() {
     if (path_.empty()) return;
     std::error_code ec;
