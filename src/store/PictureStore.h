@@ -85,6 +85,9 @@ public:
     virtual void Discard(std::int32_t pictureNum) = 0;
     // Whether any picture a question could name is there ("N.jpg" in any case, a table's row).
     virtual bool AnyPicture() = 0;
+    // The folder whose files the pictures are ("N.jpg" in any case), for readers that take them
+    // from there themselves; nothing when they are rows of a database.
+    virtual std::optional<std::filesystem::path> FilesFolder() const { return std::nullopt; }
 };
 
 // The pictures one batch of writes (an import, a copy) has put into a store with WriteUnflushed
@@ -118,9 +121,6 @@ std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store);
 // The pictures of the open store: its Files/ folder (Paths::PictureFolder, as it is at each
 // call), or its server's table.
 PictureStore& Pictures();
-
-// The Files/ folder beside the store file in use, whatever store is open.
-PictureStore& FolderPictures();
 
 // A private folder of this run for pictures fetched from a server's bank, so that readers that
 // want a file (the deck, the review window) get one picture at a time on disk instead of every
