@@ -304,6 +304,11 @@ TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
     if (bank.OnServer()) {
         EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
     }
+    // Readers that take the files themselves (the exports) are told the same.
+    EXPECT_EQ(pictures.FilesFolder().has_value(), !bank.OnServer());
+    if (pictures.FilesFolder()) {
+        EXPECT_TRUE(std::filesystem::equivalent(*pictures.FilesFolder(), bank.Folder().Files()));
+    }
 }
 
 // The pictures of a place other than the open store (the bank tool's source and target): written
@@ -317,6 +322,7 @@ TEST_P(Engines, PicturesMadeForAPlaceStayInThatPlace) {
     std::unique_ptr<PictureStore> there =
         bank.OnServer() ? PicturesOnServer(*store) : PicturesInFolder(other.Folder().Files());
     EXPECT_FALSE(there->AnyPicture());
+    EXPECT_EQ(there->FilesFolder(), bank.OnServer() ? std::nullopt : std::optional(other.Folder().Files()));
     {
         StoreConnection::Transaction tx(*store);
         there->WriteUnflushed(4, "four");
