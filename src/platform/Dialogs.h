@@ -3,11 +3,13 @@
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
 // The windows (and the engines whose messages are part of their work: the deck builder, the zip
-// packer) show here what went wrong; the store never does: it throws, and the window that asked
-// turns the failure into its message.
+// packer) show here what went wrong; the store never does: it throws (the catalogue's loaders
+// return their messages instead), and the window that asked turns the failure into its message.
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/UserMessage.h"
 
 class IProgress;
 class QDialog;
@@ -59,6 +61,11 @@ void InstallDialogs(IDialogs* dialogs);
 inline void MsgBox(const std::string& text, const std::string& title = {},
                    MsgIcon icon = MsgIcon::None) {
     Dialogs().MsgBox(text, MsgButtons::OK, title, icon);
+}
+// Shows, one after the other, what a layer that shows nothing reported (a failed load of the
+// catalogue: the store's own text, then the loader's message).
+inline void ShowMessages(const UserMessages& messages) {
+    for (const UserMessage& m : messages) MsgBox(m.text, m.title);
 }
 inline bool AskYesNo(const std::string& text, const std::string& title,
                      MsgIcon icon = MsgIcon::Question) {
