@@ -69,11 +69,14 @@ int SaveWindow(const fs::path& dir, const fs::path& picture) {
     QApplication::clipboard()->setImage(screenshot);
     Paths::SetProgramFolder(dir);
     OpenStore(Paths::StoreFile());
-    modMain::CurrentAssessmentNum = 1;
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
     AnsweringDialogs dialogs;
     InstallDialogs(&dialogs);
+    modMain::CurrentAssessmentNum = 1;
+    for (const UserMessages& failed : {modMain::LoadTopics(), modMain::LoadSubtopics()}) {
+        if (failed.empty()) continue;
+        ShowMessages(failed);
+        return 1;
+    }
     {
         frmAddNewQuestion window;
         window.Form_Load();
