@@ -2,6 +2,7 @@
 // Small helpers shared by the presentation builder's tests.
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int
                    int xDensity = 1, int yDensity = 1, int seed = 0);
 // A white picture with a pure red frame `frame` pixels wide along its four edges.
 void WriteFramedTestJpeg(const std::filesystem::path& path, int width, int height, int frame);
+
+namespace DeckBuilder {
+// A failure as a test's message shows it.
+inline void PrintTo(const Failure& f, std::ostream* out) { *out << f.Title << ": " << f.Message; }
+}  // namespace DeckBuilder
+// What a builder returns as what went wrong; none when it did the whole job.
+using DeckFailures = std::vector<DeckBuilder::Failure>;
 
 // Installs a factory that hands out recorders and keeps the last one; restores the default.
 class RecorderInstall {

@@ -210,7 +210,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -319,7 +319,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -369,7 +369,7 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         ScriptedDialogs dialogs;
         DeckBuilder::DeckOptions options{true, false};
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -509,7 +509,7 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
             ScriptedDialogs dialogs;
             DeckBuilder::DeckOptions options{true, true};
             options.Layout = layout;
-            DeckBuilder::CreatePresentation(CurrentDeck(), options);
+            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
             ASSERT_TRUE(dialogs.Messages().empty());
         }
         const fs::path pptx = folder.Path() / (name + ".pptx");
@@ -576,7 +576,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         DeckBuilder::DeckOptions options{true, true};
         options.AnswersInNotes = true;
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -660,7 +660,7 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), DeckFailures{});
         ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
     }
     const fs::path pptx = OnlyPresentation();

@@ -711,23 +711,29 @@ DeckDraw::Deck frmMain::CurrentDeck() const {
 void frmMain::BuildOutputs() {
     const DeckDraw::Deck draw = CurrentDeck();
     const auto output = Choices().Deck;
-    bool produced = false;
     // Each build in a progress window over this window, which takes no second build meanwhile. A
-    // Cancel saves nothing of what was asked for, records no draw and says nothing.
+    // Cancel saves nothing of what was asked for, records no draw and says nothing. What a build
+    // could not do is said as soon as it is over, before the deck it saved is opened.
+    std::filesystem::path deck;
+    bool deckWhole = false;
+    PdfHandout::Handout sheet;
     try {
-        if (output == CreateWindowSettings::Output::Both) {
-            // One name for both files (the deck's, which may carry a number) and one message for both.
-            std::filesystem::path deck;
+        if (output != CreateWindowSettings::Output::Pdf) {
+            DeckBuilder::HeldOpening held;
+            std::vector<DeckBuilder::Failure> failures;
             {
-                DeckBuilder::HeldOpening held;
                 BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-                produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
-                deck = held.Deck();
+                failures = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
             }
-            std::filesystem::path sheet;
+            deck = held.Deck();
+            deckWhole = failures.empty();
+            for (const DeckBuilder::Failure& failure : failures) MsgBox(failure.Message, failure.Title);
+        }
+        if (output != CreateWindowSettings::Output::PowerPoint) {
             try {
                 BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(), false,
+                // With both, one name for both files: the deck's, which may carry a number.
+                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(),
                                                   &busy.Progress());
             } catch (const WorkCancelled&) {
                 // The deck, not shown to anyone yet, goes with the pair.
@@ -735,25 +741,17 @@ void frmMain::BuildOutputs() {
                 if (!deck.empty()) std::filesystem::remove(deck, ignored);
                 throw;
             }
-            if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
-            else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
-            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
-            if (produced || !sheet.empty()) DeckBuilder::RecordDraw(draw);
-            return;
-        }
-        if (output != CreateWindowSettings::Output::Pdf) {
-            BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-            produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
-        }
-        if (output != CreateWindowSettings::Output::PowerPoint) {
-            BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-            produced = !PdfHandout::CreateHandout(draw, Options(), {}, true, &busy.Progress()).empty() || produced;
+            if (sheet.Failed) MsgBox(sheet.Failed->Message, sheet.Failed->Title);
         }
     } catch (const WorkCancelled&) {
         return;
     }
+    // Deck and sheet both made: the deck is opened, and one message says where the sheet went.
+    if (!deck.empty() && !sheet.File.empty()) OpenPresentationWithSheet(deck, sheet.File);
+    else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+    else if (!sheet.File.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet.File), PdfHandout::SheetSavedTitle());
     // A printed test shows its questions as a deck does: the draw is in the history once.
-    if (produced) DeckBuilder::RecordDraw(draw);
+    if (deckWhole || !sheet.File.empty()) DeckBuilder::RecordDraw(draw);
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }
