@@ -168,8 +168,20 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildControls() {
+    // Made in the order Tab follows: the assessment, the two lists, then the options column.
     auto* grid = new QGridLayout(this);
+    grid->addWidget(BuildAssessmentBox(), 0, 0, 1, 2);
+    grid->addWidget(BuildTopics(), 1, 0);
+    grid->addWidget(BuildSubtopics(), 1, 1);
+    grid->addLayout(BuildOptionsColumn(), 0, 2, 2, 1);
+    // The lists take what room there is; the options column keeps what its captions need.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    ConnectHandlers();
+    ConnectChoices();
+}
 
+QGroupBox* frmMain::BuildAssessmentBox() {
     auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", Tr("frmMain", "Assessments"));
     cboAssessment = Controls::AssessmentBox(fraAssessment, typingAssessment_);
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
@@ -182,8 +194,10 @@ void frmMain::BuildControls() {
         if (!typingAssessment_ && !field->hasFocus()) field->setCursorPosition(0);
     });
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
-    grid->addWidget(fraAssessment, 0, 0, 1, 2);
+    return fraAssessment;
+}
 
+QGroupBox* frmMain::BuildTopics() {
     auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", Tr("frmMain", "Topics"));
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
@@ -201,8 +215,10 @@ void frmMain::BuildControls() {
     topicButtons->addWidget(cmdSelectAllSub =
                                 Button(fraTopics, "cmdSelectAllSub", Tr("frmMain", "S&elect All Subtopics")));
     topics->addLayout(topicButtons);
-    grid->addWidget(fraTopics, 1, 0);
+    return fraTopics;
+}
 
+QGroupBox* frmMain::BuildSubtopics() {
     auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", Tr("frmMain", "SubTopics"));
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
@@ -217,8 +233,10 @@ void frmMain::BuildControls() {
     subButtons->addWidget(cmdClearAllSubTopics =
                               Button(fraSubtopics, "cmdClearAllSubTopics", Tr("frmMain", "Cle&ar All")));
     subtopics->addLayout(subButtons);
-    grid->addWidget(fraSubtopics, 1, 1);
+    return fraSubtopics;
+}
 
+QVBoxLayout* frmMain::BuildOptionsColumn() {
     auto* options = new QVBoxLayout;
     // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
     options->setSpacing(3);
@@ -247,6 +265,12 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
+    options->addWidget(BuildOutputArea());
+    options->addStretch();
+    return options;
+}
+
+QGroupBox* frmMain::BuildOutputArea() {
     auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", Tr("frmMain", "Output"));
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
@@ -268,13 +292,10 @@ void frmMain::BuildControls() {
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
-    options->addWidget(fraOutput);
-    options->addStretch();
-    grid->addLayout(options, 0, 2, 2, 1);
-    // The lists take what room there is; the options column keeps what its captions need.
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    return fraOutput;
+}
 
+void frmMain::ConnectHandlers() {
     connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (!typingAssessment_) cboAssessment_Click(i);
     });
@@ -302,7 +323,9 @@ void frmMain::BuildControls() {
     connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
     // Only the teacher's typing: the window's own setText is no edit.
     connect(txtQuestions, &QLineEdit::textEdited, this, [this] { numberTyped_ = true; });
+}
 
+void frmMain::ConnectChoices() {
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
     for (QRadioButton* option : {optSelectYes, optSelectNo, optTopicYes, optTopicNo, optKeyYes, optKeyNo})
