@@ -180,7 +180,7 @@ Arguments Parse(const CommandLine::Arguments& given) {
 }
 
 void ChooseAssessment(const std::string& name) {
-    LoadAssessments();
+    ShowMessages(LoadAssessments());
     std::vector<std::int32_t> matches;
     for (const auto& rec : AssessmentList)
         if (rec.AssessmentName == name) matches.push_back(rec.AssessmentNum);
@@ -191,7 +191,7 @@ void ChooseAssessment(const std::string& name) {
     }
     if (matches.size() > 1) throw BuildError(std::to_string(matches.size()) + " assessments are named \"" + name + "\"");
     CurrentAssessmentNum = matches.front();
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
 }
 
 // The topic choice of the create window: the named topics on (all of them without names).

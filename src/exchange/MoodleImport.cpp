@@ -342,20 +342,7 @@ void cMoodleImport::WritePicture(std::int32_t pictureNum, const std::string& byt
     Pictures().WriteUnflushed(pictureNum, bytes);
     // Every picture that comes this far passed the full check or was written by our encoder.
     Pictures().NoteChecked(pictureNum, PictureMark::Of(bytes));
-    picturesWritten_.push_back(pictureNum);
-}
-
-void cMoodleImport::RemovePicturesWritten() noexcept {
-    // A server's pictures go with the transaction that a failure rolls back.
-    if (!StoreOnServer()) {
-        for (std::int32_t num : picturesWritten_) {
-            try {
-                Pictures().Discard(num);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    picturesWritten_.clear();
+    written_.Note(pictureNum);
 }
 
 std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::path()>& scratch) {
@@ -529,7 +516,7 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
 std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::path& file) {
     TopicsImported = SubtopicsImported = QuestionsImported = 0;
     NotImported.clear();
-    picturesWritten_.clear();
+    written_.Start(Pictures());
     try {
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
@@ -549,11 +536,13 @@ std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::
             }
             throw;
         }
-        Pictures().FlushWritten(picturesWritten_);
+        written_.Flush();
         batch.Commit();
         return assessmentNum;
     } catch (...) {
-        RemovePicturesWritten();  // no question shown has them; a failed commit shows none at all
+        // No question shown has them; a failed commit shows none at all. A server's pictures go
+        // with the transaction that a failure rolls back.
+        written_.Discard();
         throw;
     }
 }

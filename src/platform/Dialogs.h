@@ -3,11 +3,13 @@
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
 // The windows (and the engine whose messages are part of its work: the zip packer) show here what
-// went wrong; the store and the deck and sheet builders never do: they throw or return the
-// failure, and the window that asked turns it into its message.
+// went wrong; the store and the deck and sheet builders never do: they throw, or return their
+// messages (the catalogue's loaders, the builders), and the window that asked shows them.
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/UserMessage.h"
 
 class IProgress;
 class QDialog;
@@ -59,6 +61,11 @@ void InstallDialogs(IDialogs* dialogs);
 inline void MsgBox(const std::string& text, const std::string& title = {},
                    MsgIcon icon = MsgIcon::None) {
     Dialogs().MsgBox(text, MsgButtons::OK, title, icon);
+}
+// Shows, one after the other, what a layer that shows nothing reported (a failed load of the
+// catalogue: the store's own text, then the loader's message).
+inline void ShowMessages(const UserMessages& messages) {
+    for (const UserMessage& m : messages) MsgBox(m.text, m.title);
 }
 inline bool AskYesNo(const std::string& text, const std::string& title,
                      MsgIcon icon = MsgIcon::Question) {

@@ -32,7 +32,7 @@ protected:
         const std::int32_t t = BankWrites::AddTopic(a, "Algebra");
         const std::int32_t s = BankWrites::AddSubtopic(t, a, "Linear");
         CurrentAssessmentNum = a;
-        LoadCurrentAssessment();
+        ShowMessages(LoadCurrentAssessment());
         const fs::path made = bank.Folder().Path() / "made.jpg";
         for (int k = 1; k <= n; ++k) {
             const std::int32_t key = BankWrites::AddQuestion({t, s, a, "answer " + std::to_string(k)});

@@ -351,7 +351,7 @@ void frmMain::Form_Load() {
         AssessmentList = std::move(prefetched_->Assessments);
         LastAssessmentNum = prefetched_->LastAssessmentNum;
     } else {
-        LoadAssessments();
+        ShowMessages(LoadAssessments());
     }
     loadedAssessment_ = 0;
     FillAssessmentList();
@@ -404,7 +404,7 @@ void frmMain::Form_Unload() {
     watch_ = nullptr;
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
-    SaveLastAssessment();
+    ShowMessages(SaveLastAssessment());
 }
 
 CreateWindowSettings::Choices frmMain::Choices() const {
@@ -487,7 +487,7 @@ void frmMain::LoadChosenAssessment() {
     }
     // Another assessment than the one read ahead: that read is of no use any more.
     prefetched_.reset();
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
 }
 
 void frmMain::FillTopicList() {
@@ -810,7 +810,7 @@ void frmMain::RefreshFromBank() {
     const QString typed = txtQuestions->text();
     const bool countTyped = numberTyped_;
 
-    LoadAssessmentList();
+    ShowMessages(LoadAssessmentList());
     bool listed = false;
     for (const auto& a : AssessmentList) listed = listed || a.AssessmentNum == assessment;
     if (!listed) {
@@ -848,7 +848,7 @@ void frmMain::RefreshFromBank() {
                 cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
             cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
         }
-        LoadCurrentAssessment();
+        ShowMessages(LoadCurrentAssessment());
         for (auto& sub : SubtopicList) {
             const auto was = subtopicOn.find(sub.SubtopicNum);
             if (was != subtopicOn.end()) sub.Selected = was->second;
