@@ -202,7 +202,7 @@ int BuildPptx(const fs::path& dir) {
     const auto start = Clock::now();
     const auto failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const double ms = Ms(Clock::now() - start);
-    for (const DeckBuilder::Failure& failure : failures) MsgBox(failure.Message, failure.Title);
+    ShowMessages(failures);
     if (dialogs.Messages()) return 1;
     std::printf("%.1f\n", ms);
     return 0;

@@ -279,7 +279,7 @@ void AddFitAnswerKey(Application& app, const DeckDraw::Deck& deck) {
 }
 
 // Saves and hands over what was built; why not, when it cannot.
-void Finish(const std::shared_ptr<Application>& app, std::vector<Failure>& failures) {
+void Finish(const std::shared_ptr<Application>& app, UserMessages& failures) {
     if (!app) return;
     try {
         app->BuildFinished();
@@ -375,8 +375,8 @@ std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& h
 }
 }  // namespace
 
-std::optional<Failure> BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
-                                   IProgress* progress) {
+std::optional<UserMessage> BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
+                                       IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
@@ -434,16 +434,16 @@ std::optional<Failure> BuildSlides(Application& app, const DeckDraw::Deck& deck,
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
-        return Failure{PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large")};
+        return UserMessage{PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large")};
     } catch (const std::exception&) {
         if (!trapArmed) throw;
-        return Failure{Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing")};
+        return UserMessage{Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing")};
     }
 }
 
-std::vector<Failure> CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
+UserMessages CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
-    std::vector<Failure> failures;
+    UserMessages failures;
     try {
         app = Factory() ? Factory()() : NewPresentationFileApplication(deck.AssessmentName);
         PowerPointApp = app;

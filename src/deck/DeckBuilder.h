@@ -10,6 +10,7 @@
 
 #include "deck/DeckDraw.h"
 #include "deck/pptx/PresentationObjectModel.h"
+#include "platform/UserMessage.h"
 
 class IProgress;
 
@@ -29,15 +30,6 @@ struct DeckOptions {
     bool IncludeKey = true;      // optKeyYes
     bool AnswersInNotes = false; // each question's answer and topic caption in its speaker notes
     SlideLayout Layout = SlideLayout::Classic;
-};
-
-// What a builder could not do, as the person is told it: the text and the title of its message.
-// The builders (the deck's and the test sheet's) show nothing themselves; the window or tool that
-// asked shows each failure, in the order they came.
-struct Failure {
-    std::string Message;
-    std::string Title;
-    bool operator==(const Failure&) const = default;
 };
 
 // The speaker notes of a question slide: "Answer: <answer>" and, on a second line, the caption.
@@ -77,13 +69,13 @@ extern std::shared_ptr<ppt::Application> PowerPointApp;
 // the assessment and the time, then hands it to the opener. Throws when the folder is unusable.
 std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::string& assessmentName);
 
-// Builds the presentation of the deck's chosen questions and returns what went wrong, in order (a
-// build cut short, then a save that failed): none when the deck was built whole and saved. A deck
+// Builds the presentation of the deck's chosen questions. Shows nothing: returns the messages of
+// what went wrong, in order (a build cut short, then a save that failed), for the window or tool
+// that asked to show; none when the deck was built whole and saved. A deck
 // cut short by a picture is still saved and handed over, after its failure was reported; a caller
 // that shows the failures before the deck is opened holds the opening (HeldOpening). With a
 // progress: one step per question slide; a Cancel there saves nothing and throws WorkCancelled.
-std::vector<Failure> CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options,
-                                        IProgress* progress = nullptr);
+UserMessages CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress = nullptr);
 // Puts the draw (the deck's chosen questions) into its assessment's history (DeckHistory): once
 // for each draw that produced an output, a deck, a test sheet or both.
 void RecordDraw(const DeckDraw::Deck& deck);
@@ -93,8 +85,8 @@ std::string SaveFailure(const std::string& what, const std::exception& error);
 // The slides, on an application that has an active presentation. Why the build was cut short (a
 // picture missing or too large), or nothing when it is whole; WorkCancelled when the progress was
 // cancelled.
-std::optional<Failure> BuildSlides(ppt::Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
-                                   IProgress* progress = nullptr);
+std::optional<UserMessage> BuildSlides(ppt::Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
+                                       IProgress* progress = nullptr);
 
 // The path of a question's picture as the builder asks for it.
 std::string PicturePath(std::int32_t pictureNum);

@@ -490,20 +490,17 @@ Handout CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions
         throw;
     } catch (const HandoutError& e) {
         if (e.MissingPicture)
-            return {{}, DeckBuilder::Failure{Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing")}};
-        if (e.PictureTooLarge) return {{}, DeckBuilder::Failure{e.what(), Tr("PdfHandout", "Picture Too Large")}};
+            return {{}, UserMessage{Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing")}};
+        if (e.PictureTooLarge) return {{}, UserMessage{e.what(), Tr("PdfHandout", "Picture Too Large")}};
         return {{},
-                DeckBuilder::Failure{Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()),
-                                     Tr("PdfHandout", "Error")}};
+                UserMessage{Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()), Tr("PdfHandout", "Error")}};
     } catch (const StoreError& e) {
         // The bank failed while the pictures were fetched: no sheet, and no missing picture.
-        return {{},
-                DeckBuilder::Failure{ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
-                                     Tr("PdfHandout", "Error")}};
+        return {{}, UserMessage{ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
+                                Tr("PdfHandout", "Error")}};
     } catch (const std::exception& e) {
-        return {{},
-                DeckBuilder::Failure{DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
-                                     Tr("PdfHandout", "Error")}};
+        return {{}, UserMessage{DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
+                                Tr("PdfHandout", "Error")}};
     }
 }
 

@@ -115,7 +115,7 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 // draw chose no question). A Cancel of the progress writes nothing and throws WorkCancelled.
 struct Handout {
     std::filesystem::path File;
-    std::optional<DeckBuilder::Failure> Failed;
+    std::optional<UserMessage> Failed;
 };
 Handout CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
                       const std::string& stem = {}, IProgress* progress = nullptr);

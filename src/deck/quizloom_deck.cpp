@@ -435,10 +435,10 @@ bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck,
     options.AnswersInNotes = a.notes;
     options.Layout = a.layout;
     TerminalProgress progress("Building the presentation", a.quiet);
-    const std::vector<DeckBuilder::Failure> failures = DeckBuilder::CreatePresentation(chosen, options, &progress);
+    const UserMessages failures = DeckBuilder::CreatePresentation(chosen, options, &progress);
     progress.Finish();
     DeckBuilder::SetApplicationFactory(nullptr);
-    for (const DeckBuilder::Failure& failure : failures) MsgBox(failure.Message, failure.Title);
+    ShowMessages(failures);
     if (!failures.empty()) return false;
     try {
         deck.ThrowFailure();

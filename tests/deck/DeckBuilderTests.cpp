@@ -73,7 +73,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    const DeckFailures failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const std::string cap1 = "Algebra - Linear", cap2 = "Geometry - Angles";
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
@@ -89,7 +89,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
                       "Shapes.Item(3).TextFrame.WordWrap = 0", "Shapes.Item(3).TextFrame.TextRange.Font.Size = 15",
                       "Slides.Item(1)", "Slide(1).Select", "BuildFinished"});
     EXPECT_EQ(Calls(), expected);
-    EXPECT_EQ(failures, DeckFailures{});
+    EXPECT_EQ(failures, UserMessages{});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(recorder.Last()->SelectedSlide(), 1);
     EXPECT_TRUE(recorder.Last()->Visible());
@@ -100,7 +100,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithoutCaptionsOrKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), DeckFailures{});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), nullptr));
@@ -126,7 +126,7 @@ TEST_F(DeckBuilderTest, DeckAnswerKeyBreaksAfter25) {
         Catalogue(n);
         ChooseAll();
         ScriptedDialogs dialogs;
-        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}), DeckFailures{}) << n;
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}), UserMessages{}) << n;
         const auto& slides = Doc().Slides;
         ASSERT_EQ(slides.size(), static_cast<std::size_t>(n + 2)) << n;
         const auto& key1 = slides[n].Shapes;
@@ -153,7 +153,7 @@ TEST_F(DeckBuilderTest, DeckScatteredChoicesNumberedWithoutGaps) {
     Catalogue(8);
     for (int i : {2, 5, 6, 8}) DeckQuestionList[i].Selected = true;
     ScriptedDialogs dialogs;
-    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
     const int picks[] = {2, 5, 6, 8};
@@ -169,7 +169,7 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     Catalogue(5, {3});
     ChooseAll();
     ScriptedDialogs dialogs;
-    const DeckFailures failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 3u);  // two complete slides, the third partial, no key
     EXPECT_EQ(slides[1].Shapes.size(), 3u);
@@ -179,8 +179,8 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     EXPECT_EQ(recorder.Last()->SelectedSlide(), 3);  // slide 1 not selected again
     // Said by whoever asked for the deck: the builder itself shows nothing.
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].Message, DeckBuilder::kMissingPictureMessage);
-    EXPECT_EQ(failures[0].Title, "File Missing");
+    EXPECT_EQ(failures[0].text, DeckBuilder::kMissingPictureMessage);
+    EXPECT_EQ(failures[0].title, "File Missing");
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Calls().back(), "BuildFinished");  // what was built is still handed over
 }
@@ -192,7 +192,7 @@ TEST_F(DeckBuilderTest, DeckUnreadablePictureFailsLikeAMissingOne) {
     ChooseAll();
     ScriptedDialogs dialogs;
     EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}),
-              (DeckFailures{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
+              (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
     EXPECT_EQ(Doc().Slides.size(), 1u);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -203,7 +203,7 @@ TEST_F(DeckBuilderTest, DeckFindsUpperCasePictureNames) {
     WriteTestJpeg(folder.Files() / "1.JPG", 16, 16);
     ChooseAll();
     ScriptedDialogs dialogs;
-    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), DeckFailures{});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Doc().Slides[0].Shapes[1].Picture.FileName, (folder.Files() / "1.JPG").string());
 }
@@ -217,11 +217,11 @@ TEST(DeckBuilder, DeckApplicationThatCannotStartShowsItsOwnMessage) {
         throw ppt::PresentationError("no presentation program");
     });
     ScriptedDialogs dialogs;
-    const DeckFailures failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].Title, "Error");
-    EXPECT_NE(failures[0].Message.find("no presentation program"), std::string::npos);
+    EXPECT_EQ(failures[0].title, "Error");
+    EXPECT_NE(failures[0].text.find("no presentation program"), std::string::npos);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
@@ -253,7 +253,7 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
         DeckQuestionList[1].Selected = true;
         WriteTestJpeg(Paths::NewPictureFile(1), c.width, c.height);
         ScriptedDialogs dialogs;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false}), DeckFailures{}) << c.width;
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false}), UserMessages{}) << c.width;
         ASSERT_TRUE(dialogs.Messages().empty()) << c.width;
         const SlideShape& pic = PictureOf(Doc().Slides[0]);
         const float top = c.caption ? 70 : 50;
@@ -305,7 +305,7 @@ TEST_F(DeckBuilderTest, DeckClassicLongCaptionGoesOntoASecondLineAboveTheNumber)
         WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
     }
     ScriptedDialogs dialogs;
-    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, false}), DeckFailures{});
+    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, false}), UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));
@@ -370,7 +370,7 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
         WriteTestJpeg(Paths::NewPictureFile(i), 40, 30);
     }
     ScriptedDialogs dialogs;
-    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
+    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
@@ -437,7 +437,7 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;
         EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}),
-                  (DeckFailures{{DeckBuilder::kMissingPictureMessage, "File Missing"}}))
+                  (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}))
             << damage;
         EXPECT_TRUE(dialogs.Messages().empty()) << damage;
         ASSERT_EQ(Doc().Slides.size(), 2u) << damage;

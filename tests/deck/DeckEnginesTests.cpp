@@ -65,9 +65,9 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
         return std::make_shared<PptxApplication>(
             [deck](const PresentationDocument& doc) { Pptx::WritePackageFile(doc, deck.string()); });
     });
-    const DeckFailures failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
-    EXPECT_EQ(failures, DeckFailures{});
+    EXPECT_EQ(failures, UserMessages{});
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{});
     ASSERT_TRUE(fs::exists(deck));
     int picture = 0;
@@ -89,7 +89,7 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
 TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
     Catalogue(4, {3});
     EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}),
-              (DeckFailures{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
+              (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{}) << "the builder shows nothing itself";
     int pictures = 0;
     for (const SlideContent& slide : recorder.Last()->Document().Slides)
@@ -104,7 +104,7 @@ TEST_P(DeckOn, APictureOverTheSizeLimitStopsTheDeckSayingSoAndNamingTheQuestion)
     const std::int32_t big = DeckQuestionList[3].SOLIndex;
     Pictures().Write(big, TestJpegs::Flat(10000, 10000));
     EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}),
-              (DeckFailures{
+              (UserMessages{
                   {"The creation of the powerpoint has been aborted because the picture of question " +
                        std::to_string(big) +
                        " is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may "

@@ -45,7 +45,7 @@ protected:
     // The deck written by the default application, in the Presentations folder.
     fs::path Build(const DeckOptions& options) {
         ScriptedDialogs dialogs;
-        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
         fs::path newest;
         for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
@@ -104,7 +104,7 @@ TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
             RecorderInstall recorder;
             ScriptedDialogs dialogs;
             ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(captions, true, false, layout)),
-                      DeckFailures{});
+                      UserMessages{});
             ASSERT_TRUE(dialogs.Messages().empty());
             const auto& slides = recorder.Last()->Document().Slides;
             ASSERT_GE(slides.size(), 27u);  // 26 question slides and the key
@@ -221,7 +221,7 @@ TEST_F(FeatureTest, FitLayoutPictureFillsTheFreeAreaCentred) {
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
         ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(caption, false, false, SlideLayout::Fit)),
-                  DeckFailures{});
+                  UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_EQ(slides.size(), std::size(cases));
@@ -304,7 +304,7 @@ TEST_F(FeatureTest, FitLayoutLongCaptionWrapsBeforeItShrinks) {
     RecorderInstall recorder;
     ScriptedDialogs dialogs;
     ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, false, false, SlideLayout::Fit)),
-              DeckFailures{});
+              UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = recorder.Last()->Document().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));

@@ -16,12 +16,8 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int
 // A white picture with a pure red frame `frame` pixels wide along its four edges.
 void WriteFramedTestJpeg(const std::filesystem::path& path, int width, int height, int frame);
 
-namespace DeckBuilder {
-// A failure as a test's message shows it.
-inline void PrintTo(const Failure& f, std::ostream* out) { *out << f.Title << ": " << f.Message; }
-}  // namespace DeckBuilder
-// What a builder returns as what went wrong; none when it did the whole job.
-using DeckFailures = std::vector<DeckBuilder::Failure>;
+// A builder's message as a failed expectation shows it.
+inline void PrintTo(const UserMessage& m, std::ostream* out) { *out << m.title << ": " << m.text; }
 
 // Installs a factory that hands out recorders and keeps the last one; restores the default.
 class RecorderInstall {

@@ -451,8 +451,8 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     const PdfHandout::Handout none = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
     EXPECT_TRUE(none.File.empty());
     ASSERT_TRUE(none.Failed);
-    EXPECT_EQ(none.Failed->Message, PdfHandout::kMissingPictureMessage);
-    EXPECT_EQ(none.Failed->Title, "File Missing");
+    EXPECT_EQ(none.Failed->text, PdfHandout::kMissingPictureMessage);
+    EXPECT_EQ(none.Failed->title, "File Missing");
     EXPECT_TRUE(dialogs.Messages().empty());
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::PresentationFolder())) ++files;
@@ -632,7 +632,7 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     ScriptedDialogs dialogs;
     const PdfHandout::Handout none = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
     EXPECT_TRUE(none.File.empty());
-    EXPECT_EQ(none.Failed, (DeckBuilder::Failure{message, "Picture Too Large"}));
+    EXPECT_EQ(none.Failed, (UserMessage{message, "Picture Too Large"}));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

@@ -158,7 +158,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -267,7 +267,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), DeckFailures{});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -317,7 +317,7 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         ScriptedDialogs dialogs;
         DeckBuilder::DeckOptions options{true, false};
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -457,7 +457,7 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
             ScriptedDialogs dialogs;
             DeckBuilder::DeckOptions options{true, true};
             options.Layout = layout;
-            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
+            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
             ASSERT_TRUE(dialogs.Messages().empty());
         }
         const fs::path pptx = folder.Path() / (name + ".pptx");
@@ -524,7 +524,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         DeckBuilder::DeckOptions options{true, true};
         options.AnswersInNotes = true;
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), DeckFailures{});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -608,7 +608,7 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), DeckFailures{});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
     }
     const fs::path pptx = OnlyPresentation();

@@ -375,11 +375,11 @@ TEST_F(frmMainOutputTest, AMissingPictureIsSaidByTheWindowAsTheBuildersReportIt)
         const DeckDraw::Deck draw = window->CurrentDeck();
         if (output != "PDF") {
             EXPECT_EQ(DeckBuilder::CreatePresentation(draw, window->Options()),
-                      (DeckFailures{{deckMissing.text, deckMissing.title}}));
+                      (UserMessages{{deckMissing.text, deckMissing.title}}));
         }
         if (output != "PowerPoint") {
             EXPECT_EQ(PdfHandout::CreateHandout(draw, window->Options()).Failed,
-                      (DeckBuilder::Failure{sheetMissing.text, sheetMissing.title}));
+                      (UserMessage{sheetMissing.text, sheetMissing.title}));
         }
         EXPECT_EQ(dialogs->Messages(), std::vector<RecordedMessage>{}) << "a builder showed a message itself";
     }

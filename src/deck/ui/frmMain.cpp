@@ -743,14 +743,14 @@ void frmMain::BuildOutputs() {
     try {
         if (output != CreateWindowSettings::Output::Pdf) {
             DeckBuilder::HeldOpening held;
-            std::vector<DeckBuilder::Failure> failures;
+            UserMessages failures;
             {
                 BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
                 failures = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
             }
             deck = held.Deck();
             deckWhole = failures.empty();
-            for (const DeckBuilder::Failure& failure : failures) MsgBox(failure.Message, failure.Title);
+            ShowMessages(failures);
         }
         if (output != CreateWindowSettings::Output::PowerPoint) {
             try {
@@ -764,7 +764,7 @@ void frmMain::BuildOutputs() {
                 if (!deck.empty()) std::filesystem::remove(deck, ignored);
                 throw;
             }
-            if (sheet.Failed) MsgBox(sheet.Failed->Message, sheet.Failed->Title);
+            if (sheet.Failed) ShowMessages({*sheet.Failed});
         }
     } catch (const WorkCancelled&) {
         return;
