@@ -200,8 +200,9 @@ int BuildPptx(const fs::path& dir) {
     BenchDraw(dir);
     auto& dialogs = static_cast<ConsoleDialogs&>(Dialogs());
     const auto start = Clock::now();
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const auto failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const double ms = Ms(Clock::now() - start);
+    ShowMessages(failures);
     if (dialogs.Messages()) return 1;
     std::printf("%.1f\n", ms);
     return 0;
