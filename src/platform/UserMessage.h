@@ -1,6 +1,7 @@
 #pragma once
-// A message for the person that a layer which shows nothing (the store) hands to the window that
-// asked, which shows it (ShowMessages in platform/Dialogs.h).
+// A message for the person that a layer which shows nothing (the store, the deck and sheet
+// builders) hands to the window or tool that asked, which shows it (ShowMessages in
+// platform/Dialogs.h).
 #include <string>
 #include <vector>
 
