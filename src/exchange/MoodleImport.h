@@ -89,6 +89,9 @@ private:
     class Reader;
     struct Question;
     void ReadQuiz(const std::filesystem::path& file, std::int32_t assessmentNum, const std::string& name);
+    // One <question> element, the reader at its start; its picture files within what one picture
+    // may be (pictureText, in base64), twice.
+    Question ReadQuestion(Reader& reader, std::int64_t pictureText);
     // The question's picture as the bank keeps it; empty, with the reason noted, when the
     // question cannot come in because of it.
     std::string PictureOf(const Question& q, const std::function<std::filesystem::path()>& scratch);
