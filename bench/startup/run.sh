@@ -3,11 +3,15 @@
 # the end of its process, next to its peer: one catalogue load (the same three listings through
 # SQLite's C API, as a whole process).
 # One assessment with 0, 100,000 and 1,000,000 questions in 20 and 200 topics of 10 subtopics.
-# Then single clicks in the create window at 1,000,000 questions. Medians of runs alternating the
-# two programs.
+# Medians of runs alternating the two programs.
+# Then single clicks in the create window at 1,000,000 questions: "Select All" and "Clear All" over
+# the topics, a click on a topic entry and on a subtopic entry, each as what it adds to a whole
+# process of the window (startup_clicks, the window in a process of its own) beside the same counts
+# by the sqlite3 tool (clicks.sh says how).
 # Then the same start-up and a 50-question deck from a shared bank on a PostgreSQL server of the
 # bench's own, next to the program folder's store, at 100,000 and 1,000,000 questions.
 #   QUIZLOOM_STARTUP_RUNS     runs per figure (default 5)
+#   QUIZLOOM_STARTUP_CLICKS   clicks of each kind per timed process (default 20)
 #   QUIZLOOM_STARTUP_PROGRAM  the quizloom executable to time (default: the build's own)
 #   QUIZLOOM_STARTUP_DECK     the quizloom-deck executable to time (default: the build's own)
 #   QUIZLOOM_STARTUP_SCHEMA   the server schema the shared bank is made from (default: the
@@ -25,9 +29,31 @@ deck=${QUIZLOOM_STARTUP_DECK:-$build/bin/quizloom-deck}
 server_schema=${QUIZLOOM_STARTUP_SCHEMA:-$here/../../schema/quizloom-postgresql.sql}
 parts=${QUIZLOOM_STARTUP_PARTS:-folder shared}
 runs=${QUIZLOOM_STARTUP_RUNS:-5}
-export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none QUIZLOOM_STARTUP_RUNS=$runs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program's settings file in the bench's own folder, neither read from the user's nor written there.
+export QT_QPA_PLATFORM=offscreen QUIZLOOM_VIEWER=none XDG_CONFIG_HOME=$work/config
+clicks=$bin/startup_clicks
+# shellcheck source=bench/startup/clicks.sh
+. "$here/clicks.sh"
+command -v sqlite3 >/dev/null || echo "# no sqlite3 tool (package sqlite3): click figures skipped" >&2
+
+# The clicks on the window at the folder's q and t; what each adds to a whole process, ours and the peer's.
+click_figures() {
+  local dir=$1 name=$2 rounds=${QUIZLOOM_STARTUP_CLICKS:-20} what figure actions base ours peer
+  command -v sqlite3 >/dev/null || return 0
+  clicks_run "$dir" "$rounds" "$runs" clear-all clear-all,select-all topic subtopic
+  for what in "clear-all-topics clear-all open" "select-all-topics clear-all,select-all clear-all" \
+              "topic topic open" "subtopic subtopic open"; do
+    read -r figure actions base <<<"$what"
+    ours=$(clicks_added ours "$actions" "$base" "$rounds") peer=$(clicks_added peer "$actions" "$base" "$rounds")
+    echo "startup.click.$figure.$name $ours ms"
+    echo "startup.click.${figure}_sqlite3.$name $peer ms"
+    awk -v a="$ours" -v b="$peer" -v n="startup.click.${figure}_vs_sqlite3.$name" 'BEGIN { printf "%s %.3f ratio\n", n, a / b }'
+  done
+  echo "startup.click.open_process.$name $(clicks_median ours open) ms"
+  echo "startup.click.sqlite3_open_process.$name $(clicks_median peer open) ms"
+}
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 # Milliseconds one run of the command takes, the whole process; a failed run fails the benchmark.
@@ -79,7 +105,7 @@ for q in 0 100000 1000000; do
       awk -v a="${ready[$name]}" -v a0="${ready[q0-t$t]}" -v b="${load[$name]}" -v b0="${load[q0-t$t]}" -v n="$name" \
         'BEGIN { printf "startup.added_vs_load.%s %.2f ratio\n", n, (a - a0) / (b - b0) }'
     fi
-    if [ "$q" = 1000000 ]; then "$bin/startup_clicks" "$dir" "$name" 2>/dev/null; fi
+    if [ "$q" = 1000000 ]; then click_figures "$dir" "$name"; fi
     [ "$q" = 0 ] || rm -rf "$dir"
   done
 done

@@ -1,15 +1,21 @@
-// startup_clicks DIR LABEL: opens the create window on the program folder DIR (made by
-// startup_store) and times single user actions on it, each the median of several: "Select All" and
-// "Clear All" over the topics, one click on a topic entry, one click on a subtopic entry, and the
-// bare recount for comparison. Prints "name value unit" lines named after LABEL.
+// startup_clicks DIR ACTIONS REPEAT: the create window in a process of its own, clicked as a teacher
+// clicks it. It opens on the program folder DIR (made by startup_store), then does the
+// comma-separated ACTIONS REPEAT times over and ends:
+//   select-all, clear-all  a click on the topics' "Select All" or "Clear All" button
+//   topic                  a click on the second topic's entry (the first switches it off, the
+//                          next on again)
+//   subtopic               a click on the focused topic's first subtopic entry (off, then on)
+// The run scripts time the whole process against the same with REPEAT 0: what the clicks add.
+// Prints "keys TOPIC FOCUSED SUBTOPIC" (the second topic's key, and the focused topic's and its first
+// subtopic's keys: the entries the clicks switch), then the eligible count once the window is open
+// and after every action, for the peer's counts to be checked against.
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,19 +25,8 @@
 #include "deck/ui/frmMain.h"
 #include "store/modMain.h"
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double TimeMs(const std::function<void()>& act) {
-    const auto start = Clock::now();
-    act();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+int KeyOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
 
 void ClickRow(QListWidget* list, int row) {
     list->scrollToItem(list->item(row));
@@ -40,17 +35,27 @@ void ClickRow(QListWidget* list, int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: startup_clicks DIR LABEL\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: startup_clicks DIR ACTIONS REPEAT\n");
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ConsoleDialogs dialogs("startup_clicks");
+    std::vector<std::string> actions;
+    {
+        std::istringstream list(argv[2]);
+        for (std::string a; std::getline(list, a, ',');) {
+            if (a != "select-all" && a != "clear-all" && a != "topic" && a != "subtopic") {
+                std::fprintf(stderr, "startup_clicks: no action %s\n", a.c_str());
+                return 2;
+            }
+            actions.push_back(a);
+        }
+    }
+    const int repeat = std::atoi(argv[3]);
     Paths::SetProgramFolder(argv[1]);
     OpenStore(Paths::StoreFile());
-    const std::string label = argv[2];
-    const int runs = std::getenv("QUIZLOOM_STARTUP_RUNS") ? std::atoi(std::getenv("QUIZLOOM_STARTUP_RUNS")) : 5;
     {
         frmMain window;
         window.resize(1000, 700);
@@ -58,34 +63,23 @@ int main(int argc, char** argv) {
         window.Form_Load();
         auto* topics = window.findChild<QListWidget*>("lstTopics");
         auto* subtopics = window.findChild<QListWidget*>("lstSubtopics");
-        if (!topics || topics->count() < 2 || subtopics->count() < 1 ||
-            modMain::SelectedQuestionCount != modMain::QuestionList.UBound()) {
+        auto* selectAll = window.findChild<QPushButton*>("cmdSelectAllTopics");
+        auto* clearAll = window.findChild<QPushButton*>("cmdClearAllTopics");
+        if (!topics || topics->count() < 2 || !subtopics || subtopics->count() < 1 || !selectAll || !clearAll ||
+            !topics->currentItem() || modMain::SelectedQuestionCount != modMain::QuestionList.UBound()) {
             std::fprintf(stderr, "startup_clicks: the window did not open on the whole assessment\n");
             return 1;
         }
-        const std::int32_t all = modMain::SelectedQuestionCount;
-        std::vector<double> selectAll, clearAll, topic, subtopic, recount;
-        for (int r = 0; r < runs; ++r) {
-            clearAll.push_back(TimeMs([&] { window.cmdClearAllTopics_Click(); }));
-            selectAll.push_back(TimeMs([&] { window.cmdSelectAllTopics_Click(); }));
-            // The second topic: the click moves the focus mark and switches the entry off; the
-            // next click switches it on again.
-            topic.push_back(TimeMs([&] { ClickRow(topics, 1); }));
-            topic.push_back(TimeMs([&] { ClickRow(topics, 1); }));
-            subtopic.push_back(TimeMs([&] { ClickRow(subtopics, 0); }));
-            subtopic.push_back(TimeMs([&] { ClickRow(subtopics, 0); }));
-            recount.push_back(TimeMs([&] { window.RefreshSelection(); }));
-        }
-        if (modMain::SelectedQuestionCount != all) {
-            std::fprintf(stderr, "startup_clicks: %d eligible after the clicks, %d before\n",
-                         modMain::SelectedQuestionCount, all);
-            return 1;
-        }
-        std::printf("startup.click.select-all-topics.%s %.2f ms\n", label.c_str(), Median(selectAll));
-        std::printf("startup.click.clear-all-topics.%s %.2f ms\n", label.c_str(), Median(clearAll));
-        std::printf("startup.click.topic.%s %.2f ms\n", label.c_str(), Median(topic));
-        std::printf("startup.click.subtopic.%s %.2f ms\n", label.c_str(), Median(subtopic));
-        std::printf("startup.click.recount.%s %.2f ms\n", label.c_str(), Median(recount));
+        std::printf("keys %d %d %d\n%d\n", KeyOf(topics->item(1)), KeyOf(topics->currentItem()),
+                    KeyOf(subtopics->item(0)), modMain::SelectedQuestionCount);
+        for (int r = 0; r < repeat; ++r)
+            for (const std::string& a : actions) {
+                if (a == "select-all") QTest::mouseClick(selectAll, Qt::LeftButton);
+                else if (a == "clear-all") QTest::mouseClick(clearAll, Qt::LeftButton);
+                else if (a == "topic") ClickRow(topics, 1);
+                else ClickRow(subtopics, 0);
+                std::printf("%d\n", modMain::SelectedQuestionCount);
+            }
         window.Form_Unload();
     }
     CloseStore();

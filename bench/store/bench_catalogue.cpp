@@ -181,7 +181,7 @@ int Load(const std::string& address) {
     ConsoleDialogs dialogs("bench_catalogue");
     OpenStoreAt(address);
     modMain::CurrentAssessmentNum = 1;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
     CloseStore();
     if (dialogs.Messages()) return 1;
     std::printf("%d\n", modMain::TopicList.UBound() + modMain::SubtopicList.UBound() + modMain::QuestionList.UBound());

@@ -60,7 +60,9 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     StoreConnection copied(copy.storeFile);
     std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
     std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
-    std::vector<std::int32_t> keys, written;
+    std::vector<std::int32_t> keys;
+    WrittenPictures written;
+    written.Start(*copiedPictures);
     for (Recordset rs = copied.Query(BankSql::QuestionKeys()); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
     const auto steps = static_cast<std::int64_t>(keys.size());
@@ -70,14 +72,14 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
         const std::optional<std::string> bytes = sourcePictures->Read(key);
         if (bytes) {
             copiedPictures->WriteUnflushed(key, *bytes);
-            written.push_back(key);
+            written.Note(key);
             ++counts.pictures;
         } else {
             ++counts.questionsWithoutPicture;
         }
         Progress::Step(progress, ++done, steps);
     }
-    copiedPictures->FlushWritten(written);
+    written.Flush();
     counts.assessments = CountRows(copied, "Assessments");
     counts.topics = CountRows(copied, "Topics");
     counts.subtopics = CountRows(copied, "Subtopics");

@@ -137,7 +137,8 @@ CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const
     CopyCounts counts;
     // In a folder: written unflushed, all made durable before the rows are committed, and taken
     // away again when the copy fails. On a server: rows of the target's transaction.
-    std::vector<std::int32_t> written;
+    WrittenPictures written;
+    written.Start(*targetPictures);
     try {
         StoreConnection::Transaction tx(*target);
         RefuseNonEmpty(to, *target, *targetPictures);
@@ -157,20 +158,20 @@ CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const
             std::optional<std::string> bytes = sourcePictures.Read(key);
             if (bytes) {
                 targetPictures->WriteUnflushed(key, *bytes);
-                written.push_back(key);
+                written.Note(key);
                 ++counts.pictures;
             } else {
                 ++counts.questionsWithoutPicture;
             }
             Progress::Step(progress, ++done, steps);
         }
-        targetPictures->FlushWritten(written);
+        written.Flush();
         tx.Commit();
     } catch (const Failure&) {
-        targetPictures->DiscardWritten(written);
+        written.Discard();
         throw;
     } catch (const std::exception& e) {
-        targetPictures->DiscardWritten(written);
+        written.Discard();
         throw Failure("the copy to " + to.Describe() + " failed and changed nothing: " + OneLine(e.what()));
     }
     return counts;

@@ -13,7 +13,6 @@
 #include "bank/BankImport.h"
 #include "bank/BankMoodle.h"
 #include "exchange/MoodleImport.h"
-#include "platform/ConsoleDialogs.h"
 #include "platform/Dialogs.h"
 #include "exchange/ExchangeArchive.h"
 #include "platform/Paths.h"
@@ -136,15 +135,14 @@ std::string Import(const Place&, const fs::path& archive, const std::string& req
 void Export(const Place&, const std::string& name, const fs::path& archive, bool force, const std::string& format,
             IProgress* toolProgress) {
     CheckArchivePath(archive, force);
-    // The loaders report their own failures through the dialogs; what they read is then short.
-    auto* console = dynamic_cast<ConsoleDialogs*>(&Dialogs());
-    const int shownBefore = console ? console->Messages() : 0;
-    auto failedToLoad = [&] { return console && console->Messages() > shownBefore; };
-    LoadAssessments();
-    if (failedToLoad()) throw Failure("");
+    // A failed load has said why; what it read is then short.
+    auto stopOnFailure = [](const UserMessages& told) {
+        ShowMessages(told);
+        if (!told.empty()) throw Failure("");
+    };
+    stopOnFailure(LoadAssessments());
     CurrentAssessmentNum = AssessmentNamed(name);
-    LoadCurrentAssessment();
-    if (failedToLoad()) throw Failure("");
+    stopOnFailure(LoadCurrentAssessment());
     if (format == "moodle") return ExportMoodle(name, archive, toolProgress);
 
     std::optional<Exchange::PrivateFolder> work;

@@ -80,7 +80,22 @@ frmAddNewQuestion::frmAddNewQuestion(ManageSelection manage, QWidget* parent)
     resize(maximumSize());
 }
 
+// The controls in the order the layout and the Tab key follow them: the question's fields, the
+// picture controls, the picture area with its scroll bars and hints; then the captions fitted,
+// the hidden buffers, the buttons and keys wired, and the layout's places remembered.
 void frmAddNewQuestion::BuildControls() {
+    BuildQuestionFields();
+    BuildPictureControls();
+    BuildPictureArea();
+    FitCaptions();
+    BuildPictureBuffers();
+    ConnectControls();
+    BindKeys();
+    RememberLayoutPlaces();
+}
+
+// Topic, subtopic and answer with their captions, the two buttons that add topics, Save and Cancel.
+void frmAddNewQuestion::BuildQuestionFields() {
     lblTopic = MakeControl<QLabel>(this, "lblTopic", Tr("frmAddNewQuestion", "T&opic:"), 240, 915, 735, 375);
     cboTopics = new QComboBox(this);
     cboTopics->setObjectName("cboTopics");
@@ -102,7 +117,10 @@ void frmAddNewQuestion::BuildControls() {
         Controls::MakeButton(this, "cmdNewSubtopic", Tr("frmAddNewQuestion", "New Su&btopic"), 3360, 240, 1455, 375);
     cmdSave = Controls::MakeButton(this, "cmdSave", Tr("frmAddNewQuestion", "&Save"), 1200, 2640, 1455, 735);
     cmdCancel = Controls::MakeButton(this, "cmdCancel", Tr("frmAddNewQuestion", "&Cancel"), 3000, 2640, 1455, 735);
+}
 
+// The frame of editing buttons, hidden until a picture is pasted.
+void frmAddNewQuestion::BuildPictureControls() {
     fraPictureControls = MakeControl<QGroupBox>(this, "fraPictureControls", Tr("frmAddNewQuestion", "Picture Controls"),
                                                 120, 3840, 4935, 4455);
     QWidget* g = fraPictureControls;
@@ -115,7 +133,11 @@ void frmAddNewQuestion::BuildControls() {
     cmdRight = Controls::MakeButton(g, "cmdRight", Tr("frmAddNewQuestion", "Move Ri&ght"), 3240, 2520, 1455, 735);
     cmdDown = Controls::MakeButton(g, "cmdDown", Tr("frmAddNewQuestion", "Move &Down"), 1680, 3600, 1455, 735);
     fraPictureControls->hide();
+}
 
+// The picture area (the question picture inside its viewport), its scroll bars, "Paste Screenshot"
+// and the two hints under it.
+void frmAddNewQuestion::BuildPictureArea() {
     picCropped = new PictureBox(this);
     picCropped->setObjectName("picCropped");
     Place(picCropped, 5520, 240, 12495, 8535);
@@ -140,15 +162,21 @@ void frmAddNewQuestion::BuildControls() {
     lblHelp = MakeControl<QLabel>(this, "lblHelp",
                                   Tr("frmAddNewQuestion", "Click and hold to draw frames around what you want to edit"),
                                   11160, 9120, 5055, 375);
-    // Captions that the desktop's font or the screen's scale makes wider than their places get
-    // the room they need; everything else stays where the layout puts it.
+}
+
+// Captions that the desktop's font or the screen's scale makes wider than their places get the
+// room they need; everything else stays where the layout puts it.
+void frmAddNewQuestion::FitCaptions() {
     FormFont::FitLabelsBeside({lblTopic, lblSubTopic, lblAnswer}, {cboTopics, cboSubtopics, txtAnswer});
     FormFont::WidenForCaption(cmdPaste, Qt::RightEdge);
     for (QLabel* hint : {lblPrintScreen, lblHelp}) {
         hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         FormFont::WidenForCaption(hint);
     }
-    // The two buffers are never shown; they only hold pictures.
+}
+
+// The two buffers are never shown; they only hold pictures.
+void frmAddNewQuestion::BuildPictureBuffers() {
     picSaved = new PictureBox(this);
     picSaved->setObjectName("picSaved");
     picSaved->SetAutoSize(true);
@@ -156,7 +184,10 @@ void frmAddNewQuestion::BuildControls() {
     picTemp = new PictureBox(this);
     picTemp->setObjectName("picTemp");
     picTemp->hide();
+}
 
+// Each button, box and scroll bar to its handler, and the mouse on the picture to the frames.
+void frmAddNewQuestion::ConnectControls() {
     connect(cboTopics, &QComboBox::activated, this, [this] { cboTopics_Click(); });
     connect(cmdNewTopic, &QPushButton::clicked, this, [this] { cmdNewTopic_Click(); });
     connect(cmdNewSubtopic, &QPushButton::clicked, this, [this] { cmdNewSubtopic_Click(); });
@@ -173,6 +204,13 @@ void frmAddNewQuestion::BuildControls() {
     connect(cmdRight, &QPushButton::clicked, this, [this] { cmdRight_Click(); });
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScroll_Change(); });
     connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScroll_Change(); });
+    picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
+    picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
+    picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
+}
+
+// Dropping a picture, and the keys that paste, undo and redo.
+void frmAddNewQuestion::BindKeys() {
     setAcceptDrops(true);
     // Ctrl+V takes the screenshot as "Paste Screenshot" does; in the answer box it pastes text,
     // which the box takes before the window sees the key.
@@ -189,13 +227,14 @@ void frmAddNewQuestion::BuildControls() {
     auto* redo = new QShortcut(this);
     redo->setKeys(redoKeys);
     connect(redo, &QShortcut::activated, this, [this] { RedoEdit(); });
+}
+
+// Where each control stands at the layout's size, for ArrangeControls.
+void frmAddNewQuestion::RememberLayoutPlaces() {
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w == picQuestion || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
         layoutPlaces_.emplace_back(w, w->geometry());
     }
-    picQuestion->MouseDown = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseDown(b, x, y); };
-    picQuestion->MouseMove = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseMove(b, x, y); };
-    picQuestion->MouseUp = [this](int b, std::int32_t x, std::int32_t y) { picQuestion_MouseUp(b, x, y); };
 }
 
 void frmAddNewQuestion::ShowAddNewQuestion(const ManageSelection& manage, QWidget* parent) {
@@ -399,8 +438,8 @@ void frmAddNewQuestion::cmdNewTopic_Click() {
     if (!modMain::NewInfoSaved) return;
     cboTopics->clear();
     cboSubtopics->clear();
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadTopics());
+    ShowMessages(modMain::LoadSubtopics());
     FillTopicCombo();
     SelectTopicItem(modMain::NewTopicID);
     SelectSubtopicItem(modMain::NewSubtopicNum);
@@ -412,7 +451,7 @@ void frmAddNewQuestion::cmdNewSubtopic_Click() {
     ShowNewInfo(cboTopics, this);
     if (!modMain::NewInfoSaved) return;
     cboSubtopics->clear();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadSubtopics());
     FillSubtopicCombo();
     SelectSubtopicItem(modMain::NewSubtopicNum);
     modMain::CatalogueChanged = true;

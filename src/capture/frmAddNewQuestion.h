@@ -117,6 +117,14 @@ protected:
 
 private:
     void BuildControls();
+    void BuildQuestionFields();
+    void BuildPictureControls();
+    void BuildPictureArea();
+    void FitCaptions();
+    void BuildPictureBuffers();
+    void ConnectControls();
+    void BindKeys();
+    void RememberLayoutPlaces();
     void FillTopicCombo();
     void FillSubtopicCombo();
     void SelectTopicItem(std::int32_t topicID);

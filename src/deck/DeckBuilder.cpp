@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "store/DeckHistory.h"
-#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
 #include "platform/SafeFile.h"
@@ -279,14 +278,14 @@ void AddFitAnswerKey(Application& app, const DeckDraw::Deck& deck) {
     }
 }
 
-bool Finish(const std::shared_ptr<Application>& app) {
-    if (!app) return false;
+// Saves and hands over what was built; why not, when it cannot.
+void Finish(const std::shared_ptr<Application>& app, UserMessages& failures) {
+    if (!app) return;
     try {
         app->BuildFinished();
-        return true;
     } catch (const std::exception& e) {
-        MsgBox(SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e), Tr("DeckBuilder", "Error"));
-        return false;
+        failures.push_back(
+            {SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e), Tr("DeckBuilder", "Error")});
     }
 }
 }  // namespace
@@ -338,7 +337,7 @@ std::string PicturePath(std::int32_t pictureNum) {
     } catch (const StoreError&) {
         throw;  // the server failed: the picture may well be there
     } catch (const std::exception&) {
-        found.clear();  // unreadable counts as missing: the slide builder says so
+        found.clear();  // unreadable counts as missing: the slide builder reports it so
     }
     if (found.empty()) found = Paths::PictureFolder() / (std::to_string(pictureNum) + ".JPG");
     return found.string();
@@ -376,7 +375,8 @@ std::string PictureTooLargeMessage(std::int32_t pictureNum, const std::string& h
 }
 }  // namespace
 
-bool BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
+std::optional<UserMessage> BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
+                                       IProgress* progress) {
     FetchedPictures().Clear();
     bool trapArmed = false;
     std::int32_t pictureNum = 0;  // the picture of the slide being built
@@ -428,52 +428,50 @@ bool BuildSlides(Application& app, const DeckDraw::Deck& deck, const DeckOptions
             else AddAnswerKey(app, deck);
         }
         app.ActivePresentation().GetSlides().Item(1).Select();
-        return true;
+        return std::nullopt;
     } catch (const WorkCancelled&) {
         throw;
     } catch (const StoreError&) {
         throw;  // not a missing picture: the caller says what failed
     } catch (const PictureTooLargeError& e) {
-        MsgBox(PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large"));
-        return false;
+        return UserMessage{PictureTooLargeMessage(pictureNum, e.what()), Tr("DeckBuilder", "Picture Too Large")};
     } catch (const std::exception&) {
         if (!trapArmed) throw;
-        MsgBox(Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing"));
-        return false;
+        return UserMessage{Tr::Of("DeckBuilder", kMissingPictureMessage), Tr("DeckBuilder", "File Missing")};
     }
 }
 
-bool CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
+UserMessages CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress) {
     std::shared_ptr<Application> app;
-    bool complete = false;
+    UserMessages failures;
     try {
         app = Factory() ? Factory()() : NewPresentationFileApplication(deck.AssessmentName);
         PowerPointApp = app;
         app->PresentationsAdd(msoTrue);
         app->SetVisible(msoTrue);
-        complete = BuildSlides(*app, deck, options, progress);
+        if (auto cutShort = BuildSlides(*app, deck, options, progress)) failures.push_back(std::move(*cutShort));
     } catch (const WorkCancelled&) {
         // Nothing was saved yet, and nothing is: the slides so far go with the application.
         FetchedPictures().Clear();
         throw;
     } catch (const StoreError& e) {
         // The bank failed under the draw: nothing of it is saved.
-        MsgBox(ServerFailure::Describe(Tr("DeckBuilder", "The presentation could not be created."), e),
-               Tr("DeckBuilder", "Error"));
         FetchedPictures().Clear();
-        return false;
+        return {{ServerFailure::Describe(Tr("DeckBuilder", "The presentation could not be created."), e),
+                 Tr("DeckBuilder", "Error")}};
     } catch (const std::system_error& e) {
         // A Presentations folder that cannot take the deck is said as a save that failed.
-        MsgBox(SafeFile::IsWriteError(e.code())
-                   ? SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e)
-                   : Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()).S(),
-               Tr("DeckBuilder", "Error"));
+        failures.push_back({SafeFile::IsWriteError(e.code())
+                                ? SaveFailure(Tr("DeckBuilder", "The presentation could not be saved."), e)
+                                : Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()).S(),
+                            Tr("DeckBuilder", "Error")});
     } catch (const std::exception& e) {
-        MsgBox(Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()), Tr("DeckBuilder", "Error"));
+        failures.push_back(
+            {Tr("DeckBuilder", "The presentation could not be created. %1")(e.what()), Tr("DeckBuilder", "Error")});
     }
-    const bool finished = Finish(app);
+    Finish(app, failures);
     FetchedPictures().Clear();
-    return finished && complete;
+    return failures;
 }
 
 }  // namespace DeckBuilder

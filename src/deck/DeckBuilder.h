@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "deck/DeckDraw.h"
 #include "deck/pptx/PresentationObjectModel.h"
+#include "platform/UserMessage.h"
 
 class IProgress;
 
@@ -66,20 +69,24 @@ extern std::shared_ptr<ppt::Application> PowerPointApp;
 // the assessment and the time, then hands it to the opener. Throws when the folder is unusable.
 std::shared_ptr<ppt::Application> NewPresentationFileApplication(const std::string& assessmentName);
 
-// Builds the presentation of the deck's chosen questions; reports failures itself. True when the
-// deck was built whole and saved. With a progress: one step per question slide; a Cancel there
-// saves nothing, says nothing and throws WorkCancelled.
-bool CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress = nullptr);
+// Builds the presentation of the deck's chosen questions. Shows nothing: returns the messages of
+// what went wrong, in order (a build cut short, then a save that failed), for the window or tool
+// that asked to show; none when the deck was built whole and saved. A deck
+// cut short by a picture is still saved and handed over, after its failure was reported; a caller
+// that shows the failures before the deck is opened holds the opening (HeldOpening). With a
+// progress: one step per question slide; a Cancel there saves nothing and throws WorkCancelled.
+UserMessages CreatePresentation(const DeckDraw::Deck& deck, const DeckOptions& options, IProgress* progress = nullptr);
 // Puts the draw (the deck's chosen questions) into its assessment's history (DeckHistory): once
 // for each draw that produced an output, a deck, a test sheet or both.
 void RecordDraw(const DeckDraw::Deck& deck);
 // What a teacher is told when a deck or a sheet cannot be saved: the disk full or not writable
 // said as such; any other reason as the system gave it.
 std::string SaveFailure(const std::string& what, const std::exception& error);
-// The slides, on an application that has an active presentation. False when the build was cut
-// short (its message shown); WorkCancelled when the progress was cancelled.
-bool BuildSlides(ppt::Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
-                 IProgress* progress = nullptr);
+// The slides, on an application that has an active presentation. Why the build was cut short (a
+// picture missing or too large), or nothing when it is whole; WorkCancelled when the progress was
+// cancelled.
+std::optional<UserMessage> BuildSlides(ppt::Application& app, const DeckDraw::Deck& deck, const DeckOptions& options,
+                                       IProgress* progress = nullptr);
 
 // The path of a question's picture as the builder asks for it.
 std::string PicturePath(std::int32_t pictureNum);

@@ -20,7 +20,6 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/Dialogs.h"
 #include "deck/PdfPictures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/JpegProbe.h"
@@ -464,8 +463,8 @@ std::string SheetSavedMessage(const std::filesystem::path& sheet) {
     return Tr("PdfHandout", "The test sheet has been saved as %1.")(sheet);
 }
 
-std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
-                                    const std::string& deckStem, bool announce, IProgress* progress) {
+Handout CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options, const std::string& deckStem,
+                      IProgress* progress) {
     try {
         const std::vector<Question> questions = ChosenQuestions(deck, options.IncludeTopic);
         if (questions.empty()) return {};
@@ -486,26 +485,23 @@ std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilde
             sheet.Write([&file](std::string_view piece) { file.Write(piece); }, progress);
             file.Close();
         });
-        if (announce) MsgBox(SheetSavedMessage(path), SheetSavedTitle());
-        return path;
+        return {path, std::nullopt};
     } catch (const WorkCancelled&) {
         throw;
     } catch (const HandoutError& e) {
         if (e.MissingPicture)
-            MsgBox(Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing"));
-        else if (e.PictureTooLarge)
-            MsgBox(e.what(), Tr("PdfHandout", "Picture Too Large"));
-        else
-            MsgBox(Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()), Tr("PdfHandout", "Error"));
+            return {{}, UserMessage{Tr::Of("PdfHandout", kMissingPictureMessage), Tr("PdfHandout", "File Missing")}};
+        if (e.PictureTooLarge) return {{}, UserMessage{e.what(), Tr("PdfHandout", "Picture Too Large")}};
+        return {{},
+                UserMessage{Tr("PdfHandout", "The test sheet could not be saved. %1")(e.what()), Tr("PdfHandout", "Error")}};
     } catch (const StoreError& e) {
         // The bank failed while the pictures were fetched: no sheet, and no missing picture.
-        MsgBox(ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
-               Tr("PdfHandout", "Error"));
+        return {{}, UserMessage{ServerFailure::Describe(Tr("PdfHandout", "The test sheet could not be saved."), e),
+                                Tr("PdfHandout", "Error")}};
     } catch (const std::exception& e) {
-        MsgBox(DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
-               Tr("PdfHandout", "Error"));
+        return {{}, UserMessage{DeckBuilder::SaveFailure(Tr("PdfHandout", "The test sheet could not be saved."), e),
+                                Tr("PdfHandout", "Error")}};
     }
-    return {};
 }
 
 }  // namespace PdfHandout

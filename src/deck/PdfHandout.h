@@ -6,6 +6,7 @@
 // Qt's PDF writer (needs a QGuiApplication); each picture goes in as its own JPEG bytes.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -109,12 +110,15 @@ bool Write(const std::filesystem::path& path, const std::vector<Question>& quest
 
 // For the windows: the test sheet of a draw (the deck's chosen questions, with the options of the
 // deck), saved in the Presentations folder under a new name made from the assessment's name and
-// the time, like the decks. Reports success and failure in message boxes;
-// returns the file written, or an empty path. With a stem, the sheet is named so (a deck's own
-// name, beside it); without announce, success is left for the caller to say. A Cancel of the
-// progress writes nothing, says nothing and throws WorkCancelled.
-std::filesystem::path CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
-                                    const std::string& stem = {}, bool announce = true, IProgress* progress = nullptr);
+// the time, like the decks; with a stem, named so (a deck's own name, beside it). Shows nothing:
+// the file written, or why there is none (the caller shows it; no file and no failure when the
+// draw chose no question). A Cancel of the progress writes nothing and throws WorkCancelled.
+struct Handout {
+    std::filesystem::path File;
+    std::optional<UserMessage> Failed;
+};
+Handout CreateHandout(const DeckDraw::Deck& deck, const DeckBuilder::DeckOptions& options,
+                      const std::string& stem = {}, IProgress* progress = nullptr);
 // What a teacher is told when a test sheet was saved.
 std::string SheetSavedMessage(const std::filesystem::path& sheet);
 std::string SheetSavedTitle();

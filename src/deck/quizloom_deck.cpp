@@ -180,7 +180,7 @@ Arguments Parse(const CommandLine::Arguments& given) {
 }
 
 void ChooseAssessment(const std::string& name) {
-    LoadAssessments();
+    ShowMessages(LoadAssessments());
     std::vector<std::int32_t> matches;
     for (const auto& rec : AssessmentList)
         if (rec.AssessmentName == name) matches.push_back(rec.AssessmentNum);
@@ -191,7 +191,7 @@ void ChooseAssessment(const std::string& name) {
     }
     if (matches.size() > 1) throw BuildError(std::to_string(matches.size()) + " assessments are named \"" + name + "\"");
     CurrentAssessmentNum = matches.front();
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
 }
 
 // The topic choice of the create window: the named topics on (all of them without names).
@@ -420,10 +420,9 @@ void WriteSheet(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path
 }
 
 // Builds the draw's deck into deck's temporary file with the create window's slide builder.
-// False when the builder said why it stopped (a missing picture: a deck cut short is no deck
-// to hand out).
-bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck, const fs::path& target,
-               ConsoleDialogs& dialogs) {
+// False when the builder stopped, said as the window says it (a missing picture: a deck cut short
+// is no deck to hand out).
+bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck, const fs::path& target) {
     const std::string title = a.assessment;
     DeckBuilder::SetApplicationFactory([&deck, title] {
         return std::make_shared<PptxApplication>([&deck, title](const PresentationDocument& doc) {
@@ -435,12 +434,12 @@ bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck,
     DeckBuilder::DeckOptions options{a.includeTopic, a.includeKey};
     options.AnswersInNotes = a.notes;
     options.Layout = a.layout;
-    const int shown = dialogs.Messages();
     TerminalProgress progress("Building the presentation", a.quiet);
-    const bool built = DeckBuilder::CreatePresentation(chosen, options, &progress);
+    const UserMessages failures = DeckBuilder::CreatePresentation(chosen, options, &progress);
     progress.Finish();
     DeckBuilder::SetApplicationFactory(nullptr);
-    if (!built || dialogs.Messages() != shown) return false;
+    ShowMessages(failures);
+    if (!failures.empty()) return false;
     try {
         deck.ThrowFailure();
     } catch (const std::exception& e) {
@@ -453,12 +452,11 @@ bool BuildDeck(const Arguments& a, const DeckDraw::Deck& chosen, DeckTemp& deck,
 // One version: its draw's deck and sheet written under temporary names first and put in place
 // only when all of it is whole, so that a failure leaves every file that was there as it was.
 // False when the deck builder stopped with a message of its own.
-bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath,
-                  ConsoleDialogs& dialogs) {
+bool WriteVersion(const Arguments& a, const DeckDraw::Deck& chosen, const fs::path& target, const fs::path& sheetPath) {
     std::vector<PresentationFile::Finished> finished;
     DeckTemp deck(target);
     if (!target.empty()) {
-        if (!BuildDeck(a, chosen, deck, target, dialogs)) return false;
+        if (!BuildDeck(a, chosen, deck, target)) return false;
         finished.push_back({deck.Path(), target});
     }
     std::optional<SafeFile::Staged> sheet;
@@ -498,7 +496,7 @@ int Run(Arguments a, ConsoleDialogs& dialogs) {
         DrawAnother(draw, size, drawn, a.preferUnused);
         const fs::path target = outputs.decks.empty() ? fs::path() : outputs.decks[v];
         const fs::path sheet = outputs.sheets.empty() ? fs::path() : outputs.sheets[v];
-        if (!WriteVersion(a, chosen, target, sheet, dialogs)) return 1;
+        if (!WriteVersion(a, chosen, target, sheet)) return 1;
     }
     return 0;
 }

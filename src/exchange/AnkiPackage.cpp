@@ -195,12 +195,13 @@ std::string NoteGuid(const std::string& assessmentName, std::int32_t solIndex) {
 
 // A picture's bytes as the bank keeps them; in Files/ read from the file itself, never through a link.
 std::string ReadPicture(std::int32_t num) {
-    if (&Pictures() != &FolderPictures()) {
+    const std::optional<fs::path> folder = Pictures().FilesFolder();
+    if (!folder) {
         std::optional<std::string> bytes = Pictures().Read(num);
         if (!bytes) throw UnusablePicture(num, "there is no picture");
         return std::move(*bytes);
     }
-    const fs::path file = Paths::FindPictureFile(num);
+    const fs::path file = Paths::FindPictureFile(*folder, num);
     if (file.empty()) throw UnusablePicture(num, "there is no picture file");
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

@@ -103,7 +103,7 @@ ArchiveExport::Problem ArchiveExport::Prepare() {
     }
 
     for (std::size_t i = 0; i < 4; ++i) entries_.push_back({texts[i].filename().string(), texts[i], {}, 0});
-    const Problem problem = &Pictures() == &FolderPictures() ? CheckFolderPictures() : CheckServerPictures();
+    const Problem problem = Pictures().FilesFolder() ? CheckFolderPictures() : CheckServerPictures();
     if (problem) return problem;
     if (!exactTexts_.empty()) entries_.push_back({ExactTextsFile, exactTexts_, {}, 0});  // after the pictures
     for (std::size_t i = 4; i < entries_.size(); ++i) total += SizeOf(entries_[i].file);

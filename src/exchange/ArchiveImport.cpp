@@ -417,13 +417,13 @@ void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source
     // The unpacked file itself becomes the picture where the store can take it whole.
     if (!kept && checked.st_nlink == 1 && pictures.Adopt(newSOLIndex, source, checked)) {
         pictures.NoteChecked(newSOLIndex, mark);
-        NoteWritten(newSOLIndex);
+        written_.Note(newSOLIndex);
         return;
     }
     struct stat again {};
     const std::string bytes = kept ? std::move(*kept) : CheckedPicture(source, limits_.maxPictureBytes, &again);
     {
-        std::lock_guard<std::mutex> lock(writtenMutex_);
+        std::lock_guard<std::mutex> lock(budgetMutex_);
         if (bytes.size() > writeBudget_)
             throw std::runtime_error(Tr("cArchiveImport", "not enough space left for the pictures"));
         writeBudget_ -= bytes.size();
@@ -433,34 +433,14 @@ void cArchiveImport::PlaceChecked(PictureStore& pictures, const fs::path& source
     // import's transaction.
     pictures.WriteUnflushed(newSOLIndex, bytes);
     pictures.NoteChecked(newSOLIndex, PictureMark::Of(bytes));
-    NoteWritten(newSOLIndex);
-}
-
-void cArchiveImport::NoteWritten(std::int32_t pictureNum) {
-    std::lock_guard<std::mutex> lock(writtenMutex_);
-    picturesWritten_.push_back(pictureNum);
-}
-
-void cArchiveImport::FlushPictures() { Pictures().FlushWritten(picturesWritten_); }
-
-void cArchiveImport::RemovePicturesWritten() noexcept {
-    // A server's pictures go with the transaction that a failure rolls back.
-    if (!StoreOnServer()) {
-        for (std::int32_t num : picturesWritten_) {
-            try {
-                Pictures().Discard(num);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    picturesWritten_.clear();
+    written_.Note(newSOLIndex);
 }
 
 void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::path& file) {
     ImportQuestions.Clear();
     nulAnswers_ = 0;
     QuestionsWithoutTopic = QuestionsWithoutSubtopic = 0;
-    picturesWritten_.clear();
+    written_.Start(Pictures());
     try {
         const fs::path folder = file.parent_path();
         const FilesByFoldedName pictures(folder);
@@ -538,10 +518,9 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
             throw;
         }
         earlierFirst();
-        std::sort(picturesWritten_.begin(), picturesWritten_.end());  // placed in any order
         QuestionsImported = count;
     } catch (...) {
-        RemovePicturesWritten();
+        written_.Discard();  // a server's go with the transaction that a failure rolls back
         throw;
     }
 }
@@ -562,7 +541,7 @@ void cArchiveImport::LoadRecordFiles(std::int32_t assessmentNum, const fs::path&
 // unfinished (an exception, a crash) or failing at its end, it leaves none of them behind, and
 // the connection is never left inside a transaction that later statements would join and lose.
 void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path& folder) {
-    picturesWritten_.clear();
+    written_.Start(Pictures());
     try {
         StoreConnection::Transaction batch(Store());
         try {
@@ -573,16 +552,16 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
             if (!StoreOnServer()) batch.Commit();
             throw;
         }
-        FlushPictures();
+        written_.Flush();
         batch.Commit();
     } catch (...) {
-        RemovePicturesWritten();
+        written_.Discard();
         throw;
     }
 }
 
 std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs::path& folder) {
-    picturesWritten_.clear();
+    written_.Start(Pictures());
     try {
         StoreConnection::Transaction batch(Store());
         const std::int32_t assessmentNum = AddAssessment(name);
@@ -601,11 +580,11 @@ std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs:
             }
             throw;
         }
-        FlushPictures();
+        written_.Flush();
         batch.Commit();
         return assessmentNum;
     } catch (...) {
-        RemovePicturesWritten();  // no question shown has them; a failed commit shows none at all
+        written_.Discard();  // no question shown has them; a failed commit shows none at all
         throw;
     }
 }

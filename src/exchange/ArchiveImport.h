@@ -18,9 +18,9 @@
 #include "platform/JpegProbe.h"
 #include "platform/PictureMark.h"
 #include "store/OneBasedList.h"
+#include "store/PictureStore.h"
 
 class IProgress;
-class PictureStore;
 struct stat;
 
 struct ImportTopicRec {
@@ -146,7 +146,7 @@ public:
     // back instead of hidden). Null: no reports.
     void ReportProgressTo(IProgress* progress) { progress_ = progress; }
     // The numbers of the pictures the last import wrote (and that are still there).
-    const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
+    const std::vector<std::int32_t>& PicturesWritten() const { return written_.Numbers(); }
 
 private:
     void LoadRecordFiles(std::int32_t assessmentNum, const std::filesystem::path& folder);
@@ -171,10 +171,6 @@ private:
     // stay for another record); either way the store notes it checked.
     void PlaceChecked(PictureStore& pictures, const std::filesystem::path& source, const struct stat& checked,
                       const PictureMark::Mark& mark, std::optional<std::string> kept, std::int32_t newSOLIndex);
-    void NoteWritten(std::int32_t pictureNum);
-    void RemovePicturesWritten() noexcept;
-    // On disk before the rows that name them are.
-    void FlushPictures();
 
     Limits limits_;
     IProgress* progress_ = nullptr;
@@ -185,7 +181,7 @@ private:
     Exchange::ArchiveTexts texts_;
     std::filesystem::path textsFolder_;
     bool textsRead_ = false;
-    std::mutex writtenMutex_;  // the two below, while the checker's workers place pictures
-    std::vector<std::int32_t> picturesWritten_;
+    WrittenPictures written_;
+    std::mutex budgetMutex_;  // writeBudget_, while the checker's workers place pictures
     std::uint64_t writeBudget_ = 0;
 };

@@ -65,8 +65,8 @@ PictureToPack ReadPictureToPack(std::int32_t solIndex, bool keepBytes) {
     PictureToPack picture;
 
     JpegProbe::Result probe;
-    if (&Pictures() == &FolderPictures()) {
-        const fs::path file = Paths::FindPictureFile(solIndex);
+    if (const std::optional<fs::path> folder = Pictures().FilesFolder()) {
+        const fs::path file = Paths::FindPictureFile(*folder, solIndex);
         if (file.empty()) {
             picture.problem = Tr("Exchange", "the picture of question %1 is missing")(solIndex);
             return picture;

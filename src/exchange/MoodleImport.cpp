@@ -342,20 +342,7 @@ void cMoodleImport::WritePicture(std::int32_t pictureNum, const std::string& byt
     Pictures().WriteUnflushed(pictureNum, bytes);
     // Every picture that comes this far passed the full check or was written by our encoder.
     Pictures().NoteChecked(pictureNum, PictureMark::Of(bytes));
-    picturesWritten_.push_back(pictureNum);
-}
-
-void cMoodleImport::RemovePicturesWritten() noexcept {
-    // A server's pictures go with the transaction that a failure rolls back.
-    if (!StoreOnServer()) {
-        for (std::int32_t num : picturesWritten_) {
-            try {
-                Pictures().Discard(num);
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    picturesWritten_.clear();
+    written_.Note(pictureNum);
 }
 
 std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::path()>& scratch) {
@@ -411,6 +398,65 @@ std::string cMoodleImport::PictureOf(const Question& q, const std::function<fs::
     return {};
 }
 
+cMoodleImport::Question cMoodleImport::ReadQuestion(Reader& reader, std::int64_t pictureText) {
+    Question q;
+    q.type = reader.Attribute("type").trimmed();
+    std::int64_t kept = 0;  // bytes of the question's files
+    while (reader.NextChild()) {
+        const QStringView element = reader.Name();
+        if (element == u"category")
+            q.category = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a category"));
+        else if (element == u"name")
+            q.name = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's name"));
+        else if (element == u"questiontext") {
+            q.format = FormatNamed(reader.Attribute("format"));
+            while (reader.NextChild()) {
+                if (reader.Name() == u"text") {
+                    q.text = reader.Text(limits_.maxTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's text"));
+                } else if (reader.Name() == u"file" && reader.Attribute("encoding").trimmed() == "base64") {
+                    QString path = reader.Attribute("path").trimmed();
+                    if (!path.startsWith('/')) path.prepend('/');
+                    if (!path.endsWith('/')) path.append('/');
+                    Question::File entry{path + reader.Attribute("name").trimmed(), {}};
+                    // A question's files are kept while they are what one picture may be, twice.
+                    const std::int64_t room = std::max<std::int64_t>(0, 2 * pictureText - kept);
+                    entry.base64 = reader.Data(static_cast<std::uint64_t>(std::min(pictureText, room)), &entry.tooLarge);
+                    kept += entry.base64.size();
+                    q.files.push_back(std::move(entry));
+                } else {
+                    reader.Skip();
+                }
+            }
+        } else if (element == u"answer" && !q.answer) {
+            const bool correct = FullyCorrect(reader.Attribute("fraction"));
+            const QString text = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "an answer"));
+            if (correct) q.answer = text;
+        } else {
+            reader.Skip();  // feedback, hints, options, other answers ...
+        }
+    }
+    return q;
+}
+
+namespace {
+
+// Where a category puts the questions after it: the bank's own category (the first name) is the
+// assessment, then come the topic, then the subtopic and what is below it.
+void PlaceCategory(const std::vector<std::string>& names, const std::string& assessment, std::string& topic,
+                   std::string& subtopic) {
+    if (names.empty()) {
+        topic = subtopic = assessment;
+    } else if (names.size() == 1) {
+        topic = subtopic = names[0];
+    } else {
+        topic = names[1];
+        subtopic = names.size() == 2 ? names[1] : names[2];
+        for (std::size_t i = 3; i < names.size(); ++i) subtopic += " / " + names[i];
+    }
+}
+
+}  // namespace
+
 void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, const std::string& name) {
     QFile f(QString::fromStdString(file.string()));
     if (!f.open(QIODevice::ReadOnly))
@@ -441,56 +487,9 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
             reader.Skip();
             continue;
         }
-        Question q;
-        q.type = reader.Attribute("type").trimmed();
-        std::int64_t kept = 0;  // bytes of the question's files
-        while (reader.NextChild()) {
-            const QStringView element = reader.Name();
-            if (element == u"category")
-                q.category = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a category"));
-            else if (element == u"name")
-                q.name = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's name"));
-            else if (element == u"questiontext") {
-                q.format = FormatNamed(reader.Attribute("format"));
-                while (reader.NextChild()) {
-                    if (reader.Name() == u"text") {
-                        q.text =
-                            reader.Text(limits_.maxTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "a question's text"));
-                    } else if (reader.Name() == u"file" && reader.Attribute("encoding").trimmed() == "base64") {
-                        QString path = reader.Attribute("path").trimmed();
-                        if (!path.startsWith('/')) path.prepend('/');
-                        if (!path.endsWith('/')) path.append('/');
-                        Question::File entry{path + reader.Attribute("name").trimmed(), {}};
-                        // A question's files are kept while they are what one picture may be, twice.
-                        const std::int64_t room = std::max<std::int64_t>(0, 2 * pictureText - kept);
-                        entry.base64 = reader.Data(static_cast<std::uint64_t>(std::min(pictureText, room)), &entry.tooLarge);
-                        kept += entry.base64.size();
-                        q.files.push_back(std::move(entry));
-                    } else {
-                        reader.Skip();
-                    }
-                }
-            } else if (element == u"answer" && !q.answer) {
-                const bool correct = FullyCorrect(reader.Attribute("fraction"));
-                const QString text = reader.TextChild(kShortTextBytes, QT_TRANSLATE_NOOP("cMoodleImport", "an answer"));
-                if (correct) q.answer = text;
-            } else {
-                reader.Skip();  // feedback, hints, options, other answers ...
-            }
-        }
-
+        Question q = ReadQuestion(reader, pictureText);
         if (q.type == "category") {
-            const std::vector<std::string> names = CategoryNames(Moodle::TrimText(S(q.category)));
-            // The bank's own category, then the topic, then the subtopic and what is below it.
-            if (names.empty()) {
-                topic = subtopic = name;
-            } else if (names.size() == 1) {
-                topic = subtopic = names[0];
-            } else {
-                topic = names[1];
-                subtopic = names.size() == 2 ? names[1] : names[2];
-                for (std::size_t i = 3; i < names.size(); ++i) subtopic += " / " + names[i];
-            }
+            PlaceCategory(CategoryNames(Moodle::TrimText(S(q.category))), name, topic, subtopic);
             continue;
         }
         if (q.type != "shortanswer" && q.type != "numerical") {
@@ -529,7 +528,7 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
 std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::path& file) {
     TopicsImported = SubtopicsImported = QuestionsImported = 0;
     NotImported.clear();
-    picturesWritten_.clear();
+    written_.Start(Pictures());
     try {
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
@@ -549,11 +548,13 @@ std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::
             }
             throw;
         }
-        Pictures().FlushWritten(picturesWritten_);
+        written_.Flush();
         batch.Commit();
         return assessmentNum;
     } catch (...) {
-        RemovePicturesWritten();  // no question shown has them; a failed commit shows none at all
+        // No question shown has them; a failed commit shows none at all. A server's pictures go
+        // with the transaction that a failure rolls back.
+        written_.Discard();
         throw;
     }
 }

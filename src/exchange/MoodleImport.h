@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/JpegProbe.h"
+#include "store/PictureStore.h"
 
 class IProgress;
 
@@ -79,7 +80,7 @@ public:
 
     void SetLimits(const Limits& limits) { limits_ = limits; }
     // The numbers of the pictures the last import wrote (and that are still there).
-    const std::vector<std::int32_t>& PicturesWritten() const { return picturesWritten_; }
+    const std::vector<std::int32_t>& PicturesWritten() const { return written_.Numbers(); }
     // Where ImportAssessment reports: a step after each question, counted in the file's bytes read.
     // A Cancel ends it with WorkCancelled: rolled back whole, its pictures removed. Null: no reports.
     void ReportProgressTo(IProgress* progress) { progress_ = progress; }
@@ -88,15 +89,17 @@ private:
     class Reader;
     struct Question;
     void ReadQuiz(const std::filesystem::path& file, std::int32_t assessmentNum, const std::string& name);
+    // One <question> element, the reader at its start; its picture files within what one picture
+    // may be (pictureText, in base64), twice.
+    Question ReadQuestion(Reader& reader, std::int64_t pictureText);
     // The question's picture as the bank keeps it; empty, with the reason noted, when the
     // question cannot come in because of it.
     std::string PictureOf(const Question& q, const std::function<std::filesystem::path()>& scratch);
     void NoteNotImported(const std::string& reason);
     void WritePicture(std::int32_t pictureNum, const std::string& bytes);
-    void RemovePicturesWritten() noexcept;
 
     Limits limits_;
     IProgress* progress_ = nullptr;
-    std::vector<std::int32_t> picturesWritten_;
+    WrittenPictures written_;
     std::uint64_t writeBudget_ = 0;
 };

@@ -114,7 +114,7 @@ void frmExport::Form_Load() {
     else FillAssessmentList();
 }
 
-void frmExport::LoadAssessmentInfo() { LoadAssessmentList(); }
+void frmExport::LoadAssessmentInfo() { ShowMessages(LoadAssessmentList()); }
 
 void frmExport::FillAssessmentList() {
     cboAssessment->blockSignals(true);
@@ -127,7 +127,7 @@ void frmExport::FillAssessmentList() {
 
 void frmExport::cboAssessment_Click() {
     if (cboAssessment->currentIndex() >= 0) CurrentAssessmentNum = cboAssessment->currentData().toInt();
-    if (CurrentAssessmentNum > 0) LoadCurrentAssessment();
+    if (CurrentAssessmentNum > 0) ShowMessages(LoadCurrentAssessment());
 }
 
 void frmExport::cmdExport_Click() {

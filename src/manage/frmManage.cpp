@@ -301,7 +301,7 @@ void frmManage::Form_Load() {
     cmdDeleteSubtopic->setEnabled(false);
     HandlePictureButtons();
     lblQuestions->clear();
-    LoadAssessments();
+    ShowMessages(LoadAssessments());
     FillAssessmentList();
     if (CurrentAssessmentNum < 1) {
         cmdDeleteAssessment->setEnabled(false);
@@ -309,9 +309,9 @@ void frmManage::Form_Load() {
         cmdNewTopic->setEnabled(false);
         cmdNewSubtopic->setEnabled(false);
     } else {
-        LoadTopics();
-        LoadSubtopics();
-        LoadQuestions();
+        ShowMessages(LoadTopics());
+        ShowMessages(LoadSubtopics());
+        ShowMessages(LoadQuestions());
         FillTopicList();
     }
     // Without an assessment there is nothing to find.
@@ -327,7 +327,7 @@ void frmManage::Form_Load() {
 void frmManage::Form_Unload() {
     delete watch_;
     watch_ = nullptr;
-    SaveLastAssessment();
+    ShowMessages(SaveLastAssessment());
 }
 
 // ---- Filling the lists ----
@@ -420,9 +420,9 @@ void frmManage::cboAssessment_Click() {
     ClearTopicAndSubtopicLists();
     lblQuestions->clear();
     if (CurrentAssessmentNum > 0) {
-        LoadTopics();
-        LoadSubtopics();
-        LoadQuestions();
+        ShowMessages(LoadTopics());
+        ShowMessages(LoadSubtopics());
+        ShowMessages(LoadQuestions());
         FillTopicList();
     }
 }
@@ -439,7 +439,7 @@ void frmManage::cmdAddAssessment_Click() {
             cboAssessment->clear();
         }
         CurrentAssessmentNum = newKey;
-        SaveLastAssessment();
+        ShowMessages(SaveLastAssessment());
         Form_Load();
         MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Assessment Added"));
     } catch (const std::exception& e) {
@@ -461,7 +461,7 @@ void frmManage::cmdDeleteAssessment_Click() {
             cboAssessment->clear();
         }
         CurrentAssessmentNum = 0;
-        SaveLastAssessment();
+        ShowMessages(SaveLastAssessment());
         Form_Load();
         MsgBox(Tr("frmManage", "The assessment was successfully deleted."), Tr("frmManage", "Assessment Deleted"));
     } catch (const std::exception& e) {
@@ -504,9 +504,9 @@ void frmManage::cmdNewTopic_Click() {
     if (name.empty()) return;
     try {
         BankWrites::AddTopic(CurrentAssessmentNum, name);
-        LoadTopics();
-        LoadSubtopics();
-        LoadQuestions();
+        ShowMessages(LoadTopics());
+        ShowMessages(LoadSubtopics());
+        ShowMessages(LoadQuestions());
         FillTopicList();
         {
             const QSignalBlocker block(lstSubtopics);
@@ -532,7 +532,7 @@ void frmManage::cmdDeleteTopic_Click() {
         return;
     try {
         BankWrites::HideTopic(RequireKey(SelectedKey(lstTopics)));
-        LoadTopics();
+        ShowMessages(LoadTopics());
         FillTopicList();
         MsgBox(Tr("frmManage", "The topic was deleted successfully."), Tr("frmManage", "Topic Deleted"));
     } catch (const std::exception& e) {
@@ -555,7 +555,7 @@ void frmManage::cmdNewSubtopic_Click() {
     try {
         const std::int32_t topicID = RequireKey(SelectedKey(lstTopics));
         BankWrites::AddSubtopic(topicID, CurrentAssessmentNum, name);
-        LoadSubtopics();
+        ShowMessages(LoadSubtopics());
         lstTopics_Click();
         MsgBox(Tr("frmManage", "%1 successfully added.")(name), Tr("frmManage", "New Topic Added"));
     } catch (const std::exception& e) {
@@ -577,7 +577,7 @@ void frmManage::cmdDeleteSubtopic_Click() {
         return;
     try {
         BankWrites::HideSubtopic(RequireKey(SelectedKey(lstSubtopics)));
-        LoadSubtopics();
+        ShowMessages(LoadSubtopics());
         FillSubtopicList();
         MsgBox(Tr("frmManage", "The Subtopic was deleted successfully."), Tr("frmManage", "Subtopic Deleted"));
     } catch (const std::exception& e) {
@@ -761,7 +761,7 @@ void frmManage::cmdDeleteQuestion_Click() {
         if (BrowsePosition < 1 || BrowsePosition > DeckQuestionList.UBound())
             throw std::runtime_error("no question is shown");
         BankWrites::HideQuestion(DeckQuestionList[BrowsePosition].SOLIndex);
-        LoadQuestions();
+        ShowMessages(LoadQuestions());
         lstTopics_Click();
         MsgBox(Tr("frmManage", "Question deleted successfully."), Tr("frmManage", "Question Deleted"));
     } catch (const std::exception& e) {
@@ -779,7 +779,7 @@ void frmManage::cmdEditQuestion_Click() {
         --busy_;
     }
     if (QuestionSaved) {
-        LoadQuestions();
+        ShowMessages(LoadQuestions());
         lstTopics_Click();
     }
     // Another teacher's change that came while the question was being edited.
@@ -872,7 +872,7 @@ void frmManage::RefreshFromBank() {
     const std::int32_t question = browsing ? DeckQuestionList[BrowsePosition].SOLIndex : 0;
     const std::int32_t position = browsing ? BrowsePosition : 0;
 
-    LoadAssessmentList();
+    ShowMessages(LoadAssessmentList());
     const AssessmentRec* shown = nullptr;
     for (const auto& a : AssessmentList)
         if (a.AssessmentNum == assessment) shown = &a;
@@ -896,9 +896,9 @@ void frmManage::RefreshFromBank() {
         }
     }
     KeepAssessmentShown();
-    LoadTopics();
-    LoadSubtopics();
-    LoadQuestions();
+    ShowMessages(LoadTopics());
+    ShowMessages(LoadSubtopics());
+    ShowMessages(LoadQuestions());
     FillTopicList();
     const auto select = [](QListWidget* list, std::int32_t key) {
         for (int i = 0; i < list->count(); ++i)

@@ -2,12 +2,14 @@
 // The one seam through which every window talks to the person: message boxes, questions,
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
-// The windows (and the engines whose messages are part of their work: the deck builder) show here
-// what went wrong; the store never does: it throws, and the window that asked
-// turns the failure into its message.
+// The windows show here what went wrong; the engines never do: the store, the zip packer and the
+// deck and sheet builders throw, or return their messages (the catalogue's loaders, the
+// builders), and the window that asked shows them.
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/UserMessage.h"
 
 class IProgress;
 class QDialog;
@@ -59,6 +61,11 @@ void InstallDialogs(IDialogs* dialogs);
 inline void MsgBox(const std::string& text, const std::string& title = {},
                    MsgIcon icon = MsgIcon::None) {
     Dialogs().MsgBox(text, MsgButtons::OK, title, icon);
+}
+// Shows, one after the other, what a layer that shows nothing reported (a failed load of the
+// catalogue: the store's own text, then the loader's message).
+inline void ShowMessages(const UserMessages& messages) {
+    for (const UserMessage& m : messages) MsgBox(m.text, m.title);
 }
 inline bool AskYesNo(const std::string& text, const std::string& title,
                      MsgIcon icon = MsgIcon::Question) {

@@ -1,7 +1,8 @@
 #pragma once
 // libpq, loaded when a server bank is first used, not with the program: most runs use the program
 // folder's store, and the library with the twenty it brings along (TLS, Kerberos, LDAP) cost
-// every start about 10 ms of loading before main(). For the store's own files and the bank tool's set-up.
+// every start about 10 ms of loading before main(). Only the engine layer uses it (the server's
+// engine and the reading of server addresses).
 #include <libpq-fe.h>
 
 #define QUIZLOOM_LIBPQ_FUNCTIONS(X) \

@@ -172,6 +172,8 @@ public:
         return false;
     }
 
+    std::optional<fs::path> FilesFolder() const override { return Folder(); }
+
 private:
     fs::path Folder() const { return folder_ ? *folder_ : Paths::PictureFolder(); }
     fs::path NewFile(std::int32_t num) const { return Folder() / (std::to_string(num) + ".jpg"); }
@@ -284,6 +286,12 @@ private:
     StoreConnection* store_ = nullptr;  // none: the open store
 };
 
+// The Files/ folder beside the store file in use, whatever store is open.
+PictureStore& FolderPictures() {
+    static FolderPictureStore folder;
+    return folder;
+}
+
 }  // namespace
 
 std::unique_ptr<PictureStore> PicturesInFolder(fs::path folder) {
@@ -294,15 +302,30 @@ std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store) {
     return std::make_unique<DatabasePictureStore>(store);
 }
 
-PictureStore& FolderPictures() {
-    static FolderPictureStore folder;
-    return folder;
-}
-
 PictureStore& Pictures() {
     static DatabasePictureStore database;
     if (StoreIsOpen() && Store().Kind() == StoreKind::Server) return database;
     return FolderPictures();
+}
+
+void WrittenPictures::Start(PictureStore& store) {
+    store_ = &store;
+    nums_.clear();
+}
+
+void WrittenPictures::Note(std::int32_t num) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nums_.push_back(num);
+}
+
+void WrittenPictures::Flush() {
+    std::sort(nums_.begin(), nums_.end());  // threads note them in any order
+    if (store_) store_->FlushWritten(nums_);
+}
+
+void WrittenPictures::Discard() noexcept {
+    if (store_) store_->DiscardWritten(nums_);
+    nums_.clear();
 }
 
 PictureScratch::~PictureScratch() {
@@ -327,7 +350,7 @@ const fs::path& PictureScratch::Path() {
 fs::path PictureScratch::Fetch(std::int32_t num) {
     PictureStore& pictures = Pictures();
     // The picture folder's own files need no copy.
-    if (&pictures == &FolderPictures()) return pictures.Fetch(num, {});
+    if (pictures.FilesFolder()) return pictures.Fetch(num, {});
     return pictures.Fetch(num, Path());
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,30 @@ public:
     virtual void Discard(std::int32_t pictureNum) = 0;
     // Whether any picture a question could name is there ("N.jpg" in any case, a table's row).
     virtual bool AnyPicture() = 0;
+    // The folder whose files the pictures are ("N.jpg" in any case), for readers that take them
+    // from there themselves; nothing when they are rows of a database.
+    virtual std::optional<std::filesystem::path> FilesFolder() const { return std::nullopt; }
+};
+
+// The pictures one batch of writes (an import, a copy) has put into a store with WriteUnflushed
+// or Adopt, noted as each is written (from any thread): made durable together before the rows
+// that name them are committed, and taken away again when those rows are not.
+class WrittenPictures {
+public:
+    // A new batch into store; the last batch's numbers are forgotten (its pictures stay).
+    void Start(PictureStore& store);
+    void Note(std::int32_t pictureNum);
+    // FlushWritten of every picture noted, in the order of their numbers.
+    void Flush();
+    // DiscardWritten of every picture noted; then none is.
+    void Discard() noexcept;
+    // The pictures noted since Start and not discarded. Only once the writers are done.
+    const std::vector<std::int32_t>& Numbers() const { return nums_; }
+
+private:
+    PictureStore* store_ = nullptr;
+    std::mutex mutex_;  // nums_, while several threads write
+    std::vector<std::int32_t> nums_;
 };
 
 class StoreConnection;
@@ -96,9 +121,6 @@ std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store);
 // The pictures of the open store: its Files/ folder (Paths::PictureFolder, as it is at each
 // call), or its server's table.
 PictureStore& Pictures();
-
-// The Files/ folder beside the store file in use, whatever store is open.
-PictureStore& FolderPictures();
 
 // A private folder of this run for pictures fetched from a server's bank, so that readers that
 // want a file (the deck, the review window) get one picture at a time on disk instead of every

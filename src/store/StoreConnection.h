@@ -9,7 +9,7 @@
 // std::system_error or std::runtime_error from the picture files) and shows nothing; the window or
 // tool that asked says what went wrong. Only where a failure is nobody's loss (the history of
 // decks, the read ahead at start-up) is it swallowed, and the result says so (false, empty).
-// modMain's loaders are the windows' own and show their load messages (modMain.h).
+// modMain's loaders catch their failures too and return the messages the window shows (modMain.h).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -151,9 +151,10 @@ enum class StoreKind { ProgramFolder, Server };
 
 class StoreConnection {
 public:
-    // Opens an existing store read-write; never creates one. Throws StoreError when the file is
-    // missing, is not a SQLite database, lacks one of the five tables or a column the statements
-    // use, or has a key column that the store does not assign itself (not INTEGER PRIMARY KEY).
+    // Opens an existing store file read-write; never creates one. Throws StoreError when the file
+    // is missing, is not a SQLite database, lacks one of the five tables or a column the
+    // statements use, or has a key column that the store does not assign itself (not INTEGER
+    // PRIMARY KEY).
     explicit StoreConnection(const std::filesystem::path& file);
     // Opens the store at an address: a server's (StoreAddress::IsServer: a PostgreSQL URL, one
     // host or several, or libpq's key=value form) or the path of a store file. Throws StoreError
@@ -249,7 +250,7 @@ private:
     std::string address_;
 };
 
-// The program's single connection (opened by the frame at start-up, closed at exit): see
-// StoreSession.h.
+// The program's single connection (opened by the frame at start-up, or by a command-line tool,
+// and closed at exit): see StoreSession.h.
 // Throws StoreError when the store is not open.
 StoreConnection& Store();

@@ -1,6 +1,7 @@
 #pragma once
-// The program's one open store, as the frame opens and closes it. Windows need no more of the
-// store than this and the bank's engines (BankWrites.h, PictureStore.h, the loaders of modMain).
+// The program's one open store, as the frame (or a command-line tool) opens and closes it. Windows
+// send no statement themselves: they read and write the bank through the store's engines
+// (modMain's loaders, BankWrites.h, PictureStore.h, DeckHistory.h, ...).
 #include <filesystem>
 #include <string>
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 
-#include "platform/Dialogs.h"
 #include "store/Statements.h"
 #include "store/StoreConnection.h"
 #include "store/UserSettings.h"
@@ -54,14 +53,20 @@ void ReadList(StoreConnection& store, List& list, const std::string& sql, const 
     while (rows.Next()) list.Append(fill(rows.Row(), at));
 }
 
-// A listing into its list with the messages of the loader: the rows read before a failure stay.
+void Append(UserMessages& told, const UserMessages& more) { told.insert(told.end(), more.begin(), more.end()); }
+
+// A listing into its list; a failure is told as the loader tells it (the engine's text where it
+// gives it, then its own message), and the rows read before it stay.
 template <typename Read>
-void LoadList(bool showEngineMessage, const char* message, Read read) {
+UserMessages LoadList(bool tellEngineText, const char* message, Read read) {
     try {
         read(Store());
+        return {};
     } catch (const std::exception& e) {
-        if (showEngineMessage) MsgBox(e.what());
-        MsgBox(Tr::Of("modMain", message), Tr::Of("modMain", kDatabaseError));
+        UserMessages told;
+        if (tellEngineText) told.push_back({e.what(), {}});
+        told.push_back({Tr::Of("modMain", message), Tr::Of("modMain", kDatabaseError)});
+        return told;
     }
 }
 
@@ -104,10 +109,7 @@ std::int32_t PersonalLastAssessment() { return UserSettings::Value(PersonalKey()
 
 void SavePersonalLastAssessment(std::int32_t assessmentNum) { UserSettings::SetValue(PersonalKey(), assessmentNum); }
 
-void AssessmentsFailed(const std::exception& e) {
-    MsgBox(e.what());
-    MsgBox(Tr("modMain", "There was an error loading the assessments."), Tr::Of("modMain", kDatabaseError));
-}
+constexpr const char* kAssessmentsFailed = QT_TRANSLATE_NOOP("modMain", "There was an error loading the assessments.");
 
 }  // namespace
 
@@ -144,49 +146,44 @@ void ReadQuestions(StoreConnection& store, std::int32_t assessmentNum, OneBasedL
 
 std::int64_t QuestionListings() { return questionListings.load(std::memory_order_relaxed); }
 
-void LoadAssessments() {
+UserMessages LoadAssessments() {
     AssessmentList.Clear();
-    try {
-        ReadAssessments(Store(), AssessmentList);
+    return LoadList(true, kAssessmentsFailed, [](StoreConnection& store) {
+        ReadAssessments(store, AssessmentList);
         // A shared bank: which assessment one teacher used last is that teacher's own.
-        LastAssessmentNum = Store().Kind() == StoreKind::Server ? PersonalLastAssessment() : ReadLastAssessment(Store());
-    } catch (const std::exception& e) {
-        AssessmentsFailed(e);
-    }
+        LastAssessmentNum = store.Kind() == StoreKind::Server ? PersonalLastAssessment() : ReadLastAssessment(store);
+    });
 }
 
-void LoadAssessmentList() {
+UserMessages LoadAssessmentList() {
     AssessmentList.Clear();
-    try {
-        ReadAssessments(Store(), AssessmentList);
-    } catch (const std::exception& e) {
-        AssessmentsFailed(e);
-    }
+    return LoadList(true, kAssessmentsFailed, [](StoreConnection& store) { ReadAssessments(store, AssessmentList); });
 }
 
-void LoadTopics() {
+UserMessages LoadTopics() {
     TopicList.Clear();
-    LoadList(true, QT_TRANSLATE_NOOP("modMain", "There was an error loading the topics."),
-             [](StoreConnection& store) { ReadTopics(store, CurrentAssessmentNum, TopicList); });
+    return LoadList(true, QT_TRANSLATE_NOOP("modMain", "There was an error loading the topics."),
+                    [](StoreConnection& store) { ReadTopics(store, CurrentAssessmentNum, TopicList); });
 }
 
-void LoadSubtopics() {
+UserMessages LoadSubtopics() {
     SubtopicList.Clear();
-    LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the subtopics."),
-             [](StoreConnection& store) { ReadSubtopics(store, CurrentAssessmentNum, SubtopicList); });
+    return LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the subtopics."),
+                    [](StoreConnection& store) { ReadSubtopics(store, CurrentAssessmentNum, SubtopicList); });
 }
 
-void LoadQuestions() {
+UserMessages LoadQuestions() {
     QuestionList.Clear();
-    LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the questions."),
-             [](StoreConnection& store) { ReadQuestions(store, CurrentAssessmentNum, QuestionList); });
+    return LoadList(false, QT_TRANSLATE_NOOP("modMain", "There was an error loading the questions."),
+                    [](StoreConnection& store) { ReadQuestions(store, CurrentAssessmentNum, QuestionList); });
 }
 
-void LoadCurrentAssessment() {
-    if (CurrentAssessmentNum <= 0) return;
-    LoadTopics();
-    LoadSubtopics();
-    LoadQuestions();
+UserMessages LoadCurrentAssessment() {
+    if (CurrentAssessmentNum <= 0) return {};
+    UserMessages told = LoadTopics();
+    Append(told, LoadSubtopics());
+    Append(told, LoadQuestions());
+    return told;
 }
 
 void SetSubtopicSelected(std::int32_t topicID, std::int32_t subtopicNum, bool selected) {
@@ -211,15 +208,16 @@ std::string TopicCaption(const QuestionRec& question) {
     return result;
 }
 
-void SaveLastAssessment() {
+UserMessages SaveLastAssessment() {
     try {
         if (Store().Kind() == StoreKind::Server) {
             SavePersonalLastAssessment(CurrentAssessmentNum);
-            return;
+            return {};
         }
         Store().Execute(Sql::UpdateHistory(CurrentAssessmentNum));
+        return {};
     } catch (const std::exception&) {
-        MsgBox(Tr("modMain", "Error updating history information."), Tr("modMain", "Error"));
+        return {{Tr("modMain", "Error updating history information."), Tr("modMain", "Error")}};
     }
 }
 

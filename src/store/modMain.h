@@ -1,11 +1,12 @@
 #pragma once
 // The shared in-memory catalogue of the current assessment and the program-wide variables that
-// the windows hand results through. The loaders (Load...) are the windows' and show a failed
-// load's messages themselves, so every window that loads says the same; the Read functions under
-// them, and everything else in store/, throw and show nothing.
+// the windows hand results through. The loaders (Load...) and SaveLastAssessment show nothing:
+// they return what a failure is to tell, the same for every window that loads, and the window
+// shows it (ShowMessages); the Read functions under them throw.
 #include <cstdint>
 #include <string>
 
+#include "platform/UserMessage.h"
 #include "store/OneBasedList.h"
 
 class StoreConnection;
@@ -62,15 +63,19 @@ extern std::int32_t NewTopicID;
 extern std::int32_t NewSubtopicNum;
 extern std::string OverlayText;
 
-void LoadAssessments();
+// Each loader refills its list and returns the messages of a failed load, empty when all was
+// read: the engine's text (for the assessments and the topics), then the loader's own under
+// "Database Error". The rows read before a failure stay in the list.
+[[nodiscard]] UserMessages LoadAssessments();
 // Refills AssessmentList as LoadAssessments does, without reading the last assessment (the export
 // window's list), with the same messages.
-void LoadAssessmentList();
-void LoadTopics();
-void LoadSubtopics();
-void LoadQuestions();
-// The three loaders of the current assessment, in their order (only when it is greater than 0).
-void LoadCurrentAssessment();
+[[nodiscard]] UserMessages LoadAssessmentList();
+[[nodiscard]] UserMessages LoadTopics();
+[[nodiscard]] UserMessages LoadSubtopics();
+[[nodiscard]] UserMessages LoadQuestions();
+// The three loaders of the current assessment, in their order, with their messages in that order
+// (only when it is greater than 0).
+[[nodiscard]] UserMessages LoadCurrentAssessment();
 
 // The listings behind the loaders, on any connection and without messages: a failure throws,
 // leaving in the list the rows read before it. Safe on a thread of its own with a connection of
@@ -87,7 +92,8 @@ std::int64_t QuestionListings();
 
 void SetSubtopicSelected(std::int32_t topicID, std::int32_t subtopicNum, bool selected);
 std::string TopicCaption(const QuestionRec& question);
-void SaveLastAssessment();
+// Remembers CurrentAssessmentNum as the last assessment used; returns the message of a failure.
+[[nodiscard]] UserMessages SaveLastAssessment();
 
 // Back to the state at program start (all zero, false or empty); used between tests.
 void ResetState();

@@ -68,8 +68,8 @@ protected:
         t = BankWrites::AddTopic(a, "Fractions");
         s = BankWrites::AddSubtopic(t, a, "Halves");
         modMain::CurrentAssessmentNum = a;
-        modMain::LoadTopics();
-        modMain::LoadSubtopics();
+        ShowMessages(modMain::LoadTopics());
+        ShowMessages(modMain::LoadSubtopics());
         f.Form_Load();
     }
     void TearDown() override { modMain::ResetState(); }

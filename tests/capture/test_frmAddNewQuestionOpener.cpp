@@ -75,8 +75,8 @@ TEST_F(CaptureOpenerTest, AddNewQuestionOpensTheWindowWithTheManageSelectionAndR
 
 TEST_F(CaptureOpenerTest, NewTopicButtonAddsTopicAndSubtopicAndSelectsThem) {
     modMain::CurrentAssessmentNum = 1;
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadTopics());
+    ShowMessages(modMain::LoadSubtopics());
     frmAddNewQuestion f;
     f.Form_Load();
     ASSERT_EQ(f.cboTopics->currentText(), "Fractions");
@@ -99,8 +99,8 @@ TEST_F(CaptureOpenerTest, NewTopicButtonAddsTopicAndSubtopicAndSelectsThem) {
 
 TEST_F(CaptureOpenerTest, NewSubtopicButtonAddsUnderTheChosenTopic) {
     modMain::CurrentAssessmentNum = 1;
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadTopics());
+    ShowMessages(modMain::LoadSubtopics());
     frmAddNewQuestion f;
     f.Form_Load();
     f.cboTopics->setCurrentIndex(1);
@@ -125,8 +125,8 @@ TEST_F(CaptureOpenerTest, NewSubtopicButtonAddsUnderTheChosenTopic) {
 
 TEST_F(CaptureOpenerTest, CancelledNewInfoChangesNothing) {
     modMain::CurrentAssessmentNum = 1;
-    modMain::LoadTopics();
-    modMain::LoadSubtopics();
+    ShowMessages(modMain::LoadTopics());
+    ShowMessages(modMain::LoadSubtopics());
     frmAddNewQuestion f;
     f.Form_Load();
     dialogs.OnModal([](QDialog& d) { dynamic_cast<frmNewInfo&>(d).cmdCancel->click(); });

@@ -64,8 +64,8 @@ protected:
         ExecSql(tf.Store(), "insert into Topics (Topic, AssessmentNum, Available) values ('Fractions', 1, 1)");
         ExecSql(tf.Store(), "insert into Subtopics (TopicID, Subtopic, AssessmentNum, Available) values (1, 'Halves', 1, 1)");
         modMain::CurrentAssessmentNum = 1;
-        modMain::LoadTopics();
-        modMain::LoadSubtopics();
+        ShowMessages(modMain::LoadTopics());
+        ShowMessages(modMain::LoadSubtopics());
         f.Form_Load();
     }
     std::string Count(const std::string& where) {

@@ -94,7 +94,7 @@ TEST(AnswerKeyOffice, KeyAndNotesHoldEveryAnswerWholeInsideTheSlide) {
         options.Layout = c.layout;
         {
             ScriptedDialogs dialogs;
-            DeckBuilder::CreatePresentation(CurrentDeck(), options);
+            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{}) << c.name;
             ASSERT_TRUE(dialogs.Messages().empty()) << c.name;
         }
         fs::path built;

@@ -65,7 +65,7 @@ struct Deck {
         DeckBuilder::DeckOptions options{false, true};
         options.Layout = layout;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         EXPECT_TRUE(dialogs.Messages().empty());
         return recorder.Last()->Document();
     }

@@ -73,7 +73,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const std::string cap1 = "Algebra - Linear", cap2 = "Geometry - Angles";
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
@@ -89,6 +89,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithCaptionsAndKeyCallSequence) {
                       "Shapes.Item(3).TextFrame.WordWrap = 0", "Shapes.Item(3).TextFrame.TextRange.Font.Size = 15",
                       "Slides.Item(1)", "Slide(1).Select", "BuildFinished"});
     EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(failures, UserMessages{});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(recorder.Last()->SelectedSlide(), 1);
     EXPECT_TRUE(recorder.Last()->Visible());
@@ -99,7 +100,7 @@ TEST_F(DeckBuilderTest, DeckSmallWithoutCaptionsOrKeyCallSequence) {
     Catalogue(2);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
     std::vector<std::string> expected = {"CreateObject(\"powerpoint.application\")", "Presentations.Add(-1)",
                                          "Visible = -1"};
     Append(expected, QuestionSlideCalls(1, 1, Pic(1), nullptr));
@@ -125,7 +126,7 @@ TEST_F(DeckBuilderTest, DeckAnswerKeyBreaksAfter25) {
         Catalogue(n);
         ChooseAll();
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}), UserMessages{}) << n;
         const auto& slides = Doc().Slides;
         ASSERT_EQ(slides.size(), static_cast<std::size_t>(n + 2)) << n;
         const auto& key1 = slides[n].Shapes;
@@ -152,7 +153,7 @@ TEST_F(DeckBuilderTest, DeckScatteredChoicesNumberedWithoutGaps) {
     Catalogue(8);
     for (int i : {2, 5, 6, 8}) DeckQuestionList[i].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
     const int picks[] = {2, 5, 6, 8};
@@ -168,7 +169,7 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     Catalogue(5, {3});
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 3u);  // two complete slides, the third partial, no key
     EXPECT_EQ(slides[1].Shapes.size(), 3u);
@@ -176,9 +177,11 @@ TEST_F(DeckBuilderTest, DeckMissingThirdPictureStopsTheBuild) {
     EXPECT_EQ(slides[2].Shapes[0].Text, "Algebra - Linear");
     EXPECT_EQ(slides[2].Shapes[1].Text, "");
     EXPECT_EQ(recorder.Last()->SelectedSlide(), 3);  // slide 1 not selected again
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, DeckBuilder::kMissingPictureMessage);
-    EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
+    // Said by whoever asked for the deck: the builder itself shows nothing.
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].text, DeckBuilder::kMissingPictureMessage);
+    EXPECT_EQ(failures[0].title, "File Missing");
+    EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Calls().back(), "BuildFinished");  // what was built is still handed over
 }
 
@@ -188,9 +191,10 @@ TEST_F(DeckBuilderTest, DeckUnreadablePictureFailsLikeAMissingOne) {
     std::ofstream(folder.Files() / "1.jpg") << "not a picture";
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}),
+              (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
     EXPECT_EQ(Doc().Slides.size(), 1u);
-    EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage});
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // The picture is found whatever the letter case of its extension.
@@ -199,7 +203,7 @@ TEST_F(DeckBuilderTest, DeckFindsUpperCasePictureNames) {
     WriteTestJpeg(folder.Files() / "1.JPG", 16, 16);
     ChooseAll();
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Doc().Slides[0].Shapes[1].Picture.FileName, (folder.Files() / "1.JPG").string());
 }
@@ -213,11 +217,12 @@ TEST(DeckBuilder, DeckApplicationThatCannotStartShowsItsOwnMessage) {
         throw ppt::PresentationError("no presentation program");
     });
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].title, "Error");
-    EXPECT_NE(dialogs.Messages()[0].text.find("no presentation program"), std::string::npos);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].title, "Error");
+    EXPECT_NE(failures[0].text.find("no presentation program"), std::string::npos);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 namespace {
@@ -248,7 +253,7 @@ TEST_F(DeckBuilderTest, DeckLargePicturesAreScaledIntoTheSlide) {
         DeckQuestionList[1].Selected = true;
         WriteTestJpeg(Paths::NewPictureFile(1), c.width, c.height);
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {c.caption, false}), UserMessages{}) << c.width;
         ASSERT_TRUE(dialogs.Messages().empty()) << c.width;
         const SlideShape& pic = PictureOf(Doc().Slides[0]);
         const float top = c.caption ? 70 : 50;
@@ -300,7 +305,7 @@ TEST_F(DeckBuilderTest, DeckClassicLongCaptionGoesOntoASecondLineAboveTheNumber)
         WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
     }
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, false});
+    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, false}), UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));
@@ -365,7 +370,7 @@ TEST_F(DeckBuilderTest, DeckLongCaptionsAndAnswersStayInsideTheSlide) {
         WriteTestJpeg(Paths::NewPictureFile(i), 40, 30);
     }
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = Doc().Slides;
     ASSERT_EQ(slides.size(), 5u);
@@ -431,8 +436,10 @@ TEST_F(DeckBuilderTest, DeckPictureThatDoesNotDecodeStopsTheBuild) {
         ASSERT_TRUE(ReadJpegInfo(bytes)) << damage << ": the headers still read";
         ASSERT_FALSE(JpegProbe::ProbeFile(Paths::NewPictureFile(2)).ok) << damage;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {false, true});
-        EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{DeckBuilder::kMissingPictureMessage}) << damage;
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, true}),
+                  (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}))
+            << damage;
+        EXPECT_TRUE(dialogs.Messages().empty()) << damage;
         ASSERT_EQ(Doc().Slides.size(), 2u) << damage;
         EXPECT_EQ(Doc().Slides[1].Shapes.size(), 1u) << damage;  // only the empty number box
     }

@@ -1,6 +1,7 @@
 // The slide builder on both engines: each question's picture comes from where the bank keeps it
 // (Files/, or the server's Pictures table, fetched one at a time into a file of the run's own),
-// and a question without its picture stops the deck with the builder's message.
+// and a question without its picture stops the deck with the builder's message (which the
+// builder returns and never shows itself).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +32,7 @@ protected:
         const std::int32_t t = BankWrites::AddTopic(a, "Algebra");
         const std::int32_t s = BankWrites::AddSubtopic(t, a, "Linear");
         CurrentAssessmentNum = a;
-        LoadCurrentAssessment();
+        ShowMessages(LoadCurrentAssessment());
         const fs::path made = bank.Folder().Path() / "made.jpg";
         for (int k = 1; k <= n; ++k) {
             const std::int32_t key = BankWrites::AddQuestion({t, s, a, "answer " + std::to_string(k)});
@@ -64,8 +65,9 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
         return std::make_shared<PptxApplication>(
             [deck](const PresentationDocument& doc) { Pptx::WritePackageFile(doc, deck.string()); });
     });
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
     DeckBuilder::SetApplicationFactory(nullptr);
+    EXPECT_EQ(failures, UserMessages{});
     EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{});
     ASSERT_TRUE(fs::exists(deck));
     int picture = 0;
@@ -86,9 +88,9 @@ TEST_P(DeckOn, EachSlideEmbedsItsQuestionsOwnPicture) {
 
 TEST_P(DeckOn, AQuestionWithoutItsPictureStopsTheDeckWithTheBuildersMessage) {
     Catalogue(4, {3});
-    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{{DeckBuilder::kMissingPictureMessage, "File Missing", MsgButtons::OK}}));
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}),
+              (UserMessages{{DeckBuilder::kMissingPictureMessage, "File Missing"}}));
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{}) << "the builder shows nothing itself";
     int pictures = 0;
     for (const SlideContent& slide : recorder.Last()->Document().Slides)
         for (const SlideShape& shape : slide.Shapes) pictures += shape.kind == SlideShape::Kind::Picture;
@@ -101,14 +103,14 @@ TEST_P(DeckOn, APictureOverTheSizeLimitStopsTheDeckSayingSoAndNamingTheQuestion)
     Catalogue(4);
     const std::int32_t big = DeckQuestionList[3].SOLIndex;
     Pictures().Write(big, TestJpegs::Flat(10000, 10000));
-    DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}),
+              (UserMessages{
                   {"The creation of the powerpoint has been aborted because the picture of question " +
                        std::to_string(big) +
                        " is too large: 10000 x 10000 pixels, more than the 33554432 (32 megapixels) a picture may "
                        "have. Please go to Manage Assessments and delete that question.",
-                   "Picture Too Large", MsgButtons::OK}}));
+                   "Picture Too Large"}}));
+    EXPECT_EQ(dialogs.Messages(), std::vector<RecordedMessage>{}) << "the builder shows nothing itself";
     int pictures = 0;
     for (const SlideContent& slide : recorder.Last()->Document().Slides)
         for (const SlideShape& shape : slide.Shapes) pictures += shape.kind == SlideShape::Kind::Picture;

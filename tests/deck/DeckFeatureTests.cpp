@@ -45,7 +45,7 @@ protected:
     // The deck written by the default application, in the Presentations folder.
     fs::path Build(const DeckOptions& options) {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front().text;
         fs::path newest;
         for (const auto& e : fs::directory_iterator(Paths::PresentationFolder()))
@@ -103,7 +103,8 @@ TEST_F(FeatureTest, EverySlideHasATitleAndEveryPictureADescription) {
             SCOPED_TRACE(std::string(layout == SlideLayout::Fit ? "fit" : "classic") + (captions ? ", captions" : ", no captions"));
             RecorderInstall recorder;
             ScriptedDialogs dialogs;
-            DeckBuilder::CreatePresentation(CurrentDeck(), Options(captions, true, false, layout));
+            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(captions, true, false, layout)),
+                      UserMessages{});
             ASSERT_TRUE(dialogs.Messages().empty());
             const auto& slides = recorder.Last()->Document().Slides;
             ASSERT_GE(slides.size(), 27u);  // 26 question slides and the key
@@ -219,7 +220,8 @@ TEST_F(FeatureTest, FitLayoutPictureFillsTheFreeAreaCentred) {
     for (bool caption : {true, false}) {
         RecorderInstall recorder;
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), Options(caption, false, false, SlideLayout::Fit));
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(caption, false, false, SlideLayout::Fit)),
+                  UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
         const auto& slides = recorder.Last()->Document().Slides;
         ASSERT_EQ(slides.size(), std::size(cases));
@@ -301,7 +303,8 @@ TEST_F(FeatureTest, FitLayoutLongCaptionWrapsBeforeItShrinks) {
     }
     RecorderInstall recorder;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, false, false, SlideLayout::Fit));
+    ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), Options(true, false, false, SlideLayout::Fit)),
+              UserMessages{});
     ASSERT_TRUE(dialogs.Messages().empty());
     const auto& slides = recorder.Last()->Document().Slides;
     ASSERT_EQ(slides.size(), std::size(cases));

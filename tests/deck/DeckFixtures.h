@@ -2,6 +2,7 @@
 // Small helpers shared by the presentation builder's tests.
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height, int
                    int xDensity = 1, int yDensity = 1, int seed = 0);
 // A white picture with a pure red frame `frame` pixels wide along its four edges.
 void WriteFramedTestJpeg(const std::filesystem::path& path, int width, int height, int frame);
+
+// A builder's message as a failed expectation shows it.
+inline void PrintTo(const UserMessage& m, std::ostream* out) { *out << m.title << ": " << m.text; }
 
 // Installs a factory that hands out recorders and keeps the last one; restores the default.
 class RecorderInstall {

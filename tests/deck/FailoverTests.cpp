@@ -85,8 +85,8 @@ protected:
     // A question saved through the add-question window, as the teacher does it.
     void SaveQuestion(int seed) {
         modMain::CurrentAssessmentNum = 1;
-        modMain::LoadTopics();
-        modMain::LoadSubtopics();
+        ShowMessages(modMain::LoadTopics());
+        ShowMessages(modMain::LoadSubtopics());
         frmAddNewQuestion f;
         f.Form_Load();
         Paste(f, Flat(seed));

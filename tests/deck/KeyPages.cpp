@@ -32,14 +32,10 @@ std::string Unescaped(std::string s) {
     return s;
 }
 
-std::string Describe(const PdfLine& l) {
+std::string Describe(const std::string& text, double xMin, double yMin, double xMax, double yMax) {
     std::ostringstream out;
-    out << "\"" << l.Text() << "\" [" << l.xMin << ", " << l.yMin << " - " << l.xMax << ", " << l.yMax << "]";
+    out << "\"" << text << "\" [" << xMin << ", " << yMin << " - " << xMax << ", " << yMax << "]";
     return out.str();
-}
-
-bool Overlap(const PdfLine& a, const PdfLine& b) {
-    return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
 }
 
 bool StartsWithNumber(const std::string& text) {
@@ -71,11 +67,17 @@ std::vector<PdfLine> InReadingOrder(std::vector<PdfLine> lines) {
 }
 }  // namespace
 
+std::string PdfWord::Described() const { return Describe(text, xMin, yMin, xMax, yMax); }
+
 std::string PdfLine::Text() const {
     std::string out;
     for (const PdfWord& w : words) out += (out.empty() ? "" : " ") + w.text;
     return out;
 }
+
+std::string PdfLine::Described() const { return Describe(Text(), xMin, yMin, xMax, yMax); }
+
+bool PdfLine::Overlaps(const PdfLine& b) const { return xMin < b.xMax && b.xMin < xMax && yMin < b.yMax && b.yMin < yMax; }
 
 std::vector<PdfLine> PdfPageLines(const fs::path& pdf, int page) {
     const std::string xml = Run("pdftotext -bbox-layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
@@ -91,6 +93,13 @@ std::vector<PdfLine> PdfPageLines(const fs::path& pdf, int page) {
             l.words.push_back({std::stod((*w)[1]), std::stod((*w)[2]), std::stod((*w)[3]), std::stod((*w)[4]), Unescaped((*w)[5])});
         out.push_back(std::move(l));
     }
+    return out;
+}
+
+std::vector<PdfWord> PdfPageWords(const fs::path& pdf, int page) {
+    std::vector<PdfWord> out;
+    for (PdfLine& l : PdfPageLines(pdf, page))
+        for (PdfWord& w : l.words) out.push_back(std::move(w));
     return out;
 }
 
@@ -139,9 +148,9 @@ std::vector<std::string> KeyProblems(const fs::path& pdf, int first, int last, c
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const PdfLine& a = lines[i];
             if (!(a.xMin >= 0 && a.yMin >= 0 && a.xMax <= width && a.yMax <= height))
-                problems.push_back(where + "outside the page: " + Describe(a));
+                problems.push_back(where + "outside the page: " + a.Described());
             for (std::size_t j = i + 1; j < lines.size(); ++j)
-                if (Overlap(a, lines[j])) problems.push_back(where + Describe(a) + " overlaps " + Describe(lines[j]));
+                if (a.Overlaps(lines[j])) problems.push_back(where + a.Described() + " overlaps " + lines[j].Described());
             double size = 1e9;
             for (const PdfWord& w : a.words) {
                 words.insert(w.text);
@@ -151,7 +160,7 @@ std::vector<std::string> KeyProblems(const fs::path& pdf, int first, int last, c
                 std::ostringstream at;
                 at.precision(3);
                 at << size;
-                problems.push_back(where + "at about " + at.str() + " pt: " + Describe(a));
+                problems.push_back(where + "at about " + at.str() + " pt: " + a.Described());
             }
         }
     }

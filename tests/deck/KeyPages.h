@@ -8,14 +8,19 @@
 struct PdfWord {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // points from the page's top-left corner
     std::string text;                                // XML escapes undone
+    std::string Described() const;                   // the text and its box, for a test's message
 };
 struct PdfLine {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     std::vector<PdfWord> words;
     std::string Text() const;  // the words joined by blanks
+    std::string Described() const;
+    bool Overlaps(const PdfLine& other) const;  // the two boxes share any area
 };
 
 std::vector<PdfLine> PdfPageLines(const std::filesystem::path& pdf, int page);
+// Every word of the page, line after line.
+std::vector<PdfWord> PdfPageWords(const std::filesystem::path& pdf, int page);
 int PdfPageCount(const std::filesystem::path& pdf);
 // Width and height of the first page in points; -1 when unknown.
 std::pair<double, double> PdfPageSize(const std::filesystem::path& pdf);

@@ -424,19 +424,22 @@ TEST_F(HandoutTest, HandoutNeverReplacesAnExistingFile) {
     EXPECT_EQ(entries, 5u);  // store, Files, sheet.pdf, aside.txt, link.pdf: no temporary left
 }
 
-// The windows' entry: the sheet goes to the Presentations folder under a new name each time, the
-// teacher is told where; a missing picture gives its own message and no file.
+// The windows' entry: the sheet goes to the Presentations folder under a new name each time, and
+// the window tells the teacher where; a missing picture gives its own message and no file.
 TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     Add(1, 50, 40);
     Add(2, 50, 40);
     fs::path first, second;
     {
         ScriptedDialogs dialogs;
-        first = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
-        second = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
-        ASSERT_EQ(dialogs.Messages().size(), 2u);
-        EXPECT_EQ(dialogs.Messages()[0].text, "The test sheet has been saved as " + first.string() + ".");
-        EXPECT_EQ(dialogs.Messages()[0].title, "Test Sheet Saved");
+        const PdfHandout::Handout made = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+        first = made.File;
+        EXPECT_FALSE(made.Failed);
+        second = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).File;
+        // What the window says of it; the builder itself says nothing.
+        EXPECT_EQ(PdfHandout::SheetSavedMessage(first), "The test sheet has been saved as " + first.string() + ".");
+        EXPECT_EQ(PdfHandout::SheetSavedTitle(), "Test Sheet Saved");
+        EXPECT_TRUE(dialogs.Messages().empty());
     }
     EXPECT_EQ(first.parent_path(), Paths::PresentationFolder());
     EXPECT_EQ(first.extension(), ".pdf");
@@ -445,10 +448,12 @@ TEST_F(HandoutTest, HandoutForTheWindowSavesBesideTheDecks) {
     EXPECT_TRUE(fs::exists(first) && fs::exists(second));
     fs::remove(Paths::NewPictureFile(2));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, PdfHandout::kMissingPictureMessage);
-    EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
+    const PdfHandout::Handout none = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+    EXPECT_TRUE(none.File.empty());
+    ASSERT_TRUE(none.Failed);
+    EXPECT_EQ(none.Failed->text, PdfHandout::kMissingPictureMessage);
+    EXPECT_EQ(none.Failed->title, "File Missing");
+    EXPECT_TRUE(dialogs.Messages().empty());
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::PresentationFolder())) ++files;
     EXPECT_EQ(files, 2u);
@@ -625,7 +630,9 @@ TEST_F(HandoutTest, HandoutPictureOverTheSizeLimitSaysSoAndNamesTheQuestion) {
     }
     EXPECT_TRUE(fs::is_empty(target.parent_path()));
     ScriptedDialogs dialogs;
-    EXPECT_TRUE(PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true}).empty());
-    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{message, "Picture Too Large", MsgButtons::OK}}));
+    const PdfHandout::Handout none = PdfHandout::CreateHandout(CurrentDeck(), DeckBuilder::DeckOptions{true, true});
+    EXPECT_TRUE(none.File.empty());
+    EXPECT_EQ(none.Failed, (UserMessage{message, "Picture Too Large"}));
+    EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_FALSE(fs::exists(Paths::PresentationFolder()) && !fs::is_empty(Paths::PresentationFolder()));
 }

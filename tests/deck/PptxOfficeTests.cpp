@@ -51,14 +51,6 @@ std::string PageText(const fs::path& pdf, int page) {
     return Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
 }
 
-int PageCount(const fs::path& pdf) {
-    std::istringstream info(Run("pdfinfo " + Quote(pdf)));
-    std::string line;
-    while (std::getline(info, line))
-        if (line.rfind("Pages:", 0) == 0) return std::atoi(line.c_str() + 6);
-    return -1;
-}
-
 bool HasWord(const std::string& text, const std::string& word) {
     // A whole token: "#1" must not be satisfied by "#12".
     for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
@@ -69,60 +61,16 @@ bool HasWord(const std::string& text, const std::string& word) {
     }
     return false;
 }
-// A piece of text on a PDF page with its box, in points from the page's top-left corner.
-struct TextBox {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    std::string text;
-};
-
-// The words (element "word") or the lines ("line", their words joined by blanks) of one page,
-// as pdftotext -bbox-layout places them.
-std::vector<TextBox> PageBoxes(const fs::path& pdf, int page, const std::string& element) {
-    const std::string xml = Run("pdftotext -bbox-layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                " " + Quote(pdf) + " -");
-    const std::regex open("<" + element + " xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">");
-    const std::regex word("<word [^>]*>([^<]*)</word>");
-    std::vector<TextBox> out;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), open); it != std::sregex_iterator(); ++it) {
-        TextBox b{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), {}};
-        const std::size_t start = static_cast<std::size_t>(it->position() + it->length());
-        const std::size_t end = xml.find("</" + element + ">", start);
-        const std::string inner = xml.substr(start, end - start);
-        if (element == "word") b.text = inner;
-        for (auto w = std::sregex_iterator(inner.begin(), inner.end(), word); w != std::sregex_iterator(); ++w)
-            b.text += (b.text.empty() ? "" : " ") + (*w)[1].str();
-        out.push_back(b);
-    }
-    return out;
-}
-
-std::pair<double, double> PageSize(const fs::path& pdf) {
-    std::smatch m;
-    const std::string info = Run("pdfinfo " + Quote(pdf));
-    if (!std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) return {-1, -1};
-    return {std::stod(m[1]), std::stod(m[2])};
-}
-
-bool Overlap(const TextBox& a, const TextBox& b) {
-    return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
-}
-
-std::string Describe(const TextBox& b) {
-    std::ostringstream out;
-    out << "\"" << b.text << "\" [" << b.xMin << ", " << b.yMin << " - " << b.xMax << ", " << b.yMax << "]";
-    return out.str();
-}
-
 // Every text line of the page lies inside the page and no two lines share any area; returns the lines.
-std::vector<TextBox> ExpectLinesApartAndOnThePage(const fs::path& pdf, int page) {
-    const auto [width, height] = PageSize(pdf);
-    const auto lines = PageBoxes(pdf, page, "line");
+std::vector<PdfLine> ExpectLinesApartAndOnThePage(const fs::path& pdf, int page) {
+    const auto [width, height] = PdfPageSize(pdf);
+    const auto lines = PdfPageLines(pdf, page);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const TextBox& a = lines[i];
+        const PdfLine& a = lines[i];
         EXPECT_TRUE(a.xMin >= 0 && a.yMin >= 0 && a.xMax <= width && a.yMax <= height)
-            << "page " << page << ": off the page: " << Describe(a);
+            << "page " << page << ": off the page: " << a.Described();
         for (std::size_t j = i + 1; j < lines.size(); ++j)
-            EXPECT_FALSE(Overlap(a, lines[j])) << "page " << page << ": " << Describe(a) << " overlaps " << Describe(lines[j]);
+            EXPECT_FALSE(a.Overlaps(lines[j])) << "page " << page << ": " << a.Described() << " overlaps " << lines[j].Described();
     }
     return lines;
 }
@@ -210,7 +158,7 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -219,8 +167,8 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     const fs::path pdf = ConvertToPdf(pptx, folder.Path());
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
     KeepForLooking(pptx, pdf, "deck30");
-    ASSERT_EQ(PageCount(pdf), 32);
-    const auto [pageWidth, pageHeight] = PageSize(pdf);
+    ASSERT_EQ(PdfPageCount(pdf), 32);
+    const auto [pageWidth, pageHeight] = PdfPageSize(pdf);
     ASSERT_NEAR(pageWidth, 960, 0.1);
     ASSERT_NEAR(pageHeight, 540, 0.1);
     for (int i = 1; i <= 30; ++i) {
@@ -234,17 +182,17 @@ TEST(PptxOffice, PptxImpressShowsA30QuestionDeckWithKeyInsideThePage) {
     // The long captions: on two lines, on the page, above "#n", at 15 pt or more (measured
     // against the number's 18 pt); the longest one cut with an ellipsis.
     for (int page : {2, 3}) {
-        const auto words = PageBoxes(pdf, page, "word");
+        const auto words = PdfPageWords(pdf, page);
         const std::string number = "#" + std::to_string(page);
-        const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
+        const auto hash = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == number; });
         ASSERT_NE(hash, words.end()) << "page " << page;
         ASSERT_GT(words.size(), 10u) << "page " << page;
         std::set<long> lineTops;
-        for (const TextBox& w : words) {
+        for (const PdfWord& w : words) {
             if (&w == &*hash) continue;
-            EXPECT_LE(w.yMax, hash->yMin) << "page " << page << ": " << Describe(w) << " reaches " << Describe(*hash);
-            EXPECT_TRUE(w.xMin >= 0 && w.xMax <= pageWidth) << "page " << page << ": " << Describe(w);
-            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 18, 15 - 0.3) << "page " << page << ": " << Describe(w);
+            EXPECT_LE(w.yMax, hash->yMin) << "page " << page << ": " << w.Described() << " reaches " << hash->Described();
+            EXPECT_TRUE(w.xMin >= 0 && w.xMax <= pageWidth) << "page " << page << ": " << w.Described();
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 18, 15 - 0.3) << "page " << page << ": " << w.Described();
             lineTops.insert(std::lround(w.yMin));
         }
         EXPECT_EQ(lineTops.size(), 2u) << "page " << page << ":\n" << PageText(pdf, page);
@@ -319,7 +267,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {true, true}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -327,7 +275,7 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     const fs::path pdf = ConvertToPdf(pptx, folder.Path());
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
     KeepForLooking(pptx, pdf, "samplebank");
-    ASSERT_EQ(PageCount(pdf), 22);
+    ASSERT_EQ(PdfPageCount(pdf), 22);
     for (int i = 1; i <= 21; ++i) {
         const std::string text = PageText(pdf, i);
         EXPECT_TRUE(HasWord(text, "#" + std::to_string(i))) << "page " << i << ":\n" << text;
@@ -335,8 +283,8 @@ TEST(PptxOffice, PptxImpressShowsTheSampleBankWithAReadableKey) {
     }
     const auto lines = ExpectLinesApartAndOnThePage(pdf, 22);
     ASSERT_EQ(lines.size(), 22u);
-    EXPECT_EQ(lines[0].text, "Answer Key");
-    for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].text, std::to_string(a) + ") " + answers[a - 1]);
+    EXPECT_EQ(lines[0].Text(), "Answer Key");
+    for (int a = 1; a <= 21; ++a) EXPECT_EQ(lines[a].Text(), std::to_string(a) + ") " + answers[a - 1]);
 }
 
 // Long captions of the fit layout as LibreOffice shows them: on at most two lines beside and
@@ -369,7 +317,7 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         ScriptedDialogs dialogs;
         DeckBuilder::DeckOptions options{true, false};
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -377,13 +325,13 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
     const fs::path pdf = ConvertToPdf(pptx, folder.Path());
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
     KeepForLooking(pptx, pdf, "fitcaptions");
-    ASSERT_EQ(PageCount(pdf), 4);
+    ASSERT_EQ(PdfPageCount(pdf), 4);
     for (int page = 1; page <= 4; ++page) {
         const Case& c = cases[page - 1];
         SCOPED_TRACE("page " + std::to_string(page));
-        const auto words = PageBoxes(pdf, page, "word");
+        const auto words = PdfPageWords(pdf, page);
         const std::string number = "#" + std::to_string(page);
-        const auto hash = std::find_if(words.begin(), words.end(), [&](const TextBox& w) { return w.text == number; });
+        const auto hash = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == number; });
         ASSERT_NE(hash, words.end());
         const Rendering shot = RenderPage(pdf, page, folder.Path());
         ASSERT_EQ(shot.width, 960);
@@ -397,12 +345,12 @@ TEST(PptxOffice, PptxImpressShowsLongFitCaptionsOnTwoLinesAboveThePicture) {
         ASSERT_GT(pictureTop, 0) << "no picture";
         std::set<long> lineTops;
         std::string shown;
-        for (const TextBox& w : words) {
-            EXPECT_LE(w.yMax, pictureTop + 0.5) << Describe(w) << " reaches the picture";
+        for (const PdfWord& w : words) {
+            EXPECT_LE(w.yMax, pictureTop + 0.5) << w.Described() << " reaches the picture";
             if (&w == &*hash) continue;
-            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 40, 20 - 0.3) << Describe(w);
-            EXPECT_GT(w.xMin, hash->xMax) << Describe(w);
-            EXPECT_LE(w.xMax, 960) << Describe(w);
+            EXPECT_GE((w.yMax - w.yMin) / (hash->yMax - hash->yMin) * 40, 20 - 0.3) << w.Described();
+            EXPECT_GT(w.xMin, hash->xMax) << w.Described();
+            EXPECT_LE(w.xMax, 960) << w.Described();
             lineTops.insert(std::lround(w.yMin));
             shown += w.text;
         }
@@ -509,7 +457,7 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
             ScriptedDialogs dialogs;
             DeckBuilder::DeckOptions options{true, true};
             options.Layout = layout;
-            DeckBuilder::CreatePresentation(CurrentDeck(), options);
+            ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
             ASSERT_TRUE(dialogs.Messages().empty());
         }
         const fs::path pptx = folder.Path() / (name + ".pptx");
@@ -518,7 +466,7 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
         const fs::path pdf = ConvertToPdf(pptx, folder.Path());
         ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
         KeepForLooking(pptx, pdf, "titles-" + name);
-        const int pages = PageCount(pdf);
+        const int pages = PdfPageCount(pdf);
         ASSERT_GE(pages, 31);
         // LibreOffice names a page, and so its entry in the outline, after its title, of a long
         // one only its first 63 characters.
@@ -576,7 +524,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         DeckBuilder::DeckOptions options{true, true};
         options.AnswersInNotes = true;
         options.Layout = DeckBuilder::SlideLayout::Fit;
-        DeckBuilder::CreatePresentation(CurrentDeck(), options);
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), options), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty());
     }
     const fs::path pptx = OnlyPresentation();
@@ -585,7 +533,7 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
         ConvertToPdf(pptx, folder.Path(), "pdf:impress_pdf_Export:{\"ExportNotesPages\":{\"type\":\"boolean\",\"value\":\"true\"}}");
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
     KeepForLooking(pptx, pdf, "fitnotes");
-    ASSERT_EQ(PageCount(pdf), 12);  // 6 slides, 6 notes pages
+    ASSERT_EQ(PdfPageCount(pdf), 12);  // 6 slides, 6 notes pages
     for (int i = 1; i <= 5; ++i) {
         const std::string slide = PageText(pdf, i), notes = PageText(pdf, 6 + i);
         EXPECT_TRUE(HasWord(slide, "#" + std::to_string(i))) << slide;
@@ -609,9 +557,9 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
     EXPECT_NEAR(maxX, 889, 2);
     EXPECT_NEAR(minY, 69, 2);
     EXPECT_NEAR(maxY, 529, 2);
-    const auto words = PageBoxes(pdf, 1, "word");
-    const auto hash = std::find_if(words.begin(), words.end(), [](const TextBox& w) { return w.text == "#1"; });
-    const auto caption = std::find_if(words.begin(), words.end(), [](const TextBox& w) { return w.text == "Geography"; });
+    const auto words = PdfPageWords(pdf, 1);
+    const auto hash = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "#1"; });
+    const auto caption = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Geography"; });
     ASSERT_NE(hash, words.end());
     ASSERT_NE(caption, words.end());
     EXPECT_LE(hash->yMax, minY);
@@ -621,8 +569,8 @@ TEST(PptxOffice, PptxImpressShowsFitLayoutAndNotesPages) {
     EXPECT_NEAR(hash->yMax, caption->yMax, 6);  // one line
     const auto key = ExpectLinesApartAndOnThePage(pdf, 6);
     ASSERT_EQ(key.size(), 6u);
-    EXPECT_EQ(key[1].text, "1) Ottawa");
-    EXPECT_EQ(key[2].text, "2) Canberra &amp; Sydney");  // as the bounding-box listing escapes it
+    EXPECT_EQ(key[1].Text(), "1) Ottawa");
+    EXPECT_EQ(key[2].Text(), "2) Canberra & Sydney");
     EXPECT_GT(key[1].yMax - key[1].yMin, 25);  // 28 pt
 }
 
@@ -660,15 +608,15 @@ TEST(PptxOffice, PptxImpressShowsCmykProgressiveAndQuirkyPicturesInTheirColours)
     for (auto& q : DeckQuestionList) q.Selected = true;
     {
         ScriptedDialogs dialogs;
-        DeckBuilder::CreatePresentation(CurrentDeck(), {false, false});
+        ASSERT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}), UserMessages{});
         ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
     }
     const fs::path pptx = OnlyPresentation();
     const fs::path pdf = ConvertToPdf(pptx, folder.Path());
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice did not convert " << pptx;
     KeepForLooking(pptx, pdf, "colours");
-    ASSERT_EQ(PageCount(pdf), static_cast<int>(pictures.size()));
-    for (int page = 1; page <= PageCount(pdf); ++page) {
+    ASSERT_EQ(PdfPageCount(pdf), static_cast<int>(pictures.size()));
+    for (int page = 1; page <= PdfPageCount(pdf); ++page) {
         SCOPED_TRACE("slide " + std::to_string(page));
         const Rendering r = RenderPage(pdf, page, folder.Path());
         ASSERT_EQ(r.width, 960);

@@ -31,7 +31,7 @@ std::vector<fs::path> Presentations() {
 fs::path BuildDeck(bool topic, bool key) {
     ScriptedDialogs dialogs;
     const auto before = Presentations();
-    DeckBuilder::CreatePresentation(CurrentDeck(), {topic, key});
+    EXPECT_EQ(DeckBuilder::CreatePresentation(CurrentDeck(), {topic, key}), UserMessages{});
     EXPECT_TRUE(dialogs.Messages().empty());
     const auto after = Presentations();
     EXPECT_EQ(after.size(), before.size() + 1);
@@ -285,10 +285,11 @@ TEST(Pptx, PptxUnwritableFolderFailsBeforeTheBuild) {
     DeckQuestionList.Append(MakeQuestion(1, 1, 1, "x"));
     DeckQuestionList[1].Selected = true;
     ScriptedDialogs dialogs;
-    DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].title, "Error");
-    EXPECT_NE(dialogs.Messages()[0].text.find("Presentations"), std::string::npos);
+    const UserMessages failures = DeckBuilder::CreatePresentation(CurrentDeck(), {true, true});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].title, "Error");
+    EXPECT_NE(failures[0].text.find("Presentations"), std::string::npos);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST(Pptx, PptxXmlTextEscapesAndRepairs) {

@@ -23,6 +23,7 @@
 
 #include "DeckWindowFixture.h"
 #include "WriteFailures.h"
+#include "deck/PdfHandout.h"
 #include "deck/pptx/FitGeometry.h"
 #include "platform/Paths.h"
 #include "deck/pptx/PresentationFile.h"
@@ -334,6 +335,54 @@ TEST_F(frmMainOutputTest, BothSavesDeckAndSheetUnderOneNameAndSaysSoOnce) {
               (std::vector<RecordedMessage>{{"The presentation and the test sheet have been saved as " +
                                                  decks[0].string() + " and " + sheets[0].string() + ".",
                                              "Presentation Saved", MsgButtons::OK}}));
+}
+
+// A message as a failed expectation shows it.
+static void PrintTo(const RecordedMessage& m, std::ostream* out) { *out << m.title << ": " << m.text; }
+
+// A picture missing from the draw: the window says why each output failed, with the builder's
+// own title and text, in the order they failed (the deck's first), and a deck cut short is saved
+// and opened only after that. The builders alone, on the same draw, report those very failures
+// and show nothing.
+TEST_F(frmMainOutputTest, AMissingPictureIsSaidByTheWindowAsTheBuildersReportIt) {
+    DeckBuilder::SetApplicationFactory({});  // the real writer, and the window's opening of the deck
+    fs::remove(Paths::NewPictureFile(3));
+    Open();
+    ClickOption("optSelectNo");
+    const RecordedMessage deckMissing{DeckBuilder::kMissingPictureMessage, "File Missing", MsgButtons::OK};
+    const RecordedMessage sheetMissing{PdfHandout::kMissingPictureMessage, "File Missing", MsgButtons::OK};
+    for (const std::string output : {"PowerPoint", "PDF", "both"}) {
+        SCOPED_TRACE(output);
+        for (const fs::path& made : Written(".pptx")) fs::remove(made);
+        Choose(Find<QComboBox>("cboOutput"), QString::fromStdString(output));
+        Find<QLineEdit>("txtQuestions")->setText("10");  // every question, 3 among them
+        dialogs->ClearMessages();
+        Click("cmdCreate");
+        std::vector<RecordedMessage> expected;
+        if (output != "PDF") expected.push_back(deckMissing);
+        if (output != "PowerPoint") expected.push_back(sheetMissing);
+        if (output != "PDF") {
+            // The deck as far as it got, saved and then opened (here: said where it is).
+            const auto decks = Written(".pptx");
+            ASSERT_EQ(decks.size(), 1u);
+            expected.push_back({"The presentation has been saved as " + decks[0].string() + ".", "Presentation Saved",
+                                MsgButtons::OK});
+        }
+        EXPECT_EQ(dialogs->Messages(), expected);
+
+        dialogs->ClearMessages();
+        RecorderInstall alone;  // the builder's deck goes nowhere, and is not opened
+        const DeckDraw::Deck draw = window->CurrentDeck();
+        if (output != "PDF") {
+            EXPECT_EQ(DeckBuilder::CreatePresentation(draw, window->Options()),
+                      (UserMessages{{deckMissing.text, deckMissing.title}}));
+        }
+        if (output != "PowerPoint") {
+            EXPECT_EQ(PdfHandout::CreateHandout(draw, window->Options()).Failed,
+                      (UserMessage{sheetMissing.text, sheetMissing.title}));
+        }
+        EXPECT_EQ(dialogs->Messages(), std::vector<RecordedMessage>{}) << "a builder showed a message itself";
+    }
 }
 
 TEST_F(frmMainOutputTest, ReviewBuildsTheSheetOfTheIncludedQuestions) {

@@ -3,8 +3,6 @@
 // collection's tables and checksums; written by the export window, by quizloom-bank and by the
 // engine they share; damaged or linked pictures refused with nothing left behind.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -12,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -23,6 +20,7 @@
 #include "EngineBank.h"
 #include "ExchangeFixture.h"
 #include "ScriptedDialogs.h"
+#include "ToolRun.h"
 #include "ZipFixtures.h"
 #include "exchange/AnkiPackage.h"
 #include "exchange/ExchangeArchive.h"
@@ -62,38 +60,7 @@ const RecordedMessage kMissing{"Export was aborted because one of the questions 
                                "Please go to Manage Assessments and delete that question.",
                                "File Missing"};
 
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-Ran Shell(const std::string& command) {
-    char errName[] = "/tmp/quizloom-anki-err-XXXXXX";
-    const int fd = ::mkstemp(errName);
-    ::close(fd);
-    Ran r;
-    FILE* p = ::popen((command + " 2>" + ShellQuote(errName) + " </dev/null").c_str(), "r");
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.err = ReadFileBytes(errName);
-    ::unlink(errName);
-    return r;
-}
-
-Ran Tool(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    return Shell(command);
-}
+ToolRun Tool(const std::vector<std::string>& args) { return RunTool(QUIZLOOM_BANK_CLI, args); }
 
 // What anki-reader read from a package.
 struct Read {
@@ -107,8 +74,7 @@ Read ReadWithAnkiReader(const fs::path& package) {
     // Installed by the AnkiReader.Install test; without it nothing here can be checked.
     EXPECT_TRUE(fs::exists(modules)) << "anki-reader is not installed in " << QUIZLOOM_ANKI_READER_DIR
                                      << " (tests/exchange/anki/install_reader.sh)";
-    const Ran r = Shell("node " + ShellQuote(QUIZLOOM_ANKI_READ_SCRIPT) + " " + ShellQuote(QUIZLOOM_ANKI_READER_DIR) +
-                        " " + ShellQuote(package.string()));
+    const ToolRun r = RunTool("node", {QUIZLOOM_ANKI_READ_SCRIPT, QUIZLOOM_ANKI_READER_DIR, package.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     Read read;
     QJsonParseError error{};
@@ -241,9 +207,9 @@ protected:
 
     // The export's catalogue lists of the fixture assessment, as the window and the tool load them.
     void LoadAssessment() {
-        modMain::LoadAssessments();
+        ShowMessages(modMain::LoadAssessments());
         modMain::CurrentAssessmentNum = assessment;
-        modMain::LoadCurrentAssessment();
+        ShowMessages(modMain::LoadCurrentAssessment());
     }
 
     // Everything a reader must find in a package of the fixture bank (questions as given).
@@ -379,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, AnkiOn, ::testing::ValuesIn(EngineNames()),
 TEST_P(AnkiOn, TheToolWritesAPackageAnkiReadersRead) {
     fs::create_directories(out);
     const fs::path package = out / "revision.apkg";
-    const Ran r = Tool({"export", kAssessment, package.string(), "--format", "anki", "--store", bank.Address()});
+    const ToolRun r = Tool({"export", kAssessment, package.string(), "--format", "anki", "--store", bank.Address()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Export was successful.\n");
     ExpectPackageHolds(package, questions);
@@ -461,7 +427,7 @@ TEST_P(AnkiOn, ABadPictureStopsTheExportAndLeavesTheOlderFile) {
     WriteFileBytes(package, "the older file");
     const std::string good = SampleJpeg(questions[2].picture);
     Pictures().Write(questions[2].key, good.substr(0, good.size() / 2));  // cut in half
-    const Ran cut = Tool({"export", kAssessment, package.string(), "--format", "anki", "--force", "--store", bank.Address()});
+    const ToolRun cut = Tool({"export", kAssessment, package.string(), "--format", "anki", "--force", "--store", bank.Address()});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err.rfind("quizloom-bank: File Missing: Export was aborted because one of the questions is missing a "
                             "picture file.  Please go to Manage Assessments and delete that question. (question " +
@@ -523,7 +489,7 @@ TEST(AnkiFolder, APictureThatIsALinkIsRefused) {
     WriteFileBytes(elsewhere, SampleJpeg(7));
     fs::create_symlink(elsewhere, bank.Folder().Files() / (std::to_string(q) + ".jpg"));
     const fs::path package = bank.Folder().Path() / "links.apkg";
-    const Ran r = Tool({"export", "Links", package.string(), "--format", "anki", "--store", bank.Address()});
+    const ToolRun r = Tool({"export", "Links", package.string(), "--format", "anki", "--store", bank.Address()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("File Missing"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(package));
@@ -535,11 +501,11 @@ TEST(AnkiTool, AFormatItDoesNotKnowIsAWrongArgument) {
           std::vector<std::string>{"export", "A", "a.apkg", "--format"},
           std::vector<std::string>{"export", "A", "a.apkg", "--format", "anki", "--format", "anki"},
           std::vector<std::string>{"check", "--format", "anki"}}) {
-        const Ran r = Tool(args);
+        const ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 2) << args.back() << r.err;
         EXPECT_NE(r.err.find("Try quizloom-bank --help."), std::string::npos) << r.err;
     }
-    const Ran help = Tool({"--help"});
+    const ToolRun help = Tool({"--help"});
     EXPECT_NE(help.out.find("--format anki"), std::string::npos) << help.out;
 }
 
@@ -566,9 +532,9 @@ TEST(AnkiNames, NothingIsReadAsAnotherLevelFieldOrDeck) {
             BankWrites::AddQuestion({t, BankWrites::AddSubtopic(t, a, cases[i].subtopic), a, cases[i].answer});
         Pictures().Write(q, SampleJpeg(static_cast<int>(i)));
     }
-    modMain::LoadAssessments();
+    ShowMessages(modMain::LoadAssessments());
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
     const fs::path package = bank.Folder().Path() / "names.apkg";
     {
         Quiet progress;

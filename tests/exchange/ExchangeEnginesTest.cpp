@@ -19,6 +19,7 @@
 #include "store/BankWrites.h"
 #include "EngineBank.h"
 #include "ExchangeFixture.h"
+#include "ToolRun.h"
 #include "platform/Paths.h"
 #include "store/PictureStore.h"
 #include "capture/QuestionSave.h"
@@ -245,7 +246,7 @@ TEST_P(ExchangeOn, AnExportCarriesEachQuestionsPictureFromWhereTheBankKeepsIt) {
     dialogs.ClearMessages();
     const std::int32_t bare = BankWrites::AddQuestion({t, s, a, "bare"});
     (void)bare;
-    modMain::LoadQuestions();
+    ShowMessages(modMain::LoadQuestions());
     exportWindow.cmdExport_Click();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "File Missing");
@@ -435,29 +436,7 @@ namespace {
 
 using namespace std::string_literals;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;  // standard output and error together
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ToolRun BankTool(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
-    for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " 2>&1 </dev/null";
-    ToolRun r;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
-}
+ToolRun BankTool(const std::vector<std::string>& args) { return RunTool(QUIZLOOM_BANK_CLI, args); }
 
 // Written as the Windows program writes it (Windows-1252, CR LF, its shell's zip folders), from
 // a bank where topics and subtopics were deleted while questions under them were not: records
@@ -507,12 +486,12 @@ std::string Joined(const std::string& first, const std::vector<std::string>& lin
 
 // The catalogue of the available assessment called name, as the windows load it.
 void LoadAssessmentNamed(const std::string& name) {
-    modMain::LoadAssessments();
+    ShowMessages(modMain::LoadAssessments());
     modMain::CurrentAssessmentNum = 0;
     for (const AssessmentRec& a : modMain::AssessmentList)
         if (a.AssessmentName == name) modMain::CurrentAssessmentNum = a.AssessmentNum;
     ASSERT_NE(modMain::CurrentAssessmentNum, 0) << name;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
 }
 
 // Each loaded question's caption by its answer.
@@ -565,9 +544,10 @@ TEST_P(ExchangeOn, QuestionsWhoseTopicOrSubtopicTheArchiveLacksAreFiledWhereTheT
     EXPECT_EQ(Shown()[0].text, Joined(Completion(2, 4, 9), kUnfiledNotes, "\r\n"));
     EXPECT_EQ(Shown()[0].title, "Import Complete");
     const ToolRun tool = BankTool({"import", archive.string(), "--name", "By tool", "--store", bank.Address()});
-    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_EQ(tool.status, 0) << tool.out << tool.err;
     EXPECT_EQ(tool.out, Joined("Import was successful.\n\nTopics Imported: 2\nSubtopics Imported: 4\nQuestions Imported: 9",
                                kUnfiledNotes, "\n") + "\nAssessment: By tool\n");
+    EXPECT_EQ(tool.err, "");
 
     for (const std::string name : {"By window", "By tool"}) {
         SCOPED_TRACE(name);
@@ -583,7 +563,7 @@ TEST_P(ExchangeOn, QuestionsWhoseTopicOrSubtopicTheArchiveLacksAreFiledWhereTheT
         // Exported whole: every question with its topic and subtopic.
         const fs::path out = archives / (name + ".zip");
         const ToolRun exported = BankTool({"export", name, out.string(), "--store", bank.Address()});
-        ASSERT_EQ(exported.status, 0) << exported.out;
+        ASSERT_EQ(exported.status, 0) << exported.out << exported.err;
         cRecordReader reader(EntryData(out, "questions.txt"));
         int records = 0;
         for (; !reader.Eof(); ++records) reader.ReadRecord("NNTN");
@@ -591,8 +571,8 @@ TEST_P(ExchangeOn, QuestionsWhoseTopicOrSubtopicTheArchiveLacksAreFiledWhereTheT
     }
     ExpectEachQuestionHasItsPicture();
     const ToolRun check = BankTool({"check", "--store", bank.Address()});
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out.rfind("No problems in the bank", 0), 0u) << check.out;
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.rfind("No problems in the bank", 0), 0u) << check.out << check.err;
 }
 
 // A NUL character, which no bank keeps, is left out of every text of an archive on both engines
@@ -616,9 +596,10 @@ TEST_P(ExchangeOn, TextsHoldingNulCharactersAreKeptWithoutThemAndTheResultSaysSo
     EXPECT_EQ(Shown()[0].title, "Import Complete");
     // Under the archive's own name.
     const ToolRun tool = BankTool({"import", archive.string(), "--store", bank.Address()});
-    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_EQ(tool.status, 0) << tool.out << tool.err;
     EXPECT_EQ(tool.out, "Import was successful.\n\nTopics Imported: 2\nSubtopics Imported: 2\nQuestions Imported: 3\n" +
                             note + "\nAssessment: Grade 5\n");
+    EXPECT_EQ(tool.err, "");
 
     EXPECT_EQ(Column("select AssessmentName from Assessments order by AssessmentNum"),
               (std::vector<std::string>{"By window", "Grade 5"}));

@@ -648,7 +648,7 @@ TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
     const auto s = AddSubtopicRow(t, a, "Adding");
     for (int i = 1; i <= 3; ++i) AddPicture(AddQuestionRow(t, s, a, "answer " + std::to_string(i)), i);
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadCurrentAssessment();
+    ShowMessages(modMain::LoadCurrentAssessment());
     // The archive with every limit at its default, and what it is made of.
     const fs::path whole = archives / "whole.zip";
     std::uint64_t questionsBytes = 0, total = 0;

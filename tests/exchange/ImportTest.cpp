@@ -345,7 +345,7 @@ TEST_F(ImportWindow, AMissingPictureUndoesTheAssessment) {
     EXPECT_EQ(Scalar("select Available from Assessments where AssessmentName = 'Broken'"), "0");
     // Up to and including the question whose picture failed.
     EXPECT_EQ(Rows("select Answer from Questions order by SOLIndex"), (std::vector<std::string>{"3/4", "1/2"}));
-    modMain::LoadAssessments();
+    ShowMessages(modMain::LoadAssessments());
     EXPECT_EQ(modMain::AssessmentList.UBound(), 0);
 }
 

@@ -320,12 +320,12 @@ void Append64(std::string& out, std::uint64_t v) {
 }
 }  // namespace
 
-void MakeZip64(const fs::path& file, const std::vector<Zip64EntrySpec>& entries, std::uint64_t claimedEntries) {
+void MakeZip64(const fs::path& file, const std::vector<Zip64EntryFixture>& entries, std::uint64_t claimedEntries) {
     constexpr std::uint32_t kDosTime = (10u << 11) | (30u << 5);
     constexpr std::uint32_t kDosDate = ((2024u - 1980u) << 9) | (5u << 5) | 2u;
     constexpr std::uint32_t kInHigherRecord = 0xFFFFFFFFu;  // the 32-bit field's "see the extra field"
     std::string bytes, central;
-    for (const Zip64EntrySpec& e : entries) {
+    for (const Zip64EntryFixture& e : entries) {
         const std::string packed = RawDeflate(e.data);
         const std::uint64_t size = e.claimedSize ? e.claimedSize : e.data.size();
         const std::uint32_t crc =

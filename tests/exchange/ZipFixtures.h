@@ -29,12 +29,12 @@ void MakeWindowsZip(const std::filesystem::path& file, const std::vector<ZipEntr
 // the 64-bit end record and its locator before the classic end record. What the headers claim may
 // be more than there is: an entry's claimedSize (when not 0) is the size its headers give, and
 // claimedEntries (when not 0) the number of entries the end record gives.
-struct Zip64EntrySpec {
+struct Zip64EntryFixture {
     std::string name;
     std::string data;
     std::uint64_t claimedSize = 0;
 };
-void MakeZip64(const std::filesystem::path& file, const std::vector<Zip64EntrySpec>& entries,
+void MakeZip64(const std::filesystem::path& file, const std::vector<Zip64EntryFixture>& entries,
                std::uint64_t claimedEntries = 0);
 // The entry count of an archive's 64-bit end record, read byte by byte from its end; nothing when
 // the archive ends without one (or the classic end record does not point to it).

@@ -656,13 +656,13 @@ TEST_F(ZipUnpack, WhatASmallArchiveClaimsIsHeldToTheLimitsOfAMillionQuestionsAnd
     constexpr std::uint64_t kClaim = JpegProbe::kMaxFileBytes;  // a picture at its limit
     const std::uint64_t beyondFree = free / kClaim + 1;
     if (beyondFree > 100000) GTEST_SKIP() << "the disk has too much free space for a small archive to claim more";
-    std::vector<Zip64EntrySpec> pastTheDisk;
+    std::vector<Zip64EntryFixture> pastTheDisk;
     for (std::uint64_t i = 1; i <= beyondFree; ++i) pastTheDisk.push_back({std::to_string(i) + ".jpg", "x", kClaim});
 
     const std::string small = "12,\"Fractions\"\r\n";
     struct Case {
         const char* what;
-        std::vector<Zip64EntrySpec> entries;
+        std::vector<Zip64EntryFixture> entries;
         std::uint64_t claimedEntries;
         std::string why;  // the ZipError's reason, or its start when it ends in "..."
     } cases[] = {

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         AlgebraFixture::SetUp();
         CurrentAssessmentNum = a;
-        LoadCurrentAssessment();
+        ShowMessages(LoadCurrentAssessment());
         // The add-question window's topic box, "Geometry" chosen.
         for (const auto& t : TopicList) addTopics.addItem(QString::fromStdString(t.Topic), t.TopicID);
         addTopics.setCurrentIndex(1);

@@ -148,7 +148,7 @@ TEST_F(ManageFixture, NamesOfBlanksAloneCreateNothing) {
 
 TEST_F(AlgebraFixture, NewInfoTakesBlanksAloneAsNoName) {
     CurrentAssessmentNum = a;
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
     QComboBox addTopics;
     for (const auto& t : TopicList) addTopics.addItem(QString::fromStdString(t.Topic), t.TopicID);
     const std::string before = StoreDump();
@@ -223,7 +223,7 @@ TEST_F(ManageFit, EditQuestionDialog) {
 
 TEST_F(ManageFit, NewTopicAndSubtopicDialogInBothModes) {
     CurrentAssessmentNum = a;
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
     QComboBox addTopics;
     addTopics.addItem(kLongTopic, topic);
     for (bool subtopicOnly : {false, true}) {

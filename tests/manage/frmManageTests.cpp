@@ -211,6 +211,40 @@ TEST_F(ManageAssessments, UnloadRemembersTheCurrentAssessment) {
     EXPECT_EQ(Scalar("select LastID from History"), std::to_string(b));
 }
 
+// A table the store cannot read: the loader alone shows nothing and returns the engine's text and
+// its own message; the window opening on that store shows both, in that order.
+TEST_F(ManageAssessments, ALoadThatFailsIsShownByTheWindowNotByTheLoader) {
+    struct Case {
+        const char* table;
+        UserMessages (*load)();
+        const char* message;
+    } cases[] = {
+        {"Assessments", modMain::LoadAssessments, "There was an error loading the assessments."},
+        {"Topics", modMain::LoadTopics, "There was an error loading the topics."},
+    };
+    const auto a = AddAssessment("Algebra");
+    AddTopic(a, "Equations");
+    SetLastID(a);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        form.reset();
+        modMain::ResetState();
+        dialogs.ClearMessages();
+        ExecSql(tf.Store(), std::string("alter table ") + c.table + " rename to Unreadable");
+        CurrentAssessmentNum = a;
+        const UserMessages told = c.load();
+        EXPECT_THAT(dialogs.Messages(), IsEmpty());
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_THAT(told[0].text, ::testing::HasSubstr(c.table));  // the engine's own words
+        EXPECT_EQ(told[1], (UserMessage{c.message, "Database Error"}));
+
+        modMain::ResetState();
+        OpenManage();
+        EXPECT_THAT(dialogs.Messages(), ElementsAre(Msg(told[0].text, ""), Msg(c.message, "Database Error")));
+        ExecSql(tf.Store(), std::string("alter table Unreadable rename to ") + c.table);
+    }
+}
+
 TEST_F(ManageTopics, NewTopicIsTrimmedStoredAndListed) {
     const auto a = AddAssessment("Algebra");
     const auto t = AddTopic(a, "Equations");

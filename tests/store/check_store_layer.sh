@@ -4,8 +4,8 @@
 # where the store's headers say: Statements.h (the program's), bank/BankStatements.h (only
 # quizloom-bank's), and the two engines (their own: transactions, table checks, a server's
 # pictures). The Anki package is a SQLite file of its own, not a bank, and writes its own. And the
-# store reports, the windows show: nothing in store/ shows a message but the loaders of modMain,
-# the windows' shared module, whose messages are every window's own.
+# store reports, the windows show: nothing in store/ shows a message, not even the loaders of
+# modMain, the windows' shared module, which return theirs to the window that loads.
 set -uo pipefail
 src=$1/src
 failures=0
@@ -36,10 +36,8 @@ while IFS= read -r hit; do
   [[ $file =~ $statements || $file =~ $anki ]] || fail "a statement outside the statement files: $hit"
 done < <(grep -rnE "$sql" --include='*.cpp' --include='*.h' src)
 
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  [ "$file" = src/store/modMain.cpp ] || fail "a message shown from the store: $hit"
-done < <(grep -rnE '#include +"platform/(Dialogs|ConsoleDialogs)\.h"|\b(MsgBox|AskYesNo|InputBox|Dialogs)\(' \
-           --include='*.cpp' --include='*.h' src/store)
+while IFS= read -r hit; do fail "a message shown from the store: $hit"; done < <(
+  grep -rnE '#include +"platform/(Dialogs|ConsoleDialogs)\.h"|\b(MsgBox|ShowMessages|AskYesNo|InputBox|Dialogs)\(' \
+    --include='*.cpp' --include='*.h' src/store)
 
 [ "$failures" -eq 0 ] || { echo "$failures problem(s)" >&2; exit 1; }

@@ -41,7 +41,7 @@ TEST(CatalogueLoad, ListsInStoreOrderWithoutRemovedRows) {
     OpenStore(folder.Store());
     ScriptedDialogs dialogs;
 
-    LoadAssessments();
+    EXPECT_TRUE(LoadAssessments().empty());
     ASSERT_EQ(AssessmentList.UBound(), 2);
     EXPECT_EQ(AssessmentList[1].AssessmentNum, 1);
     EXPECT_EQ(AssessmentList[2].AssessmentNum, 3);
@@ -49,7 +49,7 @@ TEST(CatalogueLoad, ListsInStoreOrderWithoutRemovedRows) {
     EXPECT_EQ(LastAssessmentNum, 3);
 
     CurrentAssessmentNum = 1;
-    LoadCurrentAssessment();
+    EXPECT_TRUE(LoadCurrentAssessment().empty());
     ASSERT_EQ(TopicList.UBound(), 2);
     EXPECT_EQ(TopicList[1].Topic, "Fractions");
     EXPECT_EQ(TopicList[1].SelectedSubtopics, "0");
@@ -67,7 +67,7 @@ TEST(CatalogueLoad, ListsInStoreOrderWithoutRemovedRows) {
 
     // Reloading discards the old records; an assessment without topics gives empty lists.
     CurrentAssessmentNum = 3;
-    LoadCurrentAssessment();
+    EXPECT_TRUE(LoadCurrentAssessment().empty());
     EXPECT_EQ(TopicList.UBound(), 0);
     EXPECT_EQ(SubtopicList.UBound(), 0);
     EXPECT_EQ(QuestionList.UBound(), 0);
@@ -105,15 +105,19 @@ TEST(CatalogueLoad, NullStopsTheLoaderKeepingRecordsReadSoFar) {
         ScriptedDialogs dialogs;
         CurrentAssessmentNum = 1;
         int kept = -1;
+        UserMessages told;
         if (std::string(c.name) == "assessments") {
-            LoadAssessments();
+            told = LoadAssessments();
             kept = AssessmentList.UBound();
         } else {
-            LoadCurrentAssessment();
+            told = LoadCurrentAssessment();
             kept = std::string(c.name) == "topics"      ? TopicList.UBound()
                    : std::string(c.name) == "subtopics" ? SubtopicList.UBound()
                                                         : QuestionList.UBound();
         }
+        // The loader only reports; shown, its report is the messages the windows show.
+        EXPECT_TRUE(dialogs.Messages().empty());
+        ShowMessages(told);
         EXPECT_EQ(dialogs.Messages(), c.messages);
         EXPECT_EQ(kept, c.kept);
     }
@@ -126,9 +130,11 @@ TEST(CatalogueLoad, HistoryWithoutRowKeepsListAndLastValue) {
     OpenStore(folder.Store());
     ScriptedDialogs dialogs;
     LastAssessmentNum = 9;
-    LoadAssessments();
+    const UserMessages told = LoadAssessments();
     EXPECT_EQ(AssessmentList.UBound(), 2);
     EXPECT_EQ(LastAssessmentNum, 9);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ShowMessages(told);
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_EQ(dialogs.Messages()[0].title, "");
     EXPECT_EQ(dialogs.Messages()[1],
@@ -182,11 +188,12 @@ TEST(CatalogueHistory, SaveLastAssessmentWritesAndReportsFailure) {
     TestFolder folder(true, true);
     ScriptedDialogs dialogs;
     CurrentAssessmentNum = 42;
-    SaveLastAssessment();
+    EXPECT_TRUE(SaveLastAssessment().empty());
     EXPECT_EQ(QueryScalar(folder.Store(), "SELECT LastID FROM History"), "42");
-    EXPECT_TRUE(dialogs.Messages().empty());
     Store().Execute("DROP TABLE History");
-    SaveLastAssessment();
+    const UserMessages told = SaveLastAssessment();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ShowMessages(told);
     EXPECT_EQ(dialogs.Messages(),
               (std::vector<RecordedMessage>{{"Error updating history information.", "Error", MsgButtons::OK}}));
 }
@@ -222,9 +229,9 @@ TEST(CataloguePrefetch, ReadsWhatTheLoadersLoadAndLeavesNoThread) {
         ASSERT_TRUE(read.has_value());
 
         ResetState();
-        LoadAssessments();
+        EXPECT_TRUE(LoadAssessments().empty());
         CurrentAssessmentNum = std::string(last) == "3" ? 3 : 1;
-        LoadCurrentAssessment();
+        EXPECT_TRUE(LoadCurrentAssessment().empty());
         EXPECT_EQ(read->AssessmentNum, CurrentAssessmentNum);
         EXPECT_EQ(read->LastAssessmentNum, LastAssessmentNum);
         auto same = [](const auto& a, const auto& b, auto key) {

@@ -192,9 +192,11 @@ TEST_P(Engines, StreamedRowsComeInOrderAndAFailureKeepsWhatWasRead) {
     }
     ScriptedDialogs dialogs;
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadQuestions();
+    const UserMessages told = modMain::LoadQuestions();
     EXPECT_LT(before, 300);
     EXPECT_EQ(modMain::QuestionList.UBound(), before);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ShowMessages(told);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, "There was an error loading the questions.");
 }
@@ -302,6 +304,11 @@ TEST_P(Engines, PicturesAreKeptByNumberWhereTheBankKeepsThem) {
     if (bank.OnServer()) {
         EXPECT_EQ(bank.Scalar("select length(Picture) from Pictures where PictureNum = 7"), "8");
     }
+    // Readers that take the files themselves (the exports) are told the same.
+    EXPECT_EQ(pictures.FilesFolder().has_value(), !bank.OnServer());
+    if (pictures.FilesFolder()) {
+        EXPECT_TRUE(std::filesystem::equivalent(*pictures.FilesFolder(), bank.Folder().Files()));
+    }
 }
 
 // The pictures of a place other than the open store (the bank tool's source and target): written
@@ -315,6 +322,7 @@ TEST_P(Engines, PicturesMadeForAPlaceStayInThatPlace) {
     std::unique_ptr<PictureStore> there =
         bank.OnServer() ? PicturesOnServer(*store) : PicturesInFolder(other.Folder().Files());
     EXPECT_FALSE(there->AnyPicture());
+    EXPECT_EQ(there->FilesFolder(), bank.OnServer() ? std::nullopt : std::optional(other.Folder().Files()));
     {
         StoreConnection::Transaction tx(*store);
         there->WriteUnflushed(4, "four");
@@ -505,14 +513,14 @@ TEST(ServerStore, TheRememberedAssessmentIsEachTeachersOwn) {
     ScriptedDialogs dialogs;
     asTeacher("anna");
     modMain::CurrentAssessmentNum = 5;
-    modMain::SaveLastAssessment();
+    EXPECT_TRUE(modMain::SaveLastAssessment().empty());
     asTeacher("ben");
     modMain::CurrentAssessmentNum = 9;
-    modMain::SaveLastAssessment();
-    modMain::LoadAssessments();
+    EXPECT_TRUE(modMain::SaveLastAssessment().empty());
+    EXPECT_TRUE(modMain::LoadAssessments().empty());
     EXPECT_EQ(modMain::LastAssessmentNum, 9);
     asTeacher("anna");
-    modMain::LoadAssessments();
+    EXPECT_TRUE(modMain::LoadAssessments().empty());
     EXPECT_EQ(modMain::LastAssessmentNum, 5);
     // The shared History row is nobody's.
     EXPECT_EQ(bank.Scalar("select LastID from History"), "0");

@@ -168,8 +168,20 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildControls() {
+    // Made in the order Tab follows: the assessment, the two lists, then the options column.
     auto* grid = new QGridLayout(this);
+    grid->addWidget(BuildAssessmentBox(), 0, 0, 1, 2);
+    grid->addWidget(BuildTopics(), 1, 0);
+    grid->addWidget(BuildSubtopics(), 1, 1);
+    grid->addLayout(BuildOptionsColumn(), 0, 2, 2, 1);
+    // The lists take what room there is; the options column keeps what its captions need.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    ConnectHandlers();
+    ConnectChoices();
+}
 
+QGroupBox* frmMain::BuildAssessmentBox() {
     auto* fraAssessment = Controls::Named<QGroupBox>(this, "fraAssessment", Tr("frmMain", "Assessments"));
     cboAssessment = Controls::AssessmentBox(fraAssessment, typingAssessment_);
     // The box keeps the width the window gives it, whatever the longest name; the list that drops
@@ -182,8 +194,10 @@ void frmMain::BuildControls() {
         if (!typingAssessment_ && !field->hasFocus()) field->setCursorPosition(0);
     });
     (new QVBoxLayout(fraAssessment))->addWidget(cboAssessment);
-    grid->addWidget(fraAssessment, 0, 0, 1, 2);
+    return fraAssessment;
+}
 
+QGroupBox* frmMain::BuildTopics() {
     auto* fraTopics = Controls::Named<QGroupBox>(this, "fraTopics", Tr("frmMain", "Topics"));
     auto* topics = new QVBoxLayout(fraTopics);
     lstTopics = new ActionList([this](const std::function<void()>& act) {
@@ -201,8 +215,10 @@ void frmMain::BuildControls() {
     topicButtons->addWidget(cmdSelectAllSub =
                                 Button(fraTopics, "cmdSelectAllSub", Tr("frmMain", "S&elect All Subtopics")));
     topics->addLayout(topicButtons);
-    grid->addWidget(fraTopics, 1, 0);
+    return fraTopics;
+}
 
+QGroupBox* frmMain::BuildSubtopics() {
     auto* fraSubtopics = Controls::Named<QGroupBox>(this, "fraSubtopics", Tr("frmMain", "SubTopics"));
     auto* subtopics = new QVBoxLayout(fraSubtopics);
     lstSubtopics = new QListWidget(fraSubtopics);
@@ -217,8 +233,10 @@ void frmMain::BuildControls() {
     subButtons->addWidget(cmdClearAllSubTopics =
                               Button(fraSubtopics, "cmdClearAllSubTopics", Tr("frmMain", "Cle&ar All")));
     subtopics->addLayout(subButtons);
-    grid->addWidget(fraSubtopics, 1, 1);
+    return fraSubtopics;
+}
 
+QVBoxLayout* frmMain::BuildOptionsColumn() {
     auto* options = new QVBoxLayout;
     // A little closer than the default, so that the column fits a 1366x768 screen at 150 %.
     options->setSpacing(3);
@@ -247,6 +265,12 @@ void frmMain::BuildControls() {
     options->addWidget(lblMessage);
     options->addWidget(lblQuestionCount);
     // The output area comes last in the column, so the controls above keep their places.
+    options->addWidget(BuildOutputArea());
+    options->addStretch();
+    return options;
+}
+
+QGroupBox* frmMain::BuildOutputArea() {
     auto* fraOutput = Controls::Named<QGroupBox>(this, "fraOutput", Tr("frmMain", "Output"));
     auto* output = new QFormLayout(fraOutput);
     cboOutput = new QComboBox(fraOutput);
@@ -268,13 +292,10 @@ void frmMain::BuildControls() {
     output->addRow(lblOutput, cboOutput);
     output->addRow(lblLayout, cboLayout);
     output->addRow(chkNotes);
-    options->addWidget(fraOutput);
-    options->addStretch();
-    grid->addLayout(options, 0, 2, 2, 1);
-    // The lists take what room there is; the options column keeps what its captions need.
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    return fraOutput;
+}
 
+void frmMain::ConnectHandlers() {
     connect(cboAssessment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (!typingAssessment_) cboAssessment_Click(i);
     });
@@ -302,7 +323,9 @@ void frmMain::BuildControls() {
     connect(txtQuestions, &QLineEdit::returnPressed, this, [this] { cmdCreate_Click(); });
     // Only the teacher's typing: the window's own setText is no edit.
     connect(txtQuestions, &QLineEdit::textEdited, this, [this] { numberTyped_ = true; });
+}
 
+void frmMain::ConnectChoices() {
     // Only the teacher's own changes are kept (clicks, keys, the lists' choices): a choice set by
     // the program, as the opening sets all three options to Yes, is not the teacher's.
     for (QRadioButton* option : {optSelectYes, optSelectNo, optTopicYes, optTopicNo, optKeyYes, optKeyNo})
@@ -328,7 +351,7 @@ void frmMain::Form_Load() {
         AssessmentList = std::move(prefetched_->Assessments);
         LastAssessmentNum = prefetched_->LastAssessmentNum;
     } else {
-        LoadAssessments();
+        ShowMessages(LoadAssessments());
     }
     loadedAssessment_ = 0;
     FillAssessmentList();
@@ -381,7 +404,7 @@ void frmMain::Form_Unload() {
     watch_ = nullptr;
     // A review left open would work on a draw this window no longer owns.
     if (review_) review_->close();
-    SaveLastAssessment();
+    ShowMessages(SaveLastAssessment());
 }
 
 CreateWindowSettings::Choices frmMain::Choices() const {
@@ -464,7 +487,7 @@ void frmMain::LoadChosenAssessment() {
     }
     // Another assessment than the one read ahead: that read is of no use any more.
     prefetched_.reset();
-    LoadCurrentAssessment();
+    ShowMessages(LoadCurrentAssessment());
 }
 
 void frmMain::FillTopicList() {
@@ -711,23 +734,29 @@ DeckDraw::Deck frmMain::CurrentDeck() const {
 void frmMain::BuildOutputs() {
     const DeckDraw::Deck draw = CurrentDeck();
     const auto output = Choices().Deck;
-    bool produced = false;
     // Each build in a progress window over this window, which takes no second build meanwhile. A
-    // Cancel saves nothing of what was asked for, records no draw and says nothing.
+    // Cancel saves nothing of what was asked for, records no draw and says nothing. What a build
+    // could not do is said as soon as it is over, before the deck it saved is opened.
+    std::filesystem::path deck;
+    bool deckWhole = false;
+    PdfHandout::Handout sheet;
     try {
-        if (output == CreateWindowSettings::Output::Both) {
-            // One name for both files (the deck's, which may carry a number) and one message for both.
-            std::filesystem::path deck;
+        if (output != CreateWindowSettings::Output::Pdf) {
+            DeckBuilder::HeldOpening held;
+            UserMessages failures;
             {
-                DeckBuilder::HeldOpening held;
                 BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-                produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
-                deck = held.Deck();
+                failures = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
             }
-            std::filesystem::path sheet;
+            deck = held.Deck();
+            deckWhole = failures.empty();
+            ShowMessages(failures);
+        }
+        if (output != CreateWindowSettings::Output::PowerPoint) {
             try {
                 BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(), false,
+                // With both, one name for both files: the deck's, which may carry a number.
+                sheet = PdfHandout::CreateHandout(draw, Options(), deck.empty() ? "" : deck.stem().string(),
                                                   &busy.Progress());
             } catch (const WorkCancelled&) {
                 // The deck, not shown to anyone yet, goes with the pair.
@@ -735,25 +764,17 @@ void frmMain::BuildOutputs() {
                 if (!deck.empty()) std::filesystem::remove(deck, ignored);
                 throw;
             }
-            if (!deck.empty() && !sheet.empty()) OpenPresentationWithSheet(deck, sheet);
-            else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
-            else if (!sheet.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet), PdfHandout::SheetSavedTitle());
-            if (produced || !sheet.empty()) DeckBuilder::RecordDraw(draw);
-            return;
-        }
-        if (output != CreateWindowSettings::Output::Pdf) {
-            BusyWindow busy(*this, Tr("frmMain", "Building the presentation..."));
-            produced = DeckBuilder::CreatePresentation(draw, Options(), &busy.Progress());
-        }
-        if (output != CreateWindowSettings::Output::PowerPoint) {
-            BusyWindow busy(*this, Tr("frmMain", "Making the test sheet..."));
-            produced = !PdfHandout::CreateHandout(draw, Options(), {}, true, &busy.Progress()).empty() || produced;
+            if (sheet.Failed) ShowMessages({*sheet.Failed});
         }
     } catch (const WorkCancelled&) {
         return;
     }
+    // Deck and sheet both made: the deck is opened, and one message says where the sheet went.
+    if (!deck.empty() && !sheet.File.empty()) OpenPresentationWithSheet(deck, sheet.File);
+    else if (!deck.empty()) DeckBuilder::OpenSaved(deck);
+    else if (!sheet.File.empty()) MsgBox(PdfHandout::SheetSavedMessage(sheet.File), PdfHandout::SheetSavedTitle());
     // A printed test shows its questions as a deck does: the draw is in the history once.
-    if (produced) DeckBuilder::RecordDraw(draw);
+    if (deckWhole || !sheet.File.empty()) DeckBuilder::RecordDraw(draw);
 }
 
 frmSelect* frmMain::ReviewWindow() const { return review_.data(); }
@@ -789,7 +810,7 @@ void frmMain::RefreshFromBank() {
     const QString typed = txtQuestions->text();
     const bool countTyped = numberTyped_;
 
-    LoadAssessmentList();
+    ShowMessages(LoadAssessmentList());
     bool listed = false;
     for (const auto& a : AssessmentList) listed = listed || a.AssessmentNum == assessment;
     if (!listed) {
@@ -827,7 +848,7 @@ void frmMain::RefreshFromBank() {
                 cboAssessment->addItem(QString::fromStdString(a.AssessmentName), a.AssessmentNum);
             cboAssessment->setCurrentIndex(cboAssessment->findData(assessment));
         }
-        LoadCurrentAssessment();
+        ShowMessages(LoadCurrentAssessment());
         for (auto& sub : SubtopicList) {
             const auto was = subtopicOn.find(sub.SubtopicNum);
             if (was != subtopicOn.end()) sub.Selected = was->second;

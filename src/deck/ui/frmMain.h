@@ -14,11 +14,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class ChangeWatch;
 class frmSelect;
 
@@ -79,7 +81,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The controls, a group at a time, and what each sets off.
     void BuildControls();
+    QGroupBox* BuildAssessmentBox();
+    QGroupBox* BuildTopics();
+    QGroupBox* BuildSubtopics();
+    QVBoxLayout* BuildOptionsColumn();  // the three options, the number, Create, the count, the output area
+    QGroupBox* BuildOutputArea();
+    void ConnectHandlers();
+    void ConnectChoices();
     void FillAssessmentList();
     void LoadChosenAssessment();
     void FillTopicList();
