@@ -68,7 +68,7 @@ private:
 
 // What the packing reported of its failure, through the console as the window shows it.
 void ShowPackingFailure(const ZipError& failure) {
-    if (!failure.ToShow().text.empty()) MsgBox(failure.ToShow().text, failure.ToShow().title);
+    ShowMessages(failure.ToShow());
 }
 
 // An archive is never written over the store or into the picture folder, however it is spelled.

@@ -221,19 +221,19 @@ std::string WriteFailed(int error) {
 }
 
 // The messages of a failed packing, for the window to show.
-ZipError::Message PackingProblem() {
+UserMessage PackingProblem() {
     return {Tr("cZip", "There is a problem creating this export file.  Please try again."), Tr("cZip", "Export Error")};
 }
 
-ZipError::Message ErrorInAddFiles(int number, const std::string& description) {
+UserMessage ErrorInAddFiles(int number, const std::string& description) {
     return {Tr("cZip", "Error %1 (%2) in procedure AddFilesToZip of Modulo di classe clsZip")(number, description), {}};
 }
 
-ZipError::Message WriteProblem() { return {Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error")}; }
+UserMessage WriteProblem() { return {Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("cZip", "Export Error")}; }
 
 // The message of an error number: the disk's own for a write that failed for want of room or
 // rights, else the one of the procedure.
-ZipError::Message WriteOrOther(int error) {
+UserMessage WriteOrOther(int error) {
     return Exchange::IsWriteError(error) ? WriteProblem() : ErrorInAddFiles(error, std::strerror(error));
 }
 
@@ -406,9 +406,8 @@ bool IsPictureName(const std::string& name) {
     return name.size() >= 4 && AsciiCase::Lower(name.substr(name.size() - 4)) == ".jpg";
 }
 
-[[noreturn]] void Fail(const std::string& why, ZipError::Message message = {}) {
-    throw ZipError(why, false, std::move(message));
-}
+[[noreturn]] void Fail(const std::string& why) { throw ZipError(why, false); }
+[[noreturn]] void Fail(const std::string& why, UserMessage message) { throw ZipError(why, false, {std::move(message)}); }
 
 // What the end records of an archive say, read from its last bytes before libzip reads the central
 // directory into memory: the 64-bit end record's figures when the classic one points to it.

@@ -11,6 +11,7 @@
 
 #include "exchange/ArchiveLimits.h"
 #include "platform/Progress.h"
+#include "platform/UserMessage.h"
 #include "store/OneBasedList.h"
 
 // The progress display of the calling window: the program's one progress interface (each file a
@@ -46,23 +47,17 @@ public:
 // in the program; both leave nothing behind.
 class ZipError : public std::runtime_error {
 public:
-    // What the teacher is told of a packing that failed, under its title (empty: the program's own).
-    struct Message {
-        std::string text;
-        std::string title;
-        bool operator==(const Message&) const = default;
-    };
-    ZipError(const std::string& why, bool refused, Message message = {})
-        : std::runtime_error(why), refused_(refused), message_(std::move(message)) {}
+    ZipError(const std::string& why, bool refused, UserMessages messages = {})
+        : std::runtime_error(why), refused_(refused), messages_(std::move(messages)) {}
     // An entry's read refused it: what() is the read's own reason, for the caller to tell.
     bool Refused() const { return refused_; }
-    // The message the window shows; its text is empty when there is none (a refusal, and every
-    // failure of the unpacking, which the import tells in its own words).
-    const Message& ToShow() const { return message_; }
+    // What the window shows the teacher of a packing that failed (ShowMessages); nothing for a
+    // refusal, and for every failure of the unpacking, which the import tells in its own words.
+    const UserMessages& ToShow() const { return messages_; }
 
 private:
     bool refused_;
-    Message message_;
+    UserMessages messages_;
 };
 
 class cZip {

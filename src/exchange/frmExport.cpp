@@ -230,7 +230,7 @@ void frmExport::ShowStagingFailure(bool writeFailed) {
 }
 
 void frmExport::ShowPackingFailure(const ZipError& failure) {
-    if (!failure.ToShow().text.empty()) MsgBox(failure.ToShow().text, failure.ToShow().title);
+    ShowMessages(failure.ToShow());
 }
 
 void frmExport::ShowPictureNotPacked(std::string why) {

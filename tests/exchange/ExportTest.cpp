@@ -334,7 +334,7 @@ TEST_F(ExportWindow, ThePackingReportsItsFailureAndTheWindowShowsIt) {
     const auto t = AddTopicRow(a, "Fractions");
     AddPicture(AddQuestionRow(t, AddSubtopicRow(t, a, "Adding"), a, "3/4"), 1);
     const fs::path target = tf.Path() / "no-such-folder" / "out.zip";
-    const ZipError::Message expected{
+    const UserMessage expected{
         "Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""};
     modMain::CurrentAssessmentNum = a;
     modMain::LoadCurrentAssessment();
@@ -350,7 +350,7 @@ TEST_F(ExportWindow, ThePackingReportsItsFailureAndTheWindowShowsIt) {
             ADD_FAILURE() << "packed";
         } catch (const ZipError& e) {
             EXPECT_FALSE(e.Refused());
-            EXPECT_EQ(e.ToShow(), expected);
+            EXPECT_EQ(e.ToShow(), UserMessages{expected});
         }
     }
     Open();

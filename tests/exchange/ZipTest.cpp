@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The message a packing that must fail carries for the window; the test fails when it packs.
-ZipError::Message PackFailure(cZip& zip, const OneBasedList<fs::path>& files, IZipProgress& progress) {
+UserMessages PackFailure(cZip& zip, const OneBasedList<fs::path>& files, IZipProgress& progress) {
     try {
         zip.AddFilesToZip(files, progress);
     } catch (const ZipError& e) {
@@ -164,7 +164,7 @@ TEST_F(ZipPack, AMissingFileIsAProblem) {
     cZip zip;
     zip.ZipFileName(archive);
     EXPECT_EQ(PackFailure(zip, files, progress),
-              (ZipError::Message{"There is a problem creating this export file.  Please try again.", "Export Error"}));
+              (UserMessages{{"There is a problem creating this export file.  Please try again.", "Export Error"}}));
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(progress.captions.empty());
 }
@@ -174,7 +174,7 @@ TEST_F(ZipPack, AnArchiveThatCannotBeCreatedReportsTheError) {
     cZip zip;
     zip.ZipFileName(tf.Path() / "no-such-folder" / "out.zip");
     EXPECT_EQ(PackFailure(zip, FourTexts(), progress),
-              (ZipError::Message{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}));
+              (UserMessages{{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
@@ -187,16 +187,16 @@ TEST_F(ZipPack, AFailedPackShowsNothingAndReportsTheMessageToShow) {
         const char* what;
         std::function<void(cZip&, OneBasedList<fs::path>&)> arrange;
         std::uint64_t fileSizeLimit;  // 0: none
-        ZipError::Message shown;
+        UserMessages shown;
     } cases[] = {
         {"a listed file that is missing", [&](cZip&, OneBasedList<fs::path>& f) { f.Append(staged / "999.jpg"); }, 0,
-         {problem, "Export Error"}},
+         {{problem, "Export Error"}}},
         {"a target folder that is missing",
          [&](cZip& z, OneBasedList<fs::path>&) { z.ZipFileName(tf.Path() / "no-such-folder" / "out.zip"); }, 0,
-         {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}},
+         {{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}},
         {"a full disk while packing",
          [&](cZip&, OneBasedList<fs::path>& f) { f.Append(Stage({{"1.jpg", NoiseBytes(64 << 10, 1)}})[1]); },
-         16 << 10, {cannotWrite, "Export Error"}},
+         16 << 10, {{cannotWrite, "Export Error"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,7 +222,7 @@ TEST_F(ZipPack, AFailedPackShowsNothingAndReportsTheMessageToShow) {
     } catch (const ZipError& e) {
         EXPECT_TRUE(e.Refused());
         EXPECT_STREQ(e.what(), "not a JPEG");
-        EXPECT_EQ(e.ToShow(), ZipError::Message{});
+        EXPECT_TRUE(e.ToShow().empty());
     }
     struct Cancelling : RecordingProgress {
         bool CancelRequested() const override { return true; }
@@ -276,14 +276,14 @@ TEST_F(ZipPackInPlace, AFailedPackLeavesTheOlderArchiveWhole) {
         RecordingProgress progress;
         cZip zip;
         zip.ZipFileName(older);
-        ZipError::Message shown;
+        UserMessages shown;
         {
             // Each picture fits, the archive of all of them does not.
             std::optional<FileSizeLimit> full;
             if (c.fullDisk) full.emplace(256 << 10);
             shown = PackFailure(zip, files, progress);
         }
-        EXPECT_EQ(shown, (ZipError::Message{c.message, "Export Error"}));
+        EXPECT_EQ(shown, (UserMessages{{c.message, "Export Error"}}));
         EXPECT_TRUE(dialogs.Messages().empty());
         ExpectOlderArchiveKept();
     }

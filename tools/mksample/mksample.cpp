@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         try {
             zip.AddFilesToZip(files, progress);
         } catch (const ZipError& e) {
-            if (!e.ToShow().text.empty()) MsgBox(e.ToShow().text, e.ToShow().title);
+            ShowMessages(e.ToShow());
             status = 1;
         }
     }
