@@ -579,7 +579,10 @@ public:
         : archive_(archive), maxEntries_(limits.maxEntries), perPart_(limits.entriesAtOnce) {
         fd_ = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
         const std::optional<ArchiveEnd> end = fd_ >= 0 ? ReadEnd(fd_) : std::nullopt;
-        if (end && end->entries > maxEntries_) Fail(Tr("cZip", "too many entries"));
+        if (end && end->entries > maxEntries_) {
+            ::close(fd_);  // no destructor runs for an object never made
+            Fail(Tr("cZip", "too many entries"));
+        }
         if (end && end->entries > perPart_) {
             if (std::optional<std::vector<std::uint64_t>> starts = PartStarts(fd_, *end, perPart_)) {
                 starts_ = std::move(*starts);
