@@ -408,6 +408,60 @@ std::string JsonName(const std::string& name) {
     return QJsonDocument(QJsonArray{QString::fromStdString(name)}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }
 
+// The package's decks: the assessment's, then one per topic; topics whose names Anki would take
+// for one deck (it ignores letter case) share it. Ids are handed out from nextId on.
+struct Decks {
+    std::int64_t topId = 0;
+    std::vector<std::pair<std::int64_t, std::string>> list;  // id, name, in the order made
+    std::map<std::int32_t, std::int64_t> deckOfTopic;
+    std::map<std::int32_t, std::string> tagOfTopic;
+};
+
+Decks DecksOf(const Assessment& a, std::int64_t& nextId) {
+    Decks decks;
+    const std::string top = DeckLevel(a.name);
+    decks.topId = nextId++;
+    std::map<QString, std::int64_t> deckOfName;  // case-folded name -> id
+    decks.list.emplace_back(decks.topId, top);
+    deckOfName[QString::fromStdString(top).toCaseFolded()] = decks.topId;
+    for (const TopicRec& t : a.topics) {
+        const std::string name = top + "::" + DeckLevel(t.Topic);
+        const QString key = QString::fromStdString(name).toCaseFolded();
+        if (!deckOfName.count(key)) {
+            deckOfName[key] = nextId;
+            decks.list.emplace_back(nextId++, name);
+        }
+        decks.deckOfTopic[t.TopicID] = deckOfName[key];
+        decks.tagOfTopic[t.TopicID] = TagLevel(t.Topic);
+    }
+    return decks;
+}
+
+// The collection's one row of settings: its decks, tags, note type and where new cards go next.
+void WriteCollectionRow(CollectionFile& col, const Decks& decks, const std::map<std::string, int>& tags,
+                        std::int64_t nextPosition, std::int64_t madeAtMs) {
+    const std::int64_t seconds = madeAtMs / 1000;
+    QJsonObject deckList{{"1", DeckJson(1, "Default", seconds)}};
+    for (const auto& [id, name] : decks.list) deckList[QString::number(id)] = DeckJson(id, name, seconds);
+    QJsonObject tagList;
+    for (const auto& [tag, usn] : tags) tagList[QString::fromStdString(tag)] = usn;
+    const QJsonObject conf{{"nextPos", qint64(nextPosition)}, {"estTimes", true},      {"activeDecks", QJsonArray{1}},
+                           {"sortType", "noteFld"},   {"timeLim", 0},          {"sortBackwards", false},
+                           {"addToCur", true},        {"curDeck", 1},          {"newBury", true},
+                           {"newSpread", 0},          {"dueCounts", true},     {"curModel", QString::number(kModelId)},
+                           {"collapseTime", 1200}};
+    sqlite3_stmt* row = col.Prepare("INSERT INTO col VALUES (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, ?)");
+    col.Bind(row, 1, seconds - seconds % 86400);
+    col.Bind(row, 2, madeAtMs);
+    col.Bind(row, 3, madeAtMs);
+    col.Bind(row, 4, Compact(conf));
+    col.Bind(row, 5, Compact(QJsonObject{{QString::number(kModelId), ModelJson(decks.topId)}}));
+    col.Bind(row, 6, Compact(deckList));
+    col.Bind(row, 7, Compact(QJsonObject{{"1", DeckOptionsJson()}}));
+    col.Bind(row, 8, Compact(tagList));
+    col.Step(row);
+}
+
 }  // namespace
 
 UnusablePicture::UnusablePicture(std::int32_t solIndex, const std::string& why)
@@ -418,26 +472,8 @@ OneBasedList<fs::path> StagePackage(const Assessment& a, const fs::path& folder,
     const std::int64_t seconds = madeAtMs / 1000;
     const std::int64_t count = a.questions.UBound();
 
-    // Decks: the assessment's, then one per topic; topics whose names Anki would take for one deck
-    // (it ignores letter case) share it.
-    const std::string top = DeckLevel(a.name);
     std::int64_t nextId = madeAtMs - count - a.topics.UBound() - 1;
-    const std::int64_t topId = nextId++;
-    std::map<QString, std::int64_t> deckOfName;  // case-folded name -> id
-    std::vector<std::pair<std::int64_t, std::string>> decks{{topId, top}};
-    deckOfName[QString::fromStdString(top).toCaseFolded()] = topId;
-    std::map<std::int32_t, std::int64_t> deckOfTopic;
-    std::map<std::int32_t, std::string> tagOfTopic;
-    for (const TopicRec& t : a.topics) {
-        const std::string name = top + "::" + DeckLevel(t.Topic);
-        const QString key = QString::fromStdString(name).toCaseFolded();
-        if (!deckOfName.count(key)) {
-            deckOfName[key] = nextId;
-            decks.emplace_back(nextId++, name);
-        }
-        deckOfTopic[t.TopicID] = deckOfName[key];
-        tagOfTopic[t.TopicID] = TagLevel(t.Topic);
-    }
+    const Decks decks = DecksOf(a, nextId);
     std::map<std::int32_t, const SubtopicRec*> subtopicOf;
     for (const SubtopicRec& s : a.subtopics) subtopicOf[s.SubtopicNum] = &s;
 
@@ -461,9 +497,9 @@ OneBasedList<fs::path> StagePackage(const Assessment& a, const fs::path& folder,
         media += (position ? ", \"" : "\"") + entry + "\": " + JsonName(picture);
 
         std::string noteTags;
-        std::int64_t deck = topId;
-        if (const auto t = tagOfTopic.find(q.TopicID); t != tagOfTopic.end()) {
-            deck = deckOfTopic[q.TopicID];
+        std::int64_t deck = decks.topId;
+        if (const auto t = decks.tagOfTopic.find(q.TopicID); t != decks.tagOfTopic.end()) {
+            deck = decks.deckOfTopic.at(q.TopicID);
             noteTags = " " + t->second;
             tags[t->second] = 0;
             if (const auto s = subtopicOf.find(q.SubtopicNum); s != subtopicOf.end() && s->second->TopicID == q.TopicID) {
@@ -495,25 +531,7 @@ OneBasedList<fs::path> StagePackage(const Assessment& a, const fs::path& folder,
     }
     media += "}";
 
-    QJsonObject deckList{{"1", DeckJson(1, "Default", seconds)}};
-    for (const auto& [id, name] : decks) deckList[QString::number(id)] = DeckJson(id, name, seconds);
-    QJsonObject tagList;
-    for (const auto& [tag, usn] : tags) tagList[QString::fromStdString(tag)] = usn;
-    const QJsonObject conf{{"nextPos", qint64(position + 1)}, {"estTimes", true},      {"activeDecks", QJsonArray{1}},
-                           {"sortType", "noteFld"},   {"timeLim", 0},          {"sortBackwards", false},
-                           {"addToCur", true},        {"curDeck", 1},          {"newBury", true},
-                           {"newSpread", 0},          {"dueCounts", true},     {"curModel", QString::number(kModelId)},
-                           {"collapseTime", 1200}};
-    sqlite3_stmt* row = col.Prepare("INSERT INTO col VALUES (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, ?)");
-    col.Bind(row, 1, seconds - seconds % 86400);
-    col.Bind(row, 2, madeAtMs);
-    col.Bind(row, 3, madeAtMs);
-    col.Bind(row, 4, Compact(conf));
-    col.Bind(row, 5, Compact(QJsonObject{{QString::number(kModelId), ModelJson(topId)}}));
-    col.Bind(row, 6, Compact(deckList));
-    col.Bind(row, 7, Compact(QJsonObject{{"1", DeckOptionsJson()}}));
-    col.Bind(row, 8, Compact(tagList));
-    col.Step(row);
+    WriteCollectionRow(col, decks, tags, position + 1, madeAtMs);
     col.Finish();
 
     WriteNew(folder / "media", media);
