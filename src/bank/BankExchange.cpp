@@ -66,6 +66,11 @@ private:
     IProgress* to_;
 };
 
+// What the packing reported of its failure, through the console as the window shows it.
+void ShowPackingFailure(const ZipError& failure) {
+    ShowMessages(failure.ToShow());
+}
+
 // An archive is never written over the store or into the picture folder, however it is spelled.
 void CheckArchivePath(const fs::path& archive, bool force) {
     if (const std::string refusal = Paths::OutputRefusal(archive, force); !refusal.empty()) throw Failure(refusal);
@@ -104,7 +109,7 @@ std::string Import(const Place&, const fs::path& archive, const std::string& req
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(progress);
-        if (!zip.UnzipToFolder(work->Path())) throw std::runtime_error(zip.LastError());
+        zip.UnzipToFolder(work->Path());
     } catch (const std::exception& e) {
         throw Failure(WithReason(kImportError, e.what()));
     }
@@ -146,9 +151,14 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         const fs::path folder = work->Path();
         if (format == "anki") {
             NoProgress progress(toolProgress);
-            // cZip shows its own failure message.
-            if (!Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress))
+            try {
+                Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
+            } catch (const ZipError& e) {
+                ShowPackingFailure(e);
                 throw Failure("");
+            } catch (const WorkCancelled&) {
+                throw Failure("");
+            }
             return;
         }
         constexpr const char* kPictureNotPacked =
@@ -160,9 +170,17 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             throw Failure(kPictureNotPacked + problem.why + ")");
         if (problem) throw Failure(std::string("Export Error: ") + Exchange::TooLargeMessage + " (" + problem.why + ")");
         NoProgress progress(toolProgress);
-        // cZip shows its own failure message.
-        if (!exporter.Pack(archive, progress))
-            throw Failure(exporter.Refusal().empty() ? "" : kPictureNotPacked + exporter.Refusal() + ")");
+        try {
+            exporter.Pack(archive, progress);
+        } catch (const ZipError& e) {
+            // A picture saved again since the check is refused, in the tool's words; the packing's
+            // own message is said as the window says it.
+            if (e.Refused()) throw Failure(kPictureNotPacked + std::string(e.what()) + ")");
+            ShowPackingFailure(e);
+            throw Failure("");
+        } catch (const WorkCancelled&) {
+            throw Failure("");
+        }
     } catch (const Failure&) {
         throw;
     } catch (const Anki::UnusablePicture& e) {

@@ -539,14 +539,14 @@ OneBasedList<fs::path> StagePackage(const Assessment& a, const fs::path& folder,
     return entries;
 }
 
-bool WritePackage(const Assessment& assessment, const fs::path& folder, const fs::path& target, IZipProgress& progress) {
+void WritePackage(const Assessment& assessment, const fs::path& folder, const fs::path& target, IZipProgress& progress) {
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const OneBasedList<fs::path> entries = StagePackage(assessment, folder, now);
     cZip zip;
     zip.ZipFileName(target);
     zip.PackFolder(folder);
-    return zip.AddFilesToZip(entries, progress);
+    zip.AddFilesToZip(entries, progress);
 }
 
 }  // namespace Anki

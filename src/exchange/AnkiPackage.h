@@ -60,9 +60,9 @@ OneBasedList<std::filesystem::path> StagePackage(const Assessment& assessment, c
                                                  std::int64_t madeAtMs);
 
 // StagePackage now into folder, then the entries packed into target by cZip (one progress step
-// per entry; the package goes into place only when whole, and cZip shows its own failure
-// messages). False when packing failed; throws as StagePackage does.
-bool WritePackage(const Assessment& assessment, const std::filesystem::path& folder,
+// per entry; the package goes into place only when whole). Throws as StagePackage does, and as
+// cZip's packing does (ZipError with its message, WorkCancelled); shows nothing.
+void WritePackage(const Assessment& assessment, const std::filesystem::path& folder,
                   const std::filesystem::path& target, IZipProgress& progress);
 
 }  // namespace Anki

@@ -106,8 +106,8 @@ ArchiveExport::Problem ArchiveExport::Prepare() {
     const Problem problem = Pictures().FilesFolder() ? CheckFolderPictures() : CheckServerPictures();
     if (problem) return problem;
     if (!exactTexts_.empty()) entries_.push_back({ExactTextsFile, exactTexts_, {}, 0});  // after the pictures
-    for (std::size_t i = 4; i < entries_.size(); ++i)
-        total += entries_[i].read ? entries_[i].sizeHint : SizeOf(entries_[i].file);
+    for (std::size_t i = 4; i < entries_.size(); ++i) total += SizeOf(entries_[i].file);
+    for (const CheckedPicture& picture : pictures_) total += picture.size;
     if (total > limits_.maxTotalBytes)
         return {Problem::Kind::TooLarge, std::to_string(total) + " bytes in all, more than the " +
                                              std::to_string(limits_.maxTotalBytes) + " an export file may hold"};
@@ -149,10 +149,6 @@ ArchiveExport::Problem ArchiveExport::CheckFolderPictures() {
         pictures_.clear();
         return {Problem::Kind::Picture, why};
     }
-    for (std::size_t k = 0; k < n; ++k)
-        entries_.push_back({PictureEntryName(pictures_[k].solIndex), {},
-                            [this, k](std::string& bytes, std::time_t& mtime) { return ReadChecked(k, bytes, mtime); },
-                            pictures_[k].size});
     return {};
 }
 
@@ -191,14 +187,43 @@ std::string ArchiveExport::ReadChecked(std::size_t k, std::string& bytes, std::t
     return {};
 }
 
-bool ArchiveExport::Pack(const fs::path& archive, IZipProgress& progress) {
-    refusal_.clear();
+// What is packed, in archive order: the four record files, the pictures of Files/ (read as they
+// were checked, and named by the question), then the rest of the files (a server's pictures as
+// copied, the exact texts).
+class ArchiveExport::PackedEntries final : public IZipEntries {
+public:
+    explicit PackedEntries(const ArchiveExport& exporter) : x_(exporter) {}
+    std::size_t Count() const override { return x_.entries_.size() + x_.pictures_.size(); }
+    std::string Name(std::size_t i) const override {
+        if (const std::size_t k = Picture(i); k != kNone) return PictureEntryName(x_.pictures_[k].solIndex);
+        return x_.entries_[FileEntry(i)].name;
+    }
+    const fs::path* File(std::size_t i) const override {
+        return Picture(i) == kNone ? &x_.entries_[FileEntry(i)].file : nullptr;
+    }
+    std::string Read(std::size_t i, std::string& bytes, std::time_t& mtime) const override {
+        return x_.ReadChecked(Picture(i), bytes, mtime);
+    }
+    std::uint64_t SizeHint(std::size_t i) const override {
+        const std::size_t k = Picture(i);
+        return k == kNone ? 0 : x_.pictures_[k].size;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kRecordFiles = 4;
+    std::size_t Picture(std::size_t i) const {
+        return i >= kRecordFiles && i - kRecordFiles < x_.pictures_.size() ? i - kRecordFiles : kNone;
+    }
+    std::size_t FileEntry(std::size_t i) const { return i < kRecordFiles ? i : i - x_.pictures_.size(); }
+    const ArchiveExport& x_;
+};
+
+void ArchiveExport::Pack(const fs::path& archive, IZipProgress& progress) {
     cZip zip;
     zip.ZipFileName(archive);
     zip.PackFolder(work_);
-    const bool packed = zip.AddEntriesToZip(entries_, progress);
-    refusal_ = zip.Refusal();
-    return packed;
+    zip.AddEntriesToZip(PackedEntries(*this), progress);
 }
 
 }  // namespace Exchange

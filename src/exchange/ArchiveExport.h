@@ -59,13 +59,13 @@ public:
 
     // Packs what Prepare checked into archive, replacing any older file only when the new one is
     // whole. A picture changed since Prepare checked it (saved again meanwhile) is checked again.
-    // False on failure: cZip has shown its message, or, when Refusal() is not empty, a picture an
-    // import would refuse was found and nothing was shown.
-    bool Pack(const std::filesystem::path& archive, IZipProgress& progress);
-    const std::string& Refusal() const { return refusal_; }
+    // Throws as cZip's packing does, showing nothing: a ZipError with the message to show, or one
+    // that is Refused, saying why an import would refuse a picture; WorkCancelled.
+    void Pack(const std::filesystem::path& archive, IZipProgress& progress);
 
 private:
     struct CheckedPicture;
+    class PackedEntries;
     Problem CheckFolderPictures();
     Problem CheckServerPictures();
     // The bytes of the k-th picture of Files/ to pack (on a packing thread), or why it may not be.
@@ -77,10 +77,11 @@ private:
     const OneBasedList<QuestionRec>& questions_;
     std::filesystem::path work_;
     cZip::Limits limits_;
-    std::vector<cZip::Entry> entries_;  // the record files and the pictures, in archive order
+    // The files packed, in archive order: the record files, a server's pictures as copied and the
+    // exact texts; the pictures of Files/ are packed after the record files, as checked.
+    std::vector<cZip::Entry> entries_;
     std::vector<CheckedPicture> pictures_;  // of Files/, in list order
     std::filesystem::path exactTexts_;      // empty when the record files carry every text
-    std::string refusal_;
 };
 
 }  // namespace Exchange

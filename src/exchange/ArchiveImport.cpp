@@ -15,7 +15,9 @@
 #include <mutex>
 #include <thread>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveText.h"
@@ -150,18 +152,41 @@ void cArchiveImport::LoadImportSubTopics(std::int32_t assessmentNum, const fs::p
 
 namespace {
 
-// The names of the plain files of a folder by their names without regard to case, listed once.
-std::unordered_map<std::string, std::string> FilesByFoldedName(const fs::path& folder) {
-    std::unordered_map<std::string, std::string> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kindError;
-        if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
-        std::string name = it->path().filename().string();
-        files.emplace(AsciiCase::Lower(name), std::move(name));
+// The names of the plain files of a folder, each name once: in the order of their names without
+// regard to case, of names that differ only in case the first the folder lists. Only the names
+// are kept, for an unpacked archive may hold a million.
+class FilesByFoldedName {
+public:
+    explicit FilesByFoldedName(const fs::path& folder) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kindError;
+            if (!it->is_regular_file(kindError) || it->is_symlink(kindError)) continue;
+            names_.push_back(it->path().filename().string());
+        }
+        std::stable_sort(names_.begin(), names_.end(), Less);
+        names_.erase(std::unique(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
+                         return AsciiCase::Equal(a, b);
+                     }),
+                     names_.end());
+        names_.shrink_to_fit();
     }
-    return files;
-}
+    // The file of that name without regard to case; nullptr when there is none.
+    const std::string* Find(std::string_view name) const {
+        const auto it = std::lower_bound(names_.begin(), names_.end(), name, Less);
+        return it != names_.end() && AsciiCase::Equal(*it, name) ? &*it : nullptr;
+    }
+    std::size_t Size() const { return names_.size(); }
+    std::size_t IndexOf(const std::string* name) const { return static_cast<std::size_t>(name - names_.data()); }
+
+private:
+    static bool Less(std::string_view a, std::string_view b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(AsciiCase::Lower(x)) < static_cast<unsigned char>(AsciiCase::Lower(y));
+        });
+    }
+    std::vector<std::string> names_;
+};
 
 // A whole plain file, refused when larger than maxBytes; never through a link. Its identity goes
 // to *st.
@@ -202,9 +227,10 @@ std::string CheckedPicture(const fs::path& file, std::uint64_t maxBytes, struct 
 }
 
 struct PictureJob {
-    // The picture's file in the unpacked archive's folder; empty: the picture is missing, the
-    // writer says so. A name, not a path: an import may have a million of them.
-    std::string name;
+    // The name of the picture's file in the unpacked archive's folder, in the folder's list
+    // (FilesByFoldedName, which outlives the jobs); nullptr: the picture is missing, the writer
+    // says so. Not a path, nor a copy of the name: an import may have a million of them.
+    const std::string* name = nullptr;
     bool keepBytes = false;
 };
 
@@ -255,7 +281,7 @@ public:
 
     std::size_t Size() const { return jobs_.size(); }
     const Job& JobAt(std::size_t i) const { return jobs_[i]; }
-    fs::path SourceOf(const Job& job) const { return folder_ / job.name; }
+    fs::path SourceOf(const Job& job) const { return folder_ / *job.name; }
     bool Places() const { return static_cast<bool>(place_); }
 
     // Without a placer: waits for job i; what it returns stays until the next call.
@@ -302,7 +328,7 @@ private:
                 i = next_++;
             }
             Verdict v;
-            if (!jobs_[i].name.empty()) {
+            if (jobs_[i].name) {
                 try {
                     std::string bytes = CheckedPicture(SourceOf(jobs_[i]), maxBytes_, &v.st);
                     v.mark = PictureMark::Of(bytes);
@@ -356,23 +382,22 @@ namespace {
 // The records of questions.txt as far as they read, each with the picture it names: what the
 // checker works through while the rows go in. A picture named again later is copied, not moved,
 // and so is every picture the store cannot take in whole (a server, or Files/ on another disk).
-std::vector<PictureJob> PictureJobs(const fs::path& file,
-                                    const std::unordered_map<std::string, std::string>& pictures, bool mayMove) {
+std::vector<PictureJob> PictureJobs(const fs::path& file, const FilesByFoldedName& pictures, bool mayMove) {
     std::vector<PictureJob> jobs;
+    jobs.reserve(pictures.Size());  // a picture a record, as a rule
     try {
         cRecordReader reader = cRecordReader::Open(file);
         while (!reader.Eof()) {
             const cRecord in = reader.ReadRecord("NNTN");
-            const auto picture = pictures.find(AsciiCase::Lower(Exchange::PictureEntryName(in.numbers[0])));
-            jobs.push_back({picture == pictures.end() ? std::string() : picture->second, !mayMove});
+            jobs.push_back({pictures.Find(Exchange::PictureEntryName(in.numbers[0])), !mayMove});
         }
     } catch (const std::exception&) {  // the writer meets the same failure at the same record
     }
-    std::unordered_map<std::string, std::size_t> lastUse;
+    std::vector<std::size_t> lastUse(pictures.Size());  // by the picture's place in the list
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (!jobs[i].name.empty()) lastUse[jobs[i].name] = i;
+        if (jobs[i].name) lastUse[pictures.IndexOf(jobs[i].name)] = i;
     for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (!jobs[i].name.empty() && lastUse[jobs[i].name] != i) jobs[i].keepBytes = true;
+        if (jobs[i].name && lastUse[pictures.IndexOf(jobs[i].name)] != i) jobs[i].keepBytes = true;
     return jobs;
 }
 
@@ -418,7 +443,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
     written_.Start(Pictures());
     try {
         const fs::path folder = file.parent_path();
-        const std::unordered_map<std::string, std::string> pictures = FilesByFoldedName(folder);
+        const FilesByFoldedName pictures(folder);
         // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
         writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
                                        : Exchange::ImportBudget(Paths::PictureFolder(), limits_.minSpareBytes);
@@ -427,10 +452,11 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
         PictureChecker::Placer placer;
         if (store.WritesFromAnyThread())
             placer = [this, &store, &folder](const PictureJob& job, PictureChecker::Verdict& v, std::int32_t key) {
-                PlaceChecked(store, folder / job.name, v.st, v.mark,
+                PlaceChecked(store, folder / *job.name, v.st, v.mark,
                              job.keepBytes ? std::optional(std::move(v.bytes)) : std::nullopt, key);
             };
         PictureChecker checker(folder, PictureJobs(file, pictures, mayMove), limits_.maxPictureBytes, std::move(placer));
+        ImportQuestions.Reserve(checker.Size());
         cRecordReader reader = OpenRecords(file, &Exchange::ArchiveTexts::questions);
         std::int32_t count = 0;
         std::size_t handedOn = 0;  // records whose picture the checker places
@@ -475,7 +501,7 @@ void cArchiveImport::LoadImportQuestions(std::int32_t assessmentNum, const fs::p
 
                 const std::string entry = Exchange::PictureEntryName(oldSOLIndex);
                 const std::size_t job = static_cast<std::size_t>(count - 1);
-                if (job >= checker.Size() || checker.JobAt(job).name.empty())
+                if (job >= checker.Size() || !checker.JobAt(job).name)
                     throw std::runtime_error(Tr("cArchiveImport", "Picture missing: %1")(entry));
                 if (checker.Places()) {
                     checker.Assign(job, newSOLIndex);

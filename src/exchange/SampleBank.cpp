@@ -39,7 +39,7 @@ std::int32_t Import(const fs::path& archive) {
     cWorkFolder work(Paths::ProgramFolder(), kWorkTag);
     cZip zip;
     zip.ZipFileName(archive);
-    if (!zip.UnzipToFolder(work.Path())) throw std::runtime_error(zip.LastError());
+    zip.UnzipToFolder(work.Path());
     const auto name = cArchiveImport::ReadAssessmentInfo(cArchiveImport::ArchiveFile(work.Path(), Exchange::AssessmentInfoFile));
     if (!name || name->empty()) throw std::runtime_error("The sample bank carries no assessment name.");
     if (!cArchiveImport::CheckAssessmentName(*name)) throw std::runtime_error("An assessment is already named " + *name + ".");

@@ -10,21 +10,22 @@
 
 #include "platform/Processors.h"
 
-cZipDeflater::cZipDeflater(std::vector<Job> jobs, std::uint64_t budgetBytes)
-    : jobs_(std::move(jobs)), results_(jobs_.size()), done_(jobs_.size(), false), budget_(budgetBytes) {
+cZipDeflater::cZipDeflater(const IZipEntries& entries, std::uint64_t budgetBytes)
+    : entries_(entries), count_(entries.Count()), results_(count_), done_(count_, false), budget_(budgetBytes) {
     // A file in flight holds its content and its deflated copy, which is about as large for a
     // picture; a file that cannot be looked at counts as an ordinary one and fails when read.
-    sizes_.reserve(jobs_.size());
-    for (const Job& job : jobs_) {
+    sizes_.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
         struct stat sb;
-        const std::uint64_t size = job.read                               ? job.sizeHint
-                                   : ::stat(job.path->c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size)
-                                                                          : 0;
+        const std::filesystem::path* file = entries_.File(i);
+        const std::uint64_t size = !file                                ? entries_.SizeHint(i)
+                                   : ::stat(file->c_str(), &sb) == 0 ? static_cast<std::uint64_t>(sb.st_size)
+                                                                     : 0;
         sizes_.push_back(2 * std::max<std::uint64_t>(size, 4096));
     }
     // As many as the processors this process may run on, at most eight.
     const unsigned usable = static_cast<unsigned>(std::max(1, Processors::Usable()));
-    const unsigned threads = std::min<unsigned>({usable, 8u, static_cast<unsigned>(std::max<std::size_t>(1, jobs_.size()))});
+    const unsigned threads = std::min<unsigned>({usable, 8u, static_cast<unsigned>(std::max<std::size_t>(1, count_))});
     window_ = 4u * threads;
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
 }
@@ -48,7 +49,7 @@ void cZipDeflater::Work() {
             i = next_++;
             inFlight_ += sizes_[i];
         }
-        auto result = std::make_unique<Result>(Deflate(jobs_[i]));
+        auto result = std::make_unique<Result>(Deflate(i));
         {
             std::lock_guard<std::mutex> lock(mutex_);
             results_[i] = std::move(result);
@@ -59,7 +60,7 @@ void cZipDeflater::Work() {
 }
 
 bool cZipDeflater::MayStartNext() const {
-    if (next_ >= jobs_.size()) return false;
+    if (next_ >= count_) return false;
     if (next_ <= wanted_ || next_ == released_) return true;  // the writer waits for it, or nothing is in flight
     return next_ < released_ + window_ && inFlight_ + sizes_[next_] <= budget_;
 }
@@ -78,17 +79,18 @@ void cZipDeflater::Release(std::size_t i) {
         // The writer has taken what it keeps of the result.
         results_[i].reset();
         inFlight_ -= sizes_[i];
-        while (released_ < jobs_.size() && done_[released_] && released_ <= i) ++released_;
+        while (released_ < count_ && done_[released_] && released_ <= i) ++released_;
     }
     changed_.notify_all();
 }
 
-cZipDeflater::Result cZipDeflater::Deflate(const Job& job) {
+cZipDeflater::Result cZipDeflater::Deflate(std::size_t i) const {
     Result r;
     std::string input;
-    if (job.read) {
+    const std::filesystem::path* file = entries_.File(i);
+    if (!file) {
         try {
-            r.refusal = (*job.read)(input, r.mtime);
+            r.refusal = entries_.Read(i, input, r.mtime);
         } catch (const std::exception& e) {
             r.refusal = e.what();
         }
@@ -97,9 +99,9 @@ cZipDeflater::Result cZipDeflater::Deflate(const Job& job) {
             return r;
         }
     } else {
-        std::ifstream in(*job.path, std::ios::binary);
+        std::ifstream in(*file, std::ios::binary);
         struct stat sb;
-        if (!in || ::stat(job.path->c_str(), &sb) != 0) {
+        if (!in || ::stat(file->c_str(), &sb) != 0) {
             r.errorNumber = errno ? errno : EIO;
             return r;
         }

@@ -14,19 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/cZip.h"
+
 class cZipDeflater {
 public:
-    // Gives the content of an entry that is not simply a file: fills bytes and mtime, or returns
-    // why the entry may not be packed. Called on a worker thread.
-    using Reader = std::function<std::string(std::string& bytes, std::time_t& mtime)>;
-    // One file to deflate: read from *path, or through *read when it is set; sizeHint is about its
-    // size (for the memory budget) when read is set. Both are the caller's and outlive the deflater.
-    struct Job {
-        const std::string* path = nullptr;
-        const Reader* read = nullptr;
-        std::uint64_t sizeHint = 0;
-    };
-
     struct Result {
         bool ok = false;
         int errorNumber = 0;  // errno of a failed read
@@ -39,7 +30,8 @@ public:
 
     static constexpr std::uint64_t kDefaultBudgetBytes = 8u << 20;
 
-    explicit cZipDeflater(std::vector<Job> jobs, std::uint64_t budgetBytes = kDefaultBudgetBytes);
+    // The entries are the caller's and outlive the deflater.
+    explicit cZipDeflater(const IZipEntries& entries, std::uint64_t budgetBytes = kDefaultBudgetBytes);
     ~cZipDeflater();
     cZipDeflater(const cZipDeflater&) = delete;
     cZipDeflater& operator=(const cZipDeflater&) = delete;
@@ -51,12 +43,13 @@ public:
 
 private:
     void Work();
-    static Result Deflate(const Job& job);
+    Result Deflate(std::size_t i) const;
 
     // Whether a worker may start file next_ now.
     bool MayStartNext() const;
 
-    std::vector<Job> jobs_;
+    const IZipEntries& entries_;
+    std::size_t count_;
     std::vector<std::uint64_t> sizes_;  // what each file holds in memory while in flight
     std::vector<std::unique_ptr<Result>> results_;
     std::vector<bool> done_;

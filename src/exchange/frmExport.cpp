@@ -174,18 +174,24 @@ void frmExport::cmdExport_Click() {
             BusyWindow busy(*this, Tr("frmExport", "Packing the archive..."));
             ShowProgress(true);
             LabelProgress progress(lblBack, lblFace, busy.Progress());
-            if (chosenType_ == Anki::Extension) {
-                // The package is made of its own entries, in a folder of its own beside the staging.
-                const fs::path folder = work->Path() / "anki";
-                fs::create_directory(folder);
-                packed = Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
-            } else {
-                packed = exporter.Pack(archive, progress);
-                if (!packed && !exporter.Refusal().empty()) {  // a picture saved again since the check
-                    ShowPictureNotPacked(exporter.Refusal());
+            try {
+                if (chosenType_ == Anki::Extension) {
+                    // The package is made of its own entries, in a folder of its own beside the staging.
+                    const fs::path folder = work->Path() / "anki";
+                    fs::create_directory(folder);
+                    Anki::WritePackage({name, TopicList, SubtopicList, QuestionList}, folder, archive, progress);
+                } else {
+                    exporter.Pack(archive, progress);
+                }
+                packed = true;
+            } catch (const ZipError& e) {
+                if (e.Refused()) {  // a picture saved again since the check
+                    ShowPictureNotPacked(e.what());
                     if (alive) UnloadMe();
                     return;
                 }
+                ShowPackingFailure(e);
+            } catch (const WorkCancelled&) {
             }
         }
         if (packed) MsgBox(Tr("frmExport", "Export was successful."), Tr("frmExport", "Export Complete"));
@@ -221,6 +227,10 @@ void frmExport::ShowStagingFailure(bool writeFailed) {
         MsgBox(Tr::Of("Exchange", Exchange::CannotWriteMessage), Tr("frmExport", "Export Error"));
     else
         MsgBox(Tr("frmExport", "There was an error creating this export file."), Tr("frmExport", "Export Error"));
+}
+
+void frmExport::ShowPackingFailure(const ZipError& failure) {
+    ShowMessages(failure.ToShow());
 }
 
 void frmExport::ShowPictureNotPacked(std::string why) {

@@ -43,6 +43,8 @@ private:
     void ShowProgress(bool visible);
     // A file of the export could not be written (disk full, not writable), or another error.
     static void ShowStagingFailure(bool writeFailed);
+    // What the packing reported of its failure, as it says it (a Cancel says nothing).
+    static void ShowPackingFailure(const ZipError& failure);
     // "File Missing" with the question and why on a line of its own; sets ExportAborted.
     void ShowPictureNotPacked(std::string why);
 

@@ -112,10 +112,7 @@ std::string frmImport::UnpackAndName(const fs::path& archive, const fs::path& fo
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(&busy.Progress());
-        if (!zip.UnzipToFolder(folder)) {
-            if (zip.Cancelled()) throw WorkCancelled();
-            throw std::runtime_error(zip.LastError());
-        }
+        zip.UnzipToFolder(folder);
     }
 
     const std::string archiveName =

@@ -2,9 +2,9 @@
 // The one seam through which every window talks to the person: message boxes, questions,
 // input boxes, file dialogs, modal windows and the wait cursor. The program installs the Qt
 // implementation; tests install a scripted one that records every message and answers from a queue.
-// The windows (and the engine whose messages are part of its work: the zip packer) show here what
-// went wrong; the store and the deck and sheet builders never do: they throw, or return their
-// messages (the catalogue's loaders, the builders), and the window that asked shows them.
+// The windows show here what went wrong; the engines never do: the store, the zip packer and the
+// deck and sheet builders throw, or return their messages (the catalogue's loaders, the
+// builders), and the window that asked shows them.
 #include <memory>
 #include <optional>
 #include <string>

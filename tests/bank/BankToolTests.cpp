@@ -184,7 +184,7 @@ void FillSourceBank(const TestFolder& folder) {
         zip.ZipFileName(kSample);
         const fs::path unpacked = folder.Path() / "unpacked";
         fs::create_directory(unpacked);
-        ASSERT_TRUE(zip.UnzipToFolder(unpacked)) << zip.LastError();
+        ASSERT_NO_THROW(zip.UnzipToFolder(unpacked));
         cArchiveImport import;
         import.ImportAssessment(kSampleName, unpacked);
         fs::remove_all(unpacked);

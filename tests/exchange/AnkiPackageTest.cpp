@@ -396,8 +396,8 @@ TEST_P(AnkiOn, NotesKeepTheirGuidsAcrossExportsSoThatAnkiUpdatesThem) {
     auto write = [&](const std::string& name, const fs::path& target) {
         Quiet progress;
         const Exchange::PrivateFolder work(bank.Folder().Path());
-        ASSERT_TRUE(Anki::WritePackage({name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList},
-                                       work.Path(), target, progress));
+        ASSERT_NO_THROW(Anki::WritePackage({name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList},
+                                           work.Path(), target, progress));
     };
     write(kAssessment, out / "first.apkg");
     // A second export, after one answer changed and one question was removed.
@@ -540,8 +540,8 @@ TEST(AnkiNames, NothingIsReadAsAnotherLevelFieldOrDeck) {
         Quiet progress;
         const Exchange::PrivateFolder work(bank.Folder().Path());
         const std::string name = "Geo::Maps";
-        ASSERT_TRUE(Anki::WritePackage({name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList},
-                                       work.Path(), package, progress));
+        ASSERT_NO_THROW(Anki::WritePackage({name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList},
+                                           work.Path(), package, progress));
     }
     const Read read = ReadWithAnkiReader(package);
     std::set<std::string> decks;

@@ -327,6 +327,39 @@ TEST_F(ExportWindow, PackingFailureShowsItsMessageOnlyAndClearsTheStagedFiles) {
     EXPECT_FALSE(window.lblBack->isVisible());
 }
 
+// The engine the window drives shows nothing of a failed packing and reports the message; the
+// window shows exactly that message, once.
+TEST_F(ExportWindow, ThePackingReportsItsFailureAndTheWindowShowsIt) {
+    const auto a = AddAssessmentRow("Grade 5");
+    const auto t = AddTopicRow(a, "Fractions");
+    AddPicture(AddQuestionRow(t, AddSubtopicRow(t, a, "Adding"), a, "3/4"), 1);
+    const fs::path target = tf.Path() / "no-such-folder" / "out.zip";
+    const UserMessage expected{
+        "Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""};
+    modMain::CurrentAssessmentNum = a;
+    modMain::LoadCurrentAssessment();
+    {
+        NoDialogs none;
+        Exchange::PrivateFolder work(tf.Path());
+        Exchange::ArchiveExport exporter("Grade 5", modMain::TopicList, modMain::SubtopicList, modMain::QuestionList,
+                                         work.Path());
+        ASSERT_FALSE(exporter.Prepare());
+        RecordingProgress progress;
+        try {
+            exporter.Pack(target, progress);
+            ADD_FAILURE() << "packed";
+        } catch (const ZipError& e) {
+            EXPECT_FALSE(e.Refused());
+            EXPECT_EQ(e.ToShow(), UserMessages{expected});
+        }
+    }
+    Open();
+    Export(target);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{expected.text, expected.title}}));
+    EXPECT_TRUE(window.cmdExport->isEnabled());
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
 TEST_F(ExportWindow, AnArchiveSavedInTheExportFolderIsKept) {
     // The working folder's name invites saving there; the success message must stay true.
     const auto a = AddAssessmentRow("Grade 5");
@@ -625,7 +658,7 @@ TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
                                          work.Path());
         ASSERT_FALSE(exporter.Prepare());
         RecordingProgress progress;
-        ASSERT_TRUE(exporter.Pack(whole, progress));
+        ASSERT_NO_THROW(exporter.Pack(whole, progress));
     }
     const std::vector<std::string> names = EntryNames(whole);
     ASSERT_EQ(names.size(), 7u);
@@ -664,7 +697,13 @@ TEST_F(ExchangeFixture, TheExportRefusesWhatAnImportWithTheSameLimitsRefuses) {
         cZip unzip;
         unzip.SetLimits(limits);
         unzip.ZipFileName(whole);
-        EXPECT_EQ(unzip.UnzipToFolder(unpacked), !c.refused) << unzip.LastError();
+        std::string why;
+        try {
+            unzip.UnzipToFolder(unpacked);
+        } catch (const ZipError& e) {
+            why = e.what();
+        }
+        EXPECT_EQ(why.empty(), !c.refused) << why;
     }
     EXPECT_TRUE(dialogs.Messages().empty());
 }

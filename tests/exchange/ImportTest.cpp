@@ -712,7 +712,7 @@ TEST_F(ImportWindow, ThisProgramsArchivesBringEveryTextBack) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archives / "ours.zip");
-    ASSERT_TRUE(zip.AddFilesToZip(files, progress));
+    ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
 
     dialogs.AnswerInput("Round trip");
     Import(archives / "ours.zip");
@@ -822,6 +822,38 @@ TEST_F(ImportWindow, HostileArchivesAreRefused) {
         EXPECT_EQ(Count("select count(*) from Assessments"), 0);
         EXPECT_EQ(Count("select count(*) from Topics"), 0);
         fs::remove(zip);
+    }
+}
+
+// A large archive's directory is read a part at a time. Read so (here one entry or two at a time),
+// every hostile archive is refused for the same reason and leaves nothing; only one name given to
+// two entries of different parts is found by the check of the names instead of by libzip.
+TEST_F(ImportWindow, HostileArchivesAreRefusedAsWellWhenTheirDirectoryIsReadInParts) {
+    const ArchiveFixture valid = Small();
+    const fs::path target = tf.Path() / "unpacked";
+    for (const std::uint64_t atOnce : {1, 2}) {
+        for (const Hostile& h : kHostile) {
+            SCOPED_TRACE(std::string(h.label) + ", " + std::to_string(atOnce) + " at a time");
+            fs::create_directories(target);
+            const fs::path zip = archives / "hostile.zip";
+            h.make(zip, valid);
+            cZip::Limits limits;
+            limits.entriesAtOnce = atOnce;
+            cZip unzip;
+            unzip.SetLimits(limits);
+            unzip.ZipFileName(zip);
+            std::string why;
+            try {
+                unzip.UnzipToFolder(target);
+            } catch (const ZipError& e) {
+                why = e.what();
+            }
+            EXPECT_EQ(why, std::string(h.label) == "duplicate names" ? "duplicate entry name: topics.txt" : h.reason);
+            EXPECT_TRUE(TreeOf(target).empty());
+            EXPECT_FALSE(fs::exists(tf.Path().parent_path() / "escaped.txt"));
+            EXPECT_FALSE(fs::exists(AbsoluteTarget()));
+            fs::remove(zip);
+        }
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(WorkFolders, TwoRunsInterleavedEachReadTheirOwnUnpackedArchive) {
     cWorkFolder a(tf.Path(), "import");
     cZip unzipX;
     unzipX.ZipFileName(archives / "x.zip");
-    ASSERT_TRUE(unzipX.UnzipToFolder(a.Path()));
+    ASSERT_NO_THROW(unzipX.UnzipToFolder(a.Path()));
     {
         cWorkFolder b(tf.Path(), "import");
         EXPECT_NE(a.Path(), b.Path());
@@ -48,7 +48,7 @@ TEST_F(WorkFolders, TwoRunsInterleavedEachReadTheirOwnUnpackedArchive) {
         cWorkFolder::RemoveAbandoned(tf.Path(), "import");  // both in use: both stay
         cZip unzipY;
         unzipY.ZipFileName(archives / "y.zip");
-        ASSERT_TRUE(unzipY.UnzipToFolder(b.Path()));
+        ASSERT_NO_THROW(unzipY.UnzipToFolder(b.Path()));
         cArchiveImport importY;
         importY.ImportAssessment("B", b.Path());
     }

@@ -151,6 +151,43 @@ std::vector<std::string> TreeOf(const fs::path& root) {
     return out;
 }
 
+namespace {
+IDialogs* InstalledDialogs() {
+    try {
+        return &Dialogs();
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+NoDialogs::NoDialogs() : replaced_(InstalledDialogs()) { InstallDialogs(this); }
+NoDialogs::~NoDialogs() { InstallDialogs(replaced_); }
+
+MsgResult NoDialogs::MsgBox(const std::string& text, MsgButtons, const std::string& title, MsgIcon) {
+    ADD_FAILURE() << "a message was shown: \"" << text << "\" (" << title << ")";
+    return MsgResult::OK;
+}
+std::string NoDialogs::InputBox(const std::string& prompt, const std::string&, const std::string&) {
+    ADD_FAILURE() << "an input box was shown: " << prompt;
+    return {};
+}
+std::string NoDialogs::GetOpenFileName(const std::string& title, const std::string&, const std::string&) {
+    ADD_FAILURE() << "an open dialog was shown: " << title;
+    return {};
+}
+std::string NoDialogs::GetSaveFileName(const std::string& title, const std::string&, const std::string&,
+                                       const std::string&) {
+    ADD_FAILURE() << "a save dialog was shown: " << title;
+    return {};
+}
+void NoDialogs::ShowModal(QDialog&) { ADD_FAILURE() << "a modal window was shown"; }
+void NoDialogs::SetWaitCursor(bool) { ADD_FAILURE() << "the wait cursor was shown"; }
+std::unique_ptr<IProgress> NoDialogs::OpenProgress(const std::string& text, QWidget* over) {
+    ADD_FAILURE() << "a progress window was opened: " << text;
+    return IDialogs::OpenProgress(text, over);
+}
+
 int RunQuiet(const std::string& command) {
     const int rc = std::system((command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exchange/cZip.h"
+#include "platform/Dialogs.h"
 
 struct ZipEntryFixture {
     std::string name;
@@ -76,6 +77,28 @@ public:
 private:
     std::uint64_t oldSoft_ = 0;
     void (*oldHandler_)(int) = nullptr;
+};
+
+// While it lives, the dialogs seam fails the test whenever anything is shown or asked through it:
+// for engines, which report and leave the showing to the window. The seam it replaced comes back.
+class NoDialogs : public IDialogs {
+public:
+    NoDialogs();
+    ~NoDialogs() override;
+    NoDialogs(const NoDialogs&) = delete;
+    NoDialogs& operator=(const NoDialogs&) = delete;
+
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon icon) override;
+    std::string InputBox(const std::string& prompt, const std::string& title, const std::string& preset) override;
+    std::string GetOpenFileName(const std::string& title, const std::string& folder, const std::string& filter) override;
+    std::string GetSaveFileName(const std::string& title, const std::string& folder, const std::string& presetName,
+                                const std::string& filter) override;
+    void ShowModal(QDialog& dialog) override;
+    void SetWaitCursor(bool on) override;
+    std::unique_ptr<IProgress> OpenProgress(const std::string& text, QWidget* over) override;
+
+private:
+    IDialogs* replaced_;
 };
 
 // Records what cZip shows.

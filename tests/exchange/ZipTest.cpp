@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "exchange/ArchiveLimits.h"
@@ -21,6 +22,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The message a packing that must fail carries for the window; the test fails when it packs.
+UserMessages PackFailure(cZip& zip, const OneBasedList<fs::path>& files, IZipProgress& progress) {
+    try {
+        zip.AddFilesToZip(files, progress);
+    } catch (const ZipError& e) {
+        EXPECT_FALSE(e.Refused());
+        return e.ToShow();
+    }
+    ADD_FAILURE() << "packed";
+    return {};
+}
 
 class ZipPack : public ::testing::Test {
 protected:
@@ -51,7 +64,7 @@ TEST_F(ZipPack, FourTextFilesGiveExactlyThoseEntriesAndFullProgress) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryNames(archive),
               (std::vector<std::string>{"topics.txt", "subtopics.txt", "questions.txt", "AssessmentInfo.txt"}));
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
@@ -67,7 +80,7 @@ TEST_F(ZipPack, EntriesAreWhatWindowsReadsDeflatedWithoutTheUtf8Flag) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     const std::string bytes = ReadFileBytes(archive);
     int headers = 0;
     for (std::size_t pos = bytes.find("PK\3\4"); pos != std::string::npos; pos = bytes.find("PK\3\4", pos + 4)) {
@@ -92,7 +105,7 @@ TEST_F(ZipPack, CaptionsAreTheIntegerPartOfThePercentage) {
         RecordingProgress progress;
         cZip zip;
         zip.ZipFileName(archive);
-        ASSERT_TRUE(zip.AddFilesToZip(Stage(files), progress));
+        ASSERT_NO_THROW(zip.AddFilesToZip(Stage(files), progress));
         EXPECT_EQ(progress.captions, c.captions) << c.files << " files";
     }
 }
@@ -106,7 +119,7 @@ TEST_F(ZipPack, TextsAndPicturesAreDeflatedAndReadBackByteForByte) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(files, progress));
+    ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
     EXPECT_EQ(EntryMethod(archive, "questions.txt"), ZIP_CM_DEFLATE);
     EXPECT_EQ(EntryMethod(archive, "57.jpg"), ZIP_CM_DEFLATE);
     EXPECT_EQ(EntryData(archive, "57.jpg"), picture);
@@ -125,7 +138,7 @@ TEST_F(ZipPack, ManyFilesKeepTheirOrderAndContent) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(Stage(staged), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(Stage(staged), progress));
     EXPECT_EQ(EntryNames(archive), names);
     for (int i : {300, 151, 1}) EXPECT_EQ(EntryData(archive, std::to_string(i) + ".jpg"), staged[300 - i].second);
     ASSERT_EQ(progress.captions.size(), 300u);
@@ -139,7 +152,7 @@ TEST_F(ZipPack, AnExistingArchiveIsReplaced) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryNames(archive).size(), 4u);
     EXPECT_EQ(EntryData(archive, "topics.txt"), "12,\"Fractions\"\r\n");
 }
@@ -150,10 +163,9 @@ TEST_F(ZipPack, AMissingFileIsAProblem) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    EXPECT_FALSE(zip.AddFilesToZip(files, progress));
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{
-                  {"There is a problem creating this export file.  Please try again.", "Export Error"}}));
+    EXPECT_EQ(PackFailure(zip, files, progress),
+              (UserMessages{{"There is a problem creating this export file.  Please try again.", "Export Error"}}));
+    EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(progress.captions.empty());
 }
 
@@ -161,10 +173,62 @@ TEST_F(ZipPack, AnArchiveThatCannotBeCreatedReportsTheError) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(tf.Path() / "no-such-folder" / "out.zip");
-    EXPECT_FALSE(zip.AddFilesToZip(FourTexts(), progress));
-    EXPECT_EQ(dialogs.Messages(),
-              (std::vector<RecordedMessage>{
-                  {"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
+    EXPECT_EQ(PackFailure(zip, FourTexts(), progress),
+              (UserMessages{{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The packing reports and shows nothing, whichever way it fails: the message the window shows
+// comes with the failure, and a refusal and a Cancel come with none.
+TEST_F(ZipPack, AFailedPackShowsNothingAndReportsTheMessageToShow) {
+    const std::string problem = "There is a problem creating this export file.  Please try again.";
+    const std::string cannotWrite = "The export file could not be written. The disk may be full or not writable.";
+    struct Case {
+        const char* what;
+        std::function<void(cZip&, OneBasedList<fs::path>&)> arrange;
+        std::uint64_t fileSizeLimit;  // 0: none
+        UserMessages shown;
+    } cases[] = {
+        {"a listed file that is missing", [&](cZip&, OneBasedList<fs::path>& f) { f.Append(staged / "999.jpg"); }, 0,
+         {{problem, "Export Error"}}},
+        {"a target folder that is missing",
+         [&](cZip& z, OneBasedList<fs::path>&) { z.ZipFileName(tf.Path() / "no-such-folder" / "out.zip"); }, 0,
+         {{"Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""}}},
+        {"a full disk while packing",
+         [&](cZip&, OneBasedList<fs::path>& f) { f.Append(Stage({{"1.jpg", NoiseBytes(64 << 10, 1)}})[1]); },
+         16 << 10, {{cannotWrite, "Export Error"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneBasedList<fs::path> files = FourTexts();
+        cZip zip;
+        zip.ZipFileName(archive);
+        c.arrange(zip, files);
+        RecordingProgress progress;
+        NoDialogs none;
+        std::optional<FileSizeLimit> full;
+        if (c.fileSizeLimit) full.emplace(c.fileSizeLimit);
+        EXPECT_EQ(PackFailure(zip, files, progress), c.shown);
+    }
+    // An entry refused by its read, and a Cancel.
+    NoDialogs none;
+    std::vector<cZip::Entry> refused{{"1.jpg", {}, [](std::string&, std::time_t&) { return std::string("not a JPEG"); }, 1}};
+    RecordingProgress progress;
+    cZip zip;
+    zip.ZipFileName(archive);
+    try {
+        zip.AddEntriesToZip(refused, progress);
+        ADD_FAILURE() << "packed";
+    } catch (const ZipError& e) {
+        EXPECT_TRUE(e.Refused());
+        EXPECT_STREQ(e.what(), "not a JPEG");
+        EXPECT_TRUE(e.ToShow().empty());
+    }
+    struct Cancelling : RecordingProgress {
+        bool CancelRequested() const override { return true; }
+    } cancelling;
+    EXPECT_THROW(zip.AddFilesToZip(FourTexts(), cancelling), WorkCancelled);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 // ---- a failed or killed pack keeps the older archive ----
@@ -212,17 +276,16 @@ TEST_F(ZipPackInPlace, AFailedPackLeavesTheOlderArchiveWhole) {
         RecordingProgress progress;
         cZip zip;
         zip.ZipFileName(older);
-        bool packed = true;
+        UserMessages shown;
         {
             // Each picture fits, the archive of all of them does not.
             std::optional<FileSizeLimit> full;
             if (c.fullDisk) full.emplace(256 << 10);
-            packed = zip.AddFilesToZip(files, progress);
+            shown = PackFailure(zip, files, progress);
         }
-        EXPECT_FALSE(packed);
-        EXPECT_EQ(dialogs.Messages(), (std::vector<RecordedMessage>{{c.message, "Export Error"}}));
+        EXPECT_EQ(shown, (UserMessages{{c.message, "Export Error"}}));
+        EXPECT_TRUE(dialogs.Messages().empty());
         ExpectOlderArchiveKept();
-        dialogs.ClearMessages();
     }
 }
 
@@ -247,7 +310,10 @@ TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTh
         progress.fd = ready[1];
         cZip zip;
         zip.ZipFileName(older);
-        zip.AddFilesToZip(files, progress);
+        try {
+            zip.AddFilesToZip(files, progress);
+        } catch (...) {
+        }
         ::_exit(3);
     }
     ::close(ready[1]);
@@ -287,7 +353,7 @@ TEST_F(ZipPackInPlace, AKilledPackLeavesTheOlderArchiveWholeAndItsFolderGoesAtTh
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(older);
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_FALSE(fs::exists(folders[0]));
     EXPECT_TRUE(PrivateFoldersIn(tf.Path()).empty());
     EXPECT_EQ(EntryNames(older).size(), 4u);
@@ -308,7 +374,7 @@ TEST_F(ZipPackInPlace, TheArchiveIsBuiltInThePackFolderAndOnlyRenamedBesideTheTa
     cZip zip;
     zip.ZipFileName(older);
     zip.PackFolder(work.Path());
-    ASSERT_TRUE(zip.AddFilesToZip(Pictures(12, 20000), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(Pictures(12, 20000), progress));
     ASSERT_EQ(progress.seen.size(), 12u);
     for (const auto& tree : progress.seen) EXPECT_EQ(tree, (std::vector<std::string>{"Grade 5.zip"}));
     EXPECT_EQ(EntryNames(older).size(), 12u);
@@ -332,7 +398,7 @@ TEST_F(ZipPackInPlace, AnArchiveOnAnotherFileSystemIsCopiedIntoPlace) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(other / "Grade 5.zip");
-    ASSERT_TRUE(zip.AddFilesToZip(FourTexts(), progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddFilesToZip(FourTexts(), progress));
     EXPECT_EQ(EntryData(other / "Grade 5.zip", "topics.txt"), "12,\"Fractions\"\r\n");
     EXPECT_EQ(TreeOf(other), (std::vector<std::string>{"Grade 5.zip"}));
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(other / "Grade 5.zip")), 0);
@@ -374,7 +440,7 @@ TEST_F(ZipPack, MemoryInFlightIsBoundedInBytesWhateverTheArchiveSize) {
         const std::uint64_t before = HeapInUse();
         cZip zip;
         zip.ZipFileName(archive);
-        ASSERT_TRUE(zip.AddFilesToZip(files, progress)) << zip.LastError();
+        ASSERT_NO_THROW(zip.AddFilesToZip(files, progress));
         ASSERT_EQ(progress.events, c.files);
         EXPECT_LT(progress.peak - std::min(progress.peak, before), kAllowed)
             << "peak " << (progress.peak >> 20) << " MB over " << (before >> 20) << " MB";
@@ -409,7 +475,7 @@ TEST_F(ZipPack, MoreThan65535EntriesCarryTheZip64RecordsAndUnpackWhole) {
     RecordingProgress progress;
     cZip zip;
     zip.ZipFileName(archive);
-    ASSERT_TRUE(zip.AddEntriesToZip(entries, progress)) << zip.LastError();
+    ASSERT_NO_THROW(zip.AddEntriesToZip(entries, progress));
     EXPECT_EQ(progress.events, kEntries);
     EXPECT_EQ(Zip64EntryCount(archive), std::optional<std::uint64_t>(kEntries));
     EXPECT_EQ(RunQuiet("unzip -tq " + Quote(archive)), 0);
@@ -418,7 +484,7 @@ TEST_F(ZipPack, MoreThan65535EntriesCarryTheZip64RecordsAndUnpackWhole) {
     fs::create_directory(unpacked);
     cZip unzip;
     unzip.ZipFileName(archive);
-    ASSERT_TRUE(unzip.UnzipToFolder(unpacked)) << unzip.LastError();
+    ASSERT_NO_THROW(unzip.UnzipToFolder(unpacked));
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(unpacked)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, static_cast<std::size_t>(kEntries));
@@ -437,9 +503,14 @@ protected:
         cZip zip;
         zip.SetLimits(limits);
         zip.ZipFileName(archive);
-        const bool ok = zip.UnzipToFolder(target);
-        why = zip.LastError();
-        return ok;
+        why.clear();
+        try {
+            zip.UnzipToFolder(target);
+            return true;
+        } catch (const ZipError& e) {
+            why = e.what();
+            return false;
+        }
     }
     std::string why;
 };
@@ -475,19 +546,51 @@ TEST_F(ZipUnpack, ACancelLeavesNoFileAndTheCountReachesTheTotal) {
         cZip zip;
         zip.ZipFileName(archive);
         zip.ReportUnpackingTo(&progress);
-        EXPECT_FALSE(zip.UnzipToFolder(target));
-        EXPECT_TRUE(zip.Cancelled());
+        EXPECT_THROW(zip.UnzipToFolder(target), WorkCancelled);
         EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
     }
     StopAt none(1000);
     cZip zip;
     zip.ZipFileName(archive);
     zip.ReportUnpackingTo(&none);
-    ASSERT_TRUE(zip.UnzipToFolder(target)) << zip.LastError();
-    EXPECT_FALSE(zip.Cancelled());
+    ASSERT_NO_THROW(zip.UnzipToFolder(target));
     EXPECT_EQ(TreeOf(target).size(), 65u);
     for (std::size_t i = 1; i < none.steps.size(); ++i) EXPECT_GE(none.steps[i].first, none.steps[i - 1].first);
     EXPECT_EQ(none.steps.back(), (std::pair<std::int64_t, std::int64_t>{64, 64}));
+}
+
+// A large archive's directory is read a part at a time (here three entries): the archive unpacks
+// as it does whole, and a failure or a Cancel in a later part takes back the files of the earlier.
+TEST_F(ZipUnpack, AnArchiveReadInPartsUnpacksWholeOrLeavesNothing) {
+    std::vector<ZipEntryFixture> entries{{"Grade 5/", ""}};
+    for (int k = 1; k <= 10; ++k)
+        entries.push_back({"Grade 5/" + std::to_string(k) + ".txt", std::string(1000 + k, char('a' + k)), ZIP_CM_STORE});
+    MakeZip(archive, entries);
+    WriteFileBytes(target / "mine.txt", "the folder's own");
+    cZip::Limits inParts;
+    inParts.entriesAtOnce = 3;
+    ASSERT_TRUE(Unzip(inParts)) << why;
+    EXPECT_EQ(TreeOf(target).size(), 11u);
+    for (int k : {1, 4, 10}) EXPECT_EQ(ReadFileBytes(target / (std::to_string(k) + ".txt")), std::string(1000 + k, char('a' + k)));
+
+    for (int k = 1; k <= 10; ++k) fs::remove(target / (std::to_string(k) + ".txt"));
+    ASSERT_EQ(PatchBytes(archive, std::string(1010, char('a' + 10)), std::string(1009, char('a' + 10)) + "!"), 1);
+    EXPECT_FALSE(Unzip());
+    const std::string whole = why;
+    EXPECT_EQ(whole.rfind("Grade 5/10.txt: ", 0), 0u) << whole;
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+    EXPECT_FALSE(Unzip(inParts));
+    EXPECT_EQ(why, whole);
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
+
+    MakeZip(archive, entries);
+    StopAt progress(7);
+    cZip zip;
+    zip.SetLimits(inParts);
+    zip.ZipFileName(archive);
+    zip.ReportUnpackingTo(&progress);
+    EXPECT_THROW(zip.UnzipToFolder(target), WorkCancelled);
+    EXPECT_EQ(TreeOf(target), (std::vector<std::string>{"mine.txt"}));
 }
 
 TEST_F(ZipUnpack, OneCommonFolderIsLookedThrough) {
@@ -561,7 +664,7 @@ TEST_F(ZipUnpack, WhatASmallArchiveClaimsIsHeldToTheLimitsOfAMillionQuestionsAnd
         const char* what;
         std::vector<Zip64EntryFixture> entries;
         std::uint64_t claimedEntries;
-        std::string why;  // LastError, or its start when it ends in "..."
+        std::string why;  // the ZipError's reason, or its start when it ends in "..."
     } cases[] = {
         {"one entry more than a million questions' archive holds",
          {{"topics.txt", small}, {"1.jpg", "x"}}, Exchange::kMaxArchiveEntries + 1, "too many entries"},

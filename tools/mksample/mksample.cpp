@@ -248,7 +248,12 @@ int main(int argc, char** argv) {
         NoProgress progress;
         cZip zip;
         zip.ZipFileName(fs::absolute(argv[2]));
-        if (!zip.AddFilesToZip(files, progress)) status = 1;
+        try {
+            zip.AddFilesToZip(files, progress);
+        } catch (const ZipError& e) {
+            ShowMessages(e.ToShow());
+            status = 1;
+        }
     }
     fs::remove_all(staging);
     if (status == 0)
