@@ -30,6 +30,14 @@ std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + " (" + OneLine(reason) + ")";
 }
 
+std::string ExportErrorMessage(const std::exception& e) {
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    return WithReason(std::string("Export Error: ") + (system && Exchange::IsWriteError(system->code())
+                                                           ? Exchange::CannotWriteMessage
+                                                           : "There was an error creating this export file."),
+                      e.what());
+}
+
 std::string FreeAssessmentName(const std::string& requested, const std::string& suggested, const char* source) {
     const std::string name = Blanks::Trim(requested.empty() ? suggested : requested);
     if (name.empty()) throw Failure(std::string("the ") + source + " names no assessment; give it a name with --name");
@@ -161,13 +169,10 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
             }
             return;
         }
-        constexpr const char* kPictureNotPacked =
-            "File Missing: Export was aborted because one of the questions is missing a picture file.  Please go to "
-            "Manage Assessments and delete that question. (";
         Exchange::ArchiveExport exporter(name, TopicList, SubtopicList, QuestionList, folder);
         const Exchange::ArchiveExport::Problem problem = exporter.Prepare();
         if (problem.kind == Exchange::ArchiveExport::Problem::Kind::Picture)
-            throw Failure(kPictureNotPacked + problem.why + ")");
+            throw Failure(WithReason(kPictureNotExported, problem.why));
         if (problem) throw Failure(std::string("Export Error: ") + Exchange::TooLargeMessage + " (" + problem.why + ")");
         NoProgress progress(toolProgress);
         try {
@@ -175,7 +180,7 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
         } catch (const ZipError& e) {
             // A picture saved again since the check is refused, in the tool's words; the packing's
             // own message is said as the window says it.
-            if (e.Refused()) throw Failure(kPictureNotPacked + std::string(e.what()) + ")");
+            if (e.Refused()) throw Failure(WithReason(kPictureNotExported, e.what()));
             ShowPackingFailure(e);
             throw Failure("");
         } catch (const WorkCancelled&) {
@@ -184,16 +189,9 @@ void Export(const Place&, const std::string& name, const fs::path& archive, bool
     } catch (const Failure&) {
         throw;
     } catch (const Anki::UnusablePicture& e) {
-        throw Failure("File Missing: Export was aborted because one of the questions is missing a picture file.  Please "
-                      "go to Manage Assessments and delete that question. (question " + std::to_string(e.SOLIndex()) +
-                      ": " + OneLine(e.what()) + ")");
-    } catch (const std::system_error& e) {
-        throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
-                                                                       ? Exchange::CannotWriteMessage
-                                                                       : "There was an error creating this export file."),
-                                 e.what()));
+        throw Failure(WithReason(kPictureNotExported, "question " + std::to_string(e.SOLIndex()) + ": " + e.what()));
     } catch (const std::exception& e) {
-        throw Failure(WithReason("Export Error: There was an error creating this export file.", e.what()));
+        throw Failure(ExportErrorMessage(e));
     }
 }
 

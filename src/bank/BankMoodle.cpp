@@ -1,10 +1,7 @@
 #include "bank/BankMoodle.h"
 
-#include <system_error>
-
 #include "bank/BankImport.h"
 #include "bank/BankPlace.h"
-#include "exchange/ExchangeArchive.h"
 #include "exchange/MoodleExport.h"
 #include "exchange/MoodleImport.h"
 #include "platform/Blanks.h"
@@ -43,16 +40,9 @@ void ExportMoodle(const std::string& name, const fs::path& file, IProgress* prog
     try {
         Moodle::WriteQuiz(file, name, modMain::TopicList, modMain::SubtopicList, modMain::QuestionList, progress);
     } catch (const Moodle::PictureMissing& e) {
-        throw Failure(WithReason("File Missing: Export was aborted because one of the questions is missing a picture "
-                                 "file.  Please go to Manage Assessments and delete that question.",
-                                 e.what()));
-    } catch (const std::system_error& e) {
-        throw Failure(WithReason(std::string("Export Error: ") + (Exchange::IsWriteError(e.code())
-                                                                       ? Exchange::CannotWriteMessage
-                                                                       : "There was an error creating this export file."),
-                                 e.what()));
+        throw Failure(WithReason(kPictureNotExported, e.what()));
     } catch (const std::exception& e) {
-        throw Failure(WithReason("Export Error: There was an error creating this export file.", e.what()));
+        throw Failure(ExportErrorMessage(e));
     }
 }
 
