@@ -34,6 +34,7 @@
 #include "deck/ui/PresentationViewer.h"
 #include "deck/ui/frmMain.h"
 #include "platform/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "platform/Paths.h"
 #include "store/StoreConnection.h"
 
@@ -137,29 +138,10 @@ int Bank(const fs::path& dir, int n, const fs::path& corpus, const fs::path& pre
     return 0;
 }
 
-// Every message goes to the error stream but the one that says where the deck or sheet was saved.
-class AnsweringDialogs : public IDialogs {
-public:
-    bool saved = false;
-    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon) override {
-        if (title == "Presentation Saved" || title == "Test Sheet Saved") saved = true;
-        else std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-};
-
 int CreateWindow(const fs::path& dir, int n, bool pdf) {
     Paths::SetProgramFolder(dir);
     OpenStore(Paths::StoreFile());
-    AnsweringDialogs dialogs;
+    AnsweringDialogs dialogs({"Presentation Saved", "Test Sheet Saved"});
     InstallDialogs(&dialogs);
     InstallPresentationViewer();
     {
@@ -194,7 +176,7 @@ int CreateWindow(const fs::path& dir, int n, bool pdf) {
     }
     CloseStore();
     InstallDialogs(nullptr);
-    return dialogs.saved ? 0 : 1;
+    return dialogs.done ? 0 : 1;
 }
 }  // namespace
 

@@ -35,6 +35,7 @@
 #include "exchange/frmExport.h"
 #include "exchange/frmImport.h"
 #include "platform/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "platform/Paths.h"
 #include "platform/Processors.h"
 #include "store/StoreConnection.h"
@@ -160,36 +161,10 @@ int Bank(const fs::path& dir, int n, bool small, bool unicode) {
     return 0;
 }
 
-// The dialogs a teacher answers: the file dialogs with the archive, the name prompt with the name;
-// every message goes to the error stream, and the one that ends the work is noted.
-class AnsweringDialogs : public IDialogs {
-public:
-    AnsweringDialogs(std::string file, std::string name, std::string done)
-        : file_(std::move(file)), name_(std::move(name)), done_(std::move(done)) {}
-    bool done = false;
-
-    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon) override {
-        if (title == done_) done = true;
-        else std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return name_; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return file_; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return file_;
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-
-private:
-    std::string file_, name_, done_;
-};
-
 int ExportWindow(const fs::path& dir, const std::string& assessment, const fs::path& archive) {
     Paths::SetProgramFolder(dir);
     OpenStore(Paths::StoreFile());
-    AnsweringDialogs dialogs(archive.string(), {}, "Export Complete");
+    AnsweringDialogs dialogs({"Export Complete"}, {}, archive.string());
     InstallDialogs(&dialogs);
     {
         frmExport window;
@@ -211,7 +186,7 @@ int ExportWindow(const fs::path& dir, const std::string& assessment, const fs::p
 int ImportWindow(const fs::path& dir, const fs::path& archive, const std::string& name) {
     Paths::SetProgramFolder(dir);
     OpenStore(Paths::StoreFile());
-    AnsweringDialogs dialogs(archive.string(), name, "Import Complete");
+    AnsweringDialogs dialogs({"Import Complete"}, {}, archive.string(), name);
     InstallDialogs(&dialogs);
     {
         frmImport window;

@@ -20,6 +20,7 @@
 
 #include "capture/frmAddNewQuestion.h"
 #include "platform/Dialogs.h"
+#include "AnsweringDialogs.h"
 #include "platform/Paths.h"
 #include "store/StoreConnection.h"
 #include "store/modMain.h"
@@ -41,25 +42,6 @@ int Folder(const fs::path& dir) {
     return 0;
 }
 
-// Yes to every question; every message but the one that ends the save goes to the error stream.
-class AnsweringDialogs : public IDialogs {
-public:
-    bool saved = false;
-    MsgResult MsgBox(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon) override {
-        if (title == "Question Saved") saved = true;
-        else if (title != "Save?") std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK;
-    }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetOpenFileName(const std::string&, const std::string&, const std::string&) override { return {}; }
-    std::string GetSaveFileName(const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-        return {};
-    }
-    void ShowModal(QDialog&) override {}
-    void SetWaitCursor(bool) override {}
-};
-
 int SaveWindow(const fs::path& dir, const fs::path& picture) {
     const QImage screenshot(QString::fromStdString(picture.string()));
     if (screenshot.isNull()) {
@@ -69,7 +51,7 @@ int SaveWindow(const fs::path& dir, const fs::path& picture) {
     QApplication::clipboard()->setImage(screenshot);
     Paths::SetProgramFolder(dir);
     OpenStore(Paths::StoreFile());
-    AnsweringDialogs dialogs;
+    AnsweringDialogs dialogs({"Question Saved"}, {"Save?"});
     InstallDialogs(&dialogs);
     modMain::CurrentAssessmentNum = 1;
     for (const UserMessages& failed : {modMain::LoadTopics(), modMain::LoadSubtopics()}) {
@@ -87,7 +69,7 @@ int SaveWindow(const fs::path& dir, const fs::path& picture) {
     }
     CloseStore();
     InstallDialogs(nullptr);
-    return dialogs.saved ? 0 : 1;
+    return dialogs.done ? 0 : 1;
 }
 
 }  // namespace
