@@ -22,6 +22,7 @@
 #include "exchange/ArchiveLimits.h"
 #include "exchange/ArchiveText.h"
 #include "exchange/ExchangeArchive.h"
+#include "exchange/ImportTransaction.h"
 #include "platform/AsciiCase.h"
 #include "platform/JpegProbe.h"
 #include "platform/PictureMark.h"
@@ -561,32 +562,9 @@ void cArchiveImport::LoadImportFiles(std::int32_t assessmentNum, const fs::path&
 }
 
 std::int32_t cArchiveImport::ImportAssessment(const std::string& name, const fs::path& folder) {
-    written_.Start(Pictures());
-    try {
-        StoreConnection::Transaction batch(Store());
-        const std::int32_t assessmentNum = AddAssessment(name);
-        try {
-            LoadRecordFiles(assessmentNum, folder);
-        } catch (const WorkCancelled&) {
-            throw;  // rolled back, the assessment with the rest: nothing of the import stays
-        } catch (const std::exception&) {
-            // The rows inserted so far stay, hidden with their assessment in the same write, so
-            // the assessment is never seen half imported. If the hiding fails, nothing stays.
-            // On a server the pictures written are rows of this transaction, which a writer may
-            // not delete: the whole import is rolled back instead.
-            if (!StoreOnServer()) {
-                BankWrites::HideAssessment(assessmentNum);
-                batch.Commit();
-            }
-            throw;
-        }
-        written_.Flush();
-        batch.Commit();
-        return assessmentNum;
-    } catch (...) {
-        written_.Discard();  // no question shown has them; a failed commit shows none at all
-        throw;
-    }
+    return Exchange::ImportInOneTransaction(
+        written_, [&] { return AddAssessment(name); },
+        [&](std::int32_t assessmentNum) { LoadRecordFiles(assessmentNum, folder); });
 }
 
 const ImportTopicRec* cArchiveImport::FindTopic(std::int32_t oldTopicID) const {

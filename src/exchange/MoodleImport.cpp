@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "exchange/ArchiveLimits.h"
+#include "exchange/ImportTransaction.h"
 #include "exchange/MoodlePictures.h"
 #include "exchange/MoodleXml.h"
 #include "exchange/WorkFolder.h"
@@ -528,33 +529,13 @@ void cMoodleImport::ReadQuiz(const fs::path& file, std::int32_t assessmentNum, c
 std::int32_t cMoodleImport::ImportAssessment(const std::string& name, const fs::path& file) {
     TopicsImported = SubtopicsImported = QuestionsImported = 0;
     NotImported.clear();
-    written_.Start(Pictures());
-    try {
-        // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
-        writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
-                                       : Exchange::ImportBudget(Paths::PictureFolder(), limits_.minSpareBytes);
-        StoreConnection::Transaction batch(Store());
-        const std::int32_t assessmentNum = BankWrites::AddAssessment(name);
-        try {
-            ReadQuiz(file, assessmentNum, name);
-        } catch (const WorkCancelled&) {
-            throw;  // rolled back: nothing of the import stays
-        } catch (const std::exception&) {
-            // As for an archive: the rows inserted so far stay, hidden with their assessment, so
-            // that it is never seen half imported; on a server the whole import is rolled back.
-            if (!StoreOnServer()) {
-                BankWrites::HideAssessment(assessmentNum);
-                batch.Commit();
-            }
-            throw;
-        }
-        written_.Flush();
-        batch.Commit();
-        return assessmentNum;
-    } catch (...) {
-        // No question shown has them; a failed commit shows none at all. A server's pictures go
-        // with the transaction that a failure rolls back.
-        written_.Discard();
-        throw;
-    }
+    return Exchange::ImportInOneTransaction(
+        written_,
+        [&] {
+            // A server keeps its own disk: it refuses what does not fit, and the transaction goes.
+            writeBudget_ = StoreOnServer() ? std::numeric_limits<std::uint64_t>::max()
+                                           : Exchange::ImportBudget(Paths::PictureFolder(), limits_.minSpareBytes);
+            return BankWrites::AddAssessment(name);
+        },
+        [&](std::int32_t assessmentNum) { ReadQuiz(file, assessmentNum, name); });
 }
