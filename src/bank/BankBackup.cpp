@@ -65,20 +65,7 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
     written.Start(*copiedPictures);
     for (Recordset rs = copied.Query(BankSql::QuestionKeys()); !rs.Eof(); rs.MoveNext())
         keys.push_back(rs.Fields("SOLIndex").AsLong());
-    const auto steps = static_cast<std::int64_t>(keys.size());
-    std::int64_t done = 0;
-    Progress::Step(progress, done, steps);
-    for (std::int32_t key : keys) {
-        const std::optional<std::string> bytes = sourcePictures->Read(key);
-        if (bytes) {
-            copiedPictures->WriteUnflushed(key, *bytes);
-            written.Note(key);
-            ++counts.pictures;
-        } else {
-            ++counts.questionsWithoutPicture;
-        }
-        Progress::Step(progress, ++done, steps);
-    }
+    CopyPictures(*sourcePictures, *copiedPictures, keys, written, progress, counts.pictures, counts.questionsWithoutPicture);
     written.Flush();
     counts.assessments = CountRows(copied, "Assessments");
     counts.topics = CountRows(copied, "Topics");

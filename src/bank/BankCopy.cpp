@@ -151,20 +151,8 @@ CopyCounts CopyInto(StoreConnection& source, PictureStore& sourcePictures, const
             if (i < 4) *count[i] = n;
         }
         if (to.server) AdvanceKeys(*target);
-        const auto steps = static_cast<std::int64_t>(questionKeys.size());
-        std::int64_t done = 0;
-        Progress::Step(progress, done, steps);
-        for (std::int32_t key : questionKeys) {
-            std::optional<std::string> bytes = sourcePictures.Read(key);
-            if (bytes) {
-                targetPictures->WriteUnflushed(key, *bytes);
-                written.Note(key);
-                ++counts.pictures;
-            } else {
-                ++counts.questionsWithoutPicture;
-            }
-            Progress::Step(progress, ++done, steps);
-        }
+        CopyPictures(sourcePictures, *targetPictures, questionKeys, written, progress, counts.pictures,
+                     counts.questionsWithoutPicture);
         written.Flush();
         tx.Commit();
     } catch (const Failure&) {

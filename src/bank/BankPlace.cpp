@@ -2,6 +2,7 @@
 
 #include "bank/BankStatements.h"
 #include "platform/AsciiCase.h"
+#include "platform/Progress.h"
 #include "store/PictureStore.h"
 #include "store/StoreAddress.h"
 #include "store/StoreConnection.h"
@@ -81,6 +82,23 @@ std::unique_ptr<StoreConnection> OpenBank(const Place& place) {
 std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store) {
     if (place.server) return PicturesOnServer(store);
     return PicturesInFolder(place.PictureFolder());
+}
+
+void CopyPictures(PictureStore& from, PictureStore& to, const std::vector<std::int32_t>& keys, WrittenPictures& written,
+                  IProgress* progress, std::int64_t& pictures, std::int64_t& withoutPicture) {
+    const auto steps = static_cast<std::int64_t>(keys.size());
+    std::int64_t done = 0;
+    Progress::Step(progress, done, steps);
+    for (std::int32_t key : keys) {
+        if (const std::optional<std::string> bytes = from.Read(key)) {
+            to.WriteUnflushed(key, *bytes);
+            written.Note(key);
+            ++pictures;
+        } else {
+            ++withoutPicture;
+        }
+        Progress::Step(progress, ++done, steps);
+    }
 }
 
 }  // namespace Bank

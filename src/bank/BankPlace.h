@@ -6,11 +6,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Paths.h"
 
+class IProgress;
 class PictureStore;
 class StoreConnection;
+class WrittenPictures;
 
 namespace Bank {
 
@@ -48,6 +51,12 @@ std::unique_ptr<StoreConnection> OpenBank(const Place& place);
 
 // The pictures of one bank, by number: its Files/ folder or its server's table (store).
 std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store);
+
+// Copies the pictures of the questions keys from one bank's pictures to another's: written
+// unflushed and noted in written, for the caller to make durable or take away again. One progress
+// step a question; pictures counts those copied, withoutPicture the questions that have none.
+void CopyPictures(PictureStore& from, PictureStore& to, const std::vector<std::int32_t>& keys, WrittenPictures& written,
+                  IProgress* progress, std::int64_t& pictures, std::int64_t& withoutPicture);
 
 // The number of rows in one of the bank's tables.
 std::int64_t CountRows(StoreConnection& store, const std::string& table);
