@@ -58,7 +58,7 @@ CopyCounts FromFile(const Place& from, const Place& copy, IProgress* progress) {
 
     CopyCounts counts;
     StoreConnection copied(copy.storeFile);
-    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> sourcePictures = PicturesToReadOf(from, *source);
     std::unique_ptr<PictureStore> copiedPictures = PicturesOf(copy, copied);
     std::vector<std::int32_t> keys;
     WrittenPictures written;

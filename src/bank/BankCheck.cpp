@@ -117,7 +117,7 @@ std::vector<std::string> Check(const Place& place) {
             }
         }
 
-        std::unique_ptr<PictureStore> pictures = PicturesOf(place, *store);
+        std::unique_ptr<PictureStore> pictures = PicturesToReadOf(place, *store);
         for (std::int32_t sol : shown) {
             const std::optional<std::string> bytes = pictures->Read(sol);
             if (!bytes) {

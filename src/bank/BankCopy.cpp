@@ -119,7 +119,7 @@ void RefuseNonEmpty(const Place& to, StoreConnection& target, PictureStore& pict
 CopyCounts Copy(const Place& from, const Place& to, IProgress* progress) {
     if (SamePlace(from, to)) throw Failure("the source and the target are the same bank");
     std::unique_ptr<StoreConnection> source = OpenBank(from);
-    std::unique_ptr<PictureStore> sourcePictures = PicturesOf(from, *source);
+    std::unique_ptr<PictureStore> sourcePictures = PicturesToReadOf(from, *source);
     return CopyInto(*source, *sourcePictures, to, progress);
 }
 

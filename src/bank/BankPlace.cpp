@@ -84,6 +84,11 @@ std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& st
     return PicturesInFolder(place.PictureFolder());
 }
 
+std::unique_ptr<PictureStore> PicturesToReadOf(const Place& place, StoreConnection& store) {
+    if (place.server) return PicturesOnServer(store);
+    return PicturesInFolderForOnePass(place.PictureFolder());
+}
+
 void CopyPictures(PictureStore& from, PictureStore& to, const std::vector<std::int32_t>& keys, WrittenPictures& written,
                   IProgress* progress, std::int64_t& pictures, std::int64_t& withoutPicture) {
     const auto steps = static_cast<std::int64_t>(keys.size());

@@ -51,6 +51,8 @@ std::unique_ptr<StoreConnection> OpenBank(const Place& place);
 
 // The pictures of one bank, by number: its Files/ folder or its server's table (store).
 std::unique_ptr<PictureStore> PicturesOf(const Place& place, StoreConnection& store);
+// The same for one pass that reads every picture of the bank (PicturesInFolderForOnePass).
+std::unique_ptr<PictureStore> PicturesToReadOf(const Place& place, StoreConnection& store);
 
 // Copies the pictures of the questions keys from one bank's pictures to another's: written
 // unflushed and noted in written, for the caller to make durable or take away again. One progress

@@ -53,15 +53,20 @@ fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
 
 fs::path FindPictureFile(std::int32_t solIndex) { return FindPictureFile(PictureFolder(), solIndex); }
 
-fs::path FindPictureFile(const fs::path& folder, std::int32_t solIndex) {
-    // The two usual spellings first, so that a large folder is listed only for odd ones.
+fs::path UsualPictureFile(const fs::path& folder, std::int32_t solIndex) {
     const std::string stem = std::to_string(solIndex);
     std::error_code ec;
     for (const char* ext : {".jpg", ".JPG"}) {
         fs::path candidate = folder / (stem + ext);
         if (fs::is_regular_file(candidate, ec)) return candidate;
     }
-    return FindFileNoCase(folder, stem + ".jpg");
+    return {};
+}
+
+fs::path FindPictureFile(const fs::path& folder, std::int32_t solIndex) {
+    // The two usual spellings first, so that a large folder is listed only for odd ones.
+    fs::path usual = UsualPictureFile(folder, solIndex);
+    return usual.empty() ? FindFileNoCase(folder, std::to_string(solIndex) + ".jpg") : usual;
 }
 
 namespace {

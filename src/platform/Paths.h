@@ -31,6 +31,8 @@ std::filesystem::path NewPictureFile(std::int32_t solIndex);
 std::filesystem::path FindPictureFile(std::int32_t solIndex);
 // The same in a picture folder of another store.
 std::filesystem::path FindPictureFile(const std::filesystem::path& folder, std::int32_t solIndex);
+// The picture under one of its two usual names, "57.jpg" or "57.JPG"; empty when neither is one.
+std::filesystem::path UsualPictureFile(const std::filesystem::path& folder, std::int32_t solIndex);
 // The same rule for any folder.
 std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, const std::string& name);
 

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
@@ -66,7 +69,8 @@ bool IsPictureName(const std::string& name) {
 class FolderPictureStore final : public PictureStore {
 public:
     FolderPictureStore() = default;
-    explicit FolderPictureStore(fs::path folder) : folder_(std::move(folder)) {}
+    explicit FolderPictureStore(fs::path folder, bool listOnce = false)
+        : folder_(std::move(folder)), listOnce_(listOnce) {}
 
     bool Exists(std::int32_t num) override { return !Find(num).empty(); }
 
@@ -177,7 +181,38 @@ public:
 private:
     fs::path Folder() const { return folder_ ? *folder_ : Paths::PictureFolder(); }
     fs::path NewFile(std::int32_t num) const { return Folder() / (std::to_string(num) + ".jpg"); }
-    fs::path Find(std::int32_t num) const { return Paths::FindPictureFile(Folder(), num); }
+    fs::path Find(std::int32_t num) const {
+        if (!listOnce_) return Paths::FindPictureFile(Folder(), num);
+        fs::path usual = Paths::UsualPictureFile(Folder(), num);
+        if (!usual.empty()) return usual;
+        std::lock_guard<std::mutex> lock(listingMutex_);
+        if (!listing_) listing_ = OtherSpellings(Folder());
+        const auto found = listing_->find(num);
+        std::error_code ec;
+        return found != listing_->end() && fs::is_regular_file(found->second, ec) ? found->second : fs::path();
+    }
+
+    // The folder's pictures whose names are no usual spelling of their number ("7.Jpg"), the
+    // first found of each number, as a search by name would find it.
+    static std::unordered_map<std::int32_t, fs::path> OtherSpellings(const fs::path& folder) {
+        std::unordered_map<std::int32_t, fs::path> found;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!IsPictureName(name)) continue;
+            const std::string stem = name.substr(0, name.size() - 4);
+            const std::string_view ext = std::string_view(name).substr(name.size() - 4);
+            std::int32_t num = 0;
+            const auto [stop, error] = std::from_chars(stem.data(), stem.data() + stem.size(), num);
+            // Only the number's own spelling: "007.Jpg" is no picture of question 7's.
+            if (ext == ".jpg" || ext == ".JPG" || error != std::errc() || stop != stem.data() + stem.size() ||
+                std::to_string(num) != stem)
+                continue;
+            std::error_code fileError;
+            if (it->is_regular_file(fileError)) found.emplace(num, it->path());
+        }
+        return found;
+    }
 
     // What can only be left over at a new key's name: no question owned the key before, and a
     // key is handed out again only when the save that had it never committed. Other spellings of
@@ -217,6 +252,9 @@ private:
     }
 
     std::optional<fs::path> folder_;  // none: the program's, wherever its store file is
+    bool listOnce_ = false;
+    mutable std::mutex listingMutex_;
+    mutable std::optional<std::unordered_map<std::int32_t, fs::path>> listing_;
 };
 
 // The server's Pictures table, through a connection's engine: the open store's (whichever
@@ -296,6 +334,10 @@ PictureStore& FolderPictures() {
 
 std::unique_ptr<PictureStore> PicturesInFolder(fs::path folder) {
     return std::make_unique<FolderPictureStore>(std::move(folder));
+}
+
+std::unique_ptr<PictureStore> PicturesInFolderForOnePass(fs::path folder) {
+    return std::make_unique<FolderPictureStore>(std::move(folder), true);
 }
 
 std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store) {

@@ -117,6 +117,12 @@ class StoreConnection;
 // store is connected to.
 std::unique_ptr<PictureStore> PicturesInFolder(std::filesystem::path folder);
 std::unique_ptr<PictureStore> PicturesOnServer(StoreConnection& store);
+// A folder's pictures for one pass of a tool that reads the whole bank (check, copy, backup):
+// pictures under other spellings than "N.jpg" and "N.JPG" are found from one listing of the
+// folder, made at the first picture not under those names, instead of a listing for each such
+// picture (a bank with many missing pictures would be read once per missing one). A file given
+// another spelling during the pass is not seen by it.
+std::unique_ptr<PictureStore> PicturesInFolderForOnePass(std::filesystem::path folder);
 
 // The pictures of the open store: its Files/ folder (Paths::PictureFolder, as it is at each
 // call), or its server's table.

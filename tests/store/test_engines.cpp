@@ -527,3 +527,32 @@ TEST(ServerStore, TheRememberedAssessmentIsEachTeachersOwn) {
     EXPECT_TRUE(dialogs.Messages().empty());
     ::unsetenv("XDG_CONFIG_HOME");
 }
+
+// A folder's pictures as one pass of a tool reads them answer as the folder's own do, whatever
+// the spelling of their names, also for a picture that goes after the folder was listed.
+TEST(FolderPictures, OnePassFindsWhatTheFolderFinds) {
+    namespace fs = std::filesystem;
+    const fs::path files = fs::path(::testing::TempDir()) / ("one-pass-" + std::to_string(::getpid()));
+    fs::remove_all(files);
+    fs::create_directories(files);
+    for (const char* name : {"1.jpg", "2.JPG", "3.Jpg", "007.jpG", "4.jpg.bak", "8.jPG", "9.jpg"})
+        std::ofstream(files / name) << name;
+    fs::create_directory(files / "5.jPg");                 // a folder is no picture
+    fs::create_symlink(files / "3.Jpg", files / "6.jpG");  // a link is read as its file, as before
+    std::unique_ptr<PictureStore> folder = PicturesInFolder(files);
+    std::unique_ptr<PictureStore> onePass = PicturesInFolderForOnePass(files);
+    const auto same = [&](const char* when) {
+        for (std::int32_t num = 1; num <= 10; ++num)
+            EXPECT_EQ(onePass->Read(num).value_or("none"), folder->Read(num).value_or("none"))
+                << "picture " << num << ", " << when;
+    };
+    same("first");
+    EXPECT_EQ(onePass->Read(3).value_or("none"), "3.Jpg");
+    EXPECT_FALSE(onePass->Exists(7)) << "007.jpG is no spelling of 7's";
+    EXPECT_FALSE(onePass->Exists(5));
+    fs::remove(files / "8.jPG");
+    fs::remove(files / "9.jpg");
+    same("after two went");
+    EXPECT_FALSE(onePass->Exists(8));
+    fs::remove_all(files);
+}
