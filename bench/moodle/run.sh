@@ -3,13 +3,12 @@
 # export of 1,000 and 10,000 questions as an archive and as a Moodle XML file, and the import of
 # each file back as a new assessment, each with its time (median of the runs) and its peak
 # resident memory; and the import of a Moodle file of as many questions without pictures, whose
-# texts are drawn. The bank is made by importing an archive as bench_import makes it (one small
-# JPEG shared by every question). Prints "name value unit" lines.
+# texts are drawn. The bank is made by exchange_bench (assessment "Bench", a small picture of its
+# own for every question). Prints "name value unit" lines.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-schema="$here/../../schema/quizloom.sql"
 bin="$QUIZLOOM_BENCH_BUILD/bin"
-bench="$QUIZLOOM_BENCH_BUILD/bench"
+maker="$QUIZLOOM_BENCH_BUILD/bench/exchange/exchange_bench"
+[ -x "$maker" ] && [ -x "$bin/quizloom-bank" ] || cmake --build "$QUIZLOOM_BENCH_BUILD" --target exchange_bench quizloom-bank >/dev/null
 runs=${MOODLE_RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,9 +46,7 @@ timed() {
 for n in ${MOODLE_COUNTS:-1000 10000}; do
   w="$work/$n"
   mkdir -p "$w"
-  "$bench/bench_import" "$schema" "$w" --make-archive "$w/in.zip" "$n" jpg 2>/dev/null
-  "$bin/quizloom-bank" init --store "$w/bank" >/dev/null
-  "$bin/quizloom-bank" import "$w/in.zip" --name Bench --store "$w/bank" >/dev/null
+  "$maker" bank "$w/bank" "$n" --pictures small >/dev/null 2>&1
 
   read -r ms kb < <(timed "rm -f '$w/out.zip'" "$bin/quizloom-bank" export Bench "$w/out.zip" --store "$w/bank")
   echo "moodle.export-${n}q.zip_time $ms ms"
