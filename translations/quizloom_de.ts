@@ -469,6 +469,13 @@ Eigene Fragen legen Sie unter „Prüfungen verwalten“ („Neue Frage hinzufü
     </message>
 </context>
 <context>
+    <name>PptxWriter</name>
+    <message>
+        <source>The picture file changed while the presentation was made: %1</source>
+        <translation>Die Bilddatei wurde geändert, während die Präsentation entstand: %1</translation>
+    </message>
+</context>
+<context>
     <name>PresentationFile</name>
     <message>
         <source>The file cannot be saved as %1</source>

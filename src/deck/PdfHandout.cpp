@@ -260,7 +260,8 @@ Sheet::Picture Sheet::Load(const Question& q) {
     const std::string bytes = ReadPicture(q.PicturePath);
     const auto info = ReadJpegInfo(bytes);
     Picture p;
-    p.Checked = JpegProbe::CheckForUse(q.PicturePath, bytes);
+    const PictureMark::Mark mark = PictureMark::Of(bytes);
+    p.Checked = JpegProbe::CheckForUse(q.PicturePath, bytes, mark);
     // A picture that is there but over the size limit is not called missing.
     if (p.Checked.tooLarge)
         throw HandoutError(Tr("PdfHandout",
@@ -272,8 +273,8 @@ Sheet::Picture Sheet::Load(const Question& q) {
         throw HandoutError(Tr("PdfHandout", "The picture file is not a readable JPEG picture: %1")(q.PicturePath), true);
     p.Width = info->WidthPoints();
     p.Height = info->HeightPoints();
-    p.Size = bytes.size();
-    p.Crc = Crc(bytes);
+    p.Size = mark.size;
+    p.Crc = mark.crc;
     return p;
 }
 

@@ -187,6 +187,11 @@ Result CheckForUse(const std::filesystem::path& file, std::string_view bytes) {
     return Read(data, bytes.size(), false);
 }
 
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes, const PictureMark::Mark& mark) {
+    const std::optional<PictureMark::Mark> kept = PictureMark::Get(file);
+    return Read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), kept && *kept == mark);
+}
+
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std::string* bytesOut, struct stat* identity) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ELOOP) return Result{false, 0, 0, Tr("JpegProbe", "it is a link to another file")};

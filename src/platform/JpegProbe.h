@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/Tr.h"
+#include "platform/PictureMark.h"
 
 struct stat;
 
@@ -56,6 +57,9 @@ Result ProbeBytes(std::string_view bytes);
 // check, or only the header when the file carries the mark of an earlier full check of these very
 // bytes (PictureMark), which decoded them whole already. The limit is kept either way.
 Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
+// The same for a reader that keeps the bytes' mark (PictureMark::Of(bytes)) to know them again
+// later: the checksum is not computed twice.
+Result CheckForUse(const std::filesystem::path& file, std::string_view bytes, const PictureMark::Mark& mark);
 
 // Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
 // bytes read go to *bytes when asked for, and what fstat told of the file read to *identity.

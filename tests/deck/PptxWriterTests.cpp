@@ -9,6 +9,7 @@
 #include "DeckFixtures.h"
 #include "deck/pptx/JpegInfo.h"
 #include "platform/Paths.h"
+#include "platform/Progress.h"
 #include "deck/pptx/PptxWriter.h"
 #include "deck/pptx/PresentationFile.h"
 #include "platform/SafeFile.h"
@@ -373,4 +374,37 @@ TEST(Pptx, OutputsArePlacedTogetherOrNotAtAll) {
     EXPECT_EQ(read(dir / "d.pdf"), "new sheet");
     EXPECT_EQ(read(dir / "elsewhere"), "not a sheet");
     EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+// A picture written over after it was checked for its slide (by another program, while the deck
+// is being built) never goes into the deck unchecked: the save is refused, naming the picture,
+// and no deck is left.
+TEST_F(PptxTest, PptxAPictureChangedSinceItsCheckIsRefused) {
+    for (int sol = 1; sol <= 3; ++sol) {
+        WriteTestJpeg(Paths::NewPictureFile(sol), 40, 30);
+        AddQuestion(sol, "a");
+    }
+    // After the first slide is built, its picture gets other bytes (still a JPEG) under its name.
+    class SwapAfterFirstSlide : public IProgress {
+    public:
+        void SetProgress(std::int64_t done, std::int64_t) override {
+            if (done != 1 || swapped) return;
+            swapped = true;
+            const fs::path other = Paths::PictureFolder() / "other.jpg";
+            WriteTestJpeg(other, 40, 31);
+            fs::rename(other, Paths::NewPictureFile(1));
+        }
+        void ProcessPendingEvents() override {}
+        bool swapped = false;
+    } progress;
+    ScriptedDialogs dialogs;
+    const UserMessages told = DeckBuilder::CreatePresentation(CurrentDeck(), {false, false}, &progress);
+    ASSERT_TRUE(progress.swapped);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].title, "Error");
+    EXPECT_NE(told[0].text.find("The presentation could not be saved."), std::string::npos) << told[0].text;
+    EXPECT_NE(told[0].text.find("changed"), std::string::npos) << told[0].text;
+    EXPECT_NE(told[0].text.find(Paths::NewPictureFile(1).filename().string()), std::string::npos) << told[0].text;
+    EXPECT_TRUE(Presentations().empty()) << "a deck was left: " << Presentations().front();
+    EXPECT_TRUE(dialogs.Messages().empty());
 }

@@ -337,7 +337,7 @@ TEST_F(ExportWindow, ThePackingReportsItsFailureAndTheWindowShowsIt) {
     const UserMessage expected{
         "Error 2 (No such file or directory) in procedure AddFilesToZip of Modulo di classe clsZip", ""};
     modMain::CurrentAssessmentNum = a;
-    modMain::LoadCurrentAssessment();
+    ASSERT_EQ(modMain::LoadCurrentAssessment(), UserMessages{});
     {
         NoDialogs none;
         Exchange::PrivateFolder work(tf.Path());

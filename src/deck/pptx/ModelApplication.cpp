@@ -41,7 +41,8 @@ PictureContent LoadPicture(const std::string& fileName) {
     auto info = ReadJpegInfo(bytes);
     // A picture that does not decode in full would show blank or broken on its slide; one marked
     // as decoding whole when it came in is read by its header.
-    const JpegProbe::Result probe = JpegProbe::CheckForUse(fileName, bytes);
+    const PictureMark::Mark mark = PictureMark::Of(bytes);
+    const JpegProbe::Result probe = JpegProbe::CheckForUse(fileName, bytes, mark);
     if (probe.tooLarge) throw PictureTooLargeError(probe.error);
     if (!info || !probe.ok)
         throw PresentationError(
@@ -50,6 +51,7 @@ PictureContent LoadPicture(const std::string& fileName) {
     // deck's pictures are never in memory all at once.
     PictureContent picture;
     picture.FileName = fileName;
+    picture.Checked = mark;
     picture.PixelWidth = info->Width;
     picture.PixelHeight = info->Height;
     picture.OwnWidth = info->WidthPoints();

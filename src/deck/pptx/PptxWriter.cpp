@@ -9,9 +9,11 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "deck/pptx/PptxParts.h"
+#include "platform/Tr.h"
 #include "platform/Utf8.h"
 
 namespace Pptx {
@@ -287,7 +289,17 @@ std::string XmlText(const std::string& text) {
 
 namespace {
 
-void FillPackage(Package& package, const PresentationDocument& document) {
+// A picture stored from its file, with what the file held when it was checked.
+struct StoredPicture {
+    std::string entry;
+    std::string file;
+    PictureMark::Mark checked;
+};
+
+// Fills the package; returns the pictures stored from their files that were checked, to be known
+// again in the finished package.
+std::vector<StoredPicture> FillPackage(Package& package, const PresentationDocument& document) {
+    std::vector<StoredPicture> stored;
     const std::size_t slideCount = document.Slides.size();
     // Slides with speaker notes (1-based); without any, the package has no notes parts at all.
     std::vector<std::size_t> notes;
@@ -332,7 +344,11 @@ void FillPackage(Package& package, const PresentationDocument& document) {
             const std::string media = "image" + std::to_string(++mediaNumber) + ".jpeg";
             const std::string relId = "rId" + std::to_string(relNumber++);
             if (shape.Picture.Bytes) package.Add("ppt/media/" + media, shape.Picture.Bytes, false);
-            else package.AddFile("ppt/media/" + media, shape.Picture.FileName, false);
+            else {
+                package.AddFile("ppt/media/" + media, shape.Picture.FileName, false);
+                if (shape.Picture.Checked)
+                    stored.push_back({"ppt/media/" + media, shape.Picture.FileName, *shape.Picture.Checked});
+            }
             rels += Rel(relId, "image", "../media/" + media);
             shapes += PictureXml(shape, shapeId++, relId);
         }
@@ -350,14 +366,42 @@ void FillPackage(Package& package, const PresentationDocument& document) {
                         "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
         package.Add("ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels));
     }
+    return stored;
+}
+
+// The file of the first picture whose stored entry is not the bytes checked; empty when every one is.
+std::string ChangedPicture(const std::string& package, const std::vector<StoredPicture>& stored) {
+    if (stored.empty()) return {};
+    int error = 0;
+    zip_t* za = zip_open(package.c_str(), ZIP_RDONLY, &error);
+    if (!za) return stored.front().file;
+    std::string changed;
+    for (const StoredPicture& p : stored) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(za, p.entry.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC) ||
+            st.size != p.checked.size || st.crc != p.checked.crc) {
+            changed = p.file;
+            break;
+        }
+    }
+    zip_discard(za);
+    return changed;
 }
 
 }  // namespace
 
 void WritePackageFile(const PresentationDocument& document, const std::string& file) {
     Package package(file);
-    FillPackage(package, document);
+    const std::vector<StoredPicture> stored = FillPackage(package, document);
     package.Close();
+    // The package reads each picture's file as it closes, long after the check: what it stored must
+    // be the bytes that were checked (another program may have written over a file meanwhile).
+    if (const std::string changed = ChangedPicture(file, stored); !changed.empty()) {
+        ::unlink(file.c_str());
+        throw std::runtime_error(
+            Tr("PptxWriter", "The picture file changed while the presentation was made: %1")(changed));
+    }
 }
 
 }  // namespace Pptx

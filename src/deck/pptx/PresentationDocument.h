@@ -2,12 +2,18 @@
 // The presentation as the object model builds it: slides holding text boxes and embedded
 // pictures, in points. The .pptx writer serialises it; tests read it.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/PictureMark.h"
 
 struct PictureContent {
     std::string FileName;                       // the file it was embedded from
     std::shared_ptr<const std::string> Bytes;   // the JPEG file, embedded whole
+    // The bytes the file held when it was checked for its slide (length and CRC-32): the writer,
+    // which reads the file again, stores it only if it still holds them.
+    std::optional<PictureMark::Mark> Checked;
     int PixelWidth = 0;
     int PixelHeight = 0;
     double OwnWidth = 0;   // the picture's own size in points
