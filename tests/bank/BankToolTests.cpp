@@ -912,14 +912,7 @@ private:
 ToolRun ToolOnTerminal(const std::vector<std::string>& args) {
     std::string command = ShellQuote(QUIZLOOM_BANK_CLI);
     for (const std::string& a : args) command += " " + ShellQuote(a);
-    ToolRun r;
-    FILE* p = ::popen(("script -qec " + ShellQuote(command) + " /dev/null </dev/null").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int rc = ::pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
+    return RunOnTerminal(command);
 }
 
 // A bank of one assessment with 200 questions whose pictures are large enough that reading them

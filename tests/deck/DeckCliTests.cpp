@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "TestFolder.h"
 #include "TestJpegs.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
@@ -61,17 +62,9 @@ protected:
     }
     // The same on a pseudo-terminal of its own (util-linux script): what the terminal showed.
     Result RunOnTerminal(const std::string& args) const {
-        const std::string command = "'" + std::string(QUIZLOOM_DECK_CLI) + "' --home '" + folder.Path().string() + "' " + args;
-        std::string quoted = "'";
-        for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        Result r;
-        FILE* p = ::popen(("script -qec " + quoted + "' /dev/null </dev/null").c_str(), "r");
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int rc = ::pclose(p);
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        return r;
+        const ToolRun r = ::RunOnTerminal(ShellQuote(QUIZLOOM_DECK_CLI) + " --home " + ShellQuote(folder.Path().string()) +
+                                          " " + args);
+        return {r.status, r.out};
     }
     fs::path Out(const std::string& name) const { return folder.Path() / name; }
     // The pictures of a written deck in slide order ("3.jpg", "7.jpg", ...): the file of the

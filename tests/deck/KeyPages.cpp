@@ -1,4 +1,5 @@
 #include "KeyPages.h"
+#include "ToolRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +12,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 std::string Unescaped(std::string s) {
     static const std::pair<const char*, const char*> kEntities[] = {
@@ -80,8 +70,8 @@ std::string PdfLine::Described() const { return Describe(Text(), xMin, yMin, xMa
 bool PdfLine::Overlaps(const PdfLine& b) const { return xMin < b.xMax && b.xMin < xMax && yMin < b.yMax && b.yMin < yMax; }
 
 std::vector<PdfLine> PdfPageLines(const fs::path& pdf, int page) {
-    const std::string xml = Run("pdftotext -bbox-layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                                Quote(pdf) + " -");
+    const std::string xml = ShellText("pdftotext -bbox-layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                                ShellQuote(pdf) + " -");
     const std::string box = " xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">";
     const std::regex line("<line" + box), word("<word" + box + "([^<]*)</word>");
     std::vector<PdfLine> out;
@@ -105,13 +95,13 @@ std::vector<PdfWord> PdfPageWords(const fs::path& pdf, int page) {
 
 int PdfPageCount(const fs::path& pdf) {
     std::smatch m;
-    const std::string info = Run("pdfinfo " + Quote(pdf) + " 2>&1");
+    const std::string info = ShellText("pdfinfo " + ShellQuote(pdf));
     return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
 std::pair<double, double> PdfPageSize(const fs::path& pdf) {
     std::smatch m;
-    const std::string info = Run("pdfinfo " + Quote(pdf) + " 2>&1");
+    const std::string info = ShellText("pdfinfo " + ShellQuote(pdf));
     if (!std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) return {-1, -1};
     return {std::stod(m[1]), std::stod(m[2])};
 }

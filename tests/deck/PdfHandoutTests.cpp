@@ -19,26 +19,16 @@
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "TestJpegs.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
 
 namespace {
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 std::string PageText(const fs::path& pdf, int page) {
-    return Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
+    return ShellText("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + ShellQuote(pdf) + " -");
 }
-std::string Info(const fs::path& pdf) { return Run("pdfinfo " + Quote(pdf) + " 2>&1"); }
+std::string Info(const fs::path& pdf) { return ShellText("pdfinfo " + ShellQuote(pdf)); }
 bool HasWord(const std::string& text, const std::string& word) {
     for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
         const std::size_t end = p + word.size();
@@ -48,7 +38,7 @@ bool HasWord(const std::string& text, const std::string& word) {
     }
     return false;
 }
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> TrimmedLines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
@@ -84,7 +74,7 @@ struct Rendering {
 };
 Rendering RenderPage(const fs::path& pdf, int page, const fs::path& dir) {
     const fs::path prefix = dir / ("page" + std::to_string(page));
-    Run("pdftoppm -r 72 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " " + Quote(prefix));
+    ShellText("pdftoppm -r 72 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + ShellQuote(pdf) + " " + ShellQuote(prefix));
     std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
     Rendering r;
     std::string magic;
@@ -239,7 +229,7 @@ TEST_F(HandoutTest, HandoutPdfShowsTheDrawAsPlanned) {
             EXPECT_GT(r.WhiteShare({0, pic.Bottom(), 595, 16}, 1), 0.99) << "below #" << q.Number;
         }
     }
-    const auto key = Lines(PageText(pdf, PdfPageCount(pdf)));
+    const auto key = TrimmedLines(PageText(pdf, PdfPageCount(pdf)));
     ASSERT_EQ(key.size(), 7u);
     EXPECT_EQ(key[0], "Answer Key");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(key[i + 1], std::to_string(i + 1) + ") answer " + std::to_string(picks[i]));
@@ -585,11 +575,11 @@ TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
     const fs::path pdf = WritePdf(PdfHandout::Render(PdfHandout::ChosenQuestions(CurrentDeck(), true), A4(true)));
     const fs::path out = folder.Path() / "images";
     fs::create_directories(out);
-    ::Run("pdfimages -all " + Quote(pdf) + " " + Quote(out / "img"));
+    ShellText("pdfimages -all " + ShellQuote(pdf) + " " + ShellQuote(out / "img"));
     std::vector<fs::path> extracted;
     for (const auto& e : fs::directory_iterator(out)) extracted.push_back(e.path());
     std::sort(extracted.begin(), extracted.end());
-    ASSERT_EQ(extracted.size(), pictures.size()) << ::Run("pdfimages -list " + Quote(pdf));
+    ASSERT_EQ(extracted.size(), pictures.size()) << ShellText("pdfimages -list " + ShellQuote(pdf));
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         std::ifstream in(extracted[i], std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -597,8 +587,8 @@ TEST_F(HandoutTest, HandoutEmbedsEachPictureAsItsOwnBytes) {
         EXPECT_TRUE(bytes == pictures[i]) << "image " << i << ": " << bytes.size() << " bytes, the question's "
                                           << pictures[i].size();
     }
-    const auto fonts = Lines(::Run("pdffonts " + Quote(pdf)));
-    ASSERT_GE(fonts.size(), 3u) << ::Run("pdffonts " + Quote(pdf));
+    const auto fonts = TrimmedLines(ShellText("pdffonts " + ShellQuote(pdf)));
+    ASSERT_GE(fonts.size(), 3u) << ShellText("pdffonts " + ShellQuote(pdf));
     for (std::size_t i = 2; i < fonts.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(fonts[i], m, std::regex(" (yes|no) +(yes|no) +(yes|no) +[0-9]+ +[0-9]+$"))) << fonts[i];

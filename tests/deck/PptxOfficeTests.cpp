@@ -19,36 +19,25 @@
 #include "ScriptedDialogs.h"
 #include "TestFolder.h"
 #include "TestJpegs.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 using namespace modMain;
 
 namespace {
-std::string Run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int rc = ::pclose(p);
-    if (status) *status = rc;
-    return out;
-}
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Converts with a private LibreOffice profile; soffice exits 0 even when it fails, so the
 // caller checks that the PDF is there.
 fs::path ConvertToPdf(const fs::path& pptx, const fs::path& outDir, const std::string& filter = "pdf") {
     const fs::path profile = outDir / "lo-profile";
-    Run("timeout 180 soffice -env:UserInstallation=file://" + profile.string() +
-        " --headless --norestore --convert-to " + Quote(filter) + " --outdir " + Quote(outDir) + " " + Quote(pptx) + " 2>&1");
+    ShellText("timeout 180 soffice -env:UserInstallation=file://" + profile.string() +
+        " --headless --norestore --convert-to " + ShellQuote(filter) + " --outdir " + ShellQuote(outDir) + " " + ShellQuote(pptx));
     return outDir / (pptx.stem().string() + ".pdf");
 }
 
 std::string PageText(const fs::path& pdf, int page) {
-    return Run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
+    return ShellText("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + ShellQuote(pdf) + " -");
 }
 
 bool HasWord(const std::string& text, const std::string& word) {
@@ -87,8 +76,8 @@ struct Rendering {
 
 Rendering RenderPage(const fs::path& pdf, int page, const fs::path& outDir) {
     const fs::path prefix = outDir / ("page" + std::to_string(page));
-    Run("pdftoppm -scale-to-x 960 -scale-to-y 540 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) +
-        " " + Quote(prefix));
+    ShellText("pdftoppm -scale-to-x 960 -scale-to-y 540 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + ShellQuote(pdf) +
+        " " + ShellQuote(prefix));
     std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
     Rendering r;
     std::string magic;
@@ -395,7 +384,7 @@ std::string ShownText(const std::string& slideXml) {
 
 // The PDF's outline, as poppler lists it: (page, title) in order.
 std::vector<std::pair<int, std::string>> Outline(const fs::path& pdf) {
-    const std::string xml = Run("pdftohtml -xml -i -q -stdout " + Quote(pdf));
+    const std::string xml = ShellText("pdftohtml -xml -i -q -stdout " + ShellQuote(pdf));
     std::vector<std::pair<int, std::string>> items;
     const std::regex item("<item page=\"([0-9]+)\">([^<]*)</item>");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it) {
@@ -487,8 +476,8 @@ TEST(PptxOffice, PptxImpressReadsEverySlidesTitleAndShowsNone) {
             EXPECT_EQ(SortedWords(text), SortedWords(ShownText(ZipEntry(pptx, "ppt/slides/slide" + std::to_string(p) + ".xml"))))
                 << "page " << p;
         }
-        ::Run("timeout 180 soffice -env:UserInstallation=file://" + (folder.Path() / "lo-profile").string() +
-            " --headless --norestore --convert-to odp --outdir " + Quote(folder.Path()) + " " + Quote(pptx) + " 2>&1");
+        ShellText("timeout 180 soffice -env:UserInstallation=file://" + (folder.Path() / "lo-profile").string() +
+            " --headless --norestore --convert-to odp --outdir " + ShellQuote(folder.Path()) + " " + ShellQuote(pptx));
         const fs::path odp = folder.Path() / (name + ".odp");
         ASSERT_TRUE(fs::exists(odp)) << "LibreOffice did not save " << pptx << " as OpenDocument";
         const auto read = OdpTitles(odp);

@@ -27,6 +27,7 @@
 #include "deck/pptx/FitGeometry.h"
 #include "platform/Paths.h"
 #include "deck/pptx/PresentationFile.h"
+#include "ToolRun.h"
 #include <chrono>
 
 namespace fs = std::filesystem;
@@ -37,20 +38,10 @@ using DeckBuilder::SlideLayout;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-    ::pclose(p);
-    return out;
-}
 std::string FileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 bool PopplerInstalled() { return std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") == 0; }
 
 class frmMainOutputTest : public DeckWindowTest {
@@ -263,8 +254,8 @@ TEST_F(frmMainOutputTest, PdfAloneWritesTheTestSheetAndNoDeck) {
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0],
               (RecordedMessage{"The test sheet has been saved as " + pdfs[0].string() + ".", "Test Sheet Saved", MsgButtons::OK}));
-    EXPECT_NE(Shell("pdfinfo " + Quote(pdfs[0])).find("Pages:"), std::string::npos);
-    const std::string text = Shell("pdftotext -layout " + Quote(pdfs[0]) + " -");
+    EXPECT_NE(ShellText("pdfinfo " + ShellQuote(pdfs[0])).find("Pages:"), std::string::npos);
+    const std::string text = ShellText("pdftotext -layout " + ShellQuote(pdfs[0]) + " -");
     for (int n = 1; n <= 6; ++n) EXPECT_NE(text.find("#" + std::to_string(n)), std::string::npos) << n;
     EXPECT_EQ(text.find("#7"), std::string::npos);
     // The key, in the draw's order, with the topic captions beside the numbers.
@@ -291,7 +282,7 @@ TEST_F(frmMainOutputTest, BothWritesTheDeckAndTheSheetOfTheSameDraw) {
     ASSERT_EQ(pdfs.size(), 1u);
     const std::vector<std::string> key = DeckKey();
     EXPECT_EQ(key, ChosenAnswers());
-    const std::string text = Shell("pdftotext -layout " + Quote(pdfs[0]) + " -");
+    const std::string text = ShellText("pdftotext -layout " + ShellQuote(pdfs[0]) + " -");
     std::size_t at = text.find("Answer Key");
     ASSERT_NE(at, std::string::npos);
     for (const std::string& line : key) {
@@ -402,7 +393,7 @@ TEST_F(frmMainOutputTest, ReviewBuildsTheSheetOfTheIncludedQuestions) {
     EXPECT_EQ(recorder.Created(), 0);
     const auto pdfs = Written(".pdf");
     ASSERT_EQ(pdfs.size(), 1u);
-    const std::string text = Shell("pdftotext -layout " + Quote(pdfs[0]) + " -");
+    const std::string text = ShellText("pdftotext -layout " + ShellQuote(pdfs[0]) + " -");
     EXPECT_NE(text.find("#2"), std::string::npos);
     EXPECT_EQ(text.find("#3"), std::string::npos);
     EXPECT_EQ(text.find("Answer Key"), std::string::npos) << "the key was switched off";

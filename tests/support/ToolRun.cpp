@@ -37,6 +37,22 @@ ToolRun RunShell(const std::string& command) {
     return r;
 }
 
+ToolRun RunOnTerminal(const std::string& command) {
+    ToolRun r;
+    FILE* p = ::popen(("script -qec " + ShellQuote(command) + " /dev/null </dev/null").c_str(), "r");
+    if (!p) {
+        r.err = "the shell could not be started";
+        return r;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
+std::string ShellText(const std::string& command) { return RunShell(command).out; }
+
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& cwd,
                 const std::string& shellPrefix) {
     std::string command = cwd.empty() ? std::string() : "cd " + ShellQuote(cwd.string()) + " && ";

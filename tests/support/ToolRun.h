@@ -15,6 +15,12 @@ std::string ShellQuote(const std::string& s);
 
 // Runs a shell command line.
 ToolRun RunShell(const std::string& command);
+// Runs a shell command line on a pseudo-terminal of its own (util-linux script), as a person at a
+// terminal would: out is what the terminal showed, both streams together.
+ToolRun RunOnTerminal(const std::string& command);
+
+// What a shell command line writes to its standard output.
+std::string ShellText(const std::string& command);
 
 // Runs program with args, in cwd when one is given; shellPrefix runs before it in the same shell
 // (limits, environment).
