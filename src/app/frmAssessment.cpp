@@ -18,6 +18,7 @@
 #include "store/StoreSession.h"
 #include "store/UserSettings.h"
 #include "platform/Tr.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 struct MenuEntry {
@@ -63,17 +64,6 @@ frmAssessment::frmAssessment(QWidget* parent) : QMainWindow(parent) {
     connect(preferUnused, &QAction::triggered, this, [this] { mnuPreferUnused_Click(); });
     FitToScreen();
 }
-
-namespace {
-// The window's frame as the platform knows it, or what a title bar and borders usually take.
-QMargins FrameOf(const QWidget& window) {
-    if (const QWindow* handle = window.windowHandle()) {
-        const QMargins m = handle->frameMargins();
-        if (!m.isNull()) return m;
-    }
-    return QMargins(4, 36, 4, 4);
-}
-}  // namespace
 
 void frmAssessment::FitToScreen() {
     // As large as the working windows were laid out for, but never beyond the screen's free area,

@@ -28,6 +28,7 @@
 #include "manage/frmNewInfo.h"
 #include "store/modMain.h"
 #include "platform/Tr.h"
+#include "platform/qt/WindowFrame.h"
 
 using Twips::Place;
 using Controls::MakeControl;
@@ -250,15 +251,6 @@ namespace {
 
 constexpr int kMargin = 8;     // between the controls and the window's edges, in the smaller window
 constexpr int kViewLeft = 368;  // the picture area's left edge in the layout (5520 twips)
-
-// The window's frame as the platform knows it, or what a title bar and borders usually take.
-QMargins FrameOf(const QWidget& window) {
-    if (const QWindow* handle = window.windowHandle()) {
-        const QMargins m = handle->frameMargins();
-        if (!m.isNull()) return m;
-    }
-    return QMargins(4, 36, 4, 4);
-}
 
 }  // namespace
 
