@@ -60,13 +60,7 @@ std::optional<std::string> ReadWhole(const fs::path& file, std::uint64_t maxByte
 }
 
 std::uint32_t Crc32(std::string_view bytes) {
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const uInt n = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), n);
-        done += n;
-    }
-    return static_cast<std::uint32_t>(crc);
+    return static_cast<std::uint32_t>(::crc32_z(::crc32_z(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 std::string Hex8(std::uint32_t v) {
