@@ -1,5 +1,7 @@
 #include "PgCluster.h"
 
+#include "PgTestServer.h"
+
 #include <libpq-fe.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -67,21 +69,11 @@ void PgCluster::Start() { Script("start " + Quote(dir_)); }
 void PgCluster::Promote() { Script("promote " + Quote(dir_)); }
 
 std::string PgCluster::Admin(const std::string& sql) const {
-    PGconn* c = PQconnectdb(Url().c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("own server: " + message);
+    try {
+        return PgScalar(Url(), sql);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("own server: ") + e.what());
     }
-    PGresult* r = PQexec(c, sql.c_str());
-    const auto status = PQresultStatus(r);
-    std::string value;
-    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetisnull(r, 0, 0) ? "NULL" : PQgetvalue(r, 0, 0);
-    const std::string message = PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(c);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error("own server: " + message);
-    return value;
 }
 
 void MakeBankOn(const PgCluster& server) { server.Admin(ReadAll(QUIZLOOM_PG_SCHEMA_FILE)); }

@@ -45,6 +45,24 @@ std::string WithOptions(const std::string& url, const std::string& extra) {
 
 }  // namespace
 
+std::string PgScalar(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error(message);
+    }
+    PGresult* r = PQexec(c, sql.c_str());
+    const auto status = PQresultStatus(r);
+    std::string value;
+    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetisnull(r, 0, 0) ? "NULL" : PQgetvalue(r, 0, 0);
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(c);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(message);
+    return value;
+}
+
 std::string PgServerUrl() {
     std::ifstream in(QUIZLOOM_PG_STATE_FILE);
     std::string url;

@@ -6,6 +6,10 @@
 // The server's address; fails the test run when the server was not started.
 std::string PgServerUrl();
 
+// Statements on a connection of their own to url: the first value of the first row ("" for none,
+// "NULL" for a null); throws the server's message when the connection or a statement fails.
+std::string PgScalar(const std::string& url, const std::string& sql);
+
 class PgTestBank {
 public:
     PgTestBank();  // a new schema with the bank's tables, made as the server's administrator
