@@ -216,7 +216,7 @@ Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes, std:
         if (n <= 0) return Result{false, 0, 0, Tr("JpegProbe", "cannot read")};
         done += static_cast<std::size_t>(n);
     }
-    Result r = ProbeBytes(bytes);
+    Result r = CheckForUse(file, bytes);
     if (bytesOut) *bytesOut = std::move(bytes);
     return r;
 }

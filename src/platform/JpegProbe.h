@@ -61,8 +61,9 @@ Result CheckForUse(const std::filesystem::path& file, std::string_view bytes);
 // later: the checksum is not computed twice.
 Result CheckForUse(const std::filesystem::path& file, std::string_view bytes, const PictureMark::Mark& mark);
 
-// Reads the whole file (refusing more than maxBytes, and never through a link) and probes it; the
-// bytes read go to *bytes when asked for, and what fstat told of the file read to *identity.
+// Reads the whole file (refusing more than maxBytes, and never through a link) and checks it as
+// CheckForUse does (only its header when it carries the mark of these bytes); the bytes read go
+// to *bytes when asked for, and what fstat told of the file read to *identity.
 Result ProbeFile(const std::filesystem::path& file, std::uint64_t maxBytes = kMaxFileBytes, std::string* bytes = nullptr,
                  struct stat* identity = nullptr);
 

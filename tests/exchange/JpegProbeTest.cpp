@@ -270,8 +270,8 @@ TEST(JpegProbe, ProbesOnSeveralThreadsAgree) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// The slides and the sheet take a picture on its header when its file carries the mark of a full
-// check of its very bytes, and check it in full otherwise. Shown with a picture whose coded data
+// The slides, the sheet and the export (ProbeFile) take a picture on its header when its file
+// carries the mark of a full check of its very bytes, and check it in full otherwise. Shown with a picture whose coded data
 // are damaged (the full check refuses it): marked as checked, only its header is read; marked
 // with the bytes it had before it was written over in place, or with no mark, or with a mark of
 // another check, it is refused. The size limit holds on the header alone.
@@ -306,13 +306,17 @@ TEST(JpegProbe, APictureMarkedAsCheckedIsReadByItsHeaderOnly) {
     write(damaged);  // written over in place: the old mark stays on the file
     EXPECT_FALSE(PictureMark::Matches(file, damaged));
     EXPECT_FALSE(JpegProbe::CheckForUse(file, damaged).ok);
+    EXPECT_FALSE(JpegProbe::ProbeFile(file).ok);
 
     PictureMark::Set(file, PictureMark::Of(damaged));
     r = JpegProbe::CheckForUse(file, damaged);
     EXPECT_TRUE(r.ok) << "a marked picture is decoded again: " << r.error;
+    r = JpegProbe::ProbeFile(file);
+    EXPECT_TRUE(r.ok) << "a marked picture is decoded again for the export: " << r.error;
 
     ::removexattr(file.c_str(), "user.quizloom.checked");
     EXPECT_FALSE(JpegProbe::CheckForUse(file, damaged).ok);
+    EXPECT_FALSE(JpegProbe::ProbeFile(file).ok);
     const std::string older = "0 " + std::to_string(damaged.size()) + " " + [&] {
         char crc[16];
         std::snprintf(crc, sizeof crc, "%08x", PictureMark::Of(damaged).crc);
